@@ -24,6 +24,7 @@
 #include "components/custom_text_field.h"
 #include "components/elided_label.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -304,19 +305,11 @@ CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidg
     layout->setSpacing(14);
     buildHeader(layout);
 
-    m_statisticScroll = new QScrollArea(this);
-    m_statisticScroll->setObjectName(QStringLiteral("statisticRow"));
-    m_statisticScroll->setWidgetResizable(true);
-    m_statisticScroll->setFrameShape(QFrame::NoFrame);
-    m_statisticScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_statisticScroll->viewport()->setAutoFillBackground(false);
-    auto *statistics = new QWidget;
-    statistics->setObjectName(QStringLiteral("scrollContents"));
-    m_statisticLayout = new QHBoxLayout(statistics);
+    m_statisticScroll = stripScrollArea(this, QStringLiteral("statisticRow"), Qt::Horizontal);
+    m_statisticLayout = new QHBoxLayout(m_statisticScroll->widget());
     m_statisticLayout->setContentsMargins(0, 0, 0, 0);
     m_statisticLayout->setSpacing(0);
     m_statisticLayout->addStretch();
-    m_statisticScroll->setWidget(statistics);
     m_statisticScroll->hide();
     layout->addWidget(m_statisticScroll);
 
@@ -488,18 +481,10 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout)
     column->addLayout(top);
 
     if (m_options.narrowLayout) {
-        m_cardScroll = new QScrollArea(m_listPanel);
-        m_cardScroll->setObjectName(QStringLiteral("cardList"));
-        m_cardScroll->setWidgetResizable(true);
-        m_cardScroll->setFrameShape(QFrame::NoFrame);
-        m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_cardScroll->viewport()->setAutoFillBackground(false);
-        auto *cards = new QWidget;
-        cards->setObjectName(QStringLiteral("scrollContents"));
-        m_cardLayout = new QVBoxLayout(cards);
+        m_cardScroll = stripScrollArea(m_listPanel, QStringLiteral("cardList"), Qt::Vertical);
+        m_cardLayout = new QVBoxLayout(m_cardScroll->widget());
         m_cardLayout->setContentsMargins(0, 0, 0, 0);
         m_cardLayout->setSpacing(8);
-        m_cardScroll->setWidget(cards);
         column->addWidget(m_cardScroll, 1);
         m_busy = new BusyIndicator(40, m_listPanel);
         column->addWidget(m_busy, 0, Qt::AlignCenter);

@@ -13,6 +13,7 @@
 
 #include "components/dialog_heading_row.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "components/window_translucency.h"
@@ -173,19 +174,11 @@ ConfirmationBody::ConfirmationBody(const QString &heading, const QString &explan
     column->addWidget(explanationLabel);
     column->addSpacing(40);
 
-    auto *buttonScroll = new QScrollArea(box);
-    buttonScroll->setObjectName(QStringLiteral("buttonRow"));
-    buttonScroll->setWidgetResizable(true);
-    buttonScroll->setFrameShape(QFrame::NoFrame);
-    buttonScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    buttonScroll->viewport()->setAutoFillBackground(false);
-    auto *buttons = new QWidget;
-    buttons->setObjectName(QStringLiteral("scrollContents"));
-    auto *buttonLayout = new QHBoxLayout(buttons);
+    QScrollArea *buttonScroll = stripScrollArea(box, QStringLiteral("buttonRow"), Qt::Horizontal);
+    auto *buttonLayout = new QHBoxLayout(buttonScroll->widget());
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     buttonLayout->setSpacing(20);
     buttonLayout->addStretch();
-    buttonScroll->setWidget(buttons);
     column->addWidget(buttonScroll);
     m_buttonRowLayout = buttonLayout;
     restyle();

@@ -42,6 +42,22 @@ QWidget *pickerBody(QWidget *picker, const QString &heading, CustomDialog **dial
     return body;
 }
 
+// Shows `picker` in a picker dialog titled `heading` and answers what `read` takes from it when "OK"
+// closed the dialog; none when it was cancelled or the value is not valid.
+template <typename Picker, typename Owner, typename Value>
+QCoro::Task<std::optional<Value>> pickInDialog(DialogService &dialogs, Picker *picker, QString heading,
+                                               QWidget *context, Value (Owner::*read)() const)
+{
+    CustomDialog *dialog = nullptr;
+    pickerBody(picker, heading, &dialog, context);
+    Value picked;
+    QObject::connect(dialog, &QDialog::accepted, picker, [&picked, picker, read] { picked = (picker->*read)(); });
+    const int result = co_await dialogs.showDialog(dialog);
+    if (result != QDialog::Accepted || !picked.isValid())
+        co_return std::nullopt;
+    co_return picked;
+}
+
 } // namespace
 
 WidgetDateTimePickers::WidgetDateTimePickers(DialogService &dialogs)
@@ -59,14 +75,8 @@ QCoro::Task<std::optional<QDate>> WidgetDateTimePickers::pickDate(QWidget *conte
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    CustomDialog *dialog = nullptr;
-    pickerBody(calendar, QStringLiteral("Datum wählen"), &dialog, context);
-    QDate picked;
-    QObject::connect(dialog, &QDialog::accepted, calendar, [&picked, calendar] { picked = calendar->selectedDate(); });
-    const int result = co_await m_dialogs.showDialog(dialog);
-    if (result != QDialog::Accepted || !picked.isValid())
-        co_return std::nullopt;
-    co_return picked;
+    co_return co_await pickInDialog(m_dialogs, calendar, QStringLiteral("Datum wählen"), context,
+                                    &QCalendarWidget::selectedDate);
 }
 
 QCoro::Task<std::optional<QTime>> WidgetDateTimePickers::pickTime(QWidget *context, QTime initial)
@@ -74,12 +84,5 @@ QCoro::Task<std::optional<QTime>> WidgetDateTimePickers::pickTime(QWidget *conte
     auto *edit = new QTimeEdit(initial);
     edit->setObjectName(QStringLiteral("timePickerEdit"));
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    CustomDialog *dialog = nullptr;
-    pickerBody(edit, QStringLiteral("Uhrzeit wählen"), &dialog, context);
-    QTime picked;
-    QObject::connect(dialog, &QDialog::accepted, edit, [&picked, edit] { picked = edit->time(); });
-    const int result = co_await m_dialogs.showDialog(dialog);
-    if (result != QDialog::Accepted || !picked.isValid())
-        co_return std::nullopt;
-    co_return picked;
+    co_return co_await pickInDialog(m_dialogs, edit, QStringLiteral("Uhrzeit wählen"), context, &QTimeEdit::time);
 }

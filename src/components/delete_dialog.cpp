@@ -12,7 +12,32 @@ QString capitalized(const QString &word)
     return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
+ContainerIconButton::Options csvImportConfirmOptions(bool wipe)
+{
+    ContainerIconButton::Options confirm{.text = QStringLiteral("Importieren")};
+    if (wipe) {
+        confirm.background = QColor(0xd3, 0x2f, 0x2f);
+        confirm.foreground = Qt::white;
+    }
+    return confirm;
+}
+
 } // namespace
+
+ConfirmOrCancelBody::ConfirmOrCancelBody(const QString &heading, const QString &explanation, int maxWidth,
+                                         const ContainerIconButton::Options &confirm, QWidget *parent)
+    : ConfirmationBody(heading, explanation, maxWidth, parent)
+{
+    auto *confirmButton = new ContainerIconButton(confirm);
+    confirmButton->setObjectName(QStringLiteral("confirmButton"));
+    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")});
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    addButton(confirmButton);
+    addButton(cancel);
+    connect(confirmButton, &ContainerIconButton::clicked, this, &ConfirmOrCancelBody::confirmed);
+    connect(cancel, &ContainerIconButton::clicked, this, &ConfirmOrCancelBody::dismissed);
+    connect(this, &ConfirmationBody::cancelIconPressed, this, &ConfirmOrCancelBody::dismissed);
+}
 
 QString DeleteDialog::headingFor(const DeleteDialogRequest &request)
 {
@@ -34,19 +59,11 @@ QString DeleteDialog::confirmLabelFor(const DeleteDialogRequest &request)
 }
 
 DeleteDialog::DeleteDialog(const DeleteDialogRequest &request, QWidget *parent)
-    : ConfirmationBody(headingFor(request), explanationFor(request), request.maxWidth.value_or(800), parent)
+    : ConfirmOrCancelBody(
+          headingFor(request), explanationFor(request), request.maxWidth.value_or(800),
+          {.text = confirmLabelFor(request), .background = QColor(0xd3, 0x2f, 0x2f), .foreground = Qt::white}, parent)
 {
     setObjectName(QStringLiteral("deleteDialog"));
-    auto *confirm = new ContainerIconButton(
-        {.text = confirmLabelFor(request), .background = QColor(0xd3, 0x2f, 0x2f), .foreground = Qt::white});
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")});
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    addButton(confirm);
-    addButton(cancel);
-    connect(confirm, &ContainerIconButton::clicked, this, &DeleteDialog::confirmed);
-    connect(cancel, &ContainerIconButton::clicked, this, &DeleteDialog::dismissed);
-    connect(this, &ConfirmationBody::cancelIconPressed, this, &DeleteDialog::dismissed);
 }
 
 QString CsvImportConfirmationDialog::wipeWarning()
@@ -57,26 +74,12 @@ QString CsvImportConfirmationDialog::wipeWarning()
 
 CsvImportConfirmationDialog::CsvImportConfirmationDialog(const QString &fileName, int rowCount, bool wipe,
                                                          QWidget *parent)
-    : ConfirmationBody(QStringLiteral("CSV-Import bestätigen"),
-                       QStringLiteral("Sind Sie sicher, dass Sie die CSV Datei ") + fileName +
-                           QStringLiteral("\nmit ") + QString::number(rowCount) +
-                           QStringLiteral(" Zeilen importieren wollen?") +
-                           (wipe ? QStringLiteral("\n\n") + wipeWarning() : QString()),
-                       800, parent)
+    : ConfirmOrCancelBody(QStringLiteral("CSV-Import bestätigen"),
+                          QStringLiteral("Sind Sie sicher, dass Sie die CSV Datei ") + fileName +
+                              QStringLiteral("\nmit ") + QString::number(rowCount) +
+                              QStringLiteral(" Zeilen importieren wollen?") +
+                              (wipe ? QStringLiteral("\n\n") + wipeWarning() : QString()),
+                          800, csvImportConfirmOptions(wipe), parent)
 {
     setObjectName(QStringLiteral("csvImportDialog"));
-    ContainerIconButton::Options confirmOptions{.text = QStringLiteral("Importieren")};
-    if (wipe) {
-        confirmOptions.background = QColor(0xd3, 0x2f, 0x2f);
-        confirmOptions.foreground = Qt::white;
-    }
-    auto *confirm = new ContainerIconButton(confirmOptions);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen")});
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    addButton(confirm);
-    addButton(cancel);
-    connect(confirm, &ContainerIconButton::clicked, this, &CsvImportConfirmationDialog::confirmed);
-    connect(cancel, &ContainerIconButton::clicked, this, &CsvImportConfirmationDialog::dismissed);
-    connect(this, &ConfirmationBody::cancelIconPressed, this, &CsvImportConfirmationDialog::dismissed);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 
 // What the delete confirmation asks about: "<noun> wirklich <löschen>?".
@@ -13,9 +14,22 @@ struct DeleteDialogRequest {
     std::optional<int> maxWidth{};
 };
 
-// The body of the delete confirmation. `confirmed` when the red button is pressed, `dismissed` by
-// "Abbrechen" and the cancel icon.
-class DeleteDialog : public ConfirmationBody {
+// A confirmation that asks yes or no: `confirmed` by the button made of `confirm` ("confirmButton"),
+// `dismissed` by "Abbrechen" ("cancelButton") after it and by the cancel icon.
+class ConfirmOrCancelBody : public ConfirmationBody {
+    Q_OBJECT
+
+public:
+    ConfirmOrCancelBody(const QString &heading, const QString &explanation, int maxWidth,
+                        const ContainerIconButton::Options &confirm, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void confirmed();
+    void dismissed();
+};
+
+// The body of the delete confirmation; its confirming button is red.
+class DeleteDialog : public ConfirmOrCancelBody {
     Q_OBJECT
 
 public:
@@ -24,14 +38,10 @@ public:
     static QString headingFor(const DeleteDialogRequest &request);
     static QString explanationFor(const DeleteDialogRequest &request);
     static QString confirmLabelFor(const DeleteDialogRequest &request);
-
-Q_SIGNALS:
-    void confirmed();
-    void dismissed();
 };
 
 // The body of the confirmation before a CSV import.
-class CsvImportConfirmationDialog : public ConfirmationBody {
+class CsvImportConfirmationDialog : public ConfirmOrCancelBody {
     Q_OBJECT
 
 public:
@@ -39,8 +49,4 @@ public:
     CsvImportConfirmationDialog(const QString &fileName, int rowCount, bool wipe = false, QWidget *parent = nullptr);
 
     static QString wipeWarning();
-
-Q_SIGNALS:
-    void confirmed();
-    void dismissed();
 };

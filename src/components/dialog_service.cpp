@@ -68,12 +68,15 @@ QCoro::Task<int> dialogFinished(QDialog *dialog)
     co_return waiter.result();
 }
 
-QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request)
+namespace {
+
+// Shows `body` in a dialog frame over `context` and answers whether it was confirmed; closing the
+// frame otherwise counts as no.
+QCoro::Task<bool> askInDialog(QWidget *context, ConfirmOrCancelBody *body)
 {
-    auto *body = new DeleteDialog(request);
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &DeleteDialog::confirmed, dialog, &QDialog::accept);
-    QObject::connect(body, &DeleteDialog::dismissed, dialog, &QDialog::reject);
+    QObject::connect(body, &ConfirmOrCancelBody::confirmed, dialog, &QDialog::accept);
+    QObject::connect(body, &ConfirmOrCancelBody::dismissed, dialog, &QDialog::reject);
     dialog->open();
     const int result = co_await dialogFinished(dialog);
     if (dialog)
@@ -81,18 +84,17 @@ QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, Delete
     co_return result == QDialog::Accepted;
 }
 
+} // namespace
+
+QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request)
+{
+    co_return co_await askInDialog(context, new DeleteDialog(request));
+}
+
 QCoro::Task<bool> WidgetDialogService::showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
                                                                        bool wipe)
 {
-    auto *body = new CsvImportConfirmationDialog(fileName, rowCount, wipe);
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &CsvImportConfirmationDialog::confirmed, dialog, &QDialog::accept);
-    QObject::connect(body, &CsvImportConfirmationDialog::dismissed, dialog, &QDialog::reject);
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return co_await askInDialog(context, new CsvImportConfirmationDialog(fileName, rowCount, wipe));
 }
 
 QCoro::Task<std::optional<QColor>> WidgetDialogService::showColorPickerDialog(QWidget *context, QString title,

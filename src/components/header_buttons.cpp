@@ -16,6 +16,16 @@ QToolButton *pageMenuButton(std::function<void()> open)
     return menu;
 }
 
+QToolButton *pageBackButton(QWidget *parent)
+{
+    auto *back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setIconSize(QSize(24, 24));
+    back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    return back;
+}
+
 QToolButton *headingCloseButton(QWidget *owner, const std::function<void()> &onClose)
 {
     auto *close = new QToolButton(owner);

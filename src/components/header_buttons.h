@@ -15,6 +15,9 @@ enum class IconKind;
 // The menu icon ("menuButton") by which a narrow layout reaches the menu; `open` shows it.
 QToolButton *pageMenuButton(std::function<void()> open);
 
+// The back arrow ("backButton") of a page without an app bar; the page connects its click.
+QToolButton *pageBackButton(QWidget *parent);
+
 // The grey cancel icon ("closeButton", "Schließen") at the right of a heading; a click runs `onClose`.
 QToolButton *headingCloseButton(QWidget *owner, const std::function<void()> &onClose);
 

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "components/custom_app_bar.h"
+
 QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName)
 {
     auto *outer = new QVBoxLayout(owner);
@@ -14,4 +16,37 @@ QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     return scroll;
+}
+
+QScrollArea *stripScrollArea(QWidget *parent, const QString &objectName, Qt::Orientation scrolled)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    if (scrolled == Qt::Horizontal)
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollContents"));
+    scroll->setWidget(contents);
+    return scroll;
+}
+
+AppBarPage addAppBarPage(QWidget *owner, const QString &title, const QString &scrollName)
+{
+    auto *column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppBarPage page;
+    page.bar = new CustomAppBar(title, owner);
+    column->addWidget(page.bar);
+    page.scroll = new QScrollArea(owner);
+    page.scroll->setObjectName(scrollName);
+    page.scroll->setWidgetResizable(true);
+    page.scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(page.scroll, 1);
+    return page;
 }

@@ -1,9 +1,7 @@
 #include "components/pattern_lock.h"
 
 #include <QLineF>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTouchEvent>
 
 namespace {
 
@@ -12,9 +10,8 @@ constexpr qreal patternLockHitRadius = 40;
 } // namespace
 
 PatternLock::PatternLock(QWidget *parent)
-    : QWidget(parent)
+    : StrokeWidget(parent)
 {
-    setAttribute(Qt::WA_AcceptTouchEvents);
     setMinimumSize(300, 300);
     setCursor(Qt::PointingHandCursor);
 }
@@ -69,14 +66,14 @@ void PatternLock::paintEvent(QPaintEvent *)
     }
 }
 
-void PatternLock::press(const QPointF &point)
+void PatternLock::strokeBegin(const QPointF &point)
 {
     m_touched.clear();
     m_drawing = true;
-    move(point);
+    strokeMove(point);
 }
 
-void PatternLock::move(const QPointF &point)
+void PatternLock::strokeMove(const QPointF &point)
 {
     if (!m_drawing)
         return;
@@ -88,51 +85,11 @@ void PatternLock::move(const QPointF &point)
     update();
 }
 
-void PatternLock::release()
+void PatternLock::strokeEnd()
 {
     if (!m_drawing)
         return;
     m_drawing = false;
     update();
     Q_EMIT finished(pattern());
-}
-
-void PatternLock::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        press(event->position());
-}
-
-void PatternLock::mouseMoveEvent(QMouseEvent *event)
-{
-    move(event->position());
-}
-
-void PatternLock::mouseReleaseEvent(QMouseEvent *)
-{
-    release();
-}
-
-bool PatternLock::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: {
-        auto *touch = static_cast<QTouchEvent *>(event);
-        if (!touch->points().isEmpty()) {
-            const QPointF point = touch->points().first().position();
-            if (event->type() == QEvent::TouchBegin)
-                press(point);
-            else
-                move(point);
-        }
-        if (event->type() == QEvent::TouchEnd)
-            release();
-        event->accept();
-        return true;
-    }
-    default:
-        return QWidget::event(event);
-    }
 }

@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
-#include <QWidget>
+
+#include "components/stroke_widget.h"
 
 // A 3 x 3 pattern lock. Points are numbered 1 to 9 row by row from the top left; a point is touched
 // when the pointer comes within 40 of its centre and counts once. The drawn pattern stays visible after
 // the pointer is lifted; a new press starts a new pattern.
-class PatternLock : public QWidget {
+class PatternLock : public StrokeWidget {
     Q_OBJECT
 
 public:
@@ -30,16 +31,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    bool event(QEvent *event) override;
+    void strokeBegin(const QPointF &point) override;
+    void strokeMove(const QPointF &point) override;
+    void strokeEnd() override;
 
 private:
-    void press(const QPointF &point);
-    void move(const QPointF &point);
-    void release();
-
     QList<int> m_touched;
     QColor m_active = QColor(0x21, 0x96, 0xf3);
     QPointF m_pointer;

@@ -2,11 +2,9 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTabletEvent>
-#include <QTouchEvent>
 
 namespace {
 
@@ -27,9 +25,8 @@ void signaturePadPaint(QPainter &painter, const QList<QPolygonF> &strokes, const
 } // namespace
 
 SignaturePad::SignaturePad(QWidget *parent)
-    : QWidget(parent)
+    : StrokeWidget(parent)
 {
-    setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_StaticContents);
     setMinimumHeight(120);
     setCursor(Qt::CrossCursor);
@@ -91,14 +88,14 @@ void SignaturePad::paintEvent(QPaintEvent *)
     signaturePadPaint(painter, m_strokes, m_pen);
 }
 
-void SignaturePad::begin(const QPointF &point)
+void SignaturePad::strokeBegin(const QPointF &point)
 {
     m_drawing = true;
     m_strokes.append(QPolygonF({point}));
     update();
 }
 
-void SignaturePad::extend(const QPointF &point)
+void SignaturePad::strokeMove(const QPointF &point)
 {
     if (!m_drawing || m_strokes.isEmpty())
         return;
@@ -106,7 +103,7 @@ void SignaturePad::extend(const QPointF &point)
     update();
 }
 
-void SignaturePad::end()
+void SignaturePad::strokeEnd()
 {
     if (!m_drawing)
         return;
@@ -114,60 +111,20 @@ void SignaturePad::end()
     Q_EMIT changed();
 }
 
-void SignaturePad::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        begin(event->position());
-}
-
-void SignaturePad::mouseMoveEvent(QMouseEvent *event)
-{
-    extend(event->position());
-}
-
-void SignaturePad::mouseReleaseEvent(QMouseEvent *)
-{
-    end();
-}
-
 void SignaturePad::tabletEvent(QTabletEvent *event)
 {
     switch (event->type()) {
     case QEvent::TabletPress:
-        begin(event->position());
+        strokeBegin(event->position());
         break;
     case QEvent::TabletMove:
-        extend(event->position());
+        strokeMove(event->position());
         break;
     case QEvent::TabletRelease:
-        end();
+        strokeEnd();
         break;
     default:
         break;
     }
     event->accept();
-}
-
-bool SignaturePad::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: {
-        auto *touch = static_cast<QTouchEvent *>(event);
-        if (touch->points().isEmpty())
-            return true;
-        const QPointF point = touch->points().first().position();
-        if (event->type() == QEvent::TouchBegin)
-            begin(point);
-        else
-            extend(point);
-        if (event->type() == QEvent::TouchEnd)
-            end();
-        event->accept();
-        return true;
-    }
-    default:
-        return QWidget::event(event);
-    }
 }

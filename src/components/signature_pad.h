@@ -4,12 +4,13 @@
 #include <QColor>
 #include <QList>
 #include <QPolygonF>
-#include <QWidget>
+
+#include "components/stroke_widget.h"
 
 // A field to sign in with the mouse, a finger or a pen. Strokes are kept so that the pad can be
 // emptied; the picture is the strokes alone, 3 pixels wide, black on a transparent ground, cropped to
 // what was drawn with a margin of 3 pixels, as the stations store signatures.
-class SignaturePad : public QWidget {
+class SignaturePad : public StrokeWidget {
     Q_OBJECT
 
 public:
@@ -30,17 +31,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
-    bool event(QEvent *event) override;
+    void strokeBegin(const QPointF &point) override;
+    void strokeMove(const QPointF &point) override;
+    void strokeEnd() override;
 
 private:
-    void begin(const QPointF &point);
-    void extend(const QPointF &point);
-    void end();
-
     QList<QPolygonF> m_strokes;
     QColor m_pen = Qt::black;
     QColor m_field = Qt::white;

@@ -90,23 +90,15 @@ HistoryImageViewer::HistoryImageViewer(JobHistory entry, BinaryDownloader downlo
     infoLayout->addWidget(deleteButton, 0, Qt::AlignLeft);
     connect(deleteButton, &MediaButton::clicked, this, &HistoryImageViewer::deleteCurrent);
 
-    m_buttons = PagerButtons::create(this);
-    connect(m_buttons.close, &MediaButton::clicked, this, &HistoryImageViewer::closeRequested);
-    connect(m_buttons.previous, &MediaButton::clicked, this, &HistoryImageViewer::showPrevious);
-    connect(m_buttons.next, &MediaButton::clicked, this, &HistoryImageViewer::showNext);
+    m_buttons = PagerButtons::create(
+        this, [this] { Q_EMIT closeRequested(); }, [this](int by) { showStep(by); });
 
     showCurrent();
 }
 
-void HistoryImageViewer::showPrevious()
+void HistoryImageViewer::showStep(int by)
 {
-    if (stepPagerIndex(m_index, -1, m_images.size()))
-        showCurrent();
-}
-
-void HistoryImageViewer::showNext()
-{
-    if (stepPagerIndex(m_index, 1, m_images.size()))
+    if (stepPagerIndex(m_index, by, m_images.size()))
         showCurrent();
 }
 
@@ -217,17 +209,11 @@ void HistoryImageViewer::paintEvent(QPaintEvent *)
 
 void HistoryImageViewer::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    if (event->key() == Qt::Key_Escape) {
         Q_EMIT closeRequested();
-        break;
-    case Qt::Key_Left:
-        showPrevious();
-        break;
-    case Qt::Key_Right:
-        showNext();
-        break;
-    default:
+    } else if (const int by = pagerKeyStep(event->key())) {
+        showStep(by);
+    } else {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -26,8 +26,8 @@ public:
     const QList<JobHistoryImage> &images() const { return m_images; }
     int currentIndex() const { return m_index; }
 
-    void showPrevious();
-    void showNext();
+    // The picture `by` places on (-1 the one before); nothing past either end.
+    void showStep(int by);
     void deleteCurrent();
 
 Q_SIGNALS:

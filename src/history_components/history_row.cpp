@@ -1,5 +1,7 @@
 #include "history_components/history_row.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,11 +92,13 @@ MediaButton *barButton(AnyIcon icon, const QString &name, const QString &tip)
     return button;
 }
 
-// The wide layout's button that removes the entry.
-MediaButton *deleteEntryButton()
+// The wide layout's button at the end of `row` (of `owner`) that removes the entry by `onDelete`.
+void addDeleteEntryButton(QWidget *owner, QHBoxLayout *row, const std::function<void()> &onDelete)
 {
-    return iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"), QStringLiteral("Löschen"),
-                      themeColors().error);
+    auto *remove = iconButton(IconKind::deleteForever, QStringLiteral("deleteHistoryButton"), QStringLiteral("Löschen"),
+                              themeColors().error);
+    QObject::connect(remove, &MediaButton::clicked, owner, onDelete);
+    row->addWidget(remove, 0, Qt::AlignVCenter);
 }
 
 // The narrow layout's card column, opened by the entry's date in bold.
@@ -109,15 +113,44 @@ QVBoxLayout *dateColumn(QWidget *content, const QString &date)
     return column;
 }
 
-ContainerIconButton *deleteCardButton()
+// The narrow layout's card: `column` (of `content`) closed by the delete button, which runs `onDelete`,
+// and the card filling `row`.
+void fillWithHistoryCard(QWidget *row, QWidget *content, QVBoxLayout *column, const std::function<void()> &onDelete)
 {
-    auto *button = new ContainerIconButton({.text = QStringLiteral("Löschen"),
+    auto *remove = new ContainerIconButton({.text = QStringLiteral("Löschen"),
                                             .icon = IconKind::deleteForever,
                                             .background = themeColors().error,
                                             .foreground = themeColors().onError,
                                             .narrowLayout = true});
-    button->setObjectName(QStringLiteral("deleteHistoryButton"));
-    return button;
+    remove->setObjectName(QStringLiteral("deleteHistoryButton"));
+    QObject::connect(remove, &ContainerIconButton::clicked, row, onDelete);
+    column->addWidget(remove, 0, Qt::AlignLeft);
+    auto *card = new CustomDataCell(content, row);
+    card->setObjectName(QStringLiteral("historyCard"));
+    card->setPadding(10);
+    card->setFlex(1);
+    card->setCursor(Qt::ArrowCursor);
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+}
+
+// The entry's message as a multiline field without a shown label, named "messageField".
+CustomTextField *historyMessageField(const QString &message, bool enabled, const QColor &background,
+                                     std::function<void(std::optional<SuggestionResult>, int)> onFocusLost = {})
+{
+    CustomTextField::Options options;
+    options.label = QStringLiteral("Nachricht");
+    options.keyboardType = CustomKeyboardType::multiline;
+    options.labelAsHint = true;
+    options.showLabel = false;
+    options.enabled = enabled;
+    options.backgroundColor = background;
+    options.onFocusLost = std::move(onFocusLost);
+    auto *field = new CustomTextField(options);
+    field->setObjectName(QStringLiteral("messageField"));
+    field->setText(message);
+    return field;
 }
 
 // Asks for pictures and hands them to the editor even when the row was rebuilt meanwhile: the editor,
@@ -207,9 +240,7 @@ HistoryRow::HistoryRow(const Job *storedJob, JobHistory entry, int index, std::s
             connect(notify, &MediaButton::clicked, this, [this] { m_editor->sendJobHistoryNotification(m_entry); });
             row->addWidget(notify, 0, Qt::AlignVCenter);
         }
-        auto *remove = deleteEntryButton();
-        connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistory(m_index); });
-        row->addWidget(remove, 0, Qt::AlignVCenter);
+        addDeleteEntryButton(this, row, [this] { m_editor->removeHistory(m_index); });
         return;
     }
 
@@ -228,36 +259,17 @@ HistoryRow::HistoryRow(const Job *storedJob, JobHistory entry, int index, std::s
     column->addSpacing(5);
     column->addWidget(buildPublicCheckBox(), 0, Qt::AlignLeft);
     column->addSpacing(10);
-    auto *remove = deleteCardButton();
-    connect(remove, &ContainerIconButton::clicked, this, [this] { m_editor->removeHistory(m_index); });
-    column->addWidget(remove, 0, Qt::AlignLeft);
-
-    auto *card = new CustomDataCell(content, this);
-    card->setObjectName(QStringLiteral("historyCard"));
-    card->setPadding(10);
-    card->setFlex(1);
-    card->setCursor(Qt::ArrowCursor);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
+    fillWithHistoryCard(this, content, column, [this] { m_editor->removeHistory(m_index); });
 }
 
 QWidget *HistoryRow::buildMessageField(bool editable, const QColor &background)
 {
-    CustomTextField::Options options;
-    options.label = QStringLiteral("Nachricht");
-    options.keyboardType = CustomKeyboardType::multiline;
-    options.labelAsHint = true;
-    options.showLabel = false;
-    options.enabled = editable;
-    options.backgroundColor = background;
+    std::function<void(std::optional<SuggestionResult>, int)> onFocusLost;
     if (!m_options.mobileMode)
-        options.onFocusLost = [this](std::optional<SuggestionResult>, int) {
+        onFocusLost = [this](std::optional<SuggestionResult>, int) {
             sendMessage();
         };
-    m_messageField = new CustomTextField(options);
-    m_messageField->setObjectName(QStringLiteral("messageField"));
-    m_messageField->setText(m_entry.message);
+    m_messageField = historyMessageField(m_entry.message, editable, background, std::move(onFocusLost));
     connect(m_messageField, &CustomTextField::finished, this, &HistoryRow::sendMessage);
     return m_messageField;
 }
@@ -345,16 +357,8 @@ LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_p
     , m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("loanerHistoryRow"));
-    CustomTextField::Options options;
-    options.label = QStringLiteral("Nachricht");
-    options.keyboardType = CustomKeyboardType::multiline;
-    options.labelAsHint = true;
-    options.showLabel = false;
-    options.enabled = !m_entry.autogenerated;
-    options.backgroundColor = mobileMode ? themeColors().surface : fieldOnPanel();
-    m_messageField = new CustomTextField(options);
-    m_messageField->setObjectName(QStringLiteral("messageField"));
-    m_messageField->setText(m_entry.message);
+    m_messageField = historyMessageField(m_entry.message, !m_entry.autogenerated,
+                                         mobileMode ? themeColors().surface : fieldOnPanel());
     connect(m_messageField, &CustomTextField::finished, this, [this] {
         if (m_entry.autogenerated || m_messageField->text() == m_entry.message)
             return;
@@ -375,9 +379,7 @@ LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_p
         auto *messagePanel = panelAround(m_messageField, false);
         messagePanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(messagePanel, 3);
-        auto *remove = deleteEntryButton();
-        connect(remove, &MediaButton::clicked, this, [this] { m_editor->removeHistoryLoaner(m_index); });
-        row->addWidget(remove, 0, Qt::AlignVCenter);
+        addDeleteEntryButton(this, row, [this] { m_editor->removeHistoryLoaner(m_index); });
         return;
     }
 
@@ -386,17 +388,7 @@ LoanerHistoryRow::LoanerHistoryRow(LoanerHistory entry, int index, std::shared_p
     column->addSpacing(20);
     column->addWidget(m_messageField);
     column->addSpacing(10);
-    auto *remove = deleteCardButton();
-    connect(remove, &ContainerIconButton::clicked, this, [this] { m_editor->removeHistoryLoaner(m_index); });
-    column->addWidget(remove, 0, Qt::AlignLeft);
-    auto *card = new CustomDataCell(content, this);
-    card->setObjectName(QStringLiteral("historyCard"));
-    card->setPadding(10);
-    card->setFlex(1);
-    card->setCursor(Qt::ArrowCursor);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
+    fillWithHistoryCard(this, content, column, [this] { m_editor->removeHistoryLoaner(m_index); });
 }
 
 JobHistoryOverviewRow::JobHistoryOverviewRow(const Job &job, QWidget *parent)

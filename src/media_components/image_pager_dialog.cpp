@@ -19,10 +19,8 @@ ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidge
     setPalette(dark);
 
     m_view = new ZoomableImageView(this);
-    m_buttons = PagerButtons::create(this);
-    connect(m_buttons.close, &MediaButton::clicked, this, &QDialog::reject);
-    connect(m_buttons.previous, &MediaButton::clicked, this, &ImagePagerDialog::showPrevious);
-    connect(m_buttons.next, &MediaButton::clicked, this, &ImagePagerDialog::showNext);
+    m_buttons = PagerButtons::create(
+        this, [this] { reject(); }, [this](int by) { showStep(by); });
 
     if (const QScreen *screen = parent ? parent->screen() : nullptr)
         setGeometry(screen->geometry());
@@ -31,15 +29,9 @@ ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidge
     showCurrent();
 }
 
-void ImagePagerDialog::showPrevious()
+void ImagePagerDialog::showStep(int by)
 {
-    if (stepPagerIndex(m_index, -1, m_pictures.size()))
-        showCurrent();
-}
-
-void ImagePagerDialog::showNext()
-{
-    if (stepPagerIndex(m_index, 1, m_pictures.size()))
+    if (stepPagerIndex(m_index, by, m_pictures.size()))
         showCurrent();
 }
 
@@ -78,18 +70,12 @@ void ImagePagerDialog::paintEvent(QPaintEvent *)
 
 void ImagePagerDialog::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-        showPrevious();
-        break;
-    case Qt::Key_Right:
-        showNext();
-        break;
-    default:
-        QDialog::keyPressEvent(event);
+    if (const int by = pagerKeyStep(event->key())) {
+        showStep(by);
+        event->accept();
         return;
     }
-    event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 ImagePagerDialog *showImagePager(QWidget *context, const QList<QByteArray> &pictures, int start)

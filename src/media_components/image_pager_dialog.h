@@ -16,8 +16,8 @@ public:
     ImagePagerDialog(QList<QByteArray> pictures, int start, QWidget *parent = nullptr);
 
     int currentIndex() const { return m_index; }
-    void showPrevious();
-    void showNext();
+    // The picture `by` places on (-1 the one before); nothing past either end.
+    void showStep(int by);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -24,7 +24,8 @@ MediaButton *roundPagerButton(AnyIcon icon, const QString &name, const QString &
 
 } // namespace
 
-PagerButtons PagerButtons::create(QWidget *pager)
+PagerButtons PagerButtons::create(QWidget *pager, const std::function<void()> &onClose,
+                                  const std::function<void(int)> &onStep)
 {
     PagerButtons buttons;
     buttons.close =
@@ -33,6 +34,9 @@ PagerButtons PagerButtons::create(QWidget *pager)
                                         QStringLiteral("Vorheriges Bild"), pager);
     buttons.next =
         roundPagerButton(MediaIcon::arrowForward, QStringLiteral("nextButton"), QStringLiteral("Nächstes Bild"), pager);
+    QObject::connect(buttons.close, &MediaButton::clicked, pager, onClose);
+    QObject::connect(buttons.previous, &MediaButton::clicked, pager, [onStep] { onStep(-1); });
+    QObject::connect(buttons.next, &MediaButton::clicked, pager, [onStep] { onStep(1); });
     return buttons;
 }
 
@@ -57,4 +61,16 @@ bool stepPagerIndex(int &index, int step, qsizetype count)
         return false;
     index = next;
     return true;
+}
+
+int pagerKeyStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Right:
+        return 1;
+    default:
+        return 0;
+    }
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "assets/assets.h"
+#include "components/avatar_circle.h"
 #include "components/custom_text_field.h"
 #include "components/theme.h"
 #include "shell/home_icons.h"
@@ -78,11 +79,7 @@ void UserAvatar::setPicture(const QImage &picture)
 void UserAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter.fillPath(circle, themeColors().primary);
+    const QPainterPath circle = paintAvatarCircle(painter, QRectF(rect()));
     if (!m_picture.isNull()) {
         // Scaled to cover the circle, cut at its edge.
         painter.setClipPath(circle);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,12 +10,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include "components/color_picker_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
@@ -183,6 +186,40 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<ContainerIconButton *>(button), Qt::LeftButton);
         QTRY_VERIFY(result->has_value());
         QCOMPARE(**result, confirmed);
+    }
+
+    // The date and time pickers answer what the picker shows when "OK" closes them, nothing otherwise.
+    void dateAndTimePickerResults_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("OK gives the picked value") << "pickerOkButton" << true;
+        QTest::newRow("Abbrechen gives none") << "pickerCancelButton" << false;
+    }
+    void dateAndTimePickerResults()
+    {
+        QFETCH(QString, close);
+        QFETCH(bool, answered);
+        WidgetDialogService dialogs;
+        WidgetDateTimePickers pickers(dialogs);
+
+        auto date =
+            start(pickers.pickDate(m_window.get(), QDate(2026, 3, 10), QDate(2026, 1, 1), QDate(2026, 12, 31)), this);
+        auto *dateDialog = openDialog<CustomDialog>(m_window.get());
+        QVERIFY(dateDialog);
+        dateDialog->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))
+            ->setSelectedDate(QDate(2026, 3, 12));
+        QTest::mouseClick(dateDialog->findChild<ContainerIconButton *>(close), Qt::LeftButton);
+        QTRY_VERIFY(date->has_value());
+        QCOMPARE(**date, answered ? std::optional<QDate>(QDate(2026, 3, 12)) : std::nullopt);
+
+        auto time = start(pickers.pickTime(m_window.get(), QTime(9, 30)), this);
+        auto *timeDialog = openDialog<CustomDialog>(m_window.get());
+        QVERIFY(timeDialog);
+        timeDialog->findChild<QTimeEdit *>(QStringLiteral("timePickerEdit"))->setTime(QTime(14, 45));
+        QTest::mouseClick(timeDialog->findChild<ContainerIconButton *>(close), Qt::LeftButton);
+        QTRY_VERIFY(time->has_value());
+        QCOMPARE(**time, answered ? std::optional<QTime>(QTime(14, 45)) : std::nullopt);
     }
 
     void colorPickerResults_data()

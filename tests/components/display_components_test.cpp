@@ -17,8 +17,30 @@
 #include "components/hover_price_box.h"
 #include "components/option_component.h"
 #include "components/settings_grid.h"
+#include "components/stroke_widget.h"
 #include "components/theme.h"
 #include "support/test_main.h"
+
+namespace {
+
+// Writes down what the pointer events became: "begin x,y", "move x,y" and "end".
+class StrokeRecorder : public StrokeWidget {
+public:
+    QStringList strokes;
+
+protected:
+    void strokeBegin(const QPointF &point) override
+    {
+        strokes << QStringLiteral("begin %1,%2").arg(point.x()).arg(point.y());
+    }
+    void strokeMove(const QPointF &point) override
+    {
+        strokes << QStringLiteral("move %1,%2").arg(point.x()).arg(point.y());
+    }
+    void strokeEnd() override { strokes << QStringLiteral("end"); }
+};
+
+} // namespace
 
 class DisplayComponentsTest : public QObject {
     Q_OBJECT
@@ -321,6 +343,37 @@ private Q_SLOTS:
         QSignalSpy tapped(&cell, &CustomDataCell::tapped);
         QTest::mouseClick(&cell, Qt::LeftButton);
         QCOMPARE(tapped.count(), 1);
+    }
+
+    // Only the left button begins a stroke; moving and lifting are passed on whatever the button, and
+    // the one who draws decides what a move without a stroke means.
+    void mouseStrokes()
+    {
+        StrokeRecorder pad;
+        pad.resize(100, 100);
+        pad.show();
+        QTest::mousePress(&pad, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(&pad, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mousePress(&pad, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseMove(&pad, QPoint(30, 40));
+        QTest::mouseRelease(&pad, Qt::LeftButton, {}, QPoint(30, 40));
+        QCOMPARE(pad.strokes, QStringList({QStringLiteral("end"), QStringLiteral("begin 10,20"),
+                                           QStringLiteral("move 30,40"), QStringLiteral("end")}));
+    }
+
+    // A finger draws with its first touch point; lifting it moves to where it was lifted, then ends.
+    void touchStrokes()
+    {
+        StrokeRecorder pad;
+        pad.resize(100, 100);
+        pad.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pad));
+        QPointingDevice *finger = QTest::createTouchDevice();
+        QTest::touchEvent(&pad, finger).press(0, QPoint(10, 20));
+        QTest::touchEvent(&pad, finger).move(0, QPoint(30, 40));
+        QTest::touchEvent(&pad, finger).release(0, QPoint(50, 60));
+        QCOMPARE(pad.strokes, QStringList({QStringLiteral("begin 10,20"), QStringLiteral("move 30,40"),
+                                           QStringLiteral("move 50,60"), QStringLiteral("end")}));
     }
 
     // Runs last: it applies the theme to the whole test application.

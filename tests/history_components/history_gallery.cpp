@@ -108,7 +108,7 @@ void viewer()
         JobHistoryImage{.jobHistoryImageId = {}, .image = {}, .imageUrl = {}, .imageBytes = samplePdf(2)});
     HistoryImageViewer *shown = showHistoryImageViewer(&window, history, {}, {});
     gallery::save(&window, QStringLiteral("history-viewer"));
-    shown->showNext();
+    shown->showStep(1);
     gallery::save(&window, QStringLiteral("history-viewer-pdf"));
 }
 

@@ -136,23 +136,25 @@ QCoro::Task<void> HomeBloc::onOpenJob(HomeOpenJob event)
 
     // Prefixes are matched exactly as printed on our labels: "JB-1234" is somebody else's code and is
     // tried as a return card.
+    struct LabelPrefix {
+        QStringView prefix;
+        HomeStatus status;
+        std::optional<QString> HomeChangeMenu::*id;
+    };
+    static constexpr LabelPrefix labelPrefixes[] = {
+        {u"jb-", HomeStatus::jobs, &HomeChangeMenu::jobId},
+        {u"pt-", HomeStatus::inventory, &HomeChangeMenu::individualPartId},
+        {u"iv-", HomeStatus::invoices, &HomeChangeMenu::invoiceId},
+        {u"wt-", HomeStatus::maintenance, &HomeChangeMenu::maintenanceId},
+    };
     const QString prefix = code.left(3);
-    const QString rest = code.mid(3);
-    if (prefix == u"jb-") {
-        add(HomeChangeMenu{.status = HomeStatus::jobs, .jobId = rest});
-        co_return;
-    }
-    if (prefix == u"pt-") {
-        add(HomeChangeMenu{.status = HomeStatus::inventory, .individualPartId = rest});
-        co_return;
-    }
-    if (prefix == u"iv-") {
-        add(HomeChangeMenu{.status = HomeStatus::invoices, .invoiceId = rest});
-        co_return;
-    }
-    if (prefix == u"wt-") {
-        add(HomeChangeMenu{.status = HomeStatus::maintenance, .maintenanceId = rest});
-        co_return;
+    for (const LabelPrefix &label : labelPrefixes) {
+        if (prefix == label.prefix) {
+            HomeChangeMenu change{.status = label.status};
+            change.*label.id = code.mid(3);
+            add(change);
+            co_return;
+        }
     }
 
     try {

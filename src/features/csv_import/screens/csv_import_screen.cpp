@@ -17,6 +17,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -47,17 +48,11 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     , m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("csvImportScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_appBar = new CustomAppBar(m_bloc.state().pluralLabel + QStringLiteral(" importieren"), this);
+    const AppBarPage page = addAppBarPage(this, m_bloc.state().pluralLabel + QStringLiteral(" importieren"), QString());
+    m_appBar = page.bar;
     m_appBar->setObjectName(QStringLiteral("appBar"));
     connect(m_appBar, &CustomAppBar::backRequested, this, &CsvImportScreen::backRequested);
-    outer->addWidget(m_appBar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll, 1);
+    QScrollArea *scroll = page.scroll;
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);

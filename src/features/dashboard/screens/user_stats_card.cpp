@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "components/avatar_circle.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
@@ -73,11 +74,7 @@ RankingAvatar::RankingAvatar(const User &user, int size, QWidget *parent)
 void RankingAvatar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter.fillPath(circle, themeColors().primary);
+    const QPainterPath circle = paintAvatarCircle(painter, QRectF(rect()));
     if (!m_picture.isNull()) {
         painter.setClipPath(circle);
         const QPixmap covered =

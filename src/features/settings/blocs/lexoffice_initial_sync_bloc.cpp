@@ -223,23 +223,13 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onSyncCustomers(int shopNumber)
         emitState(failed(QStringLiteral("Kunden konnten nicht vorbereitet werden (") + text + u')'));
         co_return;
     }
-    try {
-        if (!item.records.empty()) {
-            LexofficeInitialSyncState uploading = state();
-            uploading.message = QStringLiteral("Kunden werden synchronisiert");
-            emitState(uploading);
-            QByteArray bytes = generateBackupBytes({item}, shopNumber, m_clock());
-            co_await guard(m_files->uploadBackup(std::move(bytes), false));
-        }
-        LexofficeInitialSyncState done = state();
-        done.status = LexofficeInitialSyncStatus::successCustomer;
-        done.customers.clear();
-        done.message.reset();
-        emitState(done);
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Error syncing customers from lexoffice "), error);
-        emitState(failed(QStringLiteral("Fehler beim Synchronisieren der Kunden (") + text + u')'));
-    }
+    const SyncUpload upload{.records = QStringLiteral("Kunden"),
+                            .logged = QStringLiteral("customers"),
+                            .done = LexofficeInitialSyncStatus::successCustomer,
+                            .clearSynced = [](LexofficeInitialSyncState &done) {
+                                done.customers.clear();
+                            }};
+    co_await uploadSynced(std::move(item), shopNumber, upload);
 }
 
 QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber, bool overwriteIssued)
@@ -259,23 +249,36 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onSyncInvoices(int shopNumber, bool 
         emitState(failed(QStringLiteral("Rechnungen konnten nicht vorbereitet werden (") + text + u')'));
         co_return;
     }
+    const SyncUpload upload{.records = QStringLiteral("Rechnungen"),
+                            .logged = QStringLiteral("invoices"),
+                            .done = LexofficeInitialSyncStatus::successInvoice,
+                            .clearSynced = [](LexofficeInitialSyncState &done) {
+                                done.invoices.clear();
+                            }};
+    co_await uploadSynced(std::move(item), shopNumber, upload);
+}
+
+QCoro::Task<void> LexofficeInitialSyncBloc::uploadSynced(UploadListItem item, int shopNumber, SyncUpload upload)
+{
     try {
         if (!item.records.empty()) {
             LexofficeInitialSyncState uploading = state();
             uploading.status = LexofficeInitialSyncStatus::loading;
-            uploading.message = QStringLiteral("Rechnungen werden synchronisiert");
+            uploading.message = upload.records + QStringLiteral(" werden synchronisiert");
             emitState(uploading);
             QByteArray bytes = generateBackupBytes({item}, shopNumber, m_clock());
             co_await guard(m_files->uploadBackup(std::move(bytes), false));
         }
         LexofficeInitialSyncState done = state();
-        done.status = LexofficeInitialSyncStatus::successInvoice;
-        done.invoices.clear();
+        done.status = upload.done;
+        upload.clearSynced(done);
         done.message.reset();
         emitState(done);
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Error syncing invoices from lexoffice "), error);
-        emitState(failed(QStringLiteral("Fehler beim Synchronisieren der Rechnungen (") + text + u')'));
+        const QString text =
+            logError(QStringLiteral("Error syncing ") + upload.logged + QStringLiteral(" from lexoffice "), error);
+        emitState(failed(QStringLiteral("Fehler beim Synchronisieren der ") + upload.records + QStringLiteral(" (") +
+                         text + u')'));
     }
 }
 

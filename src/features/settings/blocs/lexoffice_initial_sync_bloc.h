@@ -12,6 +12,7 @@
 class CustomerRepository;
 class FileHandlingRepository;
 class InvoiceRepository;
+struct UploadListItem;
 
 namespace settings {
 
@@ -72,6 +73,17 @@ private:
     QCoro::Task<void> onSyncCustomers(int shopNumber);
     QCoro::Task<void> onLoadInvoices();
     QCoro::Task<void> onSyncInvoices(int shopNumber, bool overwriteIssued);
+    // How one kind of records ends its sync: their German plural for the messages, their English one for
+    // the log, the status once they are up and how the synced rows leave the state.
+    struct SyncUpload {
+        QString records;
+        QString logged;
+        LexofficeInitialSyncStatus done;
+        std::function<void(LexofficeInitialSyncState &)> clearSynced;
+    };
+    // The last step of a sync: the prepared records go up as a backup (when there are any), then the
+    // synced rows are cleared and the state is `upload.done`.
+    QCoro::Task<void> uploadSynced(UploadListItem item, int shopNumber, SyncUpload upload);
     LexofficeInitialSyncState failed(const QString &message) const;
 
     std::shared_ptr<CustomerRepository> m_customers;

@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -81,11 +82,7 @@ BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
     auto *top = new QHBoxLayout;
-    m_backButton = new QToolButton(this);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setAutoRaise(true);
-    m_backButton->setIconSize(QSize(24, 24));
-    m_backButton->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    m_backButton = pageBackButton(this);
     connect(m_backButton, &QToolButton::clicked, this, [this] {
         if (m_bloc.state().backupType)
             m_bloc.add(ResetBackup{});
@@ -117,20 +114,27 @@ QWidget *BackupScreen::startView()
     m_cards = new QBoxLayout(QBoxLayout::LeftToRight, view);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(20);
-    auto *create = new ChoiceCard(IconKind::download, QStringLiteral("Backup erstellen"),
-                                  QStringLiteral("Erstellen sie ein Backup Ihrer Daten, das Sie später wieder "
-                                                 "hochladen können"),
-                                  view);
-    create->setObjectName(QStringLiteral("createBackupCard"));
-    connect(create, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::createBackup}); });
-    auto *load = new ChoiceCard(IconKind::upload, QStringLiteral("Backup hochladen"),
-                                QStringLiteral("Wählen Sie die Daten aus, die aus einem Backup hochgeladen werden "
-                                               "sollen"),
-                                view);
-    load->setObjectName(QStringLiteral("loadBackupCard"));
-    connect(load, &ChoiceCard::clicked, this, [this] { m_bloc.add(SelectBackupType{BackupType::loadBackup}); });
-    m_cards->addWidget(create, 0, Qt::AlignTop);
-    m_cards->addWidget(load, 0, Qt::AlignTop);
+    struct Choice {
+        IconKind icon;
+        QString title;
+        QString text;
+        QString name;
+        BackupType type;
+    };
+    const Choice choices[] = {
+        {IconKind::download, QStringLiteral("Backup erstellen"),
+         QStringLiteral("Erstellen sie ein Backup Ihrer Daten, das Sie später wieder hochladen können"),
+         QStringLiteral("createBackupCard"), BackupType::createBackup},
+        {IconKind::upload, QStringLiteral("Backup hochladen"),
+         QStringLiteral("Wählen Sie die Daten aus, die aus einem Backup hochgeladen werden sollen"),
+         QStringLiteral("loadBackupCard"), BackupType::loadBackup},
+    };
+    for (const Choice &choice : choices) {
+        auto *card = new ChoiceCard(choice.icon, choice.title, choice.text, view);
+        card->setObjectName(choice.name);
+        connect(card, &ChoiceCard::clicked, this, [this, type = choice.type] { m_bloc.add(SelectBackupType{type}); });
+        m_cards->addWidget(card, 0, Qt::AlignTop);
+    }
     m_cards->addStretch();
     return view;
 }

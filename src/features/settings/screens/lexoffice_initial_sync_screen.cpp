@@ -14,6 +14,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -316,17 +317,10 @@ LexofficeInitialSyncScreen::LexofficeInitialSyncScreen(LexofficeInitialSyncBloc 
 {
     setObjectName(QStringLiteral("lexofficeInitialSyncScreen"));
     setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *bar = new CustomAppBar(QStringLiteral("Lexware Office Synchronisieren"), this);
-    connect(bar, &CustomAppBar::backRequested, this, &LexofficeInitialSyncScreen::closeRequested);
-    outer->addWidget(bar);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("syncScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(m_scroll, 1);
+    const AppBarPage page =
+        addAppBarPage(this, QStringLiteral("Lexware Office Synchronisieren"), QStringLiteral("syncScroll"));
+    connect(page.bar, &CustomAppBar::backRequested, this, &LexofficeInitialSyncScreen::closeRequested);
+    m_scroll = page.scroll;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);

@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -68,11 +69,7 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     column->setSpacing(16);
 
     auto *top = new QHBoxLayout;
-    auto *back = new QToolButton(content);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIconSize(QSize(24, 24));
-    back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    QToolButton *back = pageBackButton(content);
     connect(back, &QToolButton::clicked, this, [this] {
         leaveAfterConfirmation(this, [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
     });

@@ -14,8 +14,10 @@
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -57,22 +59,14 @@ PartnerScreen::PartnerScreen(PartnerBloc &partner, std::shared_ptr<DialogService
 {
     setObjectName(QStringLiteral("partnerScreen"));
     setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new CustomAppBar(QStringLiteral("Partneranbindungen (Beta)"), this);
-    connect(bar, &CustomAppBar::backRequested, this, &PartnerScreen::closeRequested);
-    column->addWidget(bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(scroll, 1);
+    const AppBarPage page = addAppBarPage(this, QStringLiteral("Partneranbindungen (Beta)"), QString());
+    connect(page.bar, &CustomAppBar::backRequested, this, &PartnerScreen::closeRequested);
     m_grid = new QWidget;
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(20, 20, 20, 20);
     m_gridLayout->setSpacing(20);
     m_gridLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(m_grid);
+    page.scroll->setWidget(m_grid);
 
     connect(&m_partner, &BlocBase::stateChanged, this, &PartnerScreen::onState);
     m_shown = m_partner.state();
@@ -203,12 +197,8 @@ QWidget *PartnerScreen::partnerCard(const PartnerConfiguration &configuration)
     connect(toggle, &ContainerIconButton::clicked, this, [this, configuration] { this->toggle(configuration); });
     row->addWidget(toggle, 1);
     if (connected) {
-        auto *sync = new QToolButton(card);
-        sync->setObjectName(QStringLiteral("syncButton"));
-        sync->setToolTip(QStringLiteral("Synchronisieren"));
-        sync->setAutoRaise(true);
-        sync->setIconSize(QSize(24, 24));
-        sync->setIcon(lineDrawingIcon(partnerSyncDrawing, themeColors().primary));
+        QToolButton *sync = iconToolButton(lineDrawingIcon(partnerSyncDrawing, themeColors().primary),
+                                           QStringLiteral("syncButton"), QStringLiteral("Synchronisieren"), 24, card);
         connect(sync, &QToolButton::clicked, this, [this, configuration] {
             if (configuration == lexwareOfficeConfiguration()) {
                 if (m_showInitialSync)

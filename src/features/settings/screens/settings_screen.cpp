@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "assets/assets.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/settings_grid.h"
 #include "components/style.h"
@@ -164,12 +165,9 @@ void SettingsScreen::refresh()
         name->setFont(scaledFont(font(), 1.5, QFont::Bold));
         texts->addWidget(name);
         row->addLayout(texts, 1);
-        auto *options = new QToolButton(welcome);
-        options->setObjectName(QStringLiteral("optionsButton"));
-        options->setToolTip(QStringLiteral("Optionen anzeigen"));
-        options->setAutoRaise(true);
-        options->setIconSize(QSize(24, 24));
-        options->setIcon(lineDrawingIcon(hubArrowDownDrawing, themeColors().onSurface));
+        QToolButton *options =
+            iconToolButton(lineDrawingIcon(hubArrowDownDrawing, themeColors().onSurface),
+                           QStringLiteral("optionsButton"), QStringLiteral("Optionen anzeigen"), 24, welcome);
         auto *menu = new QMenu(options);
         menu->setObjectName(QStringLiteral("optionsMenu"));
         QAction *profile = menu->addAction(lineDrawingIcon(hubPersonDrawing, themeColors().onSurface),

@@ -14,6 +14,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "navigation/home/home_bloc.h"
@@ -45,13 +46,7 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     , m_homeBloc(homeBloc)
 {
     setObjectName(QStringLiteral("supportScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = addPageScrollArea(this, QString());
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);

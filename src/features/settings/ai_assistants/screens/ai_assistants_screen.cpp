@@ -16,8 +16,10 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -90,25 +92,14 @@ AiAssistantsScreen::AiAssistantsScreen(AiAssistantsBloc &bloc, bool isAdmin, std
 {
     setObjectName(QStringLiteral("aiAssistantsScreen"));
     setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new CustomAppBar(QStringLiteral("KI-Assistenten"), this);
+    const AppBarPage page = addAppBarPage(this, QStringLiteral("KI-Assistenten"), QStringLiteral("aiAssistantsScroll"));
+    CustomAppBar *bar = page.bar;
     connect(bar, &CustomAppBar::backRequested, this, &AiAssistantsScreen::closeRequested);
-    auto *refresh = new QToolButton(bar);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(QStringLiteral("Neu laden"));
-    refresh->setAutoRaise(true);
-    refresh->setIconSize(QSize(24, 24));
-    refresh->setIcon(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary));
+    QToolButton *refresh = iconToolButton(lineDrawingIcon(aiRefreshDrawing, themeColors().onPrimary),
+                                          QStringLiteral("refreshButton"), QStringLiteral("Neu laden"), 24, bar);
     connect(refresh, &QToolButton::clicked, this, [this] { m_bloc.load(); });
     bar->addAction(refresh);
-    column->addWidget(bar);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("aiAssistantsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_scroll, 1);
+    m_scroll = page.scroll;
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &AiAssistantsScreen::onState);
     onState();

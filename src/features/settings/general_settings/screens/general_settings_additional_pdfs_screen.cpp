@@ -89,15 +89,12 @@ void GeneralSettingsAdditionalPdfsScreen::rebuildRows()
         connect(field, &CustomTextField::finished, this, [this, index, field] {
             m_bloc.add(AdditionalPdfsEvent::ChangeDisplayName{index, field->text()});
         });
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removePdf%1Button").arg(index));
-        remove->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-        remove->setIconSize(QSize(22, 22));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        connect(remove, &QToolButton::clicked, this,
-                [this, index] { m_bloc.add(AdditionalPdfsEvent::RemoveElement{index}); });
-        field->setSuffix(remove);
+        field->setSuffix(removeRowButton({.objectName = QStringLiteral("removePdf%1Button").arg(index),
+                                          .colour = themeColors().error,
+                                          .iconSize = 22,
+                                          .pointingCursor = true},
+                                         this,
+                                         [this, index] { m_bloc.add(AdditionalPdfsEvent::RemoveElement{index}); }));
         line->addWidget(field, 1);
         m_rows->addWidget(row);
         m_rowWidgets << row;

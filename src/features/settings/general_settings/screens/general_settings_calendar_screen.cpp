@@ -83,8 +83,7 @@ GeneralSettingsCalendarScreen::GeneralSettingsCalendarScreen(CalendarSettingsBlo
     form()->addWidget(add, 0, Qt::AlignLeft);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsCalendarScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsCalendarScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsCalendarScreen::onState, &GeneralSettingsCalendarScreen::save);
     rebuild();
     setBusy(true);
 }
@@ -142,16 +141,13 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
     grid->addWidget(fields.start, 1, 1);
     grid->addWidget(fields.end, 1, 2);
     grid->addWidget(fields.duration, 1, 3);
-    auto *remove = new QToolButton();
-    remove->setObjectName(QStringLiteral("removeTimeslotButton%1").arg(index));
-    remove->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
-    remove->setAutoRaise(true);
-    connect(remove, &QToolButton::clicked, this, [this, index] {
-        for (int i = 0; i < m_rowFields.size(); ++i)
-            if (i != index)
-                takeRow(i);
-        m_bloc.add(CalendarSettingsEvent::RemoveTimeslot{index});
-    });
+    QToolButton *remove =
+        removeRowButton({.objectName = QStringLiteral("removeTimeslotButton%1").arg(index)}, this, [this, index] {
+            for (int i = 0; i < m_rowFields.size(); ++i)
+                if (i != index)
+                    takeRow(i);
+            m_bloc.add(CalendarSettingsEvent::RemoveTimeslot{index});
+        });
     grid->addWidget(remove, 0, 4, 2, 1);
     // Taken after the field's own signal has returned: a changed branch rebuilds the rows, and with
     // them the field that is still emitting.
@@ -234,15 +230,11 @@ void GeneralSettingsCalendarScreen::takeRow(int index)
 void GeneralSettingsCalendarScreen::onState()
 {
     const CalendarSettingsState &state = m_bloc.state();
-    {
-        const QSignalBlocker blocker(m_enabled);
-        m_enabled->setChecked(state.enablePublicCalendar);
-    }
+    showSwitches({{m_enabled, state.enablePublicCalendar}});
     if (calendarScreenKey(state) != m_shownKey)
         rebuild();
-    setBusy(state.status == CalendarSettingsStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Kalender-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Kalender-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Kalender-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsCalendarScreen::copyLink(int branchNumber)

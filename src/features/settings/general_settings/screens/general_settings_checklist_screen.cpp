@@ -41,8 +41,7 @@ GeneralSettingsChecklistScreen::GeneralSettingsChecklistScreen(ChecklistBloc &bl
     form()->addWidget(m_add);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsChecklistScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsChecklistScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsChecklistScreen::onState, &GeneralSettingsChecklistScreen::save);
     rebuildRows();
 }
 
@@ -59,12 +58,8 @@ void GeneralSettingsChecklistScreen::rebuildRows()
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("criterionField%1").arg(i));
         field->setText(items[i].criteria());
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeCriterionButton%1").arg(i));
-        remove->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
-        remove->setAutoRaise(true);
-        connect(remove, &QToolButton::clicked, this, [this, i] { m_bloc.add(ChecklistEvent::RemoveElement{i}); });
-        field->setSuffix(remove);
+        field->setSuffix(removeRowButton({.objectName = QStringLiteral("removeCriterionButton%1").arg(i)}, this,
+                                         [this, i] { m_bloc.add(ChecklistEvent::RemoveElement{i}); }));
         connect(field, &CustomTextField::finished, this, [this, i, field] {
             if (field->text() != m_bloc.state().checklistItems.value(i).criteria())
                 m_bloc.add(ChecklistEvent::ChangeText{i, field->text()});
@@ -80,9 +75,8 @@ void GeneralSettingsChecklistScreen::onState()
     // Rows are rebuilt when criteria come or go or the backend gave them ids, not on a text change.
     if (checklistScreenIds(state.checklistItems) != m_shownIds)
         rebuildRows();
-    setBusy(state.status == ChecklistStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Checklisten-Templates"), QStringLiteral("des"),
-                    QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Checklisten-Templates"), QStringLiteral("des"),
+               QStringLiteral("das Checklisten-Template wurde erfolgreich gespeichert"));
 }
 
 void GeneralSettingsChecklistScreen::save()

@@ -118,8 +118,7 @@ GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bl
     }
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsEmailTextScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsEmailTextScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsEmailTextScreen::onState, &GeneralSettingsEmailTextScreen::save);
 }
 
 void GeneralSettingsEmailTextScreen::onState()
@@ -127,9 +126,8 @@ void GeneralSettingsEmailTextScreen::onState()
     const EmailTextState &state = m_bloc.state();
     for (EmailTemplateComponent *section : std::as_const(m_sections))
         section->setCustomEmailEnable(state.customEmailEnable);
-    setBusy(state.status == EmailTextStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Email-Textes"), QStringLiteral("der"),
-                    QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Email-Textes"), QStringLiteral("der"),
+               QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsEmailTextScreen::save()

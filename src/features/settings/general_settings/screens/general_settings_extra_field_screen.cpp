@@ -115,12 +115,8 @@ void GeneralSettingsExtraFieldScreen::rebuildCards()
         auto *edit = new QLabel();
         edit->setPixmap(kitPixmap(IconKind::edit, QColor(0x9E, 0x9E, 0x9E), 22, devicePixelRatioF()));
         row->addWidget(edit);
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeExtraFieldButton%1").arg(i));
-        remove->setIcon(kitIcon(IconKind::deleteForever, QColor(0xE5, 0x39, 0x35)));
-        remove->setAutoRaise(true);
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeField(i); });
-        row->addWidget(remove);
+        row->addWidget(removeRowButton({.objectName = QStringLiteral("removeExtraFieldButton%1").arg(i)}, this,
+                                       [this, i] { removeField(i); }));
         layout->addWidget(card);
     }
 }
@@ -129,9 +125,8 @@ void GeneralSettingsExtraFieldScreen::onState()
 {
     const ExtraFieldState &state = m_bloc.state();
     rebuildCards();
-    setBusy(state.status == ExtraFieldStatus::loading);
-    showSaveOutcome(state, QStringLiteral("eigenen Felder"), QStringLiteral("der"),
-                    QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("eigenen Felder"), QStringLiteral("der"),
+               QStringLiteral("die eigenen Felder wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsExtraFieldScreen::openEditor(int index)

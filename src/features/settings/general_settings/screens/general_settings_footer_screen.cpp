@@ -45,8 +45,7 @@ GeneralSettingsFooterScreen::GeneralSettingsFooterScreen(FooterBloc &bloc, std::
     connect(add, &QToolButton::clicked, this, [this] { m_bloc.add(FooterEvent::AddElement{}); });
     form()->addWidget(add, 0, Qt::AlignLeft);
     finishForm();
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsFooterScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsFooterScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsFooterScreen::onState, &GeneralSettingsFooterScreen::save);
     render();
 }
 
@@ -93,14 +92,12 @@ void GeneralSettingsFooterScreen::rebuildRows()
         });
         line->addWidget(field, 2);
 
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeNotice%1Button").arg(index));
-        remove->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-        remove->setIconSize(QSize(24, 24));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        connect(remove, &QToolButton::clicked, this, [this, index] { m_bloc.add(FooterEvent::RemoveElement{index}); });
-        line->addWidget(remove, 0, Qt::AlignTop);
+        line->addWidget(removeRowButton({.objectName = QStringLiteral("removeNotice%1Button").arg(index),
+                                         .colour = themeColors().error,
+                                         .iconSize = 24,
+                                         .pointingCursor = true},
+                                        this, [this, index] { m_bloc.add(FooterEvent::RemoveElement{index}); }),
+                        0, Qt::AlignTop);
         m_rows->addWidget(row);
         m_rowWidgets << row;
         m_fields << field;

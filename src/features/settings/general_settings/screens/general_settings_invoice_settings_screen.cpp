@@ -27,16 +27,15 @@ GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(Invoi
     m_text->setText(m_bloc.state().shop.invoiceText);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsInvoiceSettingsScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsInvoiceSettingsScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsInvoiceSettingsScreen::onState,
+                 &GeneralSettingsInvoiceSettingsScreen::save);
 }
 
 void GeneralSettingsInvoiceSettingsScreen::onState()
 {
     const InvoiceSettingsState &state = m_bloc.state();
-    setBusy(state.status == InvoiceSettingsStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Rechnungs-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("Rechnungs-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Rechnungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsInvoiceSettingsScreen::save()

@@ -102,21 +102,15 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
     connect(m_forcePin, &QCheckBox::toggled, this,
             [this](bool on) { m_bloc.add(KioskSettingsEvent::ChangeForcePin{on}); });
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsKioskSettingsScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsKioskSettingsScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsKioskSettingsScreen::onState, &GeneralSettingsKioskSettingsScreen::save);
 }
 
 void GeneralSettingsKioskSettingsScreen::onState()
 {
     const KioskSettingsState &state = m_bloc.state();
-    for (const auto &[toggle, on] : {std::pair{m_external, state.enableExternalKiosk},
-                                     std::pair{m_prices, state.showPrices}, std::pair{m_forcePin, state.forcePin}}) {
-        const QSignalBlocker blocker(toggle);
-        toggle->setChecked(on);
-    }
-    setBusy(state.status == KioskSettingsStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Kioskmode-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
+    showSwitches({{m_external, state.enableExternalKiosk}, {m_prices, state.showPrices}, {m_forcePin, state.forcePin}});
+    showSaving(state, QStringLiteral("Kioskmode-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Kioskmode-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKioskSettingsScreen::copyLink()

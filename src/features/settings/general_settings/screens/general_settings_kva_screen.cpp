@@ -50,20 +50,15 @@ GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *paren
     m_cost->setText(formatDecimal(shop.kvaCost));
     m_advanced->setChecked(m_bloc.state().advancedKva);
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsKVAScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsKVAScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsKVAScreen::onState, &GeneralSettingsKVAScreen::save);
 }
 
 void GeneralSettingsKVAScreen::onState()
 {
     const KVAState &state = m_bloc.state();
-    {
-        const QSignalBlocker blocker(m_advanced);
-        m_advanced->setChecked(state.advancedKva);
-    }
-    setBusy(state.status == KVAStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Kostenvoranschlag-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
+    showSwitches({{m_advanced, state.advancedKva}});
+    showSaving(state, QStringLiteral("Kostenvoranschlag-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Kostenvoranschlag-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsKVAScreen::save()

@@ -33,20 +33,16 @@ GeneralSettingsMaintenanceSettingsScreen::GeneralSettingsMaintenanceSettingsScre
             [this](bool on) { m_bloc.add(MaintenanceSettingsEvent::ChangeMaintenaceEnabled{on}); });
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsMaintenanceSettingsScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsMaintenanceSettingsScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsMaintenanceSettingsScreen::onState,
+                 &GeneralSettingsMaintenanceSettingsScreen::save);
 }
 
 void GeneralSettingsMaintenanceSettingsScreen::onState()
 {
     const MaintenanceSettingsState &state = m_bloc.state();
-    {
-        const QSignalBlocker blocker(m_enabled);
-        m_enabled->setChecked(state.enableMaintenance);
-    }
-    setBusy(state.status == MaintenanceSettingsStatus::loading);
-    showSaveOutcome(state, QStringLiteral("Wartungs-Einstellungen"), QStringLiteral("der"),
-                    QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSwitches({{m_enabled, state.enableMaintenance}});
+    showSaving(state, QStringLiteral("Wartungs-Einstellungen"), QStringLiteral("der"),
+               QStringLiteral("die Wartungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsMaintenanceSettingsScreen::save()

@@ -47,8 +47,7 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
          number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"),
                 &m_boughtDevice)});
     finishForm();
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsNumbersScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsNumbersScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsNumbersScreen::onState, &GeneralSettingsNumbersScreen::save);
     render();
 }
 

@@ -52,8 +52,7 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     }
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsOrderListScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsOrderListScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsOrderListScreen::onState, &GeneralSettingsOrderListScreen::save);
     render();
 }
 

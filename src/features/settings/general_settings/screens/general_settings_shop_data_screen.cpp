@@ -7,6 +7,7 @@
 #include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
 
 namespace settings {
 
@@ -101,8 +102,7 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     form()->addWidget(m_secondary);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsShopDataScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsShopDataScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsShopDataScreen::onState, &GeneralSettingsShopDataScreen::save);
     render();
 }
 
@@ -121,8 +121,7 @@ void GeneralSettingsShopDataScreen::render()
         m_vatNumber->setText(shop.vatNumber);
         m_jobCount->setText(shop.shopDetails ? QString::number(shop.shopDetails->jobOffset) : QString());
     }
-    const QSignalBlocker blocker(m_vatFree);
-    m_vatFree->setChecked(state.vatFree);
+    showSwitches({{m_vatFree, state.vatFree}});
     m_primary->setColor(state.primary);
     m_secondary->setColor(state.secondary);
     setBusy(state.status == ShopDataStatus::loading);

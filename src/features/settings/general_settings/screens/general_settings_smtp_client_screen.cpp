@@ -99,8 +99,7 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
         m_host->setText(smtp->host);
         m_port->setText(QString::number(smtp->port));
     }
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsSMTPClientScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsSMTPClientScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsSMTPClientScreen::onState, &GeneralSettingsSMTPClientScreen::save);
     render();
 }
 
@@ -108,10 +107,7 @@ void GeneralSettingsSMTPClientScreen::render()
 {
     const SMTPState &state = m_bloc.state();
     m_delete->setVisible(state.smtp.has_value());
-    {
-        const QSignalBlocker blocker(m_ssl);
-        m_ssl->setChecked(state.ssl);
-    }
+    showSwitches({{m_ssl, state.ssl}});
     setBusy(state.status == SMTPStatus::loading);
 }
 

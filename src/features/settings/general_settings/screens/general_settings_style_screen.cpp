@@ -144,8 +144,7 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
     form()->addWidget(m_kvaPreview);
     finishForm();
 
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsStyleScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsStyleScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsStyleScreen::onState, &GeneralSettingsStyleScreen::save);
     render();
 }
 
@@ -163,15 +162,13 @@ QCheckBox *GeneralSettingsStyleScreen::addSwitchRow(const QString &title, const 
 void GeneralSettingsStyleScreen::render()
 {
     const StyleState &state = m_bloc.state();
-    const QList<QPair<QCheckBox *, bool>> switches{
-        {m_repeat, state.showRepeatTime},     {m_publicHistory, state.defaultToPublicHistory},
-        {m_reducedColor, state.reducedColor}, {m_storagePlaces, state.useStoragePlaces},
-        {m_billing, state.useBillingStatus},  {m_customerId, state.enableCustomerIdFields},
-        {m_noPin, state.enableNoPin}};
-    for (const auto &[toggle, on] : switches) {
-        const QSignalBlocker blocker(toggle);
-        toggle->setChecked(on);
-    }
+    showSwitches({{m_repeat, state.showRepeatTime},
+                  {m_publicHistory, state.defaultToPublicHistory},
+                  {m_reducedColor, state.reducedColor},
+                  {m_storagePlaces, state.useStoragePlaces},
+                  {m_billing, state.useBillingStatus},
+                  {m_customerId, state.enableCustomerIdFields},
+                  {m_noPin, state.enableNoPin}});
     m_repeatColor->setColor(state.repeatColor);
     m_labelStyle->setSelectedValue(state.labelStyle);
     m_kvaStyle->setSelectedValue(state.kvaStyle);

@@ -30,8 +30,7 @@ GeneralSettingsTaxScreen::GeneralSettingsTaxScreen(TaxBloc &bloc, QWidget *paren
     connect(add, &QAbstractButton::clicked, this, [this] { m_bloc.add(TaxEvent::AddElement{}); });
     form()->addWidget(add);
     finishForm();
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTaxScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTaxScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsTaxScreen::onState, &GeneralSettingsTaxScreen::save);
     render();
 }
 
@@ -48,14 +47,11 @@ void GeneralSettingsTaxScreen::rebuildRows()
         options.topSpacing = 8;
         auto *field = new CustomTextField(options);
         field->setObjectName(QStringLiteral("taxRate%1Field").arg(index));
-        auto *remove = new QToolButton();
-        remove->setObjectName(QStringLiteral("removeTax%1Button").arg(index));
-        remove->setIcon(kitIcon(IconKind::deleteForever, themeColors().error));
-        remove->setIconSize(QSize(22, 22));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        field->setSuffix(remove);
-        connect(remove, &QToolButton::clicked, this, [this, index] { m_bloc.add(TaxEvent::RemoveElement{index}); });
+        field->setSuffix(removeRowButton({.objectName = QStringLiteral("removeTax%1Button").arg(index),
+                                          .colour = themeColors().error,
+                                          .iconSize = 22,
+                                          .pointingCursor = true},
+                                         this, [this, index] { m_bloc.add(TaxEvent::RemoveElement{index}); }));
         connect(field, &CustomTextField::finished, this, [this, index] { commit(index); });
         m_rows->addWidget(field);
         m_fields << field;

@@ -11,6 +11,7 @@
 #include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
+#include "features/settings/general_settings/screens/settings_switch_row.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 
 using namespace time_terminal;
@@ -122,8 +123,7 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
     m_radius->setText(QString::number(settings.gpsRadiusMeters));
     m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
                                                          : QString());
-    connect(this, &SettingsPageFrame::saveRequested, this, &GeneralSettingsTimeTrackingScreen::save);
-    connect(&m_bloc, &BlocBase::stateChanged, this, &GeneralSettingsTimeTrackingScreen::onState);
+    followHolder(this, m_bloc, &GeneralSettingsTimeTrackingScreen::onState, &GeneralSettingsTimeTrackingScreen::save);
     render();
 }
 
@@ -207,17 +207,13 @@ void GeneralSettingsTimeTrackingScreen::render()
 {
     const TimeTrackingSettingsState &state = m_bloc.state();
     const TimeTrackingSettings &settings = state.settings;
-    const QList<std::pair<QCheckBox *, bool>> switches{{m_app, settings.appStampingEnabled},
-                                                       {m_manual, settings.autoApproveManualEntries},
-                                                       {m_gps, settings.gpsEnabled},
-                                                       {m_gpsApproval, settings.autoApproveGpsEntries},
-                                                       {m_terminal, settings.autoApproveTerminalEntries},
-                                                       {m_pauses, settings.pausesEnabled},
-                                                       {m_legalBreaks, settings.deductLegalBreaks}};
-    for (const auto &[toggle, on] : switches) {
-        const QSignalBlocker blocker(toggle);
-        toggle->setChecked(on);
-    }
+    showSwitches({{m_app, settings.appStampingEnabled},
+                  {m_manual, settings.autoApproveManualEntries},
+                  {m_gps, settings.gpsEnabled},
+                  {m_gpsApproval, settings.autoApproveGpsEntries},
+                  {m_terminal, settings.autoApproveTerminalEntries},
+                  {m_pauses, settings.pausesEnabled},
+                  {m_legalBreaks, settings.deductLegalBreaks}});
     m_radius->setVisible(settings.gpsEnabled);
     m_gpsApprovalTile->setVisible(settings.gpsEnabled);
     m_pauseLimit->setVisible(settings.pausesEnabled);

@@ -1,7 +1,9 @@
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 #include <QLabel>
+#include <QToolButton>
 
+#include "components/icons.h"
 #include "components/style.h"
 
 namespace settings {
@@ -22,6 +24,20 @@ QLabel *settingsHeading(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setFont(scaledFont(label->font(), 1.1, QFont::Bold));
     return label;
+}
+
+QToolButton *removeRowButton(const RemoveRowLook &look, QObject *context, std::function<void()> remove)
+{
+    auto *button = new QToolButton();
+    button->setObjectName(look.objectName);
+    button->setIcon(kitIcon(IconKind::deleteForever, look.colour));
+    if (look.iconSize > 0)
+        button->setIconSize(QSize(look.iconSize, look.iconSize));
+    button->setAutoRaise(true);
+    if (look.pointingCursor)
+        button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QToolButton::clicked, context, std::move(remove));
+    return button;
 }
 
 } // namespace settings

@@ -25,4 +25,12 @@ QCheckBox *addSettingsSwitchRow(QVBoxLayout *form, const SettingsSwitchRowOption
     return toggle;
 }
 
+void showSwitches(std::initializer_list<std::pair<QCheckBox *, bool>> switches)
+{
+    for (const auto &[toggle, on] : switches) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(on);
+    }
+}
+
 } // namespace settings

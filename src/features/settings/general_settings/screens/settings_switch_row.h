@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include <QString>
 
 #include "components/icons.h"
@@ -20,5 +23,8 @@ struct SettingsSwitchRowOptions {
 // A settings tile with a switch at its end, appended to `form`; tapping the tile turns the switch.
 // Programmatic changes should block the switch's signals.
 QCheckBox *addSettingsSwitchRow(QVBoxLayout *form, const SettingsSwitchRowOptions &options);
+
+// Sets each switch to its holder's value without reporting that as the user's change.
+void showSwitches(std::initializer_list<std::pair<QCheckBox *, bool>> switches);
 
 } // namespace settings
