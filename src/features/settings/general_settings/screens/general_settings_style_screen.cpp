@@ -113,6 +113,17 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
         QStringLiteral("noPinSwitch"), false, IconKind::info,
         [this](bool on) { m_bloc.add(StyleEvent::ChangeEnableNoCode{on}); });
 
+    addStyleChoices();
+    finishForm();
+
+    followHolder(this, m_bloc, &GeneralSettingsStyleScreen::onState, &GeneralSettingsStyleScreen::save);
+    render();
+}
+
+// The label and the cost estimate each come in two styles, chosen from a list with the chosen one
+// pictured below it.
+void GeneralSettingsStyleScreen::addStyleChoices()
+{
     m_labelStyle = new CustomListTileList(
         {.entries = {QStringLiteral("Etikett Style 1"), QStringLiteral("Etikett Style 2")},
          .selectedValue = m_bloc.state().labelStyle,
@@ -142,10 +153,6 @@ GeneralSettingsStyleScreen::GeneralSettingsStyleScreen(StyleBloc &bloc, std::sha
     form()->addWidget(m_kvaStyle);
     m_kvaPreview = stylePreviewLabel(QStringLiteral("kvaPreviewLabel"));
     form()->addWidget(m_kvaPreview);
-    finishForm();
-
-    followHolder(this, m_bloc, &GeneralSettingsStyleScreen::onState, &GeneralSettingsStyleScreen::save);
-    render();
 }
 
 QCheckBox *GeneralSettingsStyleScreen::addSwitchRow(const QString &title, const QString &heading,

@@ -31,6 +31,7 @@ public:
 private:
     void render();
     void onState();
+    void addStyleChoices();
     QCheckBox *addSwitchRow(const QString &title, const QString &heading, const QString &description,
                             const QString &name, bool detail, IconKind icon, std::function<void(bool)> changed);
 
