@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -148,9 +147,8 @@ void EditBlockerDialog::save()
 QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                                         ShowEditBlockerDialog request)
 {
-    std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    co_await showClosableDialog(context, dialogs, body, QStringLiteral("blockerDialog"));
+    auto *editor = new EditBlockerDialog(bloc, std::move(services), std::move(request));
+    co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("blockerDialog"));
     co_return false;
 }
 

@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -314,9 +313,8 @@ QCoro::Task<void> EditEventDialog::createCustomer()
 QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                                       ShowEditCalendarEventDialog request)
 {
-    std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
-    co_await showClosableDialog(context, dialogs, body, QStringLiteral("appointmentDialog"));
+    auto *editor = new EditEventDialog(bloc, std::move(services), std::move(request));
+    co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("appointmentDialog"));
     co_return false;
 }
 
