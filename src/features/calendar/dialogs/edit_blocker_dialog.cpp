@@ -144,12 +144,4 @@ void EditBlockerDialog::save()
     Q_EMIT closeRequested();
 }
 
-QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                        ShowEditBlockerDialog request)
-{
-    auto *editor = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("blockerDialog"));
-    co_return false;
-}
-
 } // namespace calendar

@@ -310,12 +310,4 @@ QCoro::Task<void> EditEventDialog::createCustomer()
     take(m_telephone, created->telephone);
 }
 
-QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                      ShowEditCalendarEventDialog request)
-{
-    auto *editor = new EditEventDialog(bloc, std::move(services), std::move(request));
-    co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("appointmentDialog"));
-    co_return false;
-}
-
 } // namespace calendar
