@@ -13,6 +13,7 @@
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -200,13 +201,10 @@ QList<TableCell> CustomersScreen::cells(int record) const
 
     row << TableCell{.toolTip = QStringLiteral("Auftrag für\nKunde erstellen"),
                      .widget = [self, customer](QWidget *parent) -> QWidget * {
-                         auto *button = new QToolButton(parent);
-                         button->setObjectName(QStringLiteral("createJobButton"));
-                         button->setAutoRaise(true);
-                         button->setIcon(kitIcon(IconKind::build, themeColors().primary));
-                         button->setToolTip(QStringLiteral("Auftrag für\nKunde erstellen"));
+                         auto *button = iconToolButton(kitIcon(IconKind::build, themeColors().primary),
+                                                       QStringLiteral("createJobButton"),
+                                                       QStringLiteral("Auftrag für\nKunde erstellen"), 20, parent);
                          button->setFixedSize(32, 32);
-                         button->setIconSize(QSize(20, 20));
                          QObject::connect(button, &QToolButton::clicked, button, [self, customer] {
                              if (self)
                                  const_cast<CustomersScreen *>(self.data())->openJob(customer);

@@ -65,13 +65,7 @@ void invoiceLaunch(QCoro::Task<void> task, QObject *context)
 
 QToolButton *invoiceBarButton(const char *drawing, const QString &toolTip, const QString &name, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(lineDrawingIcon(drawing, themeColors().onPrimary));
-    button->setIconSize(QSize(26, 26));
-    button->setToolTip(toolTip);
-    return button;
+    return iconToolButton(lineDrawingIcon(drawing, themeColors().onPrimary), name, toolTip, 26, parent);
 }
 
 QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -58,11 +59,7 @@ QLabel *positionsPriceCell(const QString &text, bool highlighted, QWidget *paren
 
 QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QString &name, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(20, 20));
+    auto *button = iconToolButton(kitIcon(icon, color), name, QString(), 20, parent);
     button->setFixedSize(30, 30);
     return button;
 }

@@ -23,6 +23,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/option_component.h"
 #include "components/theme.h"
@@ -52,23 +53,14 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 
 QToolButton *linkButton(const QString &tooltip, const QString &name, const QColor &color, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
+    auto *button = iconToolButton(lineDrawingIcon(linkDrawing, color), name, tooltip, 20, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
-    button->setIcon(lineDrawingIcon(linkDrawing, color));
-    button->setIconSize(QSize(20, 20));
     return button;
 }
 
 QToolButton *addGroupButton(const QString &name, bool enabled, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(kitIcon(IconKind::add, themeColors().primary));
-    button->setIconSize(QSize(26, 26));
+    auto *button = iconToolButton(kitIcon(IconKind::add, themeColors().primary), name, QString(), 26, parent);
     button->setEnabled(enabled);
     return button;
 }
@@ -271,12 +263,7 @@ void KVADialog::buildButtonRow()
 
 QWidget *KVADialog::printSlot(IconKind icon, const QString &tooltip, const QString &name, bool letterhead)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(icon, themeColors().primary));
-    button->setIconSize(QSize(24, 24));
+    auto *button = iconToolButton(kitIcon(icon, themeColors().primary), name, tooltip, 24, this);
     connect(button, &QToolButton::clicked, this, [this, letterhead] {
         if (m_context.bloc->state().status != AddJobStatus::loading)
             m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_data_cell.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -156,12 +157,8 @@ void KVASelectionDialog::rebuild()
                                                                               : QStringLiteral("Kein Grund angegeben"));
         status->setFixedWidth(150);
         row->addWidget(status);
-        auto *invoice = new QToolButton(rowContent);
-        invoice->setObjectName(QStringLiteral("kvaInvoiceButton"));
-        invoice->setAutoRaise(true);
-        invoice->setToolTip(QStringLiteral("Rechnung aus\nKVA erstellen"));
-        invoice->setIcon(kitIcon(IconKind::receipt, colors.primary));
-        invoice->setIconSize(QSize(24, 24));
+        auto *invoice = iconToolButton(kitIcon(IconKind::receipt, colors.primary), QStringLiteral("kvaInvoiceButton"),
+                                       QStringLiteral("Rechnung aus\nKVA erstellen"), 24, rowContent);
         connect(invoice, &QToolButton::clicked, this, [this, kva] { QCoro::connect(startInvoice(kva), this, [] {}); });
         row->addWidget(invoice);
         auto *cell = new CustomDataCell(rowContent, m_rows);
