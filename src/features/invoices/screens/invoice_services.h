@@ -6,28 +6,15 @@
 #include <QString>
 
 #include "navigation/entry_points.h"
+#include "navigation/session_holders.h"
 
 class CustomerRepository;
 class DateTimePickers;
-class DialogService;
-class ExpressApiRepository;
 class FileOpener;
-namespace home {
-class HomeBloc;
-}
 class InvoiceRepository;
 class JobRepository;
-namespace authentication {
-class MyUserBloc;
-}
 class PartRepository;
-namespace authentication {
-class PartnerBloc;
-}
 class QWidget;
-namespace store {
-class StoreBloc;
-}
 
 namespace invoices {
 
