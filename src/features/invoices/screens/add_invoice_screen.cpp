@@ -23,6 +23,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/text_helpers.h"
@@ -66,15 +67,6 @@ void invoiceLaunch(QCoro::Task<void> task, QObject *context)
 QToolButton *invoiceBarButton(const char *drawing, const QString &toolTip, const QString &name, QWidget *parent)
 {
     return iconToolButton(lineDrawingIcon(drawing, themeColors().onPrimary), name, toolTip, 26, parent);
-}
-
-QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace
@@ -310,7 +302,7 @@ void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
     connect(m_dateButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(false), this); });
     dateRow->addWidget(m_dateButton);
     auto *dateTexts = new QVBoxLayout;
-    dateTexts->addWidget(invoiceBoldLabel(QStringLiteral("Rechnungsdatum"), m_form));
+    dateTexts->addWidget(boldLabel(QStringLiteral("Rechnungsdatum"), m_form));
     m_dateLabel = new QLabel(m_form);
     m_dateLabel->setObjectName(QStringLiteral("invoiceDateLabel"));
     dateTexts->addWidget(m_dateLabel);
@@ -324,7 +316,7 @@ void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
     connect(m_deliveryButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(true), this); });
     deliveryRow->addWidget(m_deliveryButton);
     auto *deliveryTexts = new QVBoxLayout;
-    deliveryTexts->addWidget(invoiceBoldLabel(QStringLiteral("Lieferdatum"), m_form));
+    deliveryTexts->addWidget(boldLabel(QStringLiteral("Lieferdatum"), m_form));
     m_deliveryLabel = new QLabel(m_form);
     m_deliveryLabel->setObjectName(QStringLiteral("deliveryDateLabel"));
     deliveryTexts->addWidget(m_deliveryLabel);

@@ -10,6 +10,7 @@
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/text_helpers.h"
@@ -36,11 +37,8 @@ QLabel *positionsLabel(const QString &text, QWidget *parent, bool bold = false)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
+    if (bold)
+        makeBold(label);
     return label;
 }
 

@@ -26,6 +26,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/option_component.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -41,15 +42,6 @@ const char *const groupMime = "application/x-morvantis-kva-group";
 // A chain link, for pairing and splitting option groups.
 const char *const linkDrawing =
     R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
-
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QToolButton *linkButton(const QString &tooltip, const QString &name, const QColor &color, QWidget *parent)
 {
@@ -172,7 +164,7 @@ void KVADialog::buildPriceFields()
 void KVADialog::buildGroupSection(bool required)
 {
     content()->addSpacing(10);
-    content()->addWidget(kvadialog::boldLabel(
+    content()->addWidget(boldLabel(
         required ? QStringLiteral("Notwendige Reparaturen:") : QStringLiteral("Zusätzliche Optionen:"), this));
     content()->addWidget(jobDialogGreyLabel(
         required ? QStringLiteral("Fügen Sie hier mehrere für die Funktion relevante Reparaturen hinzu, die ein "

@@ -11,6 +11,7 @@
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/kva_editing.h"
@@ -51,9 +52,7 @@ QWidget *priceLine(const Kva &kva, QWidget *parent)
         layout->addWidget(low);
         if (range) {
             auto *dash = new QLabel(QStringLiteral("  -  "), line);
-            QFont font = dash->font();
-            font.setBold(true);
-            dash->setFont(font);
+            makeBold(dash);
             layout->addWidget(dash);
             auto *top = priceBox(kva.topSum(), {}, line);
             top->setObjectName(QStringLiteral("kvaTopPriceBox"));

@@ -15,6 +15,7 @@
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "job_repository/job_repository.h"
@@ -363,9 +364,7 @@ void OrderListDialog::rebuild()
         texts->setSpacing(2);
         auto *title = new QLabel(item.itemName.value_or(QStringLiteral("-")), tile);
         title->setObjectName(QStringLiteral("itemTitleLabel"));
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
+        makeBold(title);
         texts->addWidget(title);
         if (item.job && item.job->device) {
             auto *jobLine =
