@@ -182,7 +182,6 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     grid->setColumnMinimumWidth(7, 32);
     grid->setColumnMinimumWidth(8, 32);
     const bool editable = !state.invoice;
-    const ThemeColors &colors = themeColors();
     for (int i = 0; i < state.positions.size(); ++i) {
         const InvoicePosition &position = state.positions.at(i);
         const int row = i + 1;
@@ -211,15 +210,8 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
         auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
         totalCell->setObjectName(QStringLiteral("totalPriceCell"));
         grid->addWidget(totalCell, row, 6);
-        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
-                                         QStringLiteral("editPositionButton"), content);
-        if (editable)
-            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+        const auto [edit, remove] = positionButtons(i, editable, content);
         grid->addWidget(edit, row, 7);
-        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
-                                           QStringLiteral("removePositionButton"), content);
-        if (editable)
-            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
         grid->addWidget(remove, row, 8);
     }
     column->addLayout(grid);
@@ -229,6 +221,20 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     below->addWidget(buildSums(state));
     column->addLayout(below);
     return content;
+}
+
+std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)
+{
+    const ThemeColors &colors = themeColors();
+    auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
+                                     QStringLiteral("editPositionButton"), parent);
+    auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
+                                       QStringLiteral("removePositionButton"), parent);
+    if (editable) {
+        connect(edit, &QToolButton::clicked, this, [this, index] { Q_EMIT editRequested(index); });
+        connect(remove, &QToolButton::clicked, this, [this, index] { Q_EMIT removeRequested(index); });
+    }
+    return {edit, remove};
 }
 
 QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
@@ -262,14 +268,7 @@ QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
         lines->addWidget(positionsLabel(QStringLiteral("Gesamtpreis:  ") + formatAmount(unit * position.count), card));
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
-                                         QStringLiteral("editPositionButton"), card);
-        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
-                                           QStringLiteral("removePositionButton"), card);
-        if (editable) {
-            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
-            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
-        }
+        const auto [edit, remove] = positionButtons(i, editable, card);
         buttons->addWidget(edit);
         buttons->addWidget(remove);
         lines->addLayout(buttons);
