@@ -388,18 +388,10 @@ void KVADialog::rebuildGroups(bool required)
             options->addWidget(component);
             components.append(component);
             if (o + 1 < group.size()) {
-                QToolButton *split = kvadialog::linkButton(
-                    required ? QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde muss immer genau "
-                                              "eine\nder gepaarten Optionen auswählen)")
-                             : QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde kann immer nur "
-                                              "eine\nder gepaarten Optionen auswählen)"),
-                    QStringLiteral("splitGroupButton"), colors.primary, row);
-                connect(split, &QToolButton::clicked, this, [this, required, g, o] {
-                    if (!m_editable)
-                        return;
-                    syncTexts();
-                    setGroups(required, kvaedit::splitAfter(required ? m_required : m_optional, g, o));
-                });
+                QToolButton *split =
+                    pairingButton(required, QStringLiteral("Optionen werden als Paar dargestellt"),
+                                  QStringLiteral("splitGroupButton"), colors.primary, row,
+                                  [g, o](const KvaGroups &groups) { return kvaedit::splitAfter(groups, g, o); });
                 options->addWidget(split, 0, Qt::AlignHCenter);
             }
         }
@@ -407,18 +399,9 @@ void KVADialog::rebuildGroups(bool required)
         layout->addWidget(row);
         rows.append(components);
         if (g + 1 < groups.size()) {
-            QToolButton *merge = kvadialog::linkButton(
-                required ? QStringLiteral("Optionen als Paar darstellen\n(der Kunde muss immer genau eine\nder "
-                                          "gepaarten Optionen auswählen)")
-                         : QStringLiteral("Optionen als Paar darstellen\n(der Kunde kann immer nur eine\nder "
-                                          "gepaarten Optionen auswählen)"),
-                QStringLiteral("mergeGroupButton"), colors.muted, list);
-            connect(merge, &QToolButton::clicked, this, [this, required, g] {
-                if (!m_editable)
-                    return;
-                syncTexts();
-                setGroups(required, kvaedit::mergeWithNext(required ? m_required : m_optional, g));
-            });
+            QToolButton *merge = pairingButton(
+                required, QStringLiteral("Optionen als Paar darstellen"), QStringLiteral("mergeGroupButton"),
+                colors.muted, list, [g](const KvaGroups &groups) { return kvaedit::mergeWithNext(groups, g); });
             layout->addWidget(merge, 0, Qt::AlignHCenter);
         }
     }
@@ -426,6 +409,22 @@ void KVADialog::rebuildGroups(bool required)
     if (isVisible())
         QMetaObject::invokeMethod(
             this, [this] { refit(); }, Qt::QueuedConnection);
+}
+
+QToolButton *KVADialog::pairingButton(bool required, const QString &action, const QString &name, const QColor &color,
+                                      QWidget *parent, std::function<KvaGroups(const KvaGroups &)> regroup)
+{
+    const QString rule = required
+                             ? QStringLiteral("(der Kunde muss immer genau eine\nder gepaarten Optionen auswählen)")
+                             : QStringLiteral("(der Kunde kann immer nur eine\nder gepaarten Optionen auswählen)");
+    QToolButton *button = kvadialog::linkButton(action + u'\n' + rule, name, color, parent);
+    connect(button, &QToolButton::clicked, this, [this, required, regroup = std::move(regroup)] {
+        if (!m_editable)
+            return;
+        syncTexts();
+        setGroups(required, regroup(required ? m_required : m_optional));
+    });
+    return button;
 }
 
 bool KVADialog::eventFilter(QObject *watched, QEvent *event)
