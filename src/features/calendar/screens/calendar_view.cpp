@@ -76,7 +76,7 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     , m_home(home)
 {
     setObjectName(QStringLiteral("calendarView"));
-    const bool narrow = store && store->state().mobileMode;
+    const bool narrow = store::inMobileMode(store);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     auto *header = new QHBoxLayout();

@@ -33,11 +33,6 @@ namespace customers {
 
 namespace {
 
-bool customersMobileMode(const CustomerServices &services)
-{
-    return services.store && services.store->state().mobileMode;
-}
-
 QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTip)
 {
     auto *label = new QLabel(parent);
@@ -62,7 +57,7 @@ CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, 
           {.singular = QStringLiteral("Kunde"),
            .plural = QStringLiteral("Kunden"),
            .admin = services.myUser && services.myUser->state().user && services.myUser->state().user->admin,
-           .narrowLayout = customersMobileMode(services)},
+           .narrowLayout = store::inMobileMode(services.store)},
           QStringLiteral("customersScreen"), QString(), parent)
     , m_services(std::move(services))
 {
@@ -135,7 +130,7 @@ int CustomersScreen::columnHidePriority(int column) const
 QList<TableCell> CustomersScreen::cells(int record) const
 {
     const Customer customer = records().at(record);
-    const bool mobile = customersMobileMode(m_services);
+    const bool mobile = store::inMobileMode(m_services.store);
     const QString phone = !customer.mobile.isEmpty() ? customer.mobile : customer.telephone;
     const QString email = customer.email;
 
@@ -228,7 +223,8 @@ void CustomersScreen::tapContact(const QString &scheme, const QString &value)
 {
     if (value.isEmpty())
         return;
-    if (customersMobileMode(m_services) && m_services.dialogs && m_services.dialogs->openUrl(contactUrl(scheme, value)))
+    if (store::inMobileMode(m_services.store) && m_services.dialogs &&
+        m_services.dialogs->openUrl(contactUrl(scheme, value)))
         return;
     QGuiApplication::clipboard()->setText(value);
     const QString message = scheme == u"mailto"

@@ -73,12 +73,12 @@ QToolButton *invoiceBarButton(const char *drawing, const QString &toolTip, const
 
 AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice,
                                    QWidget *parent)
-    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state(), invoiceMobileMode(services)),
+    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state(), store::inMobileMode(services.store)),
                                    .appBarName = QStringLiteral("invoiceAppBar"),
                                    .scrollName = QStringLiteral("invoiceFormScroll"),
                                    .formName = QStringLiteral("invoiceForm"),
-                                   .formMargins = QMargins(invoiceMobileMode(services) ? 10 : 30, 10,
-                                                           invoiceMobileMode(services) ? 10 : 30, 30),
+                                   .formMargins = QMargins(store::inMobileMode(services.store) ? 10 : 30, 10,
+                                                           store::inMobileMode(services.store) ? 10 : 30, 30),
                                    .formSpacing = 6,
                                    .outerSpacing = 0,
                                    .overlayName = QStringLiteral("invoiceLoadingOverlay")},
@@ -142,7 +142,7 @@ QString AddInvoiceScreen::titleFor(const AddInvoiceState &state, bool mobile)
 
 bool AddInvoiceScreen::mobile() const
 {
-    return invoiceMobileMode(m_services);
+    return store::inMobileMode(m_services.store);
 }
 
 bool AddInvoiceScreen::lexwareConnected() const

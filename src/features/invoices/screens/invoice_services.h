@@ -34,7 +34,6 @@ struct InvoiceServices {
 
 // Lexware Office counts as connected when the partner holder has a connection to it.
 bool invoiceLexwareConnected(const InvoiceServices &services);
-bool invoiceMobileMode(const InvoiceServices &services);
 
 // Repositories on the shared client; the invoice and customer ones carry the shop's Lexware Office
 // connection when there is one, the job repository has a customer repository of its own without it.
