@@ -323,10 +323,7 @@ void KioskModeSelectTarget::confirmPin()
     hidePinOverlay();
     if (!matches)
         return;
-    m_closeGuard->release();
-    Q_EMIT left();
-    if (PageStack *stack = PageStack::of(this))
-        stack->pop(this);
+    leaveStationPage(this, m_closeGuard, [this] { Q_EMIT left(); });
 }
 
 namespace {

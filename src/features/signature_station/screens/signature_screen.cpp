@@ -19,7 +19,6 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
-#include "components/page_stack.h"
 #include "components/station_pin.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -479,9 +478,7 @@ void SignatureScreen::confirmPin()
     hidePinPrompt();
     if (!matches)
         return;
-    m_closeGuard->release();
-    if (PageStack *stack = PageStack::of(this))
-        stack->pop(this);
+    leaveStationPage(this, m_closeGuard);
 }
 
 QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, StoreBloc *store, int keypadNumber)
