@@ -7,3 +7,9 @@ class QWidget;
 
 // A label that shows `text` as it is, never as rich text, in the bold of its font when `bold`.
 QLabel *plainLabel(const QString &text, QWidget *parent, bool bold = false);
+
+// A label in the bold of its font. Unlike plainLabel it leaves the text format to Qt.
+QLabel *boldLabel(const QString &text, QWidget *parent);
+
+// Makes `widget`'s own font bold, keeping its size and family.
+void makeBold(QWidget *widget);

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include "components/custom_text_field.h"
+#include "components/page_stack.h"
+#include "components/window_close_guard.h"
 
 bool stationPinMatches(const QString &typed, int pin)
 {
@@ -28,4 +30,13 @@ void hideStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin)
     pin->setText(QString());
     layer->hide();
     content->setGraphicsEffect(nullptr);
+}
+
+void leaveStationPage(QWidget *page, WindowCloseGuard *guard, const std::function<void()> &announce)
+{
+    guard->release();
+    if (announce)
+        announce();
+    if (PageStack *stack = PageStack::of(page))
+        stack->pop(page);
 }

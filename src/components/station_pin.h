@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class CustomTextField;
+class WindowCloseGuard;
 class QWidget;
 
 // The rule of every unattended station's way out: the typed PIN opens it when it is the shop's PIN
@@ -15,3 +18,7 @@ void showStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin,
 
 // Takes the prompt away again: the typed PIN is forgotten and `content` is sharp again.
 void hideStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin);
+
+// Leaves `page` once its PIN opened the way out: its window closes normally again, `announce` runs
+// (when given) and the page is taken from its page stack.
+void leaveStationPage(QWidget *page, WindowCloseGuard *guard, const std::function<void()> &announce = {});

@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "assets/assets.h"
-#include "components/avatar_circle.h"
 #include "components/custom_text_field.h"
+#include "components/round_avatar.h"
 #include "components/theme.h"
 #include "shell/home_icons.h"
 #include "shell/home_navigation.h"
@@ -78,23 +78,10 @@ void UserAvatar::setPicture(const QImage &picture)
 
 void UserAvatar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    const QPainterPath circle = paintAvatarCircle(painter, QRectF(rect()));
-    if (!m_picture.isNull()) {
-        // Scaled to cover the circle, cut at its edge.
-        painter.setClipPath(circle);
-        const QSizeF covered = QSizeF(m_picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF((width() - covered.width()) / 2, (height() - covered.height()) / 2, covered.width(),
-                                 covered.height()),
-                          m_picture);
-        return;
-    }
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(14);
-    painter.setFont(bold);
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    paintRoundAvatar(this, m_picture, m_initials, bold);
 }
 
 HomeTopBar::HomeTopBar(QWidget *parent)

@@ -11,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -80,11 +81,8 @@ ExportBoughtDevicesDialog::ExportBoughtDevicesDialog(BoughtDeviceBloc &bloc, std
     range->setContentsMargins(0, 10, 0, 0);
     auto dateRow = [this, range](const QString &caption, const QString &name, QLabel **label, bool start) {
         auto *row = new QHBoxLayout();
-        auto *button = new QToolButton();
-        button->setObjectName(name + QStringLiteral("Button"));
-        button->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
-        button->setIconSize(QSize(24, 24));
-        button->setAutoRaise(true);
+        auto *button =
+            iconToolButton(kitIcon(IconKind::calendar, themeColors().primary), name + QStringLiteral("Button"));
         connect(button, &QToolButton::clicked, this, [this, start] { pickDate(start); });
         auto *texts = new QVBoxLayout();
         auto *heading = new QLabel(caption);

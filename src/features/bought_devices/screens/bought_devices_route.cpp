@@ -56,7 +56,7 @@ QWidget *buildPurchasePage(const BoughtDevicesServices &services, std::optional<
     page.shop = [store]() -> std::optional<Shop> {
         return store ? store->state().store : std::nullopt;
     };
-    page.mobileMode = store && store->state().mobileMode;
+    page.mobileMode = store::inMobileMode(store);
     auto *screen = new AddBoughtDeviceScreen(*bloc, std::move(page));
     bloc->setParent(screen);
     QObject::connect(screen, &AddBoughtDeviceScreen::leaveRequested, screen, [screen] {

@@ -8,6 +8,7 @@
 
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -24,13 +25,9 @@ namespace {
 
 QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip, bool enabled)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(kitIcon(icon, enabled ? themeColors().onSurface : themeColors().disabled));
-    button->setToolTip(tooltip);
-    button->setIconSize(QSize(22, 22));
+    auto *button = iconToolButton(kitIcon(icon, enabled ? themeColors().onSurface : themeColors().disabled), name,
+                                  tooltip, 22, parent);
     button->setMinimumSize(32, 32);
-    button->setAutoRaise(true);
     button->setEnabled(enabled);
     return button;
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -26,11 +27,7 @@ QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &capt
                           const QString &labelName, QLabel **valueLabel)
 {
     auto *row = new QHBoxLayout();
-    auto *button = new QToolButton();
-    button->setObjectName(buttonName);
-    button->setIcon(kitIcon(icon, themeColors().primary));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
+    auto *button = iconToolButton(kitIcon(icon, themeColors().primary), buttonName);
     button->setCursor(Qt::PointingHandCursor);
     auto *captionLabel = new QLabel(caption);
     auto *value = new QLabel();

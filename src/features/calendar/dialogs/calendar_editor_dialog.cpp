@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -96,6 +97,12 @@ void CalendarEditorDialog::moveEnd(const QDateTime &end)
     if (m_endTime < m_startTime)
         m_startTime = m_endTime.addSecs(-3600);
     showTimes();
+}
+
+QCoro::Task<void> CalendarEditorDialog::showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName)
+{
+    std::shared_ptr<DialogService> dialogs = editor->m_services.dialogs;
+    co_await showClosableDialog(context, dialogs, editor, objectName);
 }
 
 } // namespace calendar

@@ -27,6 +27,10 @@ public:
     QDateTime startTime() const { return m_startTime; }
     QDateTime endTime() const { return m_endTime; }
 
+    // Opens `editor` over `context` in the shared dialog frame named `objectName`; completes when it
+    // has closed.
+    static QCoro::Task<void> showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName);
+
 Q_SIGNALS:
     void closeRequested();
 

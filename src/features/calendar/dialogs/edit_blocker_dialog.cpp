@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -143,15 +142,6 @@ void EditBlockerDialog::save()
                             : std::optional<qint64>(m_bloc.state().branchNumber);
     m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
     Q_EMIT closeRequested();
-}
-
-QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                        ShowEditBlockerDialog request)
-{
-    std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto *body = new EditBlockerDialog(bloc, std::move(services), std::move(request));
-    co_await showClosableDialog(context, dialogs, body, QStringLiteral("blockerDialog"));
-    co_return false;
 }
 
 } // namespace calendar

@@ -43,7 +43,4 @@ private:
     QLabel *m_endLabel = nullptr;
 };
 
-QCoro::Task<bool> showEditBlockerDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                        ShowEditBlockerDialog request);
-
 } // namespace calendar

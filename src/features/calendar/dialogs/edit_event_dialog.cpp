@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "components/body_dialog.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -309,15 +308,6 @@ QCoro::Task<void> EditEventDialog::createCustomer()
     take(m_city, created->city);
     take(m_email, created->email);
     take(m_telephone, created->telephone);
-}
-
-QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                      ShowEditCalendarEventDialog request)
-{
-    std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto *body = new EditEventDialog(bloc, std::move(services), std::move(request));
-    co_await showClosableDialog(context, dialogs, body, QStringLiteral("appointmentDialog"));
-    co_return false;
 }
 
 } // namespace calendar

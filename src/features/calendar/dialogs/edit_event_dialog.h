@@ -65,8 +65,4 @@ private:
     QLabel *m_endLabel = nullptr;
 };
 
-// Shows the appointment dialog modally; completes with false, as the dialog never gives a result.
-QCoro::Task<bool> showEditEventDialog(QWidget *context, CalendarBloc &bloc, CalendarServices services,
-                                      ShowEditCalendarEventDialog request);
-
 } // namespace calendar

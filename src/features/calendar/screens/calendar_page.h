@@ -8,15 +8,9 @@
 #include "customer_repository/models/customer.h"
 #include "features/calendar/dialogs/calendar_services.h"
 #include "job_repository/models/job.h"
+#include "navigation/session_holders.h"
 
-class ExpressApiRepository;
-namespace home {
-class HomeBloc;
-}
 class QWidget;
-namespace store {
-class StoreBloc;
-}
 
 namespace calendar {
 

@@ -35,11 +35,13 @@ QCoro::Task<void> calendarReact(QPointer<QWidget> context, QPointer<CalendarBloc
     if (const CalendarUiEventPtr request = state.uiEvent) {
         if (const auto *appointment = std::get_if<ShowEditCalendarEventDialog>(request.get())) {
             const bool forJob = appointment->job.has_value();
-            co_await showEditEventDialog(context, *bloc, services, *appointment);
+            auto *editor = new EditEventDialog(*bloc, services, *appointment);
+            co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("appointmentDialog"));
             if (forJob && context && closeOnAppointment)
                 closeOnAppointment();
         } else if (const auto *blocker = std::get_if<ShowEditBlockerDialog>(request.get())) {
-            co_await showEditBlockerDialog(context, *bloc, services, *blocker);
+            auto *editor = new EditBlockerDialog(*bloc, services, *blocker);
+            co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("blockerDialog"));
         }
     }
     if (state.status == CalendarStatus::error && context) {
@@ -74,7 +76,7 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     , m_home(home)
 {
     setObjectName(QStringLiteral("calendarView"));
-    const bool narrow = store && store->state().mobileMode;
+    const bool narrow = store::inMobileMode(store);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     auto *header = new QHBoxLayout();

@@ -6,14 +6,9 @@
 #include <QWidget>
 
 #include "features/calendar/dialogs/calendar_services.h"
+#include "navigation/session_holders.h"
 
-namespace home {
-class HomeBloc;
-}
 class QStackedLayout;
-namespace store {
-class StoreBloc;
-}
 
 namespace calendar {
 

@@ -15,6 +15,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/discard_widget.h"
+#include "components/form_fields.h"
 #include "components/header_buttons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -122,12 +123,8 @@ NetworkDeviceList::NetworkDeviceList(NetworkDeviceListTexts texts, Discover disc
     headerTexts->addWidget(found);
     headerTexts->addWidget(pairing_ui::mutedText(m_texts.hint, m_listSection));
     header->addLayout(headerTexts, 1);
-    auto *refresh = new QToolButton(m_listSection);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setAutoRaise(true);
-    refresh->setToolTip(QStringLiteral("Aktualisieren"));
-    refresh->setIcon(kitIcon(IconKind::update, themeColors().primary));
-    refresh->setIconSize(QSize(24, 24));
+    auto *refresh = iconToolButton(kitIcon(IconKind::update, themeColors().primary), QStringLiteral("refreshButton"),
+                                   QStringLiteral("Aktualisieren"), 24, m_listSection);
     connect(refresh, &QToolButton::clicked, this, [this] {
         m_addresses.reset();
         m_error.reset();
@@ -239,6 +236,26 @@ void PairingDialogBody::addButtonRow(QVBoxLayout *column, const QList<ContainerI
     connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+}
+
+ContainerIconButton *PairingDialogBody::addTestRow(QVBoxLayout *column, const ContainerIconButton::Options &testLook,
+                                                   const QString &testName, std::function<void()> runTest,
+                                                   std::function<void()> takeOver)
+{
+    auto *test = new ContainerIconButton(testLook, this);
+    test->setObjectName(testName);
+    connect(test, &ContainerIconButton::clicked, this, std::move(runTest));
+    auto *takeOverButton = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
+    takeOverButton->setObjectName(QStringLiteral("takeOverButton"));
+    connect(takeOverButton, &ContainerIconButton::clicked, this, std::move(takeOver));
+    addButtonRow(column, {test, takeOverButton});
+    return test;
+}
+
+void PairingDialogBody::showTestRunning(ContainerIconButton *test, bool testing, const QString &idleText)
+{
+    test->setLabel(testing ? QStringLiteral("Wird getestet...") : idleText);
+    test->setEnabled(!testing);
 }
 
 void PairingDialogBody::finishWhenChosen(QCoro::Task<bool> opened)

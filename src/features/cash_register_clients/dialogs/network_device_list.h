@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "components/container_icon_button.h"
 #include "components/icons.h"
 
 class BusyIndicator;
-class ContainerIconButton;
 class CustomTextField;
 class QHBoxLayout;
 class QLabel;
@@ -49,6 +49,13 @@ protected:
     QVBoxLayout *beginColumn(const QString &title, const QString &introduction);
     // The closing row, to the right: `actions`, then "Abbrechen" ("cancelButton").
     void addButtonRow(QVBoxLayout *column, const QList<ContainerIconButton *> &actions);
+    // The manual dialogs' closing row: a test button with `testLook` named `testName` running `runTest`,
+    // "Übernehmen" ("takeOverButton") running `takeOver`, then "Abbrechen". Returns the test button.
+    ContainerIconButton *addTestRow(QVBoxLayout *column, const ContainerIconButton::Options &testLook,
+                                    const QString &testName, std::function<void()> runTest,
+                                    std::function<void()> takeOver);
+    // While a test runs its button reads "Wird getestet..." and cannot be pressed again.
+    static void showTestRunning(ContainerIconButton *test, bool testing, const QString &idleText);
     // Finishes as chosen when the dialog `opened` from here took a device.
     void finishWhenChosen(QCoro::Task<bool> opened);
 };

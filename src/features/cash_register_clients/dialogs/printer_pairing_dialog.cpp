@@ -187,13 +187,9 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
     column->addWidget(m_resultLabel);
     column->addSpacing(20);
 
-    m_testButton = new ContainerIconButton({.text = QStringLiteral("Testdruck"), .icon = IconKind::print}, this);
-    m_testButton->setObjectName(QStringLiteral("testPrintButton"));
-    connect(m_testButton, &ContainerIconButton::clicked, this, &ManualPrinterPairingDialog::testPrint);
-    auto *takeOver = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
-    takeOver->setObjectName(QStringLiteral("takeOverButton"));
-    connect(takeOver, &ContainerIconButton::clicked, this, &ManualPrinterPairingDialog::takeOver);
-    addButtonRow(column, {m_testButton, takeOver});
+    m_testButton = addTestRow(
+        column, {.text = QStringLiteral("Testdruck"), .icon = IconKind::print}, QStringLiteral("testPrintButton"),
+        [this] { testPrint(); }, [this] { takeOver(); });
     render();
 }
 
@@ -226,8 +222,7 @@ void ManualPrinterPairingDialog::takeOver()
 
 void ManualPrinterPairingDialog::render()
 {
-    m_testButton->setLabel(m_testing ? QStringLiteral("Wird getestet...") : QStringLiteral("Testdruck"));
-    m_testButton->setEnabled(!m_testing);
+    showTestRunning(m_testButton, m_testing, QStringLiteral("Testdruck"));
     m_resultLabel->setVisible(m_result.has_value());
     printer_pairing::paintText(m_resultLabel, m_result.value_or(QString()),
                                m_success ? printer_pairing::green : printer_pairing::red);

@@ -54,6 +54,16 @@ CustomTextField *passwordField(QWidget *owner)
     return field;
 }
 
+// Both dialogs ask for the terminal's port and this workstation's password, in that order.
+void addPortAndPassword(QVBoxLayout *column, QWidget *owner, CustomTextField *&port, CustomTextField *&password)
+{
+    port = portField(owner);
+    column->addWidget(port);
+    password = passwordField(owner);
+    column->addWidget(password);
+    column->addSpacing(15);
+}
+
 std::optional<QString> passwordProblem(const CustomTextField *field)
 {
     if (zvt::isValidPassword(field->text()))
@@ -173,11 +183,7 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
         beginColumn(QStringLiteral("ZVT Terminal auswählen"),
                     QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. "
                                    "Dieses Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."));
-    m_portField = zvt_pairing::portField(this);
-    column->addWidget(m_portField);
-    m_passwordField = zvt_pairing::passwordField(this);
-    column->addWidget(m_passwordField);
-    column->addSpacing(15);
+    zvt_pairing::addPortAndPassword(column, this, m_portField, m_passwordField);
 
     m_list = new NetworkDeviceList(
         {.kind = QStringLiteral("terminal"),
@@ -297,22 +303,14 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
         this);
     m_addressField->setObjectName(QStringLiteral("addressField"));
     column->addWidget(m_addressField);
-    m_portField = zvt_pairing::portField(this);
-    column->addWidget(m_portField);
-    m_passwordField = zvt_pairing::passwordField(this);
-    column->addWidget(m_passwordField);
-    column->addSpacing(15);
+    zvt_pairing::addPortAndPassword(column, this, m_portField, m_passwordField);
 
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
-    m_testButton = new ContainerIconButton({.text = QStringLiteral("Terminal testen")}, this);
-    m_testButton->setObjectName(QStringLiteral("testButton"));
-    connect(m_testButton, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::testConnection);
-    auto *takeOver = new ContainerIconButton({.text = QStringLiteral("Übernehmen")}, this);
-    takeOver->setObjectName(QStringLiteral("takeOverButton"));
-    connect(takeOver, &ContainerIconButton::clicked, this, &ManualZvtTerminalPairingDialog::takeOver);
-    addButtonRow(column, {m_testButton, takeOver});
+    m_testButton = addTestRow(
+        column, {.text = QStringLiteral("Terminal testen")}, QStringLiteral("testButton"), [this] { testConnection(); },
+        [this] { takeOver(); });
 
     QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
     render();
@@ -365,8 +363,7 @@ void ManualZvtTerminalPairingDialog::takeOver()
 
 void ManualZvtTerminalPairingDialog::render()
 {
-    m_testButton->setLabel(m_testing ? QStringLiteral("Wird getestet...") : QStringLiteral("Terminal testen"));
-    m_testButton->setEnabled(!m_testing);
+    showTestRunning(m_testButton, m_testing, QStringLiteral("Terminal testen"));
     m_testIndicator->setVisible(m_status && m_testing);
     m_statusLabel->setVisible(m_status.has_value());
     zvt_pairing::paintStatus(m_statusLabel, m_status.value_or(QString()), m_testing ? std::nullopt : m_passed);

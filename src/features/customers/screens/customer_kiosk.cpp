@@ -226,10 +226,7 @@ void SelfAddCustomer::confirmPin()
     hidePinDialog();
     if (!matches)
         return;
-    m_closeGuard->release();
-    Q_EMIT left();
-    if (PageStack *stack = PageStack::of(this))
-        stack->pop(this);
+    leaveStationPage(this, m_closeGuard, [this] { Q_EMIT left(); });
 }
 
 void SelfAddCustomer::closeRegistration()

@@ -7,24 +7,11 @@
 #include <QString>
 
 #include "navigation/entry_points.h"
+#include "navigation/session_holders.h"
 
 class CustomerRepository;
-class DialogService;
-class ExpressApiRepository;
-namespace home {
-class HomeBloc;
-}
 class JobRepository;
-namespace authentication {
-class MyUserBloc;
-}
-namespace authentication {
-class PartnerBloc;
-}
 class QWidget;
-namespace store {
-class StoreBloc;
-}
 
 namespace customers {
 

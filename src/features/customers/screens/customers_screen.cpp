@@ -13,6 +13,7 @@
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -31,11 +32,6 @@ using namespace home;
 namespace customers {
 
 namespace {
-
-bool customersMobileMode(const CustomerServices &services)
-{
-    return services.store && services.store->state().mobileMode;
-}
 
 QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTip)
 {
@@ -61,7 +57,7 @@ CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, 
           {.singular = QStringLiteral("Kunde"),
            .plural = QStringLiteral("Kunden"),
            .admin = services.myUser && services.myUser->state().user && services.myUser->state().user->admin,
-           .narrowLayout = customersMobileMode(services)},
+           .narrowLayout = store::inMobileMode(services.store)},
           QStringLiteral("customersScreen"), QString(), parent)
     , m_services(std::move(services))
 {
@@ -134,7 +130,7 @@ int CustomersScreen::columnHidePriority(int column) const
 QList<TableCell> CustomersScreen::cells(int record) const
 {
     const Customer customer = records().at(record);
-    const bool mobile = customersMobileMode(m_services);
+    const bool mobile = store::inMobileMode(m_services.store);
     const QString phone = !customer.mobile.isEmpty() ? customer.mobile : customer.telephone;
     const QString email = customer.email;
 
@@ -200,13 +196,10 @@ QList<TableCell> CustomersScreen::cells(int record) const
 
     row << TableCell{.toolTip = QStringLiteral("Auftrag für\nKunde erstellen"),
                      .widget = [self, customer](QWidget *parent) -> QWidget * {
-                         auto *button = new QToolButton(parent);
-                         button->setObjectName(QStringLiteral("createJobButton"));
-                         button->setAutoRaise(true);
-                         button->setIcon(kitIcon(IconKind::build, themeColors().primary));
-                         button->setToolTip(QStringLiteral("Auftrag für\nKunde erstellen"));
+                         auto *button = iconToolButton(kitIcon(IconKind::build, themeColors().primary),
+                                                       QStringLiteral("createJobButton"),
+                                                       QStringLiteral("Auftrag für\nKunde erstellen"), 20, parent);
                          button->setFixedSize(32, 32);
-                         button->setIconSize(QSize(20, 20));
                          QObject::connect(button, &QToolButton::clicked, button, [self, customer] {
                              if (self)
                                  const_cast<CustomersScreen *>(self.data())->openJob(customer);
@@ -230,7 +223,8 @@ void CustomersScreen::tapContact(const QString &scheme, const QString &value)
 {
     if (value.isEmpty())
         return;
-    if (customersMobileMode(m_services) && m_services.dialogs && m_services.dialogs->openUrl(contactUrl(scheme, value)))
+    if (store::inMobileMode(m_services.store) && m_services.dialogs &&
+        m_services.dialogs->openUrl(contactUrl(scheme, value)))
         return;
     QGuiApplication::clipboard()->setText(value);
     const QString message = scheme == u"mailto"

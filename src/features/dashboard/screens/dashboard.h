@@ -5,20 +5,13 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include "navigation/session_holders.h"
+
 class FlowLayout;
-namespace home {
-class HomeBloc;
-}
-namespace authentication {
-class MyUserBloc;
-}
 class QComboBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-namespace store {
-class StoreBloc;
-}
 
 namespace dashboard {
 

@@ -1,14 +1,6 @@
 #pragma once
 
-namespace home {
-class HomeBloc;
-}
-namespace authentication {
-class MyUserBloc;
-}
-namespace store {
-class StoreBloc;
-}
+#include "navigation/session_holders.h"
 
 namespace dashboard {
 

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "components/avatar_circle.h"
+#include "components/round_avatar.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
@@ -73,20 +73,7 @@ RankingAvatar::RankingAvatar(const User &user, int size, QWidget *parent)
 
 void RankingAvatar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    const QPainterPath circle = paintAvatarCircle(painter, QRectF(rect()));
-    if (!m_picture.isNull()) {
-        painter.setClipPath(circle);
-        const QPixmap covered =
-            m_picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QSizeF shown = QSizeF(covered.size()) / devicePixelRatioF();
-        painter.drawPixmap(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
-                           covered, QRectF(covered.rect()));
-        return;
-    }
-    painter.setPen(Qt::white);
-    painter.setFont(scaledFont(font(), 1.0, QFont::Bold));
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    paintRoundAvatar(this, m_picture, m_initials, scaledFont(font(), 1.0, QFont::Bold));
 }
 
 UserStatsCard::UserStatsCard(const User &user, int position, int repairs, int year, QWidget *parent)

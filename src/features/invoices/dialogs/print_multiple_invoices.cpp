@@ -12,6 +12,7 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/form_dialog_column.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -67,11 +68,8 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
     const std::shared_ptr<DateTimePickers> pickers = services.pickers;
     const auto dayRow = [&](const QString &title, const QString &name, bool end) {
         auto *row = new QHBoxLayout;
-        auto *button = new QToolButton(body);
-        button->setObjectName(name + QStringLiteral("Button"));
-        button->setAutoRaise(true);
-        button->setIcon(kitIcon(IconKind::calendar, themeColors().primary));
-        button->setIconSize(QSize(26, 26));
+        auto *button = iconToolButton(kitIcon(IconKind::calendar, themeColors().primary),
+                                      name + QStringLiteral("Button"), QString(), 26, body);
         row->addWidget(button);
         auto *texts = new QVBoxLayout;
         auto *heading = new QLabel(title, body);

@@ -23,6 +23,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/text_helpers.h"
@@ -65,34 +66,19 @@ void invoiceLaunch(QCoro::Task<void> task, QObject *context)
 
 QToolButton *invoiceBarButton(const char *drawing, const QString &toolTip, const QString &name, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(lineDrawingIcon(drawing, themeColors().onPrimary));
-    button->setIconSize(QSize(26, 26));
-    button->setToolTip(toolTip);
-    return button;
-}
-
-QLabel *invoiceBoldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return iconToolButton(lineDrawingIcon(drawing, themeColors().onPrimary), name, toolTip, 26, parent);
 }
 
 } // namespace
 
 AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices services, bool opensStoredInvoice,
                                    QWidget *parent)
-    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state(), invoiceMobileMode(services)),
+    : EditorPage(EditorPageOptions{.title = titleFor(bloc.state(), store::inMobileMode(services.store)),
                                    .appBarName = QStringLiteral("invoiceAppBar"),
                                    .scrollName = QStringLiteral("invoiceFormScroll"),
                                    .formName = QStringLiteral("invoiceForm"),
-                                   .formMargins = QMargins(invoiceMobileMode(services) ? 10 : 30, 10,
-                                                           invoiceMobileMode(services) ? 10 : 30, 30),
+                                   .formMargins = QMargins(store::inMobileMode(services.store) ? 10 : 30, 10,
+                                                           store::inMobileMode(services.store) ? 10 : 30, 30),
                                    .formSpacing = 6,
                                    .outerSpacing = 0,
                                    .overlayName = QStringLiteral("invoiceLoadingOverlay")},
@@ -156,7 +142,7 @@ QString AddInvoiceScreen::titleFor(const AddInvoiceState &state, bool mobile)
 
 bool AddInvoiceScreen::mobile() const
 {
-    return invoiceMobileMode(m_services);
+    return store::inMobileMode(m_services.store);
 }
 
 bool AddInvoiceScreen::lexwareConnected() const
@@ -316,7 +302,7 @@ void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
     connect(m_dateButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(false), this); });
     dateRow->addWidget(m_dateButton);
     auto *dateTexts = new QVBoxLayout;
-    dateTexts->addWidget(invoiceBoldLabel(QStringLiteral("Rechnungsdatum"), m_form));
+    dateTexts->addWidget(boldLabel(QStringLiteral("Rechnungsdatum"), m_form));
     m_dateLabel = new QLabel(m_form);
     m_dateLabel->setObjectName(QStringLiteral("invoiceDateLabel"));
     dateTexts->addWidget(m_dateLabel);
@@ -330,7 +316,7 @@ void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
     connect(m_deliveryButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(true), this); });
     deliveryRow->addWidget(m_deliveryButton);
     auto *deliveryTexts = new QVBoxLayout;
-    deliveryTexts->addWidget(invoiceBoldLabel(QStringLiteral("Lieferdatum"), m_form));
+    deliveryTexts->addWidget(boldLabel(QStringLiteral("Lieferdatum"), m_form));
     m_deliveryLabel = new QLabel(m_form);
     m_deliveryLabel->setObjectName(QStringLiteral("deliveryDateLabel"));
     deliveryTexts->addWidget(m_deliveryLabel);

@@ -7,8 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/text_helpers.h"
@@ -35,11 +37,8 @@ QLabel *positionsLabel(const QString &text, QWidget *parent, bool bold = false)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
+    if (bold)
+        makeBold(label);
     return label;
 }
 
@@ -58,11 +57,7 @@ QLabel *positionsPriceCell(const QString &text, bool highlighted, QWidget *paren
 
 QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QString &name, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(kitIcon(icon, color));
-    button->setIconSize(QSize(20, 20));
+    auto *button = iconToolButton(kitIcon(icon, color), name, QString(), 20, parent);
     button->setFixedSize(30, 30);
     return button;
 }
@@ -187,7 +182,6 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     grid->setColumnMinimumWidth(7, 32);
     grid->setColumnMinimumWidth(8, 32);
     const bool editable = !state.invoice;
-    const ThemeColors &colors = themeColors();
     for (int i = 0; i < state.positions.size(); ++i) {
         const InvoicePosition &position = state.positions.at(i);
         const int row = i + 1;
@@ -216,15 +210,8 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
         auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
         totalCell->setObjectName(QStringLiteral("totalPriceCell"));
         grid->addWidget(totalCell, row, 6);
-        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
-                                         QStringLiteral("editPositionButton"), content);
-        if (editable)
-            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+        const auto [edit, remove] = positionButtons(i, editable, content);
         grid->addWidget(edit, row, 7);
-        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
-                                           QStringLiteral("removePositionButton"), content);
-        if (editable)
-            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
         grid->addWidget(remove, row, 8);
     }
     column->addLayout(grid);
@@ -234,6 +221,20 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     below->addWidget(buildSums(state));
     column->addLayout(below);
     return content;
+}
+
+std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)
+{
+    const ThemeColors &colors = themeColors();
+    auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
+                                     QStringLiteral("editPositionButton"), parent);
+    auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
+                                       QStringLiteral("removePositionButton"), parent);
+    if (editable) {
+        connect(edit, &QToolButton::clicked, this, [this, index] { Q_EMIT editRequested(index); });
+        connect(remove, &QToolButton::clicked, this, [this, index] { Q_EMIT removeRequested(index); });
+    }
+    return {edit, remove};
 }
 
 QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
@@ -267,14 +268,7 @@ QWidget *InvoicePositionsView::buildMobile(const AddInvoiceState &state)
         lines->addWidget(positionsLabel(QStringLiteral("Gesamtpreis:  ") + formatAmount(unit * position.count), card));
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        auto *edit = positionsIconButton(IconKind::edit, editable ? colors.primary : colors.disabled,
-                                         QStringLiteral("editPositionButton"), card);
-        auto *remove = positionsIconButton(IconKind::deleteForever, editable ? colors.error : colors.disabled,
-                                           QStringLiteral("removePositionButton"), card);
-        if (editable) {
-            connect(edit, &QToolButton::clicked, this, [this, i] { Q_EMIT editRequested(i); });
-            connect(remove, &QToolButton::clicked, this, [this, i] { Q_EMIT removeRequested(i); });
-        }
+        const auto [edit, remove] = positionButtons(i, editable, card);
         buttons->addWidget(edit);
         buttons->addWidget(remove);
         lines->addLayout(buttons);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QLabel>
 #include <QWidget>
@@ -9,6 +10,8 @@
 #include "features/invoices/blocs/add_invoice_state.h"
 
 class QVBoxLayout;
+
+class QToolButton;
 
 namespace invoices {
 
@@ -64,6 +67,8 @@ private:
     QWidget *buildMobile(const AddInvoiceState &state);
     QWidget *buildSums(const AddInvoiceState &state);
     QWidget *buildAddButton(bool enabled);
+    // The edit and remove buttons of position `index`; they only react while the invoice is not stored.
+    std::pair<QToolButton *, QToolButton *> positionButtons(int index, bool editable, QWidget *parent);
 };
 
 // The payments of a stored invoice: their sum and one row per payment.

@@ -6,28 +6,15 @@
 #include <QString>
 
 #include "navigation/entry_points.h"
+#include "navigation/session_holders.h"
 
 class CustomerRepository;
 class DateTimePickers;
-class DialogService;
-class ExpressApiRepository;
 class FileOpener;
-namespace home {
-class HomeBloc;
-}
 class InvoiceRepository;
 class JobRepository;
-namespace authentication {
-class MyUserBloc;
-}
 class PartRepository;
-namespace authentication {
-class PartnerBloc;
-}
 class QWidget;
-namespace store {
-class StoreBloc;
-}
 
 namespace invoices {
 
@@ -47,7 +34,6 @@ struct InvoiceServices {
 
 // Lexware Office counts as connected when the partner holder has a connection to it.
 bool invoiceLexwareConnected(const InvoiceServices &services);
-bool invoiceMobileMode(const InvoiceServices &services);
 
 // Repositories on the shared client; the invoice and customer ones carry the shop's Lexware Office
 // connection when there is one, the job repository has a customer repository of its own without it.

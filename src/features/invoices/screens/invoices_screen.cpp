@@ -76,7 +76,7 @@ InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWid
            .plural = QStringLiteral("Rechnungen"),
            .article = QStringLiteral("einer"),
            .hideCsvActions = true,
-           .narrowLayout = invoiceMobileMode(services)},
+           .narrowLayout = store::inMobileMode(services.store)},
           QStringLiteral("invoicesScreen"), QStringLiteral("invoicesTable"), parent)
     , m_services(std::move(services))
 {
@@ -127,7 +127,7 @@ void InvoicesScreen::addStatistics()
 
 bool InvoicesScreen::mobile() const
 {
-    return invoiceMobileMode(m_services);
+    return store::inMobileMode(m_services.store);
 }
 
 double InvoicesScreen::openAmountOf(const Invoice &invoice)

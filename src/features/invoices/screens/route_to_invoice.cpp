@@ -45,11 +45,6 @@ bool invoiceLexwareConnected(const InvoiceServices &services)
     return services.partner && services.partner->state().isLexwareOfficeConnected();
 }
 
-bool invoiceMobileMode(const InvoiceServices &services)
-{
-    return services.store && services.store->state().mobileMode;
-}
-
 std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &services)
 {
     return std::make_shared<ApiInvoiceRepository>(services.api, invoiceLexwareHost(services),

@@ -13,21 +13,13 @@
 #include "components/flush_bar.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 
 namespace jobs {
 
 namespace externalkva {
-
-QLabel *boldLine(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 // A line that opens a mail or phone link when tapped, if the desktop can open it.
 QLabel *contactLine(const QString &text, const QUrl &url, const std::shared_ptr<DialogService> &dialogs,
@@ -55,7 +47,7 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
 {
     setObjectName(QStringLiteral("externalKvaDialog"));
     const ThemeColors &colors = themeColors();
-    content()->addWidget(externalkva::boldLine(QStringLiteral("Reparaturpreis:"), this));
+    content()->addWidget(boldLabel(QStringLiteral("Reparaturpreis:"), this));
     auto *priceRow = new QHBoxLayout;
     auto *price = priceBox(m_estimate.kvaPrice, {}, this);
     price->setObjectName(QStringLiteral("externalKvaPriceBox"));
@@ -70,7 +62,7 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
     content()->addLayout(priceRow);
 
     auto *descriptionRow = new QHBoxLayout;
-    descriptionRow->addWidget(externalkva::boldLine(QStringLiteral("Beschreibung:"), this));
+    descriptionRow->addWidget(boldLabel(QStringLiteral("Beschreibung:"), this));
     auto *copy = new QToolButton(this);
     copy->setObjectName(QStringLiteral("copyDescriptionButton"));
     copy->setAutoRaise(true);
@@ -93,7 +85,7 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
     description->setTextFormat(Qt::PlainText);
     content()->addWidget(description);
 
-    content()->addWidget(externalkva::boldLine(QStringLiteral("Kontakt:"), this));
+    content()->addWidget(boldLabel(QStringLiteral("Kontakt:"), this));
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(m_estimate.email);

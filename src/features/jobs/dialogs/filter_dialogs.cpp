@@ -7,6 +7,7 @@
 
 #include "components/busy_indicator.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/job_bloc.h"
 #include "features/jobs/dialogs/job_dialog_body.h"
@@ -37,9 +38,7 @@ public:
         texts->setSpacing(2);
         auto *titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(QStringLiteral("tileTitleLabel"));
-        QFont font = titleLabel->font();
-        font.setBold(true);
-        titleLabel->setFont(font);
+        makeBold(titleLabel);
         texts->addWidget(titleLabel);
         m_subtitle = new QLabel(this);
         m_subtitle->setObjectName(QStringLiteral("tileSubtitleLabel"));

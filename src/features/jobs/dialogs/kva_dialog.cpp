@@ -23,8 +23,10 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/option_component.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -41,34 +43,16 @@ const char *const groupMime = "application/x-morvantis-kva-group";
 const char *const linkDrawing =
     R"(<path d="M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1"/>)";
 
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 QToolButton *linkButton(const QString &tooltip, const QString &name, const QColor &color, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
+    auto *button = iconToolButton(lineDrawingIcon(linkDrawing, color), name, tooltip, 20, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
-    button->setIcon(lineDrawingIcon(linkDrawing, color));
-    button->setIconSize(QSize(20, 20));
     return button;
 }
 
 QToolButton *addGroupButton(const QString &name, bool enabled, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(kitIcon(IconKind::add, themeColors().primary));
-    button->setIconSize(QSize(26, 26));
+    auto *button = iconToolButton(kitIcon(IconKind::add, themeColors().primary), name, QString(), 26, parent);
     button->setEnabled(enabled);
     return button;
 }
@@ -180,7 +164,7 @@ void KVADialog::buildPriceFields()
 void KVADialog::buildGroupSection(bool required)
 {
     content()->addSpacing(10);
-    content()->addWidget(kvadialog::boldLabel(
+    content()->addWidget(boldLabel(
         required ? QStringLiteral("Notwendige Reparaturen:") : QStringLiteral("Zusätzliche Optionen:"), this));
     content()->addWidget(jobDialogGreyLabel(
         required ? QStringLiteral("Fügen Sie hier mehrere für die Funktion relevante Reparaturen hinzu, die ein "
@@ -271,12 +255,7 @@ void KVADialog::buildButtonRow()
 
 QWidget *KVADialog::printSlot(IconKind icon, const QString &tooltip, const QString &name, bool letterhead)
 {
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(icon, themeColors().primary));
-    button->setIconSize(QSize(24, 24));
+    auto *button = iconToolButton(kitIcon(icon, themeColors().primary), name, tooltip, 24, this);
     connect(button, &QToolButton::clicked, this, [this, letterhead] {
         if (m_context.bloc->state().status != AddJobStatus::loading)
             m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
@@ -409,18 +388,10 @@ void KVADialog::rebuildGroups(bool required)
             options->addWidget(component);
             components.append(component);
             if (o + 1 < group.size()) {
-                QToolButton *split = kvadialog::linkButton(
-                    required ? QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde muss immer genau "
-                                              "eine\nder gepaarten Optionen auswählen)")
-                             : QStringLiteral("Optionen werden als Paar dargestellt\n(der Kunde kann immer nur "
-                                              "eine\nder gepaarten Optionen auswählen)"),
-                    QStringLiteral("splitGroupButton"), colors.primary, row);
-                connect(split, &QToolButton::clicked, this, [this, required, g, o] {
-                    if (!m_editable)
-                        return;
-                    syncTexts();
-                    setGroups(required, kvaedit::splitAfter(required ? m_required : m_optional, g, o));
-                });
+                QToolButton *split =
+                    pairingButton(required, QStringLiteral("Optionen werden als Paar dargestellt"),
+                                  QStringLiteral("splitGroupButton"), colors.primary, row,
+                                  [g, o](const KvaGroups &groups) { return kvaedit::splitAfter(groups, g, o); });
                 options->addWidget(split, 0, Qt::AlignHCenter);
             }
         }
@@ -428,18 +399,9 @@ void KVADialog::rebuildGroups(bool required)
         layout->addWidget(row);
         rows.append(components);
         if (g + 1 < groups.size()) {
-            QToolButton *merge = kvadialog::linkButton(
-                required ? QStringLiteral("Optionen als Paar darstellen\n(der Kunde muss immer genau eine\nder "
-                                          "gepaarten Optionen auswählen)")
-                         : QStringLiteral("Optionen als Paar darstellen\n(der Kunde kann immer nur eine\nder "
-                                          "gepaarten Optionen auswählen)"),
-                QStringLiteral("mergeGroupButton"), colors.muted, list);
-            connect(merge, &QToolButton::clicked, this, [this, required, g] {
-                if (!m_editable)
-                    return;
-                syncTexts();
-                setGroups(required, kvaedit::mergeWithNext(required ? m_required : m_optional, g));
-            });
+            QToolButton *merge = pairingButton(
+                required, QStringLiteral("Optionen als Paar darstellen"), QStringLiteral("mergeGroupButton"),
+                colors.muted, list, [g](const KvaGroups &groups) { return kvaedit::mergeWithNext(groups, g); });
             layout->addWidget(merge, 0, Qt::AlignHCenter);
         }
     }
@@ -447,6 +409,22 @@ void KVADialog::rebuildGroups(bool required)
     if (isVisible())
         QMetaObject::invokeMethod(
             this, [this] { refit(); }, Qt::QueuedConnection);
+}
+
+QToolButton *KVADialog::pairingButton(bool required, const QString &action, const QString &name, const QColor &color,
+                                      QWidget *parent, std::function<KvaGroups(const KvaGroups &)> regroup)
+{
+    const QString rule = required
+                             ? QStringLiteral("(der Kunde muss immer genau eine\nder gepaarten Optionen auswählen)")
+                             : QStringLiteral("(der Kunde kann immer nur eine\nder gepaarten Optionen auswählen)");
+    QToolButton *button = kvadialog::linkButton(action + u'\n' + rule, name, color, parent);
+    connect(button, &QToolButton::clicked, this, [this, required, regroup = std::move(regroup)] {
+        if (!m_editable)
+            return;
+        syncTexts();
+        setGroups(required, regroup(required ? m_required : m_optional));
+    });
+    return button;
 }
 
 bool KVADialog::eventFilter(QObject *watched, QEvent *event)

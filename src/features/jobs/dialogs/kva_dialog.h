@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,8 @@ class DialogService;
 class OptionComponent;
 class QRadioButton;
 class QLabel;
+class QColor;
+class QToolButton;
 
 namespace jobs {
 
@@ -71,6 +74,10 @@ private:
     void syncTexts();
     void rebuildGroups(bool required);
     void setGroups(bool required, const KvaGroups &groups);
+    // The link between paired options or between two groups: its tooltip is `action` and what pairing
+    // means for the customer of this section; a click re-groups the section through `regroup`.
+    QToolButton *pairingButton(bool required, const QString &action, const QString &name, const QColor &color,
+                               QWidget *parent, std::function<KvaGroups(const KvaGroups &)> regroup);
     void updateFromEditor();
     void focusOption(bool required, int group, int option);
 

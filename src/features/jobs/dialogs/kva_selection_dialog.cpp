@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 
 #include "components/custom_data_cell.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/blocs/kva_editing.h"
@@ -50,9 +52,7 @@ QWidget *priceLine(const Kva &kva, QWidget *parent)
         layout->addWidget(low);
         if (range) {
             auto *dash = new QLabel(QStringLiteral("  -  "), line);
-            QFont font = dash->font();
-            font.setBold(true);
-            dash->setFont(font);
+            makeBold(dash);
             layout->addWidget(dash);
             auto *top = priceBox(kva.topSum(), {}, line);
             top->setObjectName(QStringLiteral("kvaTopPriceBox"));
@@ -156,12 +156,8 @@ void KVASelectionDialog::rebuild()
                                                                               : QStringLiteral("Kein Grund angegeben"));
         status->setFixedWidth(150);
         row->addWidget(status);
-        auto *invoice = new QToolButton(rowContent);
-        invoice->setObjectName(QStringLiteral("kvaInvoiceButton"));
-        invoice->setAutoRaise(true);
-        invoice->setToolTip(QStringLiteral("Rechnung aus\nKVA erstellen"));
-        invoice->setIcon(kitIcon(IconKind::receipt, colors.primary));
-        invoice->setIconSize(QSize(24, 24));
+        auto *invoice = iconToolButton(kitIcon(IconKind::receipt, colors.primary), QStringLiteral("kvaInvoiceButton"),
+                                       QStringLiteral("Rechnung aus\nKVA erstellen"), 24, rowContent);
         connect(invoice, &QToolButton::clicked, this, [this, kva] { QCoro::connect(startInvoice(kva), this, [] {}); });
         row->addWidget(invoice);
         auto *cell = new CustomDataCell(rowContent, m_rows);

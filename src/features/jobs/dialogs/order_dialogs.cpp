@@ -13,7 +13,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "job_repository/job_repository.h"
@@ -25,12 +27,9 @@ namespace {
 
 QToolButton *orderDeleteIcon(const QString &tooltip, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setAutoRaise(true);
+    auto *button =
+        iconToolButton(kitIcon(IconKind::deleteForever, QColor(0xFFF44336u)), QString(), tooltip, 22, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIconSize(QSize(22, 22));
-    button->setIcon(kitIcon(IconKind::deleteForever, QColor(0xFFF44336u)));
-    button->setToolTip(tooltip);
     return button;
 }
 
@@ -130,12 +129,9 @@ OrderItemsDialog::OrderItemsDialog(const Job &savedJob, QWidget *parent)
         for (const Error &error : savedJob.errors)
             addPosition(new OrderItemPosition(error.name, this));
     }
-    auto *add = new QToolButton(this);
-    add->setObjectName(QStringLiteral("addPositionButton"));
-    add->setAutoRaise(true);
+    auto *add = iconToolButton(kitIcon(IconKind::add, themeColors().primary), QStringLiteral("addPositionButton"),
+                               QString(), 26, this);
     add->setCursor(Qt::PointingHandCursor);
-    add->setIconSize(QSize(26, 26));
-    add->setIcon(kitIcon(IconKind::add, themeColors().primary));
     connect(add, &QToolButton::clicked, this, [this] {
         auto *position = OrderItemPosition::empty(this);
         addPosition(position);
@@ -368,9 +364,7 @@ void OrderListDialog::rebuild()
         texts->setSpacing(2);
         auto *title = new QLabel(item.itemName.value_or(QStringLiteral("-")), tile);
         title->setObjectName(QStringLiteral("itemTitleLabel"));
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
+        makeBold(title);
         texts->addWidget(title);
         if (item.job && item.job->device) {
             auto *jobLine =

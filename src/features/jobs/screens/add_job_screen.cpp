@@ -154,7 +154,7 @@ QString AddJobScreen::userLastName() const
 
 bool AddJobScreen::mobileMode() const
 {
-    return m_services.store && m_services.store->state().mobileMode;
+    return store::inMobileMode(m_services.store);
 }
 
 void AddJobScreen::notice(const QString &message, const QString &title, bool error)

@@ -13,30 +13,21 @@
 #include "components/unsaved_changes.h"
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
+#include "navigation/session_holders.h"
 #include "signature_repository/models/job_to_sign.h"
 
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
-class DialogService;
-namespace home {
-class HomeBloc;
-}
 class JobHistoryEditor;
 class LoadingOverlay;
 class QVariantAnimation;
-namespace authentication {
-class MyUserBloc;
-}
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-namespace store {
-class StoreBloc;
-}
 struct Shop;
 struct User;
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
@@ -40,13 +41,7 @@ QLabel *greyLine(const QString &text, QWidget *parent)
 
 QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(icon, color.isValid() ? color : themeColors().primary));
-    button->setIconSize(QSize(24, 24));
-    return button;
+    return iconToolButton(kitIcon(icon, color.isValid() ? color : themeColors().primary), name, tooltip, 24, parent);
 }
 
 QLabel *badge(IconKind icon, const QString &tooltip, QWidget *parent, QColor color)

@@ -112,7 +112,7 @@ DataTableOptions jobsTableOptions(bool narrow)
 
 bool jobsNarrow(const JobsScreenContext &context)
 {
-    return context.store && context.store->state().mobileMode;
+    return store::inMobileMode(context.store);
 }
 
 } // namespace

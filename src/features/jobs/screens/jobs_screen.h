@@ -9,21 +9,9 @@
 
 #include "components/record_list_screen.h"
 #include "features/jobs/blocs/job_bloc.h"
+#include "navigation/session_holders.h"
 
 class ContainerIconButton;
-class DialogService;
-namespace home {
-class HomeBloc;
-}
-namespace authentication {
-class MyUserBloc;
-}
-namespace store {
-class StoreBloc;
-}
-namespace home {
-struct HomeServices;
-}
 
 namespace jobs {
 

@@ -34,12 +34,8 @@ namespace {
 
 QToolButton *kioskCloseIcon(QWidget *parent)
 {
-    auto *close = new QToolButton(parent);
-    close->setObjectName(QStringLiteral("closeIconButton"));
-    close->setIcon(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)));
-    close->setIconSize(QSize(28, 28));
-    close->setAutoRaise(true);
-    return close;
+    return iconToolButton(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)), QStringLiteral("closeIconButton"),
+                          QString(), 28, parent);
 }
 
 QLabel *kioskDialogTitle(const QString &text, QWidget *parent)

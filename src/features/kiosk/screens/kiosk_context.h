@@ -1,11 +1,6 @@
 #pragma once
 
-namespace authentication {
-class MyUserBloc;
-}
-namespace store {
-class StoreBloc;
-}
+#include "navigation/session_holders.h"
 
 namespace kiosk {
 

@@ -11,6 +11,7 @@
 #include "api_repository/express_api_repository.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -87,12 +88,8 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
     m_contentLayout->setContentsMargins(20, 20, 20, 20);
 
     if (!context.bloc->state().external) {
-        auto *back = new QToolButton(m_content);
-        back->setObjectName(QStringLiteral("kioskBackButton"));
-        back->setToolTip(QStringLiteral("Zurück"));
-        back->setIcon(kitIcon(IconKind::arrowBack, Theme::instance().colors().onSurface));
-        back->setIconSize(QSize(30, 30));
-        back->setAutoRaise(true);
+        auto *back = iconToolButton(kitIcon(IconKind::arrowBack, Theme::instance().colors().onSurface),
+                                    QStringLiteral("kioskBackButton"), QStringLiteral("Zurück"), 30, m_content);
         connect(back, &QToolButton::clicked, this, &KioskModeSelectTarget::showPinOverlay);
         m_contentLayout->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     }
@@ -326,10 +323,7 @@ void KioskModeSelectTarget::confirmPin()
     hidePinOverlay();
     if (!matches)
         return;
-    m_closeGuard->release();
-    Q_EMIT left();
-    if (PageStack *stack = PageStack::of(this))
-        stack->pop(this);
+    leaveStationPage(this, m_closeGuard, [this] { Q_EMIT left(); });
 }
 
 namespace {

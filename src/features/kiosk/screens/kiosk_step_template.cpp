@@ -10,6 +10,7 @@
 #include "components/busy_indicator.h"
 #include "components/custom_text_field.h"
 #include "components/font_scale.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/masonry_layout.h"
 #include "components/theme.h"
@@ -92,12 +93,8 @@ KioskStepTemplate::KioskStepTemplate(KioskContext context, KioskStepOptions opti
     outer->setSpacing(0);
 
     auto *header = new QHBoxLayout();
-    m_back = new QToolButton(this);
-    m_back->setObjectName(QStringLiteral("previousStepButton"));
-    m_back->setToolTip(QStringLiteral("vorheriger Schritt"));
-    m_back->setIcon(kitIcon(IconKind::arrowBack, QColor(0xf4, 0x43, 0x36)));
-    m_back->setIconSize(QSize(36, 36));
-    m_back->setAutoRaise(true);
+    m_back = iconToolButton(kitIcon(IconKind::arrowBack, QColor(0xf4, 0x43, 0x36)),
+                            QStringLiteral("previousStepButton"), QStringLiteral("vorheriger Schritt"), 36, this);
     connect(m_back, &QToolButton::clicked, this, &KioskStepTemplate::pressBack);
     header->addWidget(m_back, 0, Qt::AlignTop);
 

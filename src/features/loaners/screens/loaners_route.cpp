@@ -28,7 +28,7 @@ QWidget *buildLoanerEditor(const LoanersServices &services, std::shared_ptr<Loan
 {
     auto *bloc =
         new AddLoanerBloc(std::move(loaner), std::make_shared<ApiDeviceRepository>(services.api), std::move(loaners));
-    const bool mobile = services.store && services.store->state().mobileMode;
+    const bool mobile = store::inMobileMode(services.store);
     auto *screen = new AddLoanerScreen(*bloc, services.dialogs, loanersShowImeiLabel(services.store), mobile);
     bloc->setParent(screen);
     QObject::connect(screen, &AddLoanerScreen::leaveRequested, screen, [screen] {

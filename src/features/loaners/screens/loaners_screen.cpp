@@ -7,25 +7,15 @@
 
 namespace loaners {
 
-namespace {
-
-DataTableOptions loanerTableOptions(bool admin, bool narrow)
-{
-    DataTableOptions options;
-    options.singular = QStringLiteral("Leihgerät");
-    options.plural = QStringLiteral("Leihgeräte");
-    options.backButton = true;
-    options.admin = admin;
-    options.narrowLayout = narrow;
-    return options;
-}
-
-} // namespace
-
 LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
                              bool narrow, QWidget *parent)
-    : RecordListScreen(bloc, std::move(openEditor), loanerTableOptions(admin, narrow), QStringLiteral("loanersScreen"),
-                       QStringLiteral("loanersTable"), parent)
+    : RecordListScreen(bloc, std::move(openEditor),
+                       {.singular = QStringLiteral("Leihgerät"),
+                        .plural = QStringLiteral("Leihgeräte"),
+                        .backButton = true,
+                        .admin = admin,
+                        .narrowLayout = narrow},
+                       QStringLiteral("loanersScreen"), QStringLiteral("loanersTable"), parent)
     , m_openJob(std::move(openJob))
     , m_showImeiLabel(showImeiLabel)
 {

@@ -7,21 +7,18 @@
 #include <QWidget>
 
 #include "components/editor_page.h"
+#include "navigation/session_holders.h"
 
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class DateTimePickers;
-class DialogService;
 class LoadingOverlay;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-namespace store {
-class StoreBloc;
-}
 
 namespace maintenances {
 

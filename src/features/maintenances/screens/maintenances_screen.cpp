@@ -2,24 +2,14 @@
 
 namespace maintenances {
 
-namespace {
-
-DataTableOptions maintenanceTableOptions(bool admin, bool narrow)
-{
-    DataTableOptions options;
-    options.singular = QStringLiteral("Wartung");
-    options.plural = QStringLiteral("Wartungen");
-    options.article = QStringLiteral("einer");
-    options.admin = admin;
-    options.narrowLayout = narrow;
-    return options;
-}
-
-} // namespace
-
 MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEditor, bool admin, bool narrow,
                                        std::function<QDateTime()> clock, QWidget *parent)
-    : RecordListScreen(bloc, std::move(openEditor), maintenanceTableOptions(admin, narrow),
+    : RecordListScreen(bloc, std::move(openEditor),
+                       {.singular = QStringLiteral("Wartung"),
+                        .plural = QStringLiteral("Wartungen"),
+                        .article = QStringLiteral("einer"),
+                        .admin = admin,
+                        .narrowLayout = narrow},
                        QStringLiteral("maintenancesScreen"), QStringLiteral("maintenancesTable"), parent)
     , m_clock(std::move(clock))
 {

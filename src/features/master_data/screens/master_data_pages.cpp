@@ -49,11 +49,6 @@ namespace master_data {
 
 namespace {
 
-bool masterDataMobile(const MasterDataServices &services)
-{
-    return services.store && services.store->state().mobileMode;
-}
-
 bool masterDataAdmin(const MasterDataServices &services)
 {
     return services.myUser && services.myUser->state().user && services.myUser->state().user->admin;
@@ -66,7 +61,7 @@ DataTableOptions masterDataTableOptions(const MasterDataServices &services, cons
             .plural = plural,
             .backButton = true,
             .admin = masterDataAdmin(services),
-            .narrowLayout = masterDataMobile(services)};
+            .narrowLayout = store::inMobileMode(services.store)};
 }
 
 // The record count, status and message of a list holder whose state has `data`, `status` and `message`.
@@ -147,7 +142,7 @@ QCoro::Task<void> openStatusEditor(QWidget *from, MasterDataServices services,
                                    std::shared_ptr<StatusRepository> repository, std::optional<Status> status)
 {
     auto *bloc = new AddStatusBloc(std::move(repository), std::move(status));
-    auto *page = new AddStatusScreen(*bloc, services.dialogs, masterDataMobile(services));
+    auto *page = new AddStatusScreen(*bloc, services.dialogs, store::inMobileMode(services.store));
     bloc->setParent(page);
     co_await pushMasterDataEditor(from, page);
 }
@@ -319,7 +314,7 @@ QWidget *buildDevicesPage(const MasterDataServices &services)
     auto *page = new CatalogListScreen(
         std::move(adapter), masterDataTableOptions(services, QStringLiteral("Gerät"), QStringLiteral("Geräte")));
     page->setObjectName(QStringLiteral("devicesScreen"));
-    if (!masterDataMobile(services)) {
+    if (!store::inMobileMode(services.store)) {
         auto *logos = new ContainerIconButton({.tooltip = QStringLiteral("Marken Logos"),
                                                .icon = IconKind::store,
                                                .verticalPadding = 8,

@@ -3,10 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "navigation/session_holders.h"
 #include "offer_repository/models/offer.h"
 
-class DialogService;
-class ExpressApiRepository;
 class OfferRepository;
 class QWidget;
 

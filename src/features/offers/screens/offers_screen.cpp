@@ -12,6 +12,8 @@
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
@@ -72,13 +74,7 @@ private:
 
 QToolButton *offersArrow(IconKind kind, const QString &name, const QString &tooltip)
 {
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setIcon(kitIcon(kind, themeColors().onSurface));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
+    return iconToolButton(kitIcon(kind, themeColors().onSurface), name, tooltip);
 }
 
 } // namespace offers_screen
@@ -113,12 +109,7 @@ OffersScreen::OffersScreen(OfferBloc &bloc, OpenEditor openEditor, std::shared_p
     help->setToolTip(QStringLiteral("Angebote werden auf dem Unterschriftenpad\nund dem Fernseher-Modus angezeigt."));
     header->addWidget(help);
     header->addStretch();
-    auto *reload = new QToolButton();
-    reload->setObjectName(QStringLiteral("reloadButton"));
-    reload->setIcon(kitIcon(IconKind::update, themeColors().primary));
-    reload->setIconSize(QSize(24, 24));
-    reload->setToolTip(QStringLiteral("Neu laden"));
-    reload->setAutoRaise(true);
+    auto *reload = reloadToolButton(themeColors().primary);
     connect(reload, &QToolButton::clicked, this, [this] { m_bloc.add(LoadOffers{}); });
     header->addWidget(reload);
     auto *create = new ContainerIconButton(

@@ -24,6 +24,7 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -251,9 +252,7 @@ QWidget *PartDetailsScreen::tile(const QString &title, int icon, const QColor &c
     iconLabel->setPixmap(kitPixmap(IconKind(icon), colour, 24, devicePixelRatioF()));
     head->addWidget(iconLabel);
     auto *titleLabel = new QLabel(title, box);
-    QFont font = titleLabel->font();
-    font.setBold(true);
-    titleLabel->setFont(font);
+    makeBold(titleLabel);
     head->addWidget(titleLabel, 1);
     layout->addLayout(head);
     for (const auto &[name, value] : rows) {

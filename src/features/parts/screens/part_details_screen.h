@@ -7,21 +7,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "navigation/session_holders.h"
 #include "part_repository/models/individual_part.h"
 
 class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
-class DialogService;
 class LoadingOverlay;
 class QGridLayout;
 class QLabel;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
-namespace store {
-class StoreBloc;
-}
 
 namespace parts {
 

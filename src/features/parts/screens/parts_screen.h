@@ -10,12 +10,9 @@
 #include "components/custom_dialog.h"
 #include "components/record_list_screen.h"
 #include "features/parts/blocs/part_bloc.h"
+#include "navigation/session_holders.h"
 
 class ContainerIconButton;
-class DialogService;
-namespace home {
-class HomeBloc;
-}
 
 namespace parts {
 

@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -26,13 +27,7 @@ QString dayText(const QDateTime &time)
 
 QToolButton *iconButton(QWidget *owner, IconKind icon, const QString &name, const QString &tooltip)
 {
-    auto *button = new QToolButton(owner);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(icon, themeColors().onSurface));
-    button->setIconSize(QSize(24, 24));
-    return button;
+    return iconToolButton(kitIcon(icon, themeColors().onSurface), name, tooltip, 24, owner);
 }
 
 } // namespace pos_receipt_dialogs

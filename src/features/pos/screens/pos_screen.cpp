@@ -18,6 +18,7 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -217,12 +218,9 @@ QWidget *Pos::buildTillColumn()
 
 QToolButton *Pos::buildTillMenu(QWidget *till)
 {
-    auto *menuButton = new QToolButton(till);
-    menuButton->setObjectName(QStringLiteral("tillMenuButton"));
+    auto *menuButton = iconToolButton(kitIcon(IconKind::menu, themeColors().onSurface),
+                                      QStringLiteral("tillMenuButton"), QString(), 24, till);
     menuButton->setFocusPolicy(Qt::NoFocus);
-    menuButton->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
-    menuButton->setIconSize(QSize(24, 24));
-    menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("tillMenu"));

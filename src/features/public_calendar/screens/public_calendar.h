@@ -9,19 +9,15 @@
 #include <QWidget>
 
 #include "components/kit_button.h"
+#include "navigation/session_holders.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
-class DialogService;
 class FlushBar;
-class ExpressApiRepository;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
-namespace store {
-class StoreBloc;
-}
 
 namespace public_calendar {
 

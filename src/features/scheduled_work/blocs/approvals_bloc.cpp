@@ -7,6 +7,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
 namespace scheduled_work {
@@ -92,14 +93,7 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
         });
         if (anyBranch && m_branches) {
             try {
-                const QString search;
-                const std::optional<int> all;
-                auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
-                Q_UNUSED(total);
-                std::map<int, QString> map;
-                for (const Branch &branch : branches)
-                    map[branch.branchNumber] = branch.name;
-                names = std::move(map);
+                names = co_await guard(loadBranchNames(m_branches));
             } catch (const BlocClosed &) {
                 throw;
             } catch (const std::exception &error) {

@@ -1,5 +1,6 @@
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
 
+#include "branch_repository/branch_repository.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
@@ -23,6 +24,18 @@ branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load
         logger().warning(failureSentence + wire::what(error), wire::what(error), currentStackTrace());
         co_return std::nullopt;
     }
+}
+
+QCoro::Task<std::map<int, QString>> loadBranchNames(std::shared_ptr<BranchRepository> branches)
+{
+    const QString search;
+    const std::optional<int> all;
+    auto [total, list] = co_await branches->queryBranchs(search, all);
+    Q_UNUSED(total);
+    std::map<int, QString> names;
+    for (const Branch &branch : list)
+        names[branch.branchNumber] = branch.name;
+    co_return names;
 }
 
 QCoro::Task<bool> deductsLegalBreaksOnce(ScheduledWorkRepository &repository, std::optional<bool> &cache)

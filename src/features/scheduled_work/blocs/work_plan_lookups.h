@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class BranchRepository;
 class ScheduledWorkRepository;
 
 namespace scheduled_work {
@@ -19,6 +21,9 @@ namespace scheduled_work {
 QCoro::Task<std::optional<std::map<int, QString>>>
 branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load,
                 std::optional<std::map<int, QString>> &cache, QString failureSentence);
+
+// Every branch's name by its number, from the branch list asked without a search text and a limit.
+QCoro::Task<std::map<int, QString>> loadBranchNames(std::shared_ptr<BranchRepository> branches);
 
 // Whether the shop deducts legal breaks from worked times; a failed read is logged and counts as no.
 QCoro::Task<bool> deductsLegalBreaksOnce(ScheduledWorkRepository &repository, std::optional<bool> &cache);

@@ -8,6 +8,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/enum_texts.h"
 #include "core/utils/enum_values.h"
@@ -81,9 +82,7 @@ QWidget *timeRecordIconText(IconKind icon, const QColor &color, const QString &t
     auto *textLabel = new QLabel(text);
     textLabel->setObjectName(QStringLiteral("itemLabel"));
     if (bold) {
-        QFont font = textLabel->font();
-        font.setBold(true);
-        textLabel->setFont(font);
+        makeBold(textLabel);
         textLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     }
     row->addWidget(iconLabel);

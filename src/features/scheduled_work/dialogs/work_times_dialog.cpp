@@ -29,6 +29,7 @@
 #include "core/utils/enum_texts.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
@@ -136,15 +137,8 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     WorkTimesBloc::BranchNamesLoader names;
     if (approvals && approvals->branchRepository()) {
         std::shared_ptr<BranchRepository> branches = approvals->branchRepository();
-        names = [branches]() -> QCoro::Task<std::map<int, QString>> {
-            const QString search;
-            const std::optional<int> all;
-            auto [total, list] = co_await branches->queryBranchs(search, all);
-            Q_UNUSED(total);
-            std::map<int, QString> map;
-            for (const Branch &branch : list)
-                map[branch.branchNumber] = branch.name;
-            co_return map;
+        names = [branches] {
+            return loadBranchNames(branches);
         };
     }
     m_workTimes = new WorkTimesBloc(repository, false, names, plan.state().workers, m_services.clock, this);

@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/date_time_pickers.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -253,12 +254,7 @@ void ScheduledWorkView::setApprovalsBloc(ApprovalsBloc *approvals)
 
 QAbstractButton *ScheduledWorkView::optionButton(const QString &name, const QString &tooltip, int icon)
 {
-    auto *button = new QToolButton();
-    button->setObjectName(name);
-    button->setToolTip(tooltip);
-    button->setIcon(kitIcon(scheduledWorkIconKind(icon), themeColors().muted));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
+    auto *button = iconToolButton(kitIcon(scheduledWorkIconKind(icon), themeColors().muted), name, tooltip);
     button->setProperty("iconKind", icon);
     return button;
 }

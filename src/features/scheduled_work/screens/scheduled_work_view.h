@@ -7,17 +7,11 @@
 #include <QWidget>
 
 #include "features/scheduled_work/dialogs/scheduled_work_services.h"
+#include "navigation/session_holders.h"
 
 class ContainerIconButton;
-class ExpressApiRepository;
-namespace home {
-class HomeBloc;
-}
 class QHBoxLayout;
 class QStackedLayout;
-namespace store {
-class StoreBloc;
-}
 class QAbstractButton;
 struct TrackedTime;
 

@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/signature_pad.h"
 #include "components/style.h"
@@ -91,11 +92,8 @@ void SignaturePadUi::buildDeclaration(const SignatureDeclaration &declaration)
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
     auto *header = new QHBoxLayout();
-    auto *back = new QToolButton(m_text);
-    back->setObjectName(QStringLiteral("signatureBackButton"));
-    back->setIcon(kitIcon(IconKind::arrowBack, Qt::white));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
+    auto *back = iconToolButton(kitIcon(IconKind::arrowBack, Qt::white), QStringLiteral("signatureBackButton"),
+                                QString(), 24, m_text);
     // On the station its own back control lies here; the page offers no way out of its own.
     back->setVisible(!m_bloc);
     connect(back, &QToolButton::clicked, this, &SignaturePadUi::dismissed);

@@ -11,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/pattern_lock.h"
 #include "components/theme.h"
@@ -43,11 +44,8 @@ void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &
 {
     auto *row = new QHBoxLayout();
     row->addWidget(codeDialogTitle(title, body), 1);
-    auto *close = new QToolButton(body);
-    close->setObjectName(QStringLiteral("closeIconButton"));
-    close->setIcon(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)));
-    close->setIconSize(QSize(28, 28));
-    close->setAutoRaise(true);
+    auto *close = iconToolButton(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)), QStringLiteral("closeIconButton"),
+                                 QString(), 28, body);
     QObject::connect(close, &QToolButton::clicked, body, &CodeDialogBody::done);
     row->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(row);

@@ -16,9 +16,9 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
-#include "components/page_stack.h"
 #include "components/station_pin.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -210,11 +210,8 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
     m_back->setAutoRaise(true);
     m_back->setFixedSize(44, 44);
     connect(m_back, &QToolButton::clicked, this, &SignatureScreen::showPinPrompt);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("stationCloseButton"));
-    m_close->setIcon(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)));
-    m_close->setIconSize(QSize(30, 30));
-    m_close->setAutoRaise(true);
+    m_close = iconToolButton(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)), QStringLiteral("stationCloseButton"),
+                             QString(), 30, this);
     m_close->setFixedSize(44, 44);
     connect(m_close, &QToolButton::clicked, this, [this] {
         const JobToSign *first = m_bloc->state().firstRequest();
@@ -481,9 +478,7 @@ void SignatureScreen::confirmPin()
     hidePinPrompt();
     if (!matches)
         return;
-    m_closeGuard->release();
-    if (PageStack *stack = PageStack::of(this))
-        stack->pop(this);
+    leaveStationPage(this, m_closeGuard);
 }
 
 QWidget *buildSignatureStationPage(std::shared_ptr<ExpressApiRepository> api, StoreBloc *store, int keypadNumber)

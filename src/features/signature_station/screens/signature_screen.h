@@ -7,17 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "navigation/session_holders.h"
+
 class CheckMarkAnimation;
 class CustomTextField;
-class ExpressApiRepository;
 class LoadingOverlay;
 class OfferCarousel;
 class QToolButton;
 class QVBoxLayout;
 class WindowCloseGuard;
-namespace store {
-class StoreBloc;
-}
 
 namespace signature_station {
 

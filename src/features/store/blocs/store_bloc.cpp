@@ -239,4 +239,9 @@ void StoreBloc::onClose()
     run(closeSubscriptions(m_shopRepository, m_userRepository), QStringLiteral("close"));
 }
 
+bool inMobileMode(const StoreBloc *store)
+{
+    return store && store->state().mobileMode;
+}
+
 } // namespace store

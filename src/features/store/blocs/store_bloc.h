@@ -72,4 +72,7 @@ private:
     quint64 m_statisticsRequest = 0;
 };
 
+// Whether the shop is shown in its narrow (mobile) layout; without a store holder it is not.
+bool inMobileMode(const StoreBloc *store);
+
 } // namespace store

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/progress_animation.h"
 #include "components/style.h"
@@ -119,12 +120,8 @@ TelevisionScreen::TelevisionScreen(TelevisionBloc &bloc, TelevisionTimings timin
     m_columnOpacity = new QGraphicsOpacityEffect(m_column);
     m_column->setGraphicsEffect(m_columnOpacity);
 
-    m_back = new QToolButton(this);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(kitIcon(IconKind::arrowBack, Qt::white));
-    m_back->setIconSize(QSize(28, 28));
-    m_back->setToolTip(QStringLiteral("Zurück"));
-    m_back->setAutoRaise(true);
+    m_back = iconToolButton(kitIcon(IconKind::arrowBack, Qt::white), QStringLiteral("backButton"),
+                            QStringLiteral("Zurück"), 28, this);
     m_back->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 0, 0, 70); border-radius: 22px; "
                                          "padding: 8px; }"));
     connect(m_back, &QToolButton::clicked, this, &TelevisionScreen::leave);

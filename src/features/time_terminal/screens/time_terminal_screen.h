@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "features/time_terminal/blocs/time_terminal_bloc.h"
+#include "navigation/session_holders.h"
 
 class CustomTextField;
-class DialogService;
 class QLabel;
 class QStackedLayout;
 class QTimer;
@@ -20,7 +20,6 @@ class QToolButton;
 class QHBoxLayout;
 class QVBoxLayout;
 class ContainerIconButton;
-class ExpressApiRepository;
 class ThemeRedraw;
 
 namespace time_terminal {

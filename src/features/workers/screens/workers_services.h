@@ -3,10 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "navigation/session_holders.h"
 #include "user_repository/models/user.h"
-
-class DialogService;
-class ExpressApiRepository;
 
 namespace workers {
 
