@@ -521,34 +521,40 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout)
         });
         column->addWidget(m_table, 1);
 
-        m_emptySlot = new QWidget(m_table->viewport());
-        m_emptySlot->setObjectName(QStringLiteral("emptySlot"));
-        auto *slotLayout = new QVBoxLayout(m_emptySlot);
-        slotLayout->setContentsMargins(0, 0, 0, 0);
-        m_busy = new BusyIndicator(40, m_emptySlot);
-        slotLayout->addWidget(m_busy, 0, Qt::AlignCenter);
-        auto *emptyBox = new ShadowBox(m_emptySlot);
-        emptyBox->setObjectName(QStringLiteral("emptyBox"));
-        emptyBox->setPadding(24, 16);
-        emptyBox->setMinimumWidth(260);
-        auto *emptyColumn = new QVBoxLayout(emptyBox);
-        emptyColumn->setContentsMargins(0, 0, 0, 0);
-        emptyColumn->setSpacing(4);
-        m_emptyLabel = new QLabel(QStringLiteral("Keine ") + m_options.plural, emptyBox);
-        m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
-        m_emptyLabel->setAlignment(Qt::AlignCenter);
-        m_emptyLabel->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
-        emptyColumn->addWidget(m_emptyLabel);
-        if (m_options.emptyHint) {
-            m_emptyHintLabel = new QLabel(*m_options.emptyHint, emptyBox);
-            m_emptyHintLabel->setObjectName(QStringLiteral("emptyHintLabel"));
-            m_emptyHintLabel->setAlignment(Qt::AlignCenter);
-            m_emptyHintLabel->setWordWrap(true);
-            emptyColumn->addWidget(m_emptyHintLabel);
-        }
-        slotLayout->addWidget(emptyBox, 0, Qt::AlignCenter);
+        buildEmptySlot();
     }
     layout->addWidget(m_listPanel, 1);
+}
+
+// Over the empty table: the busy indicator while the first page loads, then the list's empty notice.
+void CustomDataTable::buildEmptySlot()
+{
+    m_emptySlot = new QWidget(m_table->viewport());
+    m_emptySlot->setObjectName(QStringLiteral("emptySlot"));
+    auto *slotLayout = new QVBoxLayout(m_emptySlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    m_busy = new BusyIndicator(40, m_emptySlot);
+    slotLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    auto *emptyBox = new ShadowBox(m_emptySlot);
+    emptyBox->setObjectName(QStringLiteral("emptyBox"));
+    emptyBox->setPadding(24, 16);
+    emptyBox->setMinimumWidth(260);
+    auto *emptyColumn = new QVBoxLayout(emptyBox);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(4);
+    m_emptyLabel = new QLabel(QStringLiteral("Keine ") + m_options.plural, emptyBox);
+    m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
+    emptyColumn->addWidget(m_emptyLabel);
+    if (m_options.emptyHint) {
+        m_emptyHintLabel = new QLabel(*m_options.emptyHint, emptyBox);
+        m_emptyHintLabel->setObjectName(QStringLiteral("emptyHintLabel"));
+        m_emptyHintLabel->setAlignment(Qt::AlignCenter);
+        m_emptyHintLabel->setWordWrap(true);
+        emptyColumn->addWidget(m_emptyHintLabel);
+    }
+    slotLayout->addWidget(emptyBox, 0, Qt::AlignCenter);
 }
 
 void CustomDataTable::restyle()

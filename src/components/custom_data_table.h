@@ -83,6 +83,7 @@ private:
     void buildHeader(QVBoxLayout *layout);
     void buildSearchPanel(QVBoxLayout *layout);
     void buildListPanel(QVBoxLayout *layout);
+    void buildEmptySlot();
     void restyle();
     void updateCsvButtons();
     void updateStatistics();

@@ -94,42 +94,7 @@ HomeTopBar::HomeTopBar(QWidget *parent)
     layout->setContentsMargins(10, 7, 10, 7);
     layout->setSpacing(10);
 
-    m_scanControl = new QWidget(this);
-    m_scanControl->setObjectName(QStringLiteral("scanControl"));
-    m_scanControl->setFixedSize(scanButtonWidth, scanControlHeight);
-    m_scanControl->setToolTip(QStringLiteral("QR-Code scannen\n(Strg + Shift)"));
-    m_scanControl->setAttribute(Qt::WA_StyledBackground, true);
-    auto *scanLayout = new QHBoxLayout(m_scanControl);
-    scanLayout->setContentsMargins(0, 0, 0, 0);
-    scanLayout->setSpacing(4);
-    m_scanButton = new QToolButton(m_scanControl);
-    m_scanButton->setObjectName(QStringLiteral("scanButton"));
-    m_scanButton->setFixedSize(scanButtonWidth, scanControlHeight);
-    m_scanButton->setIconSize(QSize(24, 24));
-    m_scanButton->setCursor(Qt::PointingHandCursor);
-    m_scanButton->setToolTip(m_scanControl->toolTip());
-    scanLayout->addWidget(m_scanButton);
-    m_scanField = new CustomTextField({.label = QStringLiteral("QR-Code"),
-                                       .keyboardType = CustomKeyboardType::text,
-                                       .topSpacing = 0,
-                                       .width = scanFieldWidth,
-                                       .isDense = true,
-                                       .backgroundColor = Qt::white,
-                                       .alwaysReportFocusLoss = true,
-                                       .showLabel = false,
-                                       .finishOnTapOutside = true,
-                                       .style = TextStyle{14, 400},
-                                       .onFocusLost =
-                                           [this](auto, int) {
-                                               closeScanField();
-                                           }},
-                                      m_scanControl);
-    m_scanField->setObjectName(QStringLiteral("scanTextField"));
-    m_scanField->hide();
-    scanLayout->addWidget(m_scanField);
-    layout->addWidget(m_scanControl);
-    connect(m_scanButton, &QToolButton::clicked, this, &HomeTopBar::openScanField);
-    connect(m_scanField, &CustomTextField::finished, this, &HomeTopBar::submitScan);
+    layout->addWidget(buildScanControl());
 
     m_partnerBadges = new QWidget(this);
     m_partnerLayout = new QHBoxLayout(m_partnerBadges);
@@ -165,6 +130,56 @@ HomeTopBar::HomeTopBar(QWidget *parent)
     m_userName->setObjectName(QStringLiteral("userNameLabel"));
     layout->addWidget(m_userName);
 
+    layout->addWidget(buildUserMenu());
+
+    connect(&Theme::instance(), &Theme::changed, this, &HomeTopBar::restyle);
+    restyle();
+}
+
+// The scan button, which opens a field for a typed or scanned code in its place.
+QWidget *HomeTopBar::buildScanControl()
+{
+    m_scanControl = new QWidget(this);
+    m_scanControl->setObjectName(QStringLiteral("scanControl"));
+    m_scanControl->setFixedSize(scanButtonWidth, scanControlHeight);
+    m_scanControl->setToolTip(QStringLiteral("QR-Code scannen\n(Strg + Shift)"));
+    m_scanControl->setAttribute(Qt::WA_StyledBackground, true);
+    auto *scanLayout = new QHBoxLayout(m_scanControl);
+    scanLayout->setContentsMargins(0, 0, 0, 0);
+    scanLayout->setSpacing(4);
+    m_scanButton = new QToolButton(m_scanControl);
+    m_scanButton->setObjectName(QStringLiteral("scanButton"));
+    m_scanButton->setFixedSize(scanButtonWidth, scanControlHeight);
+    m_scanButton->setIconSize(QSize(24, 24));
+    m_scanButton->setCursor(Qt::PointingHandCursor);
+    m_scanButton->setToolTip(m_scanControl->toolTip());
+    scanLayout->addWidget(m_scanButton);
+    m_scanField = new CustomTextField({.label = QStringLiteral("QR-Code"),
+                                       .keyboardType = CustomKeyboardType::text,
+                                       .topSpacing = 0,
+                                       .width = scanFieldWidth,
+                                       .isDense = true,
+                                       .backgroundColor = Qt::white,
+                                       .alwaysReportFocusLoss = true,
+                                       .showLabel = false,
+                                       .finishOnTapOutside = true,
+                                       .style = TextStyle{14, 400},
+                                       .onFocusLost =
+                                           [this](auto, int) {
+                                               closeScanField();
+                                           }},
+                                      m_scanControl);
+    m_scanField->setObjectName(QStringLiteral("scanTextField"));
+    m_scanField->hide();
+    scanLayout->addWidget(m_scanField);
+    connect(m_scanButton, &QToolButton::clicked, this, &HomeTopBar::openScanField);
+    connect(m_scanField, &CustomTextField::finished, this, &HomeTopBar::submitScan);
+    return m_scanControl;
+}
+
+// The options behind the user's name: editing the profile and logging out.
+QToolButton *HomeTopBar::buildUserMenu()
+{
     m_userMenu = new QToolButton(this);
     m_userMenu->setObjectName(QStringLiteral("userMenuButton"));
     m_userMenu->setToolTip(QStringLiteral("Optionen anzeigen"));
@@ -179,12 +194,9 @@ HomeTopBar::HomeTopBar(QWidget *parent)
     QAction *logout = menu->addAction(QStringLiteral("Logout"));
     logout->setObjectName(QStringLiteral("logoutAction"));
     m_userMenu->setMenu(menu);
-    layout->addWidget(m_userMenu);
     connect(profile, &QAction::triggered, this, &HomeTopBar::editProfileRequested);
     connect(logout, &QAction::triggered, this, &HomeTopBar::logoutRequested);
-
-    connect(&Theme::instance(), &Theme::changed, this, &HomeTopBar::restyle);
-    restyle();
+    return m_userMenu;
 }
 
 void HomeTopBar::restyle()

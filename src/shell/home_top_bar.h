@@ -70,6 +70,8 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
+    QWidget *buildScanControl();
+    QToolButton *buildUserMenu();
     void submitScan();
     void restyle();
     void applyScanFieldInk();

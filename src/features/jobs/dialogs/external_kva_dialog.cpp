@@ -99,6 +99,13 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
                                                       m_context.dialogs, QStringLiteral("externalKvaPhoneLink"), this));
     }
 
+    addAnswerButtons();
+}
+
+// Accepting or declining goes to the job's holder and closes the dialog; deciding later only closes it.
+void ExternalKVADialog::addAnswerButtons()
+{
+    const ThemeColors &colors = themeColors();
     const auto answer = [this](bool accepted) {
         if (m_context.bloc)
             m_context.bloc->add(RespondToThirdPartyKva{accepted, m_context.shop});

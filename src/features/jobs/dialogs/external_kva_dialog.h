@@ -20,6 +20,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void addAnswerButtons();
+
     KvaDialogContext m_context;
     ExternalKVA m_estimate;
 };
