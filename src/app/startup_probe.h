@@ -64,15 +64,16 @@ private:
             return;
         }
         QCoreApplication::instance()->removeEventFilter(this);
+        const QByteArrayList loaded = sharedObjectNames();
         // QByteArray::number, not printf: the program runs in a German locale, with decimal commas.
         const QByteArray line = "startup mapped_thread_cpu_ms=" + QByteArray::number(m_threadCpuMs, 'f', 1) +
                                 " mapped_process_cpu_ms=" + QByteArray::number(m_processCpuMs, 'f', 1) +
                                 " mapped_rss_kb=" + QByteArray::number(m_mappedRssKb) +
                                 " ready_rss_kb=" + QByteArray::number(residentKilobytes()) +
-                                " shared_objects=" + QByteArray::number(sharedObjects()) + '\n';
+                                " shared_objects=" + QByteArray::number(loaded.size()) + '\n';
         std::fputs(line.constData(), stdout);
-        const QByteArray loaded = "loaded " + sharedObjectNames().join(' ') + '\n';
-        std::fputs(loaded.constData(), stdout);
+        const QByteArray names = "loaded " + loaded.join(' ') + '\n';
+        std::fputs(names.constData(), stdout);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -93,21 +94,8 @@ private:
         return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
     }
 
-    // Every shared object the dynamic loader mapped; the executable itself has no name here.
-    static int sharedObjects()
-    {
-        int count = 0;
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *data) {
-                if (info->dlpi_name && info->dlpi_name[0])
-                    ++*static_cast<int *>(data);
-                return 0;
-            },
-            &count);
-        return count;
-    }
-
-    // Their file names, for the benchmark to check that what a session may never need stayed unloaded.
+    // Every shared object the dynamic loader mapped, by file name (the executable itself has none here),
+    // for the benchmark to count them and to check that what a session may never need stayed unloaded.
     static QByteArrayList sharedObjectNames()
     {
         QByteArrayList names;

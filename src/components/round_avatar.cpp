@@ -46,18 +46,3 @@ void paintRoundAvatar(QWidget *avatar, const QPixmap &picture, const QString &in
         QRectF(QPointF((avatar->width() - shown.width()) / 2, (avatar->height() - shown.height()) / 2), shown), covered,
         QRectF(covered.rect()));
 }
-
-void paintRoundAvatar(QWidget *avatar, const QImage &picture, const QString &initials, const QFont &initialsFont)
-{
-    QPainter painter(avatar);
-    paintAvatarGround(painter, avatar, !picture.isNull());
-    if (picture.isNull()) {
-        paintAvatarInitials(painter, avatar, initials, initialsFont);
-        return;
-    }
-    // Scaled to cover the circle, cut at its edge.
-    const QSizeF covered = QSizeF(picture.size()).scaled(QSizeF(avatar->size()), Qt::KeepAspectRatioByExpanding);
-    painter.drawImage(QRectF((avatar->width() - covered.width()) / 2, (avatar->height() - covered.height()) / 2,
-                             covered.width(), covered.height()),
-                      picture);
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 class QFont;
-class QImage;
 class QPixmap;
 class QString;
 class QWidget;
@@ -10,4 +9,3 @@ class QWidget;
 // circle of the primary colour, or without one the initials in white in `initialsFont`. Called from
 // the avatar's paintEvent.
 void paintRoundAvatar(QWidget *avatar, const QPixmap &picture, const QString &initials, const QFont &initialsFont);
-void paintRoundAvatar(QWidget *avatar, const QImage &picture, const QString &initials, const QFont &initialsFont);

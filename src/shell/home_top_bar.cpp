@@ -72,7 +72,7 @@ void UserAvatar::setInitials(const QString &initials)
 
 void UserAvatar::setPicture(const QImage &picture)
 {
-    m_picture = picture;
+    m_picture = QPixmap::fromImage(picture);
     update();
 }
 

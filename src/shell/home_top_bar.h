@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include "partner_repository/models/partner_connection.h"
@@ -36,7 +37,7 @@ protected:
 
 private:
     QString m_initials;
-    QImage m_picture;
+    QPixmap m_picture;
 };
 
 // The bar above the page of the wide home screen: the scan control, the partner badges, the update
