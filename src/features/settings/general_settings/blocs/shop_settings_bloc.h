@@ -42,8 +42,8 @@ struct NoShopFields {
 
 // The holder of a settings page that saves its fields as the whole shop record. Every such page saves
 // alike: one save at a time, the state going to `loading`, then to `saved`, or to `error` with the
-// logged message. `State` has a `status` (with loading, saved, error), the page's `shop` snapshot and
-// an optional `message`.
+// logged message. `State` has a `status` (with loading, saved, error) and an optional `message`; a page
+// that asks for newestShop has the `shop` snapshot it opened with as well.
 template <typename State> class ShopSettingsBloc : public Bloc<State> {
 public:
     using Status = decltype(State::status);
