@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/centred_page.h"
 #include "components/container_icon_button.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -21,10 +22,7 @@ ErrorScreen::ErrorScreen(AuthenticationBloc *authentication, std::optional<QStri
     setObjectName(QStringLiteral("errorScreen"));
     const ThemeColors &colors = themeColors();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(0);
-    layout->addStretch(1);
+    QVBoxLayout *layout = centredPageColumn(this);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("errorIconLabel"));
@@ -33,14 +31,7 @@ ErrorScreen::ErrorScreen(AuthenticationBloc *authentication, std::optional<QStri
     layout->addWidget(icon);
     layout->addSpacing(20);
 
-    auto *title = new QLabel(QStringLiteral("Oh Nein!"), this);
-    title->setObjectName(QStringLiteral("errorTitleLabel"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(qMax(14, QFontInfo(titleFont).pixelSize()) * 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(title);
+    layout->addWidget(centredPageHeadline(QStringLiteral("Oh Nein!"), QStringLiteral("errorTitleLabel"), 2, this));
 
     auto *text = new QLabel(QStringLiteral("Beim Start der App ist ein Fehler aufgetreten"), this);
     text->setObjectName(QStringLiteral("errorTextLabel"));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/centred_page.h"
 #include "assets/assets.h"
 #include "components/theme.h"
 
@@ -11,10 +12,7 @@ NotFound::NotFound(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("notFound"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(0);
-    layout->addStretch(1);
+    QVBoxLayout *layout = centredPageColumn(this);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("appIconLabel"));
@@ -24,14 +22,7 @@ NotFound::NotFound(QWidget *parent)
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(40);
 
-    auto *code = new QLabel(QStringLiteral("404"), this);
-    code->setObjectName(QStringLiteral("notFoundCodeLabel"));
-    QFont codeFont = code->font();
-    codeFont.setPixelSize(qMax(14, QFontInfo(codeFont).pixelSize()) * 4);
-    codeFont.setBold(true);
-    code->setFont(codeFont);
-    code->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(code);
+    layout->addWidget(centredPageHeadline(QStringLiteral("404"), QStringLiteral("notFoundCodeLabel"), 4, this));
     layout->addSpacing(20);
 
     auto *text = new QLabel(QStringLiteral("Die von Ihnen aufgerufene Seite scheint nicht verfügbar zu sein.\n"

@@ -6,6 +6,37 @@
 #include <QSequentialAnimationGroup>
 #include <QToolTip>
 
+namespace {
+
+// One half of the pulse: the opacity going from `from` to `to` in `ms`, appended to `pulse`.
+void addPulseStep(QObject *indicator, QSequentialAnimationGroup *pulse, int ms, qreal from, qreal to)
+{
+    auto *step = new QPropertyAnimation(indicator, "pulseOpacity", pulse);
+    step->setDuration(ms);
+    step->setStartValue(from);
+    step->setEndValue(to);
+    step->setEasingCurve(QEasingCurve::InOutQuad);
+    pulse->addAnimation(step);
+}
+
+// What the options give for `state`: the yes, the no or the unknown one.
+template <typename Value>
+const Value &forIndicatorState(AnimatedStatusIndicator::State state, const Value &yes, const Value &no,
+                               const Value &unknown)
+{
+    switch (state) {
+    case AnimatedStatusIndicator::State::yes:
+        return yes;
+    case AnimatedStatusIndicator::State::no:
+        return no;
+    case AnimatedStatusIndicator::State::unknown:
+        break;
+    }
+    return unknown;
+}
+
+} // namespace
+
 AnimatedStatusIndicator::AnimatedStatusIndicator(const Options &options, State state, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
@@ -13,18 +44,8 @@ AnimatedStatusIndicator::AnimatedStatusIndicator(const Options &options, State s
 {
     m_pulse = new QSequentialAnimationGroup(this);
     m_pulse->setObjectName(QStringLiteral("pulseAnimation"));
-    auto *up = new QPropertyAnimation(this, "pulseOpacity", m_pulse);
-    up->setDuration(options.pulseMs);
-    up->setStartValue(0.3);
-    up->setEndValue(1.0);
-    up->setEasingCurve(QEasingCurve::InOutQuad);
-    auto *down = new QPropertyAnimation(this, "pulseOpacity", m_pulse);
-    down->setDuration(options.pulseMs);
-    down->setStartValue(1.0);
-    down->setEndValue(0.3);
-    down->setEasingCurve(QEasingCurve::InOutQuad);
-    m_pulse->addAnimation(up);
-    m_pulse->addAnimation(down);
+    addPulseStep(this, m_pulse, options.pulseMs, 0.3, 1.0);
+    addPulseStep(this, m_pulse, options.pulseMs, 1.0, 0.3);
     m_pulse->setLoopCount(-1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     evaluateAnimation();
@@ -42,28 +63,12 @@ void AnimatedStatusIndicator::setState(State state)
 
 QString AnimatedStatusIndicator::label() const
 {
-    switch (m_state) {
-    case State::yes:
-        return m_options.yesLabel;
-    case State::no:
-        return m_options.noLabel;
-    case State::unknown:
-        break;
-    }
-    return m_options.unknownLabel;
+    return forIndicatorState(m_state, m_options.yesLabel, m_options.noLabel, m_options.unknownLabel);
 }
 
 QColor AnimatedStatusIndicator::color() const
 {
-    switch (m_state) {
-    case State::yes:
-        return m_options.yesColor;
-    case State::no:
-        return m_options.noColor;
-    case State::unknown:
-        break;
-    }
-    return m_options.unknownColor;
+    return forIndicatorState(m_state, m_options.yesColor, m_options.noColor, m_options.unknownColor);
 }
 
 bool AnimatedStatusIndicator::isPulsing() const

@@ -38,11 +38,15 @@ private:
     qreal m_radius;
 };
 
-void addHeading(QVBoxLayout *layout, QWidget *parent, const QString &heading, const QString &description,
-                QLabel **descriptionLabel)
+// The tile's column on `parent`, opening with the heading and the description, each where given.
+QVBoxLayout *headedColumn(QWidget *parent, const QString &heading, const QString &description,
+                          QLabel **descriptionLabel)
 {
+    auto *layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     if (heading.isEmpty() && description.isEmpty())
-        return;
+        return layout;
     if (!heading.isEmpty()) {
         layout->addSpacing(5);
         auto *label = new QLabel(heading, parent);
@@ -59,6 +63,7 @@ void addHeading(QVBoxLayout *layout, QWidget *parent, const QString &heading, co
         layout->addWidget(label);
     }
     layout->addSpacing(10);
+    return layout;
 }
 
 void paintMuted(QLabel *label)
@@ -77,10 +82,7 @@ CustomListTile::CustomListTile(const Options &options, QWidget *trailing, QWidge
     , m_options(options)
     , m_trailing(trailing)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    addHeading(outer, this, options.heading, options.description, &m_description);
+    QVBoxLayout *outer = headedColumn(this, options.heading, options.description, &m_description);
 
     m_tile = new PanelBox(12, this);
     m_tile->setObjectName(QStringLiteral("tile"));
@@ -139,10 +141,7 @@ CustomListTileList::CustomListTileList(const Options &options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    addHeading(outer, this, options.heading, options.description, &m_description);
+    QVBoxLayout *outer = headedColumn(this, options.heading, options.description, &m_description);
     m_box = new PanelBox(12, this);
     m_box->setObjectName(QStringLiteral("choiceBox"));
     m_rows = new QVBoxLayout(m_box);

@@ -16,6 +16,30 @@ QString reformatAmountText(const QString &text)
     return value ? formatDecimal(*value) : text;
 }
 
+namespace {
+
+// A price of the option: decimal, negative allowed, its hint as its only label; a typed amount is
+// rewritten in the German form when editing ends.
+CustomTextField *optionAmountField(const QString &hint, const QString &name, const QString &text, bool editable,
+                                   QWidget *parent)
+{
+    auto *field = new CustomTextField({.keyboardType = CustomKeyboardType::decimal,
+                                       .allowNegative = true,
+                                       .enabled = editable,
+                                       .hintText = hint,
+                                       .showLabel = false},
+                                      parent);
+    field->setObjectName(name);
+    field->setText(text);
+    QObject::connect(field, &CustomTextField::finished, parent, [field] {
+        if (!field->text().isEmpty())
+            field->setText(reformatAmountText(field->text()));
+    });
+    return field;
+}
+
+} // namespace
+
 OptionComponent::OptionComponent(const Option &option, bool editable, QWidget *parent)
     : QWidget(parent)
     , m_editable(editable)
@@ -35,33 +59,14 @@ OptionComponent::OptionComponent(const Option &option, bool editable, QWidget *p
     m_description->setText(option.description);
     row->addWidget(m_description, 2);
 
-    m_price = new CustomTextField({.keyboardType = CustomKeyboardType::decimal,
-                                   .allowNegative = true,
-                                   .enabled = editable,
-                                   .hintText = QStringLiteral("Preis"),
-                                   .showLabel = false},
-                                  this);
-    m_price->setObjectName(QStringLiteral("optionPriceField"));
-    m_price->setText(option.price);
+    m_price =
+        optionAmountField(QStringLiteral("Preis"), QStringLiteral("optionPriceField"), option.price, editable, this);
     row->addWidget(m_price, 1);
 
-    m_regularPrice = new CustomTextField({.keyboardType = CustomKeyboardType::decimal,
-                                          .allowNegative = true,
-                                          .enabled = editable,
-                                          .hintText = QStringLiteral("Regulärer Preis"),
-                                          .showLabel = false},
-                                         this);
-    m_regularPrice->setObjectName(QStringLiteral("optionRegularPriceField"));
-    m_regularPrice->setText(option.regularPrice);
+    m_regularPrice = optionAmountField(QStringLiteral("Regulärer Preis"), QStringLiteral("optionRegularPriceField"),
+                                       option.regularPrice, editable, this);
     m_regularPrice->setToolTip(QStringLiteral("Preis wenn die Option außerhalb\ndieses KVAs gebucht wird (optional)"));
     row->addWidget(m_regularPrice, 1);
-
-    connect(m_price, &CustomTextField::finished, this,
-            [this] { m_price->setText(reformatAmountText(m_price->text())); });
-    connect(m_regularPrice, &CustomTextField::finished, this, [this] {
-        if (!m_regularPrice->text().isEmpty())
-            m_regularPrice->setText(reformatAmountText(m_regularPrice->text()));
-    });
 
     if (editable) {
         m_deleteButton = new QToolButton(this);

@@ -43,11 +43,8 @@ public:
     CameraChoiceBody(const QList<CameraInfo> &cameras, QDialog *dialog)
     {
         setObjectName(QStringLiteral("cameraChoiceBody"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(20, 20, 20, 20);
-        layout->setSpacing(8);
         QToolButton *close = nullptr;
-        layout->addWidget(dialogHeader(QStringLiteral("Kamera auswählen"), &close, this));
+        QVBoxLayout *layout = headedDialogColumn(this, QStringLiteral("Kamera auswählen"), &close, 8);
         connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
         for (qsizetype i = 0; i < cameras.size(); ++i) {
             auto *button = new MediaButton(MediaIcon::camera, cameraDisplayName(cameras.at(i)), this);
@@ -77,11 +74,8 @@ CameraCaptureBody::CameraCaptureBody(CameraSession *session, QWidget *parent)
     , m_session(session)
 {
     setObjectName(QStringLiteral("cameraCaptureBody"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(0);
     QToolButton *close = nullptr;
-    layout->addWidget(dialogHeader(QStringLiteral("Bilder hochladen / aufnehmen"), &close, this));
+    QVBoxLayout *layout = headedDialogColumn(this, QStringLiteral("Bilder hochladen / aufnehmen"), &close);
     connect(close, &QToolButton::clicked, this, &CameraCaptureBody::closeRequested);
     layout->addSpacing(15);
 

@@ -1,6 +1,6 @@
 #include "media_components/dialog_header.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -25,4 +25,13 @@ QWidget *dialogHeader(const QString &title, QToolButton **closeButton, QWidget *
     if (closeButton)
         *closeButton = close;
     return header;
+}
+
+QVBoxLayout *headedDialogColumn(QWidget *body, const QString &title, QToolButton **closeButton, int spacing)
+{
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(spacing);
+    layout->addWidget(dialogHeader(title, closeButton, body));
+    return layout;
 }

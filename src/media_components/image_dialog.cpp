@@ -85,11 +85,8 @@ ImageDialogBody::ImageDialogBody(ImageSources sources, QSize screen, std::shared
     , m_geometry(collectingGridGeometry(screen))
 {
     setObjectName(QStringLiteral("imageDialogBody"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(0);
     QToolButton *close = nullptr;
-    layout->addWidget(dialogHeader(QStringLiteral("Bilder hochladen / aufnehmen"), &close, this));
+    QVBoxLayout *layout = headedDialogColumn(this, QStringLiteral("Bilder hochladen / aufnehmen"), &close);
     connect(close, &QToolButton::clicked, this, &ImageDialogBody::closeRequested);
     layout->addSpacing(15);
 

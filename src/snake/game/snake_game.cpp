@@ -3,6 +3,44 @@
 #include <QRandomGenerator>
 #include <qnamespace.h>
 
+namespace {
+
+// The arrow keys and the way each turns the snake.
+struct ArrowKey {
+    int key;
+    int direction;
+};
+constexpr ArrowKey arrowKeys[] = {
+    {Qt::Key_Up, directions::up},
+    {Qt::Key_Right, directions::right},
+    {Qt::Key_Down, directions::down},
+    {Qt::Key_Left, directions::left},
+};
+
+// Moves `segment` one field the way it faces (`steps` 1) or back against it (`steps` -1); a segment
+// facing no known way stays.
+void stepSegment(SnakeSegment &segment, int steps)
+{
+    switch (segment.direction) {
+    case directions::up:
+        segment.y -= steps;
+        break;
+    case directions::right:
+        segment.x += steps;
+        break;
+    case directions::down:
+        segment.y += steps;
+        break;
+    case directions::left:
+        segment.x -= steps;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 SnakeState SnakeState::fresh()
 {
     SnakeState state;
@@ -29,21 +67,9 @@ void SnakeGame::keyPressed(int key)
     if (m_state.pressedKeys.contains(key))
         return;
     m_state.pressedKeys.insert(key);
-    switch (key) {
-    case Qt::Key_Up:
-        m_state.directionQueue.append(directions::up);
-        break;
-    case Qt::Key_Right:
-        m_state.directionQueue.append(directions::right);
-        break;
-    case Qt::Key_Down:
-        m_state.directionQueue.append(directions::down);
-        break;
-    case Qt::Key_Left:
-        m_state.directionQueue.append(directions::left);
-        break;
-    default:
-        break;
+    for (const ArrowKey &arrow : arrowKeys) {
+        if (arrow.key == key)
+            m_state.directionQueue.append(arrow.direction);
     }
 }
 
@@ -115,22 +141,7 @@ void SnakeGame::move()
     SnakeSegment &head = snake.first();
     if (!m_state.directionQueue.isEmpty())
         head.direction = m_state.directionQueue.takeFirst();
-    switch (head.direction) {
-    case directions::up:
-        --head.y;
-        break;
-    case directions::right:
-        ++head.x;
-        break;
-    case directions::down:
-        ++head.y;
-        break;
-    case directions::left:
-        --head.x;
-        break;
-    default:
-        break;
-    }
+    stepSegment(head, 1);
 
     const int headX = head.x;
     const int headY = head.y;
@@ -140,22 +151,8 @@ void SnakeGame::move()
         ++m_state.score;
         SnakeSegment grown = snake.last();
         grown.isHead = false;
-        switch (grown.direction) {
-        case directions::up:
-            ++grown.y;
-            break;
-        case directions::right:
-            --grown.x;
-            break;
-        case directions::down:
-            --grown.y;
-            break;
-        case directions::left:
-            ++grown.x;
-            break;
-        default:
-            break;
-        }
+        // The new tail end sits behind the old one.
+        stepSegment(grown, -1);
         snake.append(grown);
     }
 

@@ -98,6 +98,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
 };
 
+// A bold, centred label `times` the size of `base`, in `colour` (as a style sheet writes it).
+QLabel *boldGameLabel(const QString &text, const QString &name, const QFont &base, qreal times, const QString &colour)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSizeF(QFontInfo(base).pointSizeF() * times);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 } // namespace
 
 Snake::Snake(QWidget *parent, SnakeGame::RandomSource random)
@@ -124,14 +138,8 @@ Snake::Snake(QWidget *parent, SnakeGame::RandomSource random)
         roundButton(QStringLiteral("playButton"), QColor(0x43, 0xa0, 0x47), Glyph::play, QStringLiteral("Start"));
     m_pauseButton =
         roundButton(QStringLiteral("pauseButton"), QColor(0xe5, 0x39, 0x35), Glyph::pause, QStringLiteral("Pause"));
-    m_scoreLabel = new QLabel(QStringLiteral("0"));
-    m_scoreLabel->setObjectName(QStringLiteral("scoreLabel"));
-    QFont scoreFont = font();
-    scoreFont.setBold(true);
-    scoreFont.setPointSizeF(QFontInfo(font()).pointSizeF() * 7);
-    m_scoreLabel->setFont(scoreFont);
-    m_scoreLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 128);"));
-    m_scoreLabel->setAlignment(Qt::AlignCenter);
+    m_scoreLabel = boldGameLabel(QStringLiteral("0"), QStringLiteral("scoreLabel"), font(), 7,
+                                 QStringLiteral("rgba(255, 255, 255, 128)"));
     controlsLayout->addWidget(m_playButton, 0, Qt::AlignVCenter);
     controlsLayout->addWidget(m_scoreLabel, 0, Qt::AlignVCenter);
     controlsLayout->addWidget(m_pauseButton, 0, Qt::AlignVCenter);
@@ -143,14 +151,8 @@ Snake::Snake(QWidget *parent, SnakeGame::RandomSource random)
     auto *overlayLayout = new QVBoxLayout(m_gameOverOverlay);
     overlayLayout->setAlignment(Qt::AlignCenter);
     overlayLayout->setSpacing(8);
-    auto *title = new QLabel(QStringLiteral("Game Over"));
-    title->setObjectName(QStringLiteral("gameOverTitleLabel"));
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(QFontInfo(font()).pointSizeF() * 4);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    title->setAlignment(Qt::AlignCenter);
+    QLabel *title = boldGameLabel(QStringLiteral("Game Over"), QStringLiteral("gameOverTitleLabel"), font(), 4,
+                                  QStringLiteral("white"));
     m_gameOverTextLabel = new QLabel;
     m_gameOverTextLabel->setObjectName(QStringLiteral("gameOverTextLabel"));
     m_gameOverTextLabel->setStyleSheet(QStringLiteral("color: white;"));

@@ -30,6 +30,7 @@ class OnboardingScreenTest : public QObject {
 
 private:
     std::shared_ptr<SavingShopRepository> m_shops;
+    std::shared_ptr<ScriptedCatalogue> m_catalogue;
     std::unique_ptr<StoreBloc> m_store;
     std::unique_ptr<OnboardingBloc> m_bloc;
     ScriptedDialogService m_dialogs;
@@ -46,6 +47,24 @@ private:
         QTRY_COMPARE(m_bloc->state().status, status);
     }
     CustomTextField *field(const char *name) { return m_page->findChild<CustomTextField *>(QString::fromLatin1(name)); }
+    // The current page's category tiles as "name" or, when checked, "name (gewählt)".
+    QStringList categoryTiles()
+    {
+        QStringList tiles;
+        for (const ContainerIconButton *tile :
+             currentPage()->findChildren<ContainerIconButton *>(QStringLiteral("categoryTile")))
+            tiles << (tile->isChecked() ? tile->text() + QStringLiteral(" (gewählt)") : tile->text());
+        return tiles;
+    }
+    void clickCategoryTile(const QString &name)
+    {
+        for (ContainerIconButton *tile :
+             currentPage()->findChildren<ContainerIconButton *>(QStringLiteral("categoryTile"))) {
+            if (tile->text() == name)
+                return tile->click();
+        }
+        QFAIL("no such tile");
+    }
 
 private Q_SLOTS:
     void init()
@@ -54,7 +73,8 @@ private Q_SLOTS:
         m_shops->currentStore = newShop();
         m_store = std::make_unique<StoreBloc>(std::make_shared<FakeStatisticsRepository>(), m_shops,
                                               std::make_shared<FakeUserRepository>());
-        m_bloc = std::make_unique<OnboardingBloc>(m_shops, newShop());
+        m_catalogue = std::make_shared<ScriptedCatalogue>();
+        m_bloc = std::make_unique<OnboardingBloc>(m_shops, newShop(), m_catalogue);
         m_dialogs = ScriptedDialogService{};
         m_page = std::make_unique<Onboarding>(*m_bloc, *m_store, m_dialogs);
         m_page->resize(1100, 800);
@@ -69,6 +89,30 @@ private Q_SLOTS:
         runUntilIdle();
         m_bloc.reset();
         m_store.reset();
+    }
+
+    // Both catalogue pages show a tile per loaded category, the chosen ones checked; a click chooses or
+    // unchooses the tile's category.
+    void theCategoryTilesShowAndToggleTheChoice()
+    {
+        m_catalogue->devices = {{QStringLiteral("Smartphones")}, {QStringLiteral("Tablets")}};
+        m_catalogue->errors = {{QStringLiteral("Akku")}};
+
+        goTo(OnboardingStatus::selectDevicesToLoad);
+        QTRY_COMPARE(categoryTiles(), (QStringList{QStringLiteral("Smartphones"), QStringLiteral("Tablets")}));
+        clickCategoryTile(QStringLiteral("Tablets"));
+        QCOMPARE(m_bloc->state().selectedDeviceCategories, QList<DeviceCategory>{{QStringLiteral("Tablets")}});
+        QTRY_COMPARE(categoryTiles(),
+                     (QStringList{QStringLiteral("Smartphones"), QStringLiteral("Tablets (gewählt)")}));
+        clickCategoryTile(QStringLiteral("Tablets"));
+        QVERIFY(m_bloc->state().selectedDeviceCategories.isEmpty());
+
+        goTo(OnboardingStatus::selectErrorsToLoad);
+        QTRY_COMPARE(categoryTiles(), QStringList{QStringLiteral("Akku")});
+        clickCategoryTile(QStringLiteral("Akku"));
+        QCOMPARE(m_bloc->state().selectedErrorCategories, QList<ErrorCategory>{{QStringLiteral("Akku")}});
+        QTRY_COMPARE(categoryTiles(), QStringList{QStringLiteral("Akku (gewählt)")});
+        QVERIFY(m_bloc->state().selectedDeviceCategories.isEmpty());
     }
 
     void anEmptyShopNameKeepsTheFormOpen()

@@ -11,6 +11,20 @@
 
 namespace authentication {
 
+namespace {
+
+// A centred line of the greeting in its own size and weight.
+QLabel *greetingLabel(const QString &text, const QString &name, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(style.font(label->font()));
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+} // namespace
+
 WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     : QWidget(parent)
 {
@@ -28,18 +42,11 @@ WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto *title = new QLabel(QStringLiteral("Willkommen"), content);
-    title->setObjectName(QStringLiteral("welcomeTitleLabel"));
-    title->setFont(TextStyle{40, 700}.font(title->font()));
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
+    column->addWidget(
+        greetingLabel(QStringLiteral("Willkommen"), QStringLiteral("welcomeTitleLabel"), TextStyle{40, 700}, content));
     column->addSpacing(10);
-
-    auto *subtitle = new QLabel(QStringLiteral("bei Morvantis"), content);
-    subtitle->setObjectName(QStringLiteral("welcomeSubtitleLabel"));
-    subtitle->setFont(TextStyle{20, 400}.font(subtitle->font()));
-    subtitle->setAlignment(Qt::AlignHCenter);
-    column->addWidget(subtitle);
+    column->addWidget(greetingLabel(QStringLiteral("bei Morvantis"), QStringLiteral("welcomeSubtitleLabel"),
+                                    TextStyle{20, 400}, content));
 
     // The form takes the page's width up to its own limit of 600, centred.
     m_form = new SignInScreen(signIn, content);

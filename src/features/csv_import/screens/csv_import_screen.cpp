@@ -14,6 +14,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
+#include "components/file_choice_row.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -62,21 +63,12 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     column->addWidget(stepHeading(QStringLiteral("Schritt 1: Datei auswählen"), content));
     column->addWidget(
         grey(QStringLiteral("Wählen Sie eine CSV-Datei von Ihrem PC aus, die Sie importieren möchten."), content));
-    auto *fileRow = new QHBoxLayout;
-    fileRow->setSpacing(15);
-    m_fileButton = new QToolButton(content);
-    m_fileButton->setObjectName(QStringLiteral("fileButton"));
-    m_fileButton->setIconSize(QSize(28, 28));
-    m_fileButton->setIcon(kitIcon(IconKind::upload, themeColors().primary));
-    connect(m_fileButton, &QToolButton::clicked, this, &CsvImportScreen::pickFile);
-    fileRow->addWidget(m_fileButton);
-    auto *fileNames = new QVBoxLayout;
-    fileNames->addWidget(new QLabel(QStringLiteral("CSV-Datei wählen"), content));
-    m_filePath = grey(QString(), content);
-    m_filePath->setObjectName(QStringLiteral("filePathLabel"));
-    fileNames->addWidget(m_filePath);
-    fileRow->addLayout(fileNames, 1);
-    column->addLayout(fileRow);
+    m_file = new FileChoiceRow(
+        m_dialogs, {.caption = QStringLiteral("CSV-Datei wählen"), .filter = QStringLiteral("CSV-Dateien (*.csv)")},
+        content);
+    connect(m_file, &FileChoiceRow::fileChosen, this,
+            [this](const QString &path) { m_bloc.add(SelectedCsvFile{path}); });
+    column->addWidget(m_file);
 
     m_steps = new QWidget(content);
     m_steps->setObjectName(QStringLiteral("assignmentSteps"));
@@ -124,17 +116,6 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     m_shown = m_bloc.state();
     onState();
     renderAssignment();
-}
-
-void CsvImportScreen::pickFile()
-{
-    QPointer<CsvImportScreen> self(this);
-    QCoro::connect(
-        m_dialogs.pickOpenFile(this, QStringLiteral("CSV-Datei wählen"), QStringLiteral("CSV-Dateien (*.csv)")), this,
-        [self](QString path) {
-            if (self && !path.isEmpty())
-                self->m_bloc.add(SelectedCsvFile{path});
-        });
 }
 
 void CsvImportScreen::confirmImport()
@@ -205,9 +186,8 @@ void CsvImportScreen::onState()
     m_shown = state;
 
     const bool loading = state.status == CsvImportStatus::loading;
-    m_fileButton->setEnabled(!loading);
-    m_filePath->setText(state.csvFile.value_or(QString()));
-    m_filePath->setVisible(state.csvFile.has_value());
+    m_file->setPickEnabled(!loading);
+    m_file->setFile(state.csvFile);
     m_steps->setVisible(state.csvFile.has_value());
     {
         const QSignalBlocker quiet(m_wipeSwitch);

@@ -6,9 +6,8 @@
 
 class CustomAppBar;
 class DialogService;
+class FileChoiceRow;
 class LoadingOverlay;
-class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace csv_import {
@@ -26,7 +25,6 @@ Q_SIGNALS:
     void backRequested();
 
 private:
-    void pickFile();
     void confirmImport();
     void renderAssignment();
     void onState();
@@ -36,8 +34,7 @@ private:
     CsvImportState m_shown;
 
     CustomAppBar *m_appBar = nullptr;
-    QToolButton *m_fileButton = nullptr;
-    QLabel *m_filePath = nullptr;
+    FileChoiceRow *m_file = nullptr;
     QWidget *m_steps = nullptr;
     QVBoxLayout *m_attributeCards = nullptr;
     QWidget *m_wipeSwitch = nullptr;

@@ -1,5 +1,7 @@
 #include "features/onboarding/screens/onboarding.h"
 
+#include <type_traits>
+
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPainter>
@@ -95,9 +97,18 @@ QLabel *bodyText(const QString &text, QWidget *parent)
     return label;
 }
 
-// A centred column that scrolls when the window is too small for it.
-QVBoxLayout *scrollingColumn(QWidget *page)
+// One step of the wizard: its page, and the column inside the page's scrolled content.
+struct StepPage {
+    QWidget *page = nullptr;
+    QVBoxLayout *column = nullptr;
+    QWidget *content = nullptr;
+};
+
+// A step's page named `name`: a centred column that scrolls when the window is too small for it.
+StepPage stepPage(QWidget *pages, const QString &name)
 {
+    auto *page = new QWidget(pages);
+    page->setObjectName(name);
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(40, 40, 40, 40);
     auto *scroll = new QScrollArea(page);
@@ -112,7 +123,7 @@ QVBoxLayout *scrollingColumn(QWidget *page)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch();
-    return column;
+    return {page, column, content};
 }
 
 ContainerIconButton *pageButton(const QString &text, QWidget *parent)
@@ -123,12 +134,19 @@ ContainerIconButton *pageButton(const QString &text, QWidget *parent)
 }
 
 // The heading and the text below it that open a step.
-void addStepIntro(QVBoxLayout *column, const QString &headingText, const QString &text)
+void addStepIntro(const StepPage &step, const QString &headingText, const QString &text)
 {
-    QWidget *content = column->parentWidget();
-    column->addWidget(heading(headingText, content));
-    column->addSpacing(5);
-    column->addWidget(bodyText(text, content));
+    step.column->addWidget(heading(headingText, step.content));
+    step.column->addSpacing(5);
+    step.column->addWidget(bodyText(text, step.content));
+}
+
+// A step's page that opens with its heading and text.
+StepPage introducedStepPage(QWidget *pages, const QString &name, const QString &headingText, const QString &text)
+{
+    const StepPage step = stepPage(pages, name);
+    addStepIntro(step, headingText, text);
+    return step;
 }
 
 QColor argb(quint32 value)
@@ -212,17 +230,14 @@ Onboarding::Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService
 QWidget *Onboarding::infoPage(const QString &name, const QString &picture, int maxHeight, const QString &headingText,
                               const QString &text, const QString &button, OnboardingStatus next)
 {
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(name);
-    QVBoxLayout *column = scrollingColumn(page);
-    QWidget *content = column->parentWidget();
-    auto *fitted = new FittedPicture(picture, maxHeight, content);
+    const StepPage step = stepPage(m_pages, name);
+    auto *fitted = new FittedPicture(picture, maxHeight, step.content);
     m_pictures << fitted;
-    column->addWidget(fitted);
-    column->addSpacing(60);
-    addStepIntro(column, headingText, text);
-    addMoveButton(column, button, next);
-    return page;
+    step.column->addWidget(fitted);
+    step.column->addSpacing(60);
+    addStepIntro(step, headingText, text);
+    addMoveButton(step.column, button, next);
+    return step.page;
 }
 
 void Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next)
@@ -236,12 +251,9 @@ void Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, Onboa
 
 QWidget *Onboarding::storePage()
 {
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("storePage"));
-    QVBoxLayout *column = scrollingColumn(page);
-    QWidget *content = column->parentWidget();
-    addStepIntro(column, QStringLiteral("Personalisieren Sie Morvantis"),
-                 QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."));
+    const auto [page, column, content] =
+        introducedStepPage(m_pages, QStringLiteral("storePage"), QStringLiteral("Personalisieren Sie Morvantis"),
+                           QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."));
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("shopForm"));
@@ -339,11 +351,7 @@ void Onboarding::chooseColor(bool primary)
 QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingText, const QString &text,
                                    const QString &button, OnboardingStatus next, FlowLayout *&tiles)
 {
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(name);
-    QVBoxLayout *column = scrollingColumn(page);
-    QWidget *content = column->parentWidget();
-    addStepIntro(column, headingText, text);
+    const auto [page, column, content] = introducedStepPage(m_pages, name, headingText, text);
     column->addSpacing(50);
     auto *tileArea = new QWidget(content);
     tileArea->setObjectName(QStringLiteral("categoryTiles"));
@@ -356,13 +364,10 @@ QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingTe
 
 QWidget *Onboarding::uploadingPage()
 {
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("uploadingPage"));
-    QVBoxLayout *column = scrollingColumn(page);
-    QWidget *content = column->parentWidget();
-    addStepIntro(column, QStringLiteral("Datenbanken werden angepasst"),
-                 QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
-                                "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."));
+    const auto [page, column, content] =
+        introducedStepPage(m_pages, QStringLiteral("uploadingPage"), QStringLiteral("Datenbanken werden angepasst"),
+                           QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
+                                          "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."));
     column->addSpacing(50);
     m_uploadProgress = new BusyIndicator(36, content);
     m_uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
@@ -376,12 +381,8 @@ QWidget *Onboarding::uploadingPage()
 
 QWidget *Onboarding::finishedPage()
 {
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("finishedPage"));
-    QVBoxLayout *column = scrollingColumn(page);
-    QWidget *content = column->parentWidget();
-    addStepIntro(
-        column, QStringLiteral("Das wars"),
+    const auto [page, column, content] = introducedStepPage(
+        m_pages, QStringLiteral("finishedPage"), QStringLiteral("Das wars"),
         QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis Bescheid.\nLegen "
                        "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
                        "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennen "
@@ -401,41 +402,34 @@ QWidget *Onboarding::finishedPage()
 
 void Onboarding::renderTiles()
 {
-    const OnboardingState &state = m_bloc.state();
-    const auto fill = [this](FlowLayout *layout, const QStringList &names, const QList<bool> &chosen,
-                             const std::function<void(int)> &toggle) {
+    // A tile per category of `list`, the ones in `selected` checked; a click selects the category at
+    // the tile's place in the holder's list of that moment.
+    const auto fill = [this]<typename Category, typename Select>(
+                          FlowLayout *layout, std::optional<QList<Category>> OnboardingState::*list,
+                          QList<Category> OnboardingState::*selected, std::type_identity<Select>) {
+        const OnboardingState &state = m_bloc.state();
+        const QList<Category> categories = (state.*list).value_or(QList<Category>{});
         layout->clear();
-        for (int i = 0; i < names.size(); ++i) {
-            auto *tile = new ContainerIconButton(names.at(i));
+        for (int i = 0; i < categories.size(); ++i) {
+            const bool chosen = (state.*selected).contains(categories.at(i));
+            auto *tile = new ContainerIconButton(categories.at(i).name);
             tile->setObjectName(QStringLiteral("categoryTile"));
             tile->setCheckable(true);
-            tile->setChecked(chosen.at(i));
-            if (!chosen.at(i)) {
+            tile->setChecked(chosen);
+            if (!chosen) {
                 tile->setBackground(panelColor());
                 tile->setForeground(themeColors().onSurface);
             }
-            connect(tile, &ContainerIconButton::clicked, this, [toggle, i] { toggle(i); });
+            connect(tile, &ContainerIconButton::clicked, this, [this, list, i] {
+                m_bloc.add(Select{(m_bloc.state().*list).value_or(QList<Category>{}).value(i)});
+            });
             layout->addWidget(tile);
         }
     };
-    QStringList devices;
-    QList<bool> chosenDevices;
-    for (const DeviceCategory &category : state.deviceCategories.value_or(QList<DeviceCategory>{})) {
-        devices << category.name;
-        chosenDevices << state.selectedDeviceCategories.contains(category);
-    }
-    fill(m_deviceTiles, devices, chosenDevices, [this](int i) {
-        m_bloc.add(SelectDeviceCategory{m_bloc.state().deviceCategories.value_or(QList<DeviceCategory>{}).value(i)});
-    });
-    QStringList errors;
-    QList<bool> chosenErrors;
-    for (const ErrorCategory &category : state.errorCategories.value_or(QList<ErrorCategory>{})) {
-        errors << category.name;
-        chosenErrors << state.selectedErrorCategories.contains(category);
-    }
-    fill(m_errorTiles, errors, chosenErrors, [this](int i) {
-        m_bloc.add(SelectErrorCategory{m_bloc.state().errorCategories.value_or(QList<ErrorCategory>{}).value(i)});
-    });
+    fill(m_deviceTiles, &OnboardingState::deviceCategories, &OnboardingState::selectedDeviceCategories,
+         std::type_identity<SelectDeviceCategory>{});
+    fill(m_errorTiles, &OnboardingState::errorCategories, &OnboardingState::selectedErrorCategories,
+         std::type_identity<SelectErrorCategory>{});
 }
 
 void Onboarding::onState()

@@ -12,6 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
+#include "components/file_choice_row.h"
 #include "components/flush_bar.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
@@ -161,23 +162,13 @@ QWidget *BackupScreen::uploadView()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(15);
-    m_fileButton = new QToolButton(view);
-    m_fileButton->setObjectName(QStringLiteral("fileButton"));
-    m_fileButton->setIconSize(QSize(28, 28));
-    m_fileButton->setIcon(kitIcon(IconKind::upload, themeColors().primary));
-    connect(m_fileButton, &QToolButton::clicked, this, &BackupScreen::pickFile);
-    row->addWidget(m_fileButton);
-    auto *names = new QVBoxLayout;
-    auto *choose = new QLabel(QStringLiteral("Backup Datei wählen"), view);
-    choose->setFont(scaledFont(font(), 1.0, QFont::Bold));
-    names->addWidget(choose);
-    m_filePath = formExplanation(QString(), view);
-    m_filePath->setObjectName(QStringLiteral("filePathLabel"));
-    names->addWidget(m_filePath);
-    row->addLayout(names, 1);
-    column->addLayout(row);
+    m_file = new FileChoiceRow(m_dialogs,
+                               {.caption = QStringLiteral("Backup Datei wählen"),
+                                .filter = QStringLiteral("Backup-Dateien (*.rep)"),
+                                .boldCaption = true},
+                               view);
+    connect(m_file, &FileChoiceRow::fileChosen, this, [this](const QString &path) { m_bloc.add(SelectedFile{path}); });
+    column->addWidget(m_file);
 
     m_restorePart = new QWidget(view);
     m_restorePart->setObjectName(QStringLiteral("restorePart"));
@@ -196,17 +187,6 @@ QWidget *BackupScreen::uploadView()
     column->addWidget(m_restorePart);
     column->addStretch();
     return view;
-}
-
-void BackupScreen::pickFile()
-{
-    QPointer<BackupScreen> self(this);
-    QCoro::connect(
-        m_dialogs.pickOpenFile(this, QStringLiteral("Backup Datei wählen"), QStringLiteral("Backup-Dateien (*.rep)")),
-        this, [self](QString path) {
-            if (self && !path.isEmpty())
-                self->m_bloc.add(SelectedFile{path});
-        });
 }
 
 void BackupScreen::confirmRestore()
@@ -244,9 +224,8 @@ void BackupScreen::onState()
     const bool loading = state.status == BackupStatus::loading;
     m_createButton->setEnabled(!loading);
     m_uploadButton->setEnabled(!loading);
-    m_fileButton->setEnabled(!loading);
-    m_filePath->setText(state.file.value_or(QString()));
-    m_filePath->setVisible(state.file.has_value());
+    m_file->setPickEnabled(!loading);
+    m_file->setFile(state.file);
     m_restorePart->setVisible(state.rawData.has_value());
 
     updateLoadingOverlay(m_overlay, this, loading, state.message);

@@ -6,6 +6,7 @@
 
 class ContainerIconButton;
 class DialogService;
+class FileChoiceRow;
 namespace home {
 class HomeBloc;
 }
@@ -35,7 +36,6 @@ private:
     QWidget *startView();
     QWidget *createView();
     QWidget *uploadView();
-    void pickFile();
     void confirmRestore();
     void onState();
 
@@ -49,8 +49,7 @@ private:
     QStackedWidget *m_views = nullptr;
     QBoxLayout *m_cards = nullptr;
     ContainerIconButton *m_createButton = nullptr;
-    QToolButton *m_fileButton = nullptr;
-    QLabel *m_filePath = nullptr;
+    FileChoiceRow *m_file = nullptr;
     QWidget *m_restorePart = nullptr;
     ContainerIconButton *m_uploadButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;

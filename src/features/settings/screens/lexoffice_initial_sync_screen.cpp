@@ -126,6 +126,16 @@ std::optional<QString> invoiceWarning(const SyncWrapper<Invoice> &row)
                           "es\nbesteht keine Verbindung zwischen der\nRechnung in Lexware Office und Morvantis)");
 }
 
+// A button of a sync section, named for the tests, that makes the section ask for `request`.
+ContainerIconButton *sectionRequestButton(LexofficeSyncSection *section, const ContainerIconButton::Options &options,
+                                          const QString &name, void (LexofficeSyncSection::*request)())
+{
+    auto *button = new ContainerIconButton(options, section);
+    button->setObjectName(name);
+    QObject::connect(button, &ContainerIconButton::clicked, section, request);
+    return button;
+}
+
 } // namespace
 
 LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
@@ -141,9 +151,8 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     m_heading->setObjectName(QStringLiteral("sectionHeading"));
     m_heading->setFont(scaledFont(font(), 1.5, QFont::Bold));
     head->addWidget(m_heading);
-    m_toggle = new ContainerIconButton({.small = true}, this);
-    m_toggle->setObjectName(QStringLiteral("toggleConflictButton"));
-    connect(m_toggle, &ContainerIconButton::clicked, this, &LexofficeSyncSection::toggleRequested);
+    m_toggle = sectionRequestButton(this, {.small = true}, QStringLiteral("toggleConflictButton"),
+                                    &LexofficeSyncSection::toggleRequested);
     head->addSpacing(20);
     head->addWidget(m_toggle);
     head->addStretch();
@@ -152,21 +161,19 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     m_rows->setSpacing(20);
     column->addLayout(m_rows);
     const QString noun = isCustomer ? QStringLiteral("Kunden") : QStringLiteral("Rechnungen");
-    m_sync = new ContainerIconButton(
+    m_sync = sectionRequestButton(
+        this,
         {.text = QStringLiteral("Synchronisieren"),
          .tooltip = QStringLiteral("Synchronisiert alle ausgewählten\n") + noun + QStringLiteral(" mit Morvantis"),
          .icon = IconKind::update},
-        this);
-    m_sync->setObjectName(QStringLiteral("syncButton"));
-    connect(m_sync, &ContainerIconButton::clicked, this, &LexofficeSyncSection::syncRequested);
+        QStringLiteral("syncButton"), &LexofficeSyncSection::syncRequested);
     column->addWidget(m_sync, 0, Qt::AlignLeft);
-    m_load = new ContainerIconButton(
+    m_load = sectionRequestButton(
+        this,
         {.text = noun + QStringLiteral(" laden"),
          .tooltip = QStringLiteral("Lädt die ") + noun + QStringLiteral(" aus lexoffice\nund zeigt ein Vergleich an"),
          .icon = IconKind::download},
-        this);
-    m_load->setObjectName(QStringLiteral("loadButton"));
-    connect(m_load, &ContainerIconButton::clicked, this, &LexofficeSyncSection::loadRequested);
+        QStringLiteral("loadButton"), &LexofficeSyncSection::loadRequested);
     column->addWidget(m_load, 0, Qt::AlignLeft);
 }
 

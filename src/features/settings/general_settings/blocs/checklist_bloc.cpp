@@ -41,7 +41,7 @@ void ChecklistBloc::add(const ChecklistEvent::EditChecklist &)
     save(newestShop().copyWith({.checklistItems = state().checklistItems}), QStringLiteral("EditChecklist"));
 }
 
-ChecklistState ChecklistBloc::savedState(const Shop &stored) const
+ChecklistState ChecklistBloc::savedState(const Shop &, const Shop &stored) const
 {
     ChecklistState next = withStatus(ChecklistStatus::saved);
     next.checklistItems = stored.checklistItems;

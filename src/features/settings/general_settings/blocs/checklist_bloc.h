@@ -49,7 +49,7 @@ public:
 
 private:
     // The stored list: criteria added here now carry their ids, so the next save does not add them again.
-    ChecklistState savedState(const Shop &stored) const override;
+    ChecklistState savedState(const Shop &sent, const Shop &stored) const override;
 };
 
 } // namespace settings

@@ -42,8 +42,8 @@ struct NoShopFields {
 
 // The holder of a settings page that saves its fields as the whole shop record. Every such page saves
 // alike: one save at a time, the state going to `loading`, then to `saved`, or to `error` with the
-// logged message. `State` has a `status` (with loading, saved, error), the page's `shop` snapshot and
-// an optional `message`.
+// logged message. `State` has a `status` (with loading, saved, error) and an optional `message`; a page
+// that asks for newestShop has the `shop` snapshot it opened with as well.
 template <typename State> class ShopSettingsBloc : public Bloc<State> {
 public:
     using Status = decltype(State::status);
@@ -70,14 +70,20 @@ protected:
         this->run(onSave(std::move(shop)), event);
     }
 
-    // The state after a successful save; `stored` is the record as the backend answered it.
-    virtual State savedState(const Shop &stored) const
+    // The state after a successful save; `sent` is the record the page saved, `stored` the record as
+    // the backend answered it.
+    virtual State savedState(const Shop &sent, const Shop &stored) const
     {
+        Q_UNUSED(sent);
         Q_UNUSED(stored);
         return withStatus(Status::saved);
     }
 
-    State withStatus(Status status) const
+    // Runs once the saved state is out; a page that shows what the backend holds reloads here.
+    virtual void afterSaved() {}
+
+    // The current state going to `status`; a page whose state drops fields on every change overrides it.
+    virtual State withStatus(Status status) const
     {
         State next = this->state();
         next.status = status;
@@ -108,7 +114,7 @@ private:
         try {
             const Shop stored = co_await this->guard(m_repository->updateShopData(shop, false));
             saving.finish();
-            this->emitState(savedState(stored));
+            this->emitState(savedState(shop, stored));
         } catch (const BlocClosed &) {
             throw;
         } catch (const std::exception &error) {
@@ -116,7 +122,9 @@ private:
             State failed = withStatus(Status::error);
             failed.message = this->logError(QString(), error);
             this->emitState(std::move(failed));
+            co_return;
         }
+        afterSaved();
     }
 
     SingleRun m_saves;

@@ -2,7 +2,6 @@
 
 #include "core/bloc/replace_if_given.h"
 #include "mail_helpers/smtp_test_mail.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
 
@@ -53,9 +52,10 @@ std::optional<ShopSmtp> smtpBlocRecord(std::optional<ShopSmtp> smtp)
 
 SMTPBloc::SMTPBloc(std::optional<ShopSmtp> smtp, std::shared_ptr<ShopRepository> repository, SmtpTestSender sender,
                    QObject *parent)
-    : Bloc<SMTPState>(QStringLiteral("SMTPBloc"),
-                      SMTPState{.smtp = smtpBlocRecord(smtp), .ssl = smtpBlocRecord(smtp) ? smtp->ssl : true}, parent)
-    , m_repository(std::move(repository))
+    : ShopSettingsBloc<SMTPState>(
+          QStringLiteral("SMTPBloc"),
+          SMTPState{.smtp = smtpBlocRecord(smtp), .ssl = smtpBlocRecord(smtp) ? smtp->ssl : true},
+          std::move(repository), {}, parent)
     , m_sender(sender ? std::move(sender) : SmtpTestSender(&sendTestEmail))
 {
 }
@@ -67,21 +67,21 @@ void SMTPBloc::add(const SMTPEvent::ChangeSSL &event)
 
 void SMTPBloc::add(const SMTPEvent::TestSMTP &event)
 {
-    if (m_busy)
+    if (m_testing || isSaving())
         return;
     run(onTest(event), QStringLiteral("TestSMTP"));
 }
 
 void SMTPBloc::add(const SMTPEvent::EditSMTP &event)
 {
-    if (m_busy)
+    if (m_testing)
         return;
-    run(onSave(event.shop), QStringLiteral("EditSMTP"));
+    save(event.shop, QStringLiteral("EditSMTP"));
 }
 
 QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
 {
-    m_busy = true;
+    m_testing = true;
     emitState(state().copyWith(SMTPStatus::loading));
     const ShopSmtp smtp = event.shop.shopSmtp.value_or(ShopSmtp{});
     try {
@@ -91,34 +91,26 @@ QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        m_busy = false;
+        m_testing = false;
         logError(QString(), error);
         // Nothing is stored: only a server that took the test mail is saved.
         emitState(state().copyWith(SMTPStatus::error, {.message = smtpTestFailedText, .messageOverride = true}));
         co_return;
     }
-    m_busy = false;
+    m_testing = false;
     emitState(state().copyWith(SMTPStatus::success));
     add(SMTPEvent::EditSMTP{event.shop});
 }
 
-QCoro::Task<void> SMTPBloc::onSave(Shop shop)
+SMTPState SMTPBloc::withStatus(SMTPStatus status) const
 {
-    m_busy = true;
-    emitState(state().copyWith(SMTPStatus::loading));
-    try {
-        const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
-        m_busy = false;
-        // The backend's record; a removed server comes back as none.
-        const std::optional<ShopSmtp> stored = smtpBlocRecord(answer.shopSmtp);
-        emitState(state().copyWith(SMTPStatus::saved, {.smtp = std::make_optional(stored)}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        m_busy = false;
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(SMTPStatus::error, {.message = text}));
-    }
+    return state().copyWith(status);
+}
+
+SMTPState SMTPBloc::savedState(const Shop &, const Shop &stored) const
+{
+    // The backend's record; a removed server comes back as none.
+    return state().copyWith(SMTPStatus::saved, {.smtp = std::make_optional(smtpBlocRecord(stored.shopSmtp))});
 }
 
 } // namespace settings

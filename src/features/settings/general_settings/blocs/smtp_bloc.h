@@ -7,10 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -74,7 +72,7 @@ Shop buildSmtpShop(const Shop &current, const SMTPState &state, const SmtpTexts 
 // Sends the test mail: sender name, recipient, server. Fails with an exception.
 using SmtpTestSender = std::function<QCoro::Task<void>(QString, QString, ShopSmtp)>;
 
-class SMTPBloc : public Bloc<SMTPState> {
+class SMTPBloc : public ShopSettingsBloc<SMTPState> {
     Q_OBJECT
 
 public:
@@ -87,13 +85,16 @@ public:
     void add(const SMTPEvent::ChangeSSL &event);
     void add(const SMTPEvent::EditSMTP &event);
 
+protected:
+    // Every new state drops the test's sentence; the saved state carries the backend's mail server.
+    SMTPState withStatus(SMTPStatus status) const override;
+    SMTPState savedState(const Shop &sent, const Shop &stored) const override;
+
 private:
     QCoro::Task<void> onTest(SMTPEvent::TestSMTP event);
-    QCoro::Task<void> onSave(Shop shop);
 
-    std::shared_ptr<ShopRepository> m_repository;
     SmtpTestSender m_sender;
-    bool m_busy = false;
+    bool m_testing = false;
 };
 
 } // namespace settings

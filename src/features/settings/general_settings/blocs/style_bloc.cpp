@@ -1,7 +1,6 @@
 #include "features/settings/general_settings/blocs/style_bloc.h"
 
 #include "core/bloc/replace_if_given.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
 
@@ -10,6 +9,7 @@ namespace {
 StyleState styleInitial(const Shop &shop)
 {
     StyleState state;
+    state.shop = shop;
     if (shop.shopDetails) {
         const ShopDetails &details = *shop.shopDetails;
         state.hasDetails = true;
@@ -34,16 +34,6 @@ StyleState StyleState::copyWith(StyleStatus nextStatus, const Changes &changes) 
 {
     StyleState next = *this;
     next.status = nextStatus;
-    replaceIfGiven(next.showRepeatTime, changes.showRepeatTime);
-    replaceIfGiven(next.repeatColor, changes.repeatColor);
-    replaceIfGiven(next.defaultToPublicHistory, changes.defaultToPublicHistory);
-    replaceIfGiven(next.reducedColor, changes.reducedColor);
-    replaceIfGiven(next.useStoragePlaces, changes.useStoragePlaces);
-    replaceIfGiven(next.useBillingStatus, changes.useBillingStatus);
-    replaceIfGiven(next.enableCustomerIdFields, changes.enableCustomerIdFields);
-    replaceIfGiven(next.enableNoPin, changes.enableNoPin);
-    replaceIfGiven(next.labelStyle, changes.labelStyle);
-    replaceIfGiven(next.kvaStyle, changes.kvaStyle);
     next.savedStore = changes.savedStore;
     replaceIfGiven(next.message, changes.message);
     return next;
@@ -78,81 +68,65 @@ Shop buildStyleShop(const StyleState &state, const Shop &current)
 
 StyleBloc::StyleBloc(std::shared_ptr<ShopRepository> repository, const Shop &shop, CurrentShopSource currentShop,
                      QObject *parent)
-    : Bloc<StyleState>(QStringLiteral("StyleBloc"), styleInitial(shop), parent)
-    , m_repository(std::move(repository))
-    , m_shop(shop)
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<StyleState>(QStringLiteral("StyleBloc"), styleInitial(shop), std::move(repository),
+                                   std::move(currentShop), parent)
 {
 }
 
-void StyleBloc::change(const StyleState::Changes &changes)
+StyleState StyleBloc::withStatus(StyleStatus status) const
 {
-    emitState(state().copyWith(StyleStatus::loaded, changes));
+    return state().copyWith(status);
+}
+
+StyleState StyleBloc::savedState(const Shop &sent, const Shop &) const
+{
+    return state().copyWith(StyleStatus::saved, {.savedStore = sent});
 }
 
 void StyleBloc::add(const StyleEvent::ChangeRepeatTime &event)
 {
-    change({.showRepeatTime = event.value});
+    change(&StyleState::showRepeatTime, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeStoragePlaces &event)
 {
-    change({.useStoragePlaces = event.value});
+    change(&StyleState::useStoragePlaces, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeUseBillingStatus &event)
 {
-    change({.useBillingStatus = event.value});
+    change(&StyleState::useBillingStatus, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeEnableCustomerIdFields &event)
 {
-    change({.enableCustomerIdFields = event.value});
+    change(&StyleState::enableCustomerIdFields, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeDefaultToPublicHistory &event)
 {
-    change({.defaultToPublicHistory = event.value});
+    change(&StyleState::defaultToPublicHistory, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeReducedColor &event)
 {
-    change({.reducedColor = event.value});
+    change(&StyleState::reducedColor, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeEnableNoCode &event)
 {
-    change({.enableNoPin = event.value});
+    change(&StyleState::enableNoPin, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeEtikettStyle &event)
 {
-    change({.labelStyle = event.value});
+    change(&StyleState::labelStyle, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeKVAStyle &event)
 {
-    change({.kvaStyle = event.value});
+    change(&StyleState::kvaStyle, event.value);
 }
 void StyleBloc::add(const StyleEvent::ChangeRepeatColor &event)
 {
-    change({.repeatColor = event.color});
+    change(&StyleState::repeatColor, event.color);
 }
 
 void StyleBloc::add(const StyleEvent::EditStyle &event)
 {
-    if (m_saves.isRunning())
-        return;
-    run(onSave(event.shop), QStringLiteral("EditStyle"));
-}
-
-QCoro::Task<void> StyleBloc::onSave(Shop shop)
-{
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(StyleStatus::loading));
-    try {
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(StyleStatus::saved, {.savedStore = shop}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(StyleStatus::error, {.message = text}));
-    }
+    save(event.shop, QStringLiteral("EditStyle"));
 }
 
 StyleState StyleState::copyWith(StyleStatus nextStatus) const

@@ -3,15 +3,10 @@
 #include <memory>
 #include <optional>
 
-#include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -19,6 +14,7 @@ enum class StyleStatus { initial, loading, loaded, saved, error };
 
 struct StyleState {
     StyleStatus status = StyleStatus::initial;
+    Shop shop; // as the page opened
     bool showRepeatTime = false;
     quint32 repeatColor = 0; // ARGB
     bool defaultToPublicHistory = false;
@@ -37,23 +33,13 @@ struct StyleState {
     std::optional<QString> message;
 
     struct Changes {
-        std::optional<bool> showRepeatTime{};
-        std::optional<quint32> repeatColor{};
-        std::optional<bool> defaultToPublicHistory{};
-        std::optional<bool> reducedColor{};
-        std::optional<bool> useStoragePlaces{};
-        std::optional<bool> useBillingStatus{};
-        std::optional<bool> enableCustomerIdFields{};
-        std::optional<bool> enableNoPin{};
-        std::optional<int> labelStyle{};
-        std::optional<int> kvaStyle{};
         std::optional<Shop> savedStore{}; // cleared when not given
         std::optional<QString> message{};
     };
     StyleState copyWith(StyleStatus status, const Changes &changes) const;
     StyleState copyWith(StyleStatus status) const;
 
-    // Every field but `savedStore`.
+    // Every field but `shop` (never changed) and `savedStore`.
     bool operator==(const StyleState &other) const;
 };
 
@@ -98,16 +84,12 @@ struct EditStyle {
 // replaced only when `current` has them.
 Shop buildStyleShop(const StyleState &state, const Shop &current);
 
-class StyleBloc : public Bloc<StyleState> {
+class StyleBloc : public ShopSettingsBloc<StyleState> {
     Q_OBJECT
 
 public:
     StyleBloc(std::shared_ptr<ShopRepository> repository, const Shop &shop, CurrentShopSource currentShop = {},
               QObject *parent = nullptr);
-
-    // StoreBloc's shop at this moment, the base of the record the page saves; the page's first shop
-    // when there is none.
-    Shop newestShop() const { return newestShopOr(m_currentShop, m_shop); }
 
     void add(const StyleEvent::ChangeRepeatTime &event);
     void add(const StyleEvent::ChangeStoragePlaces &event);
@@ -122,14 +104,10 @@ public:
     // Ignored while a save runs.
     void add(const StyleEvent::EditStyle &event);
 
-private:
-    void change(const StyleState::Changes &changes);
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    Shop m_shop;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
+protected:
+    // Every new state drops the saved shop; the saved state carries the shop as sent.
+    StyleState withStatus(StyleStatus status) const override;
+    StyleState savedState(const Shop &sent, const Shop &stored) const override;
 };
 
 } // namespace settings

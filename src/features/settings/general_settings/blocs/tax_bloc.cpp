@@ -1,7 +1,6 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 
 #include "core/bloc/replace_if_given.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
 
@@ -28,9 +27,8 @@ TaxState taxInitial(Shop shop)
 } // namespace
 
 TaxBloc::TaxBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
-    : Bloc<TaxState>(QStringLiteral("TaxBloc"), taxInitial(std::move(shop)), parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<TaxState>(QStringLiteral("TaxBloc"), taxInitial(std::move(shop)), std::move(repository),
+                                 std::move(currentShop), parent)
 {
 }
 
@@ -83,7 +81,7 @@ void TaxBloc::add(const TaxEvent::RemoveElement &event)
 
 void TaxBloc::add(const TaxEvent::EditTax &)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return;
     if (!m_loaded) {
         // Saving the page's list now would replace rates the page never showed.
@@ -92,27 +90,12 @@ void TaxBloc::add(const TaxEvent::EditTax &)
             {.message = QStringLiteral("Die Steuersätze konnten nicht geladen werden; bitte die Seite neu öffnen")}));
         return;
     }
-    run(onSave(), QStringLiteral("EditTax"));
+    // The rates as shown, and only those: a rate that is not sent is removed.
+    save(newestShop().copyWith({.taxRates = state().taxItems}), QStringLiteral("EditTax"));
 }
 
-QCoro::Task<void> TaxBloc::onSave()
+void TaxBloc::afterSaved()
 {
-    SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(TaxStatus::loading));
-    try {
-        // The rates as shown, and only those: a rate that is not sent is removed.
-        const Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.taxRates = state().taxItems});
-        co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(TaxStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(TaxStatus::error, {.message = text}));
-        co_return;
-    }
     add(TaxEvent::LoadTax{});
 }
 

@@ -7,12 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
@@ -51,7 +47,7 @@ struct RemoveElement {
 };
 } // namespace TaxEvent
 
-class TaxBloc : public Bloc<TaxState> {
+class TaxBloc : public ShopSettingsBloc<TaxState> {
     Q_OBJECT
 
 public:
@@ -65,13 +61,13 @@ public:
     void add(const TaxEvent::EditTax &event);
     void add(const TaxEvent::RemoveElement &event);
 
+protected:
+    // The page shows the rates as the backend holds them after the save.
+    void afterSaved() override;
+
 private:
     QCoro::Task<void> onLoad();
-    QCoro::Task<void> onSave();
 
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
     bool m_loaded = false; // a load succeeded since the page opened
 };
 

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "components/custom_list_tile.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/style_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
@@ -188,14 +187,10 @@ void GeneralSettingsStyleScreen::onState()
 {
     render();
     const StyleState &state = m_bloc.state();
-    if (state.status == StyleStatus::error) {
-        showErrorNotice(generateErrorMessage(QStringLiteral("Anzeige / Style Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    } else if (state.status == StyleStatus::saved) {
-        if (state.savedStore && m_onSaved)
-            m_onSaved(*state.savedStore);
-        showSavedNotice(QStringLiteral("die Anzeige / Style Einstellungen wurden erfolgreich gespeichert"));
-    }
+    if (state.status == StyleStatus::saved && state.savedStore && m_onSaved)
+        m_onSaved(*state.savedStore);
+    showSaveOutcome(state, QStringLiteral("Anzeige / Style Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Anzeige / Style Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsStyleScreen::save()

@@ -9,7 +9,6 @@
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
 #include "components/form_fields.h"
-#include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
@@ -241,11 +240,8 @@ void GeneralSettingsTimeTrackingScreen::onState()
         if ((saved || !radiusText.isEmpty()) && (!readable || shownRadius != settings.gpsRadiusMeters))
             m_radius->setText(QString::number(settings.gpsRadiusMeters));
     }
-    if (state.status == TimeTrackingSettingsStatus::error)
-        showErrorNotice(generateErrorMessage(QStringLiteral("Zeiterfassungs-Einstellungen"), state.message, false,
-                                             QStringLiteral("der")));
-    else if (saved)
-        showSavedNotice(QStringLiteral("die Zeiterfassungs-Einstellungen wurden erfolgreich gespeichert"));
+    showSaveOutcome(state, QStringLiteral("Zeiterfassungs-Einstellungen"), QStringLiteral("der"),
+                    QStringLiteral("die Zeiterfassungs-Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsTimeTrackingScreen::save()
