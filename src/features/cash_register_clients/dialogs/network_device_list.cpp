@@ -56,6 +56,13 @@ void paintText(QLabel *label, const QString &text, const QColor &color)
     label->setText(text);
 }
 
+QColor outcomeColor(bool passed)
+{
+    static const QColor green(0xFF4CAF50);
+    static const QColor red(0xFFF44336);
+    return passed ? green : red;
+}
+
 CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help)
 {
     auto *field = new CustomTextField(
@@ -236,6 +243,21 @@ void PairingDialogBody::addButtonRow(QVBoxLayout *column, const QList<ContainerI
     connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+}
+
+void PairingDialogBody::addDeviceList(QVBoxLayout *column, NetworkDeviceList *list)
+{
+    connect(list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
+    column->addWidget(list);
+}
+
+void PairingDialogBody::addManualRow(QVBoxLayout *column, std::optional<IconKind> icon,
+                                     std::function<void()> openManual)
+{
+    auto *manual = new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung"), .icon = icon}, this);
+    manual->setObjectName(QStringLiteral("manualButton"));
+    connect(manual, &ContainerIconButton::clicked, this, std::move(openManual));
+    addButtonRow(column, {manual});
 }
 
 ContainerIconButton *PairingDialogBody::addTestRow(QVBoxLayout *column, const ContainerIconButton::Options &testLook,
