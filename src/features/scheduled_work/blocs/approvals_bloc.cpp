@@ -88,19 +88,12 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
         approvals_detail::sortByStart(times);
 
         std::optional<std::map<int, QString>> names;
-        const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
-            return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
-        });
-        if (anyBranch && m_branches) {
-            try {
-                names = co_await guard(loadBranchNames(m_branches));
-            } catch (const BlocClosed &) {
-                throw;
-            } catch (const std::exception &error) {
-                logger().warning(QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ") +
-                                     wire::what(error),
-                                 wire::what(error), currentStackTrace());
-            }
+        if (m_branches && stampedAtBranch(times)) {
+            const std::function<QCoro::Task<std::map<int, QString>>()> load = [branches = m_branches] {
+                return loadBranchNames(branches);
+            };
+            const QString failureSentence = QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ");
+            names = co_await guard(loggedBranchNames(load, failureSentence));
         }
         ApprovalsState::Changes changes{
             .status = ApprovalsStatus::loaded, .vacations = vacations, .trackedTimes = times};
