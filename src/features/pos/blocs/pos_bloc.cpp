@@ -438,8 +438,8 @@ template <typename Record> QCoro::Task<void> PosBloc::appendCatalogPage(CatalogP
 {
     const quint64 request = ++*page.latest;
     try {
-        const std::pair<qint64, QList<Record>> answer =
-            co_await guard(page.fetch(page.newQuery ? 0 : int(page.loaded.size())));
+        const int skip = page.newQuery ? 0 : int(page.loaded.size());
+        const std::pair<qint64, QList<Record>> answer = co_await guard(page.fetch(skip));
         if (request != *page.latest)
             co_return; // a newer query or page was asked for meanwhile
         QList<Record> records = page.newQuery ? QList<Record>() : page.loaded;
