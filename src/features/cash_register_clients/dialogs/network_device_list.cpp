@@ -17,6 +17,7 @@
 #include "components/discard_widget.h"
 #include "components/form_fields.h"
 #include "components/header_buttons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -139,10 +140,7 @@ NetworkDeviceList::NetworkDeviceList(NetworkDeviceListTexts texts, Discover disc
     });
     header->addWidget(refresh, 0, Qt::AlignTop);
     section->addLayout(header);
-    m_listScroll = new QScrollArea(m_listSection);
-    m_listScroll->setObjectName(m_texts.kind + QStringLiteral("List"));
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll = framelessScrollArea(m_listSection, m_texts.kind + QStringLiteral("List"));
     m_listScroll->setMaximumHeight(400);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("scrollContents"));
