@@ -5,14 +5,20 @@
 
 #include "components/custom_app_bar.h"
 
+QScrollArea *framelessScrollArea(QWidget *parent, const QString &objectName)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
 QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName)
 {
     auto *outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(owner);
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(owner, objectName);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     return scroll;
@@ -20,10 +26,7 @@ QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName)
 
 QScrollArea *stripScrollArea(QWidget *parent, const QString &objectName, Qt::Orientation scrolled)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(parent, objectName);
     if (scrolled == Qt::Horizontal)
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     else
@@ -43,10 +46,7 @@ AppBarPage addAppBarPage(QWidget *owner, const QString &title, const QString &sc
     AppBarPage page;
     page.bar = new CustomAppBar(title, owner);
     column->addWidget(page.bar);
-    page.scroll = new QScrollArea(owner);
-    page.scroll->setObjectName(scrollName);
-    page.scroll->setWidgetResizable(true);
-    page.scroll->setFrameShape(QFrame::NoFrame);
+    page.scroll = framelessScrollArea(owner, scrollName);
     column->addWidget(page.scroll, 1);
     return page;
 }

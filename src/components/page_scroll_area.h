@@ -7,6 +7,9 @@ class QScrollArea;
 class QString;
 class QWidget;
 
+// A scroll area `objectName` in `parent` without a frame, whose content takes the area's width.
+QScrollArea *framelessScrollArea(QWidget *parent, const QString &objectName);
+
 // Fills `owner` edge to edge with a frameless scroll area `objectName` that scrolls only vertically;
 // the caller gives it its content.
 QScrollArea *addPageScrollArea(QWidget *owner, const QString &objectName);

@@ -177,6 +177,39 @@ private Q_SLOTS:
         QVERIFY(bloc.state().message->contains(QStringLiteral("Keine Rechte")));
     }
 
+    void aReloadAfterAFailureKeepsItsTextUntilThePageArrives()
+    {
+        m_repository->total = 30;
+        CashRegisterClientBloc bloc(m_repository);
+        bloc.add(LoadCashRegisterClient{0, QStringLiteral("Tresen")});
+        QTRY_COMPARE(bloc.state().status, CashRegisterClientStatus::loaded);
+        m_script->failWith(QStringLiteral("queryCashRegisterClients"), ForbiddenError(QStringLiteral("Keine Rechte")));
+        bloc.add(LoadCashRegisterClient{});
+        QTRY_COMPARE(bloc.state().status, CashRegisterClientStatus::error);
+        const std::optional<QString> failure = bloc.state().message;
+        QVERIFY(failure);
+
+        m_script->succeed(QStringLiteral("queryCashRegisterClients"));
+        StateRecorder<CashRegisterClientBloc> recorder(bloc);
+        bloc.add(LoadCashRegisterClient{});
+        QTRY_COMPARE(bloc.state().status, CashRegisterClientStatus::loaded);
+
+        // While the page loads the tills go but the failure's text and the search stay; the page clears
+        // the text.
+        QCOMPARE(recorder.states.size(), 2);
+        const CashRegisterClientState &loading = recorder.states.first();
+        QCOMPARE(loading.status, CashRegisterClientStatus::loading);
+        QVERIFY(!loading.data);
+        QCOMPARE(loading.message, failure);
+        QCOMPARE(loading.query, QStringLiteral("Tresen"));
+        const CashRegisterClientState &loaded = recorder.states.last();
+        QCOMPARE(loaded.message, std::nullopt);
+        QCOMPARE(loaded.query, QStringLiteral("Tresen"));
+        QCOMPARE(loaded.totalDocumentCount, std::optional<qint64>(30));
+        QCOMPARE(loaded.data->size(), 1);
+        QCOMPARE(m_script->calls.last(), QStringLiteral("queryCashRegisterClients Tresen 0"));
+    }
+
     void changeDataFollowsTheNotGivenRules()
     {
         AddCashRegisterClientBloc bloc(tillListStored(), m_repository);

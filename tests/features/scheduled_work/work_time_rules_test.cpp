@@ -127,6 +127,54 @@ private Q_SLOTS:
         QCOMPARE(doubled.toUTC(), QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC));
     }
 
+    void pickedRangeMoves_data()
+    {
+        QTest::addColumn<QString>("what"); // "day", "start" or "end"
+        QTest::addColumn<QTime>("picked");
+        QTest::addColumn<QTime>("fromStart");
+        QTest::addColumn<QTime>("fromEnd");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        const QDate day(2026, 3, 17);
+        const QDate moved(2026, 3, 19);
+        QTest::newRow("day keeps the hours") << QStringLiteral("day") << QTime() << QTime(8, 0) << QTime(16, 0)
+                                             << QDateTime(moved, QTime(8, 0)) << QDateTime(moved, QTime(16, 0));
+        QTest::newRow("day keeps a night")
+            << QStringLiteral("day") << QTime() << QTime(22, 0) << QTime(6, 0) << QDateTime(moved, QTime(22, 0))
+            << QDateTime(moved.addDays(1), QTime(6, 0));
+        QTest::newRow("start before the end") << QStringLiteral("start") << QTime(9, 0) << QTime(8, 0) << QTime(16, 0)
+                                              << QDateTime(day, QTime(9, 0)) << QDateTime(day, QTime(16, 0));
+        QTest::newRow("start past the end") << QStringLiteral("start") << QTime(17, 0) << QTime(8, 0) << QTime(16, 0)
+                                            << QDateTime(day, QTime(17, 0)) << QDateTime(day, QTime(18, 0));
+        QTest::newRow("end after the start") << QStringLiteral("end") << QTime(15, 0) << QTime(8, 0) << QTime(16, 0)
+                                             << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(15, 0));
+        QTest::newRow("end at the start") << QStringLiteral("end") << QTime(8, 0) << QTime(8, 0) << QTime(16, 0)
+                                          << QDateTime(day, QTime(8, 0)) << QDateTime(day.addDays(1), QTime(8, 0));
+        QTest::newRow("end before the start") << QStringLiteral("end") << QTime(6, 0) << QTime(22, 0) << QTime(23, 0)
+                                              << QDateTime(day, QTime(22, 0)) << QDateTime(day.addDays(1), QTime(6, 0));
+    }
+    void pickedRangeMoves()
+    {
+        QFETCH(QString, what);
+        QFETCH(QTime, picked);
+        QFETCH(QTime, fromStart);
+        QFETCH(QTime, fromEnd);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        // The editors' range on 17 March (a night ends on the 18th); a picked day is 19 March.
+        const QDate day(2026, 3, 17);
+        QDateTime rangeStart(day, fromStart);
+        QDateTime rangeEnd(fromEnd > fromStart ? day : day.addDays(1), fromEnd);
+        if (what == QStringLiteral("day"))
+            moveRangeToDay(rangeStart, rangeEnd, QDate(2026, 3, 19));
+        else if (what == QStringLiteral("start"))
+            moveRangeStart(rangeStart, rangeEnd, day, picked);
+        else
+            moveRangeEnd(rangeStart, rangeEnd, day, picked);
+        QCOMPARE(rangeStart, start);
+        QCOMPARE(rangeEnd, end);
+    }
+
     void validation_data()
     {
         QTest::addColumn<TrackedTimeForm>("form");

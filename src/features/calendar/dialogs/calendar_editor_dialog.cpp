@@ -75,6 +75,28 @@ QVBoxLayout *CalendarEditorDialog::buildHead(const QString &title, const QString
     return layout;
 }
 
+CustomTextField *CalendarEditorDialog::textField(const QString &label, const QString &name, const QString &text,
+                                                 bool required, bool multiline)
+{
+    CustomTextField::Options options;
+    options.label = label;
+    options.required = required;
+    options.keyboardType = multiline ? CustomKeyboardType::multiline : CustomKeyboardType::text;
+    auto *field = new CustomTextField(options);
+    field->setObjectName(name);
+    field->setText(text);
+    return field;
+}
+
+void CalendarEditorDialog::addTitleAndDescription(QVBoxLayout *layout, const QString &title, const QString &description)
+{
+    m_title = textField(QStringLiteral("Titel"), QStringLiteral("titleField"), title, true);
+    layout->addWidget(m_title);
+    m_description =
+        textField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"), description, false, true);
+    layout->addWidget(m_description);
+}
+
 void CalendarEditorDialog::focusWhenShown(CustomTextField *title)
 {
     QTimer::singleShot(0, title, [field = QPointer<CustomTextField>(title)] {

@@ -43,6 +43,12 @@ protected:
                    const std::optional<QDateTime> &end);
     // The editor's column with its heading; the explanation label is "explanationLabel".
     QVBoxLayout *buildHead(const QString &title, const QString &explanation);
+    // A labelled text field named `name` holding `text`.
+    static CustomTextField *textField(const QString &label, const QString &name, const QString &text,
+                                      bool required = false, bool multiline = false);
+    // The required "Titel" ("titleField") and the multi-line "Beschreibung" ("descriptionField") every
+    // entry has, added to `layout` into m_title and m_description.
+    void addTitleAndDescription(QVBoxLayout *layout, const QString &title, const QString &description);
     // A new entry starts with the cursor in its title.
     static void focusWhenShown(CustomTextField *title);
     // A start moved past the end takes the end to an hour after it; an end moved before the start
@@ -60,6 +66,8 @@ protected:
     CalendarServices m_services;
     QDateTime m_startTime;
     QDateTime m_endTime;
+    CustomTextField *m_title = nullptr;
+    CustomTextField *m_description = nullptr;
 };
 
 } // namespace calendar

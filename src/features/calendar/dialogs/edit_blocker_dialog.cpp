@@ -33,20 +33,8 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
                                     event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
                                           : QStringLiteral("Erstellen Sie einen neuen Blocker."));
 
-    CustomTextField::Options titleOptions;
-    titleOptions.label = QStringLiteral("Titel");
-    titleOptions.required = true;
-    m_title = new CustomTextField(titleOptions);
-    m_title->setObjectName(QStringLiteral("titleField"));
-    m_title->setText(event ? event->title : QStringLiteral("Blocker"));
-    layout->addWidget(m_title);
-    CustomTextField::Options descriptionOptions;
-    descriptionOptions.label = QStringLiteral("Beschreibung");
-    descriptionOptions.keyboardType = CustomKeyboardType::multiline;
-    m_description = new CustomTextField(descriptionOptions);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setText(event ? event->description.value_or(QString()) : QString());
-    layout->addWidget(m_description);
+    addTitleAndDescription(layout, event ? event->title : QStringLiteral("Blocker"),
+                           event ? event->description.value_or(QString()) : QString());
 
     // In the order ask() numbers them; each row's button is "<name>Button", its value "<name>Label".
     const struct {

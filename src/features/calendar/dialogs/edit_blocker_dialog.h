@@ -7,7 +7,6 @@
 #include "features/calendar/dialogs/calendar_editor_dialog.h"
 #include "features/calendar/dialogs/calendar_services.h"
 
-class CustomTextField;
 class QLabel;
 
 namespace calendar {
@@ -35,8 +34,6 @@ private:
     void showTimes() override;
 
     ShowEditBlockerDialog m_request;
-    CustomTextField *m_title = nullptr;
-    CustomTextField *m_description = nullptr;
     QLabel *m_startDateLabel = nullptr;
     QLabel *m_endDateLabel = nullptr;
     QLabel *m_startLabel = nullptr;

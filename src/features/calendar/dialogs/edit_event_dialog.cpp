@@ -75,11 +75,7 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
         layout->addWidget(acceptButton, 0, Qt::AlignLeft);
     }
 
-    m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), title, true);
-    layout->addWidget(m_title);
-    m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
-                             event ? event->description.value_or(QString()) : QString(), false, true);
-    layout->addWidget(m_description);
+    addTitleAndDescription(layout, title, event ? event->description.value_or(QString()) : QString());
 
     QToolButton *dateButton = addPickerRow(layout, IconKind::calendar, QStringLiteral("Datum"),
                                            QStringLiteral("dateButton"), QStringLiteral("dateLabel"), &m_dateLabel);
@@ -116,8 +112,8 @@ QString EditEventDialog::prefill(QString CustomerData::*field, const std::option
 void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
 {
     const std::optional<CalendarEvent> &event = m_request.event;
-    m_email = addField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
-                       prefill(&CustomerData::email, event ? event->email : std::nullopt), true);
+    m_email = textField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
+                        prefill(&CustomerData::email, event ? event->email : std::nullopt), true);
     layout->addWidget(m_email);
     layout->addWidget(formExplanation(QStringLiteral("Geben Sie eine E-Mail-Adresse ein, die verwendet wird, um den "
                                                      "Kunden über den Termin oder Änderungen an dem Termin zu "
@@ -130,20 +126,20 @@ void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
         row->addWidget(right);
         layout->addLayout(row);
     };
-    m_firstName = addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
-                           prefill(&CustomerData::firstName, event ? event->firstName : std::nullopt));
-    m_lastName = addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
-                          prefill(&CustomerData::lastName, event ? event->lastName : std::nullopt));
+    m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
+                            prefill(&CustomerData::firstName, event ? event->firstName : std::nullopt));
+    m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
+                           prefill(&CustomerData::lastName, event ? event->lastName : std::nullopt));
     addPair(m_firstName, m_lastName);
-    m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"),
-                        prefill(&CustomerData::street, event ? event->street : std::nullopt));
-    m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"),
-                     prefill(&CustomerData::plz, event ? event->zip : std::nullopt));
+    m_street = textField(QStringLiteral("Straße"), QStringLiteral("streetField"),
+                         prefill(&CustomerData::street, event ? event->street : std::nullopt));
+    m_zip = textField(QStringLiteral("PLZ"), QStringLiteral("zipField"),
+                      prefill(&CustomerData::plz, event ? event->zip : std::nullopt));
     addPair(m_street, m_zip);
-    m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"),
-                      prefill(&CustomerData::city, event ? event->city : std::nullopt));
-    m_telephone = addField(QStringLiteral("Telefon"), QStringLiteral("telephoneField"),
-                           prefill(&CustomerData::telephone, event ? event->telephone : std::nullopt));
+    m_city = textField(QStringLiteral("Ort"), QStringLiteral("cityField"),
+                       prefill(&CustomerData::city, event ? event->city : std::nullopt));
+    m_telephone = textField(QStringLiteral("Telefon"), QStringLiteral("telephoneField"),
+                            prefill(&CustomerData::telephone, event ? event->telephone : std::nullopt));
     addPair(m_city, m_telephone);
 }
 
@@ -157,19 +153,6 @@ void EditEventDialog::buildButtons(QVBoxLayout *layout)
                      QStringLiteral("Der Kunde wird per E-Mail über\ndie Änderungen an dem Termin informiert."),
                      QStringLiteral("Der Kunde wird per E-Mail über die\nStornierung des Termins informiert."),
                      customerButton);
-}
-
-CustomTextField *EditEventDialog::addField(const QString &label, const QString &name, const QString &text,
-                                           bool required, bool multiline)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.required = required;
-    options.keyboardType = multiline ? CustomKeyboardType::multiline : CustomKeyboardType::text;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    field->setText(text);
-    return field;
 }
 
 void EditEventDialog::showTimes()

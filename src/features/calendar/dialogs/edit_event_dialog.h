@@ -44,15 +44,11 @@ private:
     void buildButtons(QVBoxLayout *layout);
     // The customer datum a new or stored appointment starts with.
     QString prefill(QString CustomerData::*field, const std::optional<QString> &fromEvent) const;
-    CustomTextField *addField(const QString &label, const QString &name, const QString &text, bool required = false,
-                              bool multiline = false);
 
     ShowEditCalendarEventDialog m_request;
     // The customer created from the appointment's data.
     std::optional<QString> m_customerNumber;
     QDateTime m_date;
-    CustomTextField *m_title = nullptr;
-    CustomTextField *m_description = nullptr;
     CustomTextField *m_email = nullptr;
     CustomTextField *m_firstName = nullptr;
     CustomTextField *m_lastName = nullptr;

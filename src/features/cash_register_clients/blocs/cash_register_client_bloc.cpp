@@ -1,5 +1,7 @@
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
 
+#include <functional>
+
 #include "cash_register_repository/cash_register_repository.h"
 #include "core/topics/topic_stream.h"
 
@@ -15,7 +17,7 @@ QCoro::Task<void> closeSubscription(std::shared_ptr<CashRegisterRepository> repo
 } // namespace cash_register_client_list
 
 CashRegisterClientBloc::CashRegisterClientBloc(std::shared_ptr<CashRegisterRepository> repository, QObject *parent)
-    : Bloc(QStringLiteral("CashRegisterClientBloc"), {}, parent)
+    : PagedListBloc(QStringLiteral("CashRegisterClientBloc"), {}, parent)
     , m_repository(std::move(repository))
 {
 }
@@ -32,33 +34,22 @@ void CashRegisterClientBloc::add(const LoadCashRegisterClient &event)
 
 QCoro::Task<void> CashRegisterClientBloc::onLoad(LoadCashRegisterClient event)
 {
-    const quint64 request = ++m_request;
-    // The query is kept when the event brings none, so a reload (topic, return from the editor) stays
-    // on the search the user typed.
-    const std::optional<QString> query = event.query ? event.query : state().query;
-    CashRegisterClientState loading = state();
-    loading.status = CashRegisterClientStatus::loading;
-    loading.data.reset();
-    emitState(loading);
-
-    int offset = std::max(0, event.offset.value_or(0));
-    if (offset > state().totalDocumentCount && offset > 24)
-        offset -= 25;
-    try {
-        const std::pair<qint64, QList<CashRegisterClient>> page =
-            co_await guard(m_repository->queryCashRegisterClients(query.value_or(QString()), offset));
-        if (request != m_request)
-            co_return;
-        emitState({CashRegisterClientStatus::loaded, page.second, page.first, offset, query, std::nullopt});
-    } catch (const std::exception &error) {
-        if (request != m_request)
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Kassen: "), error);
-        CashRegisterClientState failed = state();
-        failed.status = CashRegisterClientStatus::error;
-        failed.message = text;
-        emitState(failed);
-    }
+    const std::function fetch = [repository = m_repository](QString search, int offset) {
+        return repository->queryCashRegisterClients(std::move(search), offset);
+    };
+    // Everything on screen stays while a page loads but the tills themselves; a loaded page clears an
+    // earlier failure's message. A load without a search text keeps the one typed last, so a reload
+    // (topic, return from the editor) stays on it.
+    ListLoadRules<CashRegisterClientState> rules{.failureSentence = QStringLiteral("Fehler beim Laden der Kassen: "),
+                                                 .kept = KeptListQuery::asked,
+                                                 .base = ListLoadBase::current,
+                                                 .keep = [](CashRegisterClientState &next) {
+                                                     if (next.status == CashRegisterClientStatus::loading)
+                                                         next.data.reset();
+                                                     else if (next.status == CashRegisterClientStatus::loaded)
+                                                         next.message.reset();
+                                                 }};
+    co_await loadPage(event.offset, event.query, fetch, std::move(rules));
 }
 
 void CashRegisterClientBloc::add(const CashRegisterClientSubscribe &)

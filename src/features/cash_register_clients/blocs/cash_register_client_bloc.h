@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/cash_register_client.h"
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/paged_list_bloc.h"
 
 class CashRegisterRepository;
 
@@ -19,7 +19,7 @@ enum class CashRegisterClientStatus { loading, loaded, error };
 struct CashRegisterClientState {
     CashRegisterClientStatus status = CashRegisterClientStatus::loading;
     std::optional<QList<CashRegisterClient>> data; // none while loading
-    qint64 totalDocumentCount = 0;
+    std::optional<qint64> totalDocumentCount = 0;
     int offset = 0;
     std::optional<QString> query;
     std::optional<QString> message;
@@ -38,7 +38,7 @@ struct CashRegisterClientSubscribe {
 
 // Lists the shop's tills page by page and reloads the shown page on every message of the till topic.
 // Closing ends the topic subscription.
-class CashRegisterClientBloc : public Bloc<CashRegisterClientState> {
+class CashRegisterClientBloc : public PagedListBloc<CashRegisterClientState> {
     Q_OBJECT
 
 public:
@@ -58,7 +58,6 @@ private:
 
     std::shared_ptr<CashRegisterRepository> m_repository;
     QMetaObject::Connection m_listener;
-    quint64 m_request = 0; // the newest load; an older answer arriving later is dropped
 };
 
 } // namespace cash_register_clients

@@ -17,6 +17,7 @@
 #include "components/discard_widget.h"
 #include "components/form_fields.h"
 #include "components/header_buttons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -54,6 +55,13 @@ void paintText(QLabel *label, const QString &text, const QColor &color)
     label->setPalette(palette);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     label->setText(text);
+}
+
+QColor outcomeColor(bool passed)
+{
+    static const QColor green(0xFF4CAF50);
+    static const QColor red(0xFFF44336);
+    return passed ? green : red;
 }
 
 CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help)
@@ -132,10 +140,7 @@ NetworkDeviceList::NetworkDeviceList(NetworkDeviceListTexts texts, Discover disc
     });
     header->addWidget(refresh, 0, Qt::AlignTop);
     section->addLayout(header);
-    m_listScroll = new QScrollArea(m_listSection);
-    m_listScroll->setObjectName(m_texts.kind + QStringLiteral("List"));
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll = framelessScrollArea(m_listSection, m_texts.kind + QStringLiteral("List"));
     m_listScroll->setMaximumHeight(400);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("scrollContents"));
@@ -236,6 +241,21 @@ void PairingDialogBody::addButtonRow(QVBoxLayout *column, const QList<ContainerI
     connect(cancel, &ContainerIconButton::clicked, this, [this] { Q_EMIT finished(false); });
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+}
+
+void PairingDialogBody::addDeviceList(QVBoxLayout *column, NetworkDeviceList *list)
+{
+    connect(list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
+    column->addWidget(list);
+}
+
+void PairingDialogBody::addManualRow(QVBoxLayout *column, std::optional<IconKind> icon,
+                                     std::function<void()> openManual)
+{
+    auto *manual = new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung"), .icon = icon}, this);
+    manual->setObjectName(QStringLiteral("manualButton"));
+    connect(manual, &ContainerIconButton::clicked, this, std::move(openManual));
+    addButtonRow(column, {manual});
 }
 
 ContainerIconButton *PairingDialogBody::addTestRow(QVBoxLayout *column, const ContainerIconButton::Options &testLook,

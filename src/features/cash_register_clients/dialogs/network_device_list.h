@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace cash_register_clients {
 
+class NetworkDeviceList;
+
 // Pieces both pairing dialogs (receipt printer, card terminal) are built from.
 namespace pairing_ui {
 
@@ -28,6 +30,8 @@ QLabel *mutedText(const QString &text, QWidget *parent);
 QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<void()> &onClose);
 // Sets text and colour; the application's style sheet decides label colours, so the colour goes there too.
 void paintText(QLabel *label, const QString &text, const QColor &color);
+// A test's outcome: green when it passed, red when it failed.
+QColor outcomeColor(bool passed);
 // The device's port, preset to its standard port; `help` explains that standard.
 CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help);
 
@@ -49,6 +53,11 @@ protected:
     QVBoxLayout *beginColumn(const QString &title, const QString &introduction);
     // The closing row, to the right: `actions`, then "Abbrechen" ("cancelButton").
     void addButtonRow(QVBoxLayout *column, const QList<ContainerIconButton *> &actions);
+    // The scan dialogs' found devices, the dialog growing and shrinking with what the list shows.
+    void addDeviceList(QVBoxLayout *column, NetworkDeviceList *list);
+    // The scan dialogs' closing row: "Manuelle Verbindung" ("manualButton") running `openManual`, then
+    // "Abbrechen".
+    void addManualRow(QVBoxLayout *column, std::optional<IconKind> icon, std::function<void()> openManual);
     // The manual dialogs' closing row: a test button with `testLook` named `testName` running `runTest`,
     // "Übernehmen" ("takeOverButton") running `takeOver`, then "Abbrechen". Returns the test button.
     ContainerIconButton *addTestRow(QVBoxLayout *column, const ContainerIconButton::Options &testLook,

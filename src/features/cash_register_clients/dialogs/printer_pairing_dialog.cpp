@@ -40,9 +40,6 @@ CustomTextField *printerPortField(QWidget *owner, bool required)
     return pairing_ui::portField(owner, QStringLiteral("Drucker Port"), standardPort, required, portHelp);
 }
 
-const QColor green(0xFF4CAF50);
-const QColor red(0xFFF44336);
-
 // The scan dialog's test print reports nothing; the transport has logged a failure already.
 QCoro::Task<void> quietTestPrint(std::function<QCoro::Task<void>(QString, int)> print, QString address, int port)
 {
@@ -125,15 +122,9 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
             printer_pairing::quietTestPrint(m_services.printTestBon, address, printerPortOf(m_portField->text())), this,
             [] {});
     });
-    connect(m_list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
-    column->addWidget(m_list);
+    addDeviceList(column, m_list);
     column->addSpacing(20);
-
-    auto *manual =
-        new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung"), .icon = IconKind::network}, this);
-    manual->setObjectName(QStringLiteral("manualButton"));
-    connect(manual, &ContainerIconButton::clicked, this, &PrinterPairingDialog::openManual);
-    addButtonRow(column, {manual});
+    addManualRow(column, IconKind::network, [this] { openManual(); });
 
     // The scan starts once the dialog is up.
     QTimer::singleShot(0, this, &PrinterPairingDialog::scan);
@@ -224,8 +215,7 @@ void ManualPrinterPairingDialog::render()
 {
     showTestRunning(m_testButton, m_testing, QStringLiteral("Testdruck"));
     m_resultLabel->setVisible(m_result.has_value());
-    printer_pairing::paintText(m_resultLabel, m_result.value_or(QString()),
-                               m_success ? printer_pairing::green : printer_pairing::red);
+    printer_pairing::paintText(m_resultLabel, m_result.value_or(QString()), pairing_ui::outcomeColor(m_success));
     adjustSize();
 }
 

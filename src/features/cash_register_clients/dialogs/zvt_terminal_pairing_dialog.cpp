@@ -108,13 +108,7 @@ QCoro::Task<void> savePassword(ZvtPairingServices services, QString password)
 
 void paintStatus(QLabel *label, const QString &status, std::optional<bool> passed)
 {
-    // The application's style sheet decides label colours, so the colour goes there too.
-    const QColor color = zvtStatusColor(status, passed);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    label->setText(status);
+    pairing_ui::paintText(label, status, zvtStatusColor(status, passed));
 }
 
 // The test's progress: a busy indicator and the status line beside it.
@@ -160,14 +154,12 @@ int zvtPortOf(const QString &text)
 
 QColor zvtStatusColor(const QString &status, std::optional<bool> passed)
 {
-    static const QColor green(0xFF4CAF50);
-    static const QColor red(0xFFF44336);
     if (passed)
-        return *passed ? green : red;
+        return pairing_ui::outcomeColor(*passed);
     if (status.contains(QStringLiteral("erfolgreich")))
-        return green;
+        return pairing_ui::outcomeColor(true);
     if (status.contains(QStringLiteral("Fehler")) || status.contains(QStringLiteral("fehlgeschlagen")))
-        return red;
+        return pairing_ui::outcomeColor(false);
     return themeColors().onSurface;
 }
 
@@ -203,16 +195,12 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
     });
     connect(m_list, &NetworkDeviceList::chosen, this, &ZvtTerminalPairingDialog::choose);
     connect(m_list, &NetworkDeviceList::actionRequested, this, &ZvtTerminalPairingDialog::testTerminal);
-    connect(m_list, &NetworkDeviceList::changed, this, [this] { adjustSize(); });
-    column->addWidget(m_list);
+    addDeviceList(column, m_list);
 
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);
 
-    auto *manual = new ContainerIconButton({.text = QStringLiteral("Manuelle Verbindung")}, this);
-    manual->setObjectName(QStringLiteral("manualButton"));
-    connect(manual, &ContainerIconButton::clicked, this, &ZvtTerminalPairingDialog::openManual);
-    addButtonRow(column, {manual});
+    addManualRow(column, std::nullopt, [this] { openManual(); });
 
     QCoro::connect(zvt_pairing::fillPassword(m_passwordField, m_services.readPassword), this, [] {});
     render();

@@ -376,28 +376,20 @@ QCoro::Task<void> PosBloc::onLoadParts(std::optional<QString> query)
         reset.partQuery = query;
         emitState(state().copyWith(reset));
     }
-    const quint64 request = ++m_partsRequest;
-    PartQuery page;
-    page.offset = newQuery ? 0 : int(loaded.size());
-    page.favoritesFirst = true;
-    try {
-        const std::pair<qint64, QList<Part>> answer = co_await guard(m_parts->queryParts(state().partQuery, page));
-        if (request != m_partsRequest)
-            co_return; // a newer query or page was asked for meanwhile
-        QList<Part> parts = newQuery ? QList<Part>() : loaded;
-        parts += answer.second;
-        PosChanges loadedPage;
-        loadedPage.status = PosStatus::loaded;
-        loadedPage.parts = std::optional<QList<Part>>(parts);
-        loadedPage.matchingParts = answer.first;
-        emitState(state().copyWith(loadedPage));
-    } catch (const std::exception &error) {
-        if (request != m_partsRequest)
-            co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Teile: "), error);
-        emitState(
-            state().copyWith({.status = PosStatus::error, .message = text, .parts = std::optional<QList<Part>>()}));
-    }
+    CatalogPage<Part> page{.loaded = loaded,
+                           .newQuery = newQuery,
+                           .latest = &m_partsRequest,
+                           .records = &PosChanges::parts,
+                           .matching = &PosChanges::matchingParts,
+                           .fetch = {},
+                           .failureSentence = QStringLiteral("Fehler beim Laden der Teile: ")};
+    page.fetch = [this](int skip) {
+        PartQuery query;
+        query.offset = skip;
+        query.favoritesFirst = true;
+        return m_parts->queryParts(state().partQuery, query);
+    };
+    co_await appendCatalogPage(std::move(page));
 }
 
 void PosBloc::add(const ChangePosTab &event)
@@ -429,28 +421,42 @@ QCoro::Task<void> PosBloc::onLoadBoughtDevices(QString query)
         reset.boughtDeviceQuery = query;
         emitState(state().copyWith(reset));
     }
-    const quint64 request = ++m_boughtDevicesRequest;
+    CatalogPage<BoughtDevice> page{.loaded = loaded,
+                                   .newQuery = newQuery,
+                                   .latest = &m_boughtDevicesRequest,
+                                   .records = &PosChanges::boughtDevices,
+                                   .matching = &PosChanges::matchingBoughtDevices,
+                                   .fetch = {},
+                                   .failureSentence = QStringLiteral("Fehler beim Laden der Gebrauchtgeräte: ")};
+    page.fetch = [this](int skip) {
+        return m_boughtDevices->queryBoughtDevices(state().boughtDeviceQuery, skip);
+    };
+    co_await appendCatalogPage(std::move(page));
+}
+
+template <typename Record> QCoro::Task<void> PosBloc::appendCatalogPage(CatalogPage<Record> page)
+{
+    const quint64 request = ++*page.latest;
     try {
-        const int skip = newQuery ? 0 : int(loaded.size());
-        const std::pair<qint64, QList<BoughtDevice>> answer =
-            co_await guard(m_boughtDevices->queryBoughtDevices(state().boughtDeviceQuery, skip));
-        if (request != m_boughtDevicesRequest)
-            co_return;
-        QList<BoughtDevice> devices = newQuery ? QList<BoughtDevice>() : loaded;
-        devices += answer.second;
+        const int skip = page.newQuery ? 0 : int(page.loaded.size());
+        const std::pair<qint64, QList<Record>> answer = co_await guard(page.fetch(skip));
+        if (request != *page.latest)
+            co_return; // a newer query or page was asked for meanwhile
+        QList<Record> records = page.newQuery ? QList<Record>() : page.loaded;
+        records += answer.second;
         PosChanges loadedPage;
         loadedPage.status = PosStatus::loaded;
-        loadedPage.boughtDevices = std::optional<QList<BoughtDevice>>(devices);
-        loadedPage.matchingBoughtDevices = answer.first;
+        loadedPage.*page.records = std::optional<QList<Record>>(records);
+        loadedPage.*page.matching = answer.first;
         emitState(state().copyWith(loadedPage));
     } catch (const std::exception &error) {
-        if (request != m_boughtDevicesRequest)
+        if (request != *page.latest)
             co_return;
-        const QString text = logError(QStringLiteral("Fehler beim Laden der Gebrauchtgeräte: "), error);
+        const QString text = logError(page.failureSentence, error);
         PosChanges failed;
         failed.status = PosStatus::error;
         failed.message = text;
-        failed.boughtDevices = std::optional<QList<BoughtDevice>>();
+        failed.*page.records = std::optional<QList<Record>>();
         emitState(state().copyWith(failed));
     }
 }

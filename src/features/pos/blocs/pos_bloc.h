@@ -121,6 +121,19 @@ private:
     void startPrinterProbe();
     QCoro::Task<void> onLoadParts(std::optional<QString> query);
     QCoro::Task<void> onLoadBoughtDevices(QString query);
+    // A catalogue tab (parts, bought devices) grows page by page as its list scrolls: a new search
+    // starts the list over, a further page is appended to the `loaded` records, an answer overtaken by
+    // a newer request is dropped, and a failure empties the list.
+    template <typename Record> struct CatalogPage {
+        QList<Record> loaded;
+        bool newQuery = false;
+        quint64 *latest = nullptr; // the tab's newest request
+        std::optional<std::optional<QList<Record>>> PosChanges::*records = nullptr;
+        std::optional<qint64> PosChanges::*matching = nullptr;
+        std::function<QCoro::Task<std::pair<qint64, QList<Record>>>(int skip)> fetch;
+        QString failureSentence;
+    };
+    template <typename Record> QCoro::Task<void> appendCatalogPage(CatalogPage<Record> page);
     QCoro::Task<void> onStartAnnulation(QString receiptNumber);
     void enqueueCartChange(std::variant<AddReceiptPosition, RemoveReceiptPosition> change);
     QCoro::Task<void> drainCartChanges();

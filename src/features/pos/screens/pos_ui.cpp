@@ -11,6 +11,7 @@
 #include "components/container_icon_button.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -49,10 +50,7 @@ namespace pos_ui {
 
 QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(parent, objectName);
     auto *holder = new QWidget(scroll);
     column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 10, 0);

@@ -16,6 +16,7 @@
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -171,10 +172,7 @@ PublicCalendar::PublicCalendar(PublicCalendarBloc *bloc, StoreBloc *store, std::
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_bookingView = new QScrollArea(this);
-    m_bookingView->setObjectName(QStringLiteral("bookingView"));
-    m_bookingView->setWidgetResizable(true);
-    m_bookingView->setFrameShape(QFrame::NoFrame);
+    m_bookingView = framelessScrollArea(this, QStringLiteral("bookingView"));
     auto *content = new QWidget();
     content->setObjectName(QStringLiteral("bookingContent"));
     auto *column = new QVBoxLayout(content);
@@ -239,11 +237,8 @@ QWidget *PublicCalendar::buildWeekRow(QWidget *content)
     m_back->setIconSize(QSize(28, 28));
     connect(m_back, &QToolButton::clicked, this, &PublicCalendar::stepBack);
     weekLayout->addWidget(m_back);
-    auto *chipScroll = new QScrollArea(weekRow);
-    chipScroll->setObjectName(QStringLiteral("dayChipStrip"));
+    auto *chipScroll = framelessScrollArea(weekRow, QStringLiteral("dayChipStrip"));
     chipScroll->setFixedHeight(54 + 14);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip = new QWidget();
     m_chipLayout = new QHBoxLayout(m_chipStrip);

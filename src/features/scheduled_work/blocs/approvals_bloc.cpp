@@ -19,6 +19,19 @@ template <typename T> void sortByStart(QList<T> &items)
     std::stable_sort(items.begin(), items.end(), [](const T &a, const T &b) { return a.startTime < b.startTime; });
 }
 
+// A decided request leaves its list at once; when the decision fails it comes back in start order.
+template <typename T, typename Id> QList<T> withoutDecided(QList<T> items, const T &decided, Id id)
+{
+    items.removeIf([&](const T &item) { return item.*id == decided.*id; });
+    return items;
+}
+template <typename T> QList<T> withDecidedBack(QList<T> items, const T &decided)
+{
+    items.append(decided);
+    sortByStart(items);
+    return items;
+}
+
 } // namespace approvals_detail
 
 ApprovalsState ApprovalsState::copyWith(Changes changes) const
@@ -88,19 +101,12 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
         approvals_detail::sortByStart(times);
 
         std::optional<std::map<int, QString>> names;
-        const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
-            return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
-        });
-        if (anyBranch && m_branches) {
-            try {
-                names = co_await guard(loadBranchNames(m_branches));
-            } catch (const BlocClosed &) {
-                throw;
-            } catch (const std::exception &error) {
-                logger().warning(QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ") +
-                                     wire::what(error),
-                                 wire::what(error), currentStackTrace());
-            }
+        if (m_branches && stampedAtBranch(times)) {
+            const std::function<QCoro::Task<std::map<int, QString>>()> load = [branches = m_branches] {
+                return loadBranchNames(branches);
+            };
+            const QString failureSentence = QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ");
+            names = co_await guard(loggedBranchNames(load, failureSentence));
         }
         ApprovalsState::Changes changes{
             .status = ApprovalsStatus::loaded, .vacations = vacations, .trackedTimes = times};
@@ -116,10 +122,8 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
 
 QCoro::Task<void> ApprovalsBloc::onReviewVacation(ReviewVacationRequest event)
 {
-    const QString id = event.vacation.vacationId;
-    QList<Vacation> without = state().vacations;
-    without.removeIf([&id](const Vacation &vacation) { return vacation.vacationId == id; });
-    emitState(state().copyWith({.vacations = without}));
+    emitState(state().copyWith(
+        {.vacations = approvals_detail::withoutDecided(state().vacations, event.vacation, &Vacation::vacationId)}));
     try {
         const Vacation vacation = event.vacation;
         const VacationStatus decision = event.approve ? VacationStatus::approved : VacationStatus::rejected;
@@ -129,19 +133,15 @@ QCoro::Task<void> ApprovalsBloc::onReviewVacation(ReviewVacationRequest event)
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten des Urlaubsantrags "), error);
-        QList<Vacation> back = state().vacations;
-        back.append(event.vacation);
-        approvals_detail::sortByStart(back);
-        emitState(state().copyWith({.vacations = back, .actionError = approvalsErrorMessage(error)}));
+        emitState(state().copyWith({.vacations = approvals_detail::withDecidedBack(state().vacations, event.vacation),
+                                    .actionError = approvalsErrorMessage(error)}));
     }
 }
 
 QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry event)
 {
-    const QString id = event.trackedTime.trackedTimeId;
-    QList<TrackedTime> without = state().trackedTimes;
-    without.removeIf([&id](const TrackedTime &time) { return time.trackedTimeId == id; });
-    emitState(state().copyWith({.trackedTimes = without}));
+    emitState(state().copyWith({.trackedTimes = approvals_detail::withoutDecided(
+                                    state().trackedTimes, event.trackedTime, &TrackedTime::trackedTimeId)}));
     try {
         const TrackedTime time = event.trackedTime;
         const TrackedTimeStatus decision = event.approve ? TrackedTimeStatus::verified : TrackedTimeStatus::rejected;
@@ -150,10 +150,9 @@ QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry even
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten der Arbeitszeit "), error);
-        QList<TrackedTime> back = state().trackedTimes;
-        back.append(event.trackedTime);
-        approvals_detail::sortByStart(back);
-        emitState(state().copyWith({.trackedTimes = back, .actionError = approvalsErrorMessage(error)}));
+        emitState(state().copyWith(
+            {.trackedTimes = approvals_detail::withDecidedBack(state().trackedTimes, event.trackedTime),
+             .actionError = approvalsErrorMessage(error)}));
     }
 }
 

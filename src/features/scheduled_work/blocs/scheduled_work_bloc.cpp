@@ -126,16 +126,7 @@ ScheduledWorkBloc::ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> re
               Q_UNUSED(count);
               co_return list;
           },
-          [branches]() -> QCoro::Task<std::map<int, QString>> {
-              const QString search;
-              auto [count, list] = co_await branches->queryBranchs(search, std::nullopt, 0);
-              Q_UNUSED(count);
-              std::map<int, QString> names;
-              for (const Branch &branch : list)
-                  names[int(branch.branchNumber)] = branch.name;
-              co_return names;
-          },
-          std::move(clock), parent)
+          [branches] { return scheduled_work::loadBranchNames(branches); }, std::move(clock), parent)
 {
 }
 

@@ -39,6 +39,28 @@ QDateTime localWallTime(const QDate &day, const QTime &time)
     return instant;
 }
 
+void moveRangeToDay(QDateTime &start, QDateTime &end, const QDate &day)
+{
+    start = localWallTime(day, start.time());
+    end = localWallTime(day, end.time());
+    if (end <= start)
+        end = localWallTime(day.addDays(1), end.time());
+}
+
+void moveRangeStart(QDateTime &start, QDateTime &end, const QDate &day, const QTime &time)
+{
+    start = localWallTime(day, time);
+    if (start > end)
+        end = start.addSecs(3600);
+}
+
+void moveRangeEnd(const QDateTime &start, QDateTime &end, const QDate &day, const QTime &time)
+{
+    end = localWallTime(day, time);
+    if (end <= start)
+        end = localWallTime(day.addDays(1), time);
+}
+
 int legalBreakFor(qint64 net, qint64 pauses)
 {
     const qint64 first = std::min<qint64>(30 - pauses, net - 360);

@@ -59,6 +59,14 @@ struct TrackedTimeForm {
 
 // The local instant of a day and time of day under the rule above.
 QDateTime localWallTime(const QDate &day, const QTime &time);
+
+// How the shift and absence editors keep a start and an end on the wall clock while one is picked.
+// Both moved to `day`; an end not after the start lies on the next day, so a night keeps its length.
+void moveRangeToDay(QDateTime &start, QDateTime &end, const QDate &day);
+// The start at `time` on `day`; a start after the end takes the end to an hour after it.
+void moveRangeStart(QDateTime &start, QDateTime &end, const QDate &day, const QTime &time);
+// The end at `time` on `day`, or on the next day when it would not be after the start.
+void moveRangeEnd(const QDateTime &start, QDateTime &end, const QDate &day, const QTime &time);
 // Still missing legal break for `net` worked minutes with `pauses` minutes of pause: 30 beyond 6 h,
 // 45 beyond 9 h, taken over both thresholds so that more work never credits less time.
 int legalBreakFor(qint64 net, qint64 pauses);

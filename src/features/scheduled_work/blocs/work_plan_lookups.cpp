@@ -1,11 +1,24 @@
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
 
+#include <algorithm>
+
 #include "branch_repository/branch_repository.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
 namespace scheduled_work {
+
+QCoro::Task<std::optional<std::map<int, QString>>>
+loggedBranchNames(const std::function<QCoro::Task<std::map<int, QString>>()> &load, QString failureSentence)
+{
+    try {
+        co_return co_await load();
+    } catch (const std::exception &error) {
+        logger().warning(failureSentence + wire::what(error), wire::what(error), currentStackTrace());
+        co_return std::nullopt;
+    }
+}
 
 QCoro::Task<std::optional<std::map<int, QString>>>
 branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load,
@@ -16,14 +29,17 @@ branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load
         std::optional<std::map<int, QString>> cached = cache;
         co_return cached;
     }
-    try {
-        std::map<int, QString> names = co_await load();
+    std::optional<std::map<int, QString>> names = co_await loggedBranchNames(load, std::move(failureSentence));
+    if (names)
         cache = names;
-        co_return names;
-    } catch (const std::exception &error) {
-        logger().warning(failureSentence + wire::what(error), wire::what(error), currentStackTrace());
-        co_return std::nullopt;
-    }
+    co_return names;
+}
+
+bool stampedAtBranch(const QList<TrackedTime> &times)
+{
+    return std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
+        return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
+    });
 }
 
 QCoro::Task<std::map<int, QString>> loadBranchNames(std::shared_ptr<BranchRepository> branches)

@@ -174,10 +174,7 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
 
 QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(const QList<TrackedTime> &times)
 {
-    const bool anyBranch = std::any_of(times.begin(), times.end(), [](const TrackedTime &time) {
-        return time.startBranchNumber.has_value() || time.endBranchNumber.has_value();
-    });
-    if (!m_cachedBranchNames && (!anyBranch || !m_branchNamesLoader))
+    if (!m_cachedBranchNames && (!stampedAtBranch(times) || !m_branchNamesLoader))
         co_return std::nullopt;
     co_return co_await branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
                                        QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden "));

@@ -64,27 +64,19 @@ EditScheduledWorkDialog::EditScheduledWorkDialog(ScheduledWorkBloc &bloc, Schedu
 
 void EditScheduledWorkDialog::pickDate(const QDate &day)
 {
-    m_start = localWallTime(day, m_start.time());
-    m_end = localWallTime(day, m_end.time());
-    // An end not after the start lies on the next day: a night shift keeps its length.
-    if (m_end <= m_start)
-        m_end = localWallTime(day.addDays(1), m_end.time());
+    moveRangeToDay(m_start, m_end, day);
     showValues();
 }
 
 void EditScheduledWorkDialog::pickStartTime(const QTime &time)
 {
-    m_start = localWallTime(m_start.date(), time);
-    if (m_start > m_end)
-        m_end = m_start.addSecs(3600);
+    moveRangeStart(m_start, m_end, m_start.date(), time);
     showValues();
 }
 
 void EditScheduledWorkDialog::pickEndTime(const QTime &time)
 {
-    m_end = localWallTime(m_start.date(), time);
-    if (m_end <= m_start)
-        m_end = localWallTime(m_start.date().addDays(1), time);
+    moveRangeEnd(m_start, m_end, m_start.date(), time);
     showValues();
 }
 

@@ -164,10 +164,7 @@ void EditVacationDialog::setAllDay(bool allDay)
 void EditVacationDialog::pickStartDay(const QDate &day)
 {
     m_startDay = day;
-    m_startTime = localWallTime(day, m_startTime.time());
-    m_endTime = localWallTime(day, m_endTime.time());
-    if (m_endTime <= m_startTime)
-        m_endTime = localWallTime(day.addDays(1), m_endTime.time());
+    moveRangeToDay(m_startTime, m_endTime, day);
     if (m_endDay < m_startDay)
         m_endDay = m_startDay;
     showValues();
@@ -181,18 +178,13 @@ void EditVacationDialog::pickEndDay(const QDate &day)
 
 void EditVacationDialog::pickStartTime(const QTime &time)
 {
-    m_startTime = localWallTime(m_startDay, time);
-    if (m_startTime > m_endTime)
-        m_endTime = m_startTime.addSecs(3600);
+    moveRangeStart(m_startTime, m_endTime, m_startDay, time);
     showValues();
 }
 
 void EditVacationDialog::pickEndTime(const QTime &time)
 {
-    m_endTime = localWallTime(m_startDay, time);
-    // An end before the start lies on the next day.
-    if (m_endTime <= m_startTime)
-        m_endTime = localWallTime(m_startDay.addDays(1), time);
+    moveRangeEnd(m_startTime, m_endTime, m_startDay, time);
     showValues();
 }
 

@@ -8,6 +8,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/enum_texts.h"
@@ -175,10 +176,7 @@ QWidget *failureElement(const std::optional<QString> &message, std::function<voi
 
 QScrollArea *cardList(const QString &objectName, const QList<QWidget *> &cards)
 {
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(nullptr, objectName);
     auto *list = new QWidget();
     auto *column = new QVBoxLayout(list);
     column->setSpacing(10);

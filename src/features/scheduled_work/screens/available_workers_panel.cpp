@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/week_hours.h"
@@ -63,10 +64,7 @@ AvailableWorkersPanel::AvailableWorkersPanel(QList<User> workers, QList<Schedule
     layout->addWidget(panelLabel(QStringLiteral("Verfügbare Mitarbeiter"), 1.2, true, {}));
     layout->addWidget(
         panelLabel(QStringLiteral("Konditionen der aktuell laufenden Verträge."), 0.9, false, themeColors().muted));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("workersScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(nullptr, QStringLiteral("workersScrollArea"));
     auto *content = new QWidget();
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 8, 8, 8);

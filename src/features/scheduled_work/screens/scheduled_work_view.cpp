@@ -16,6 +16,7 @@
 #include "components/form_fields.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
@@ -78,10 +79,7 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     QHBoxLayout *buttons = buildHeaderButtons(admin, mobile);
     if (mobile) {
         layout->addLayout(titleRow);
-        auto *scroller = new QScrollArea();
-        scroller->setObjectName(QStringLiteral("headerButtonsScrollArea"));
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setWidgetResizable(true);
+        auto *scroller = framelessScrollArea(nullptr, QStringLiteral("headerButtonsScrollArea"));
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *row = new QWidget();
         auto *rowLayout = new QHBoxLayout(row);
@@ -191,10 +189,7 @@ QWidget *ScheduledWorkView::buildCalendar(bool admin)
 {
     m_calendar = new QStackedLayout();
     m_calendar->addWidget(centredBusyIndicator(QStringLiteral("scheduledWorkBusyIndicator")));
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("calendarScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(nullptr, QStringLiteral("calendarScrollArea"));
     m_grid = new ScheduledWorkTimeGrid();
     m_grid->setInteractive(admin);
     scroll->setWidget(m_grid);

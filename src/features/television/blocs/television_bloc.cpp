@@ -74,26 +74,17 @@ void TelevisionBloc::succeeded(Retry &retry)
     retry.next = m_delays.first;
 }
 
-// Failures are not logged: the display retries on its own and shows nothing of them.
 QCoro::Task<void> TelevisionBloc::onLoadOffers()
 {
     const quint64 ticket = m_offersRetry.requests.start();
     emitState(state().copyWith(TelevisionStatus::loading));
-    try {
-        const auto [count, offers] = co_await guard(m_offers->listOffers(0, true));
-        Q_UNUSED(count)
-        if (!m_offersRetry.requests.isLatest(ticket))
-            co_return;
-        succeeded(m_offersRetry);
-        emitState(state().copyWith(TelevisionStatus::loaded, std::nullopt, std::nullopt, offers));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        if (!m_offersRetry.requests.isLatest(ticket))
-            co_return;
-        emitState(state().copyWith(TelevisionStatus::error, std::nullopt, QString::fromUtf8(error.what())));
-        scheduleRetry(m_offersRetry);
-    }
+    const std::function fetch = [this] {
+        return m_offers->listOffers(0, true);
+    };
+    const std::function loaded = [this](const std::pair<qint64, QList<Offer>> &answer) {
+        return state().copyWith(TelevisionStatus::loaded, std::nullopt, std::nullopt, answer.second);
+    };
+    co_await settle(m_offersRetry, ticket, fetch, loaded);
 }
 
 QCoro::Task<void> TelevisionBloc::onLoadCount()
@@ -106,25 +97,38 @@ QCoro::Task<void> TelevisionBloc::onLoadCount()
             state().copyWith(TelevisionStatus::error, std::nullopt, QStringLiteral("Die Daten des Shops fehlen.")));
         co_return;
     }
-    try {
+    const std::function fetch = [this] {
         JobQueryOptions closedJobs;
         closedJobs.count = 1;
         closedJobs.offset = 0;
         closedJobs.showArchived = true;
         const QString noSearch;
-        const auto [total, page] = co_await guard(m_jobs->queryJobs(noSearch, closedJobs));
-        Q_UNUSED(page)
-        if (!m_countRetry.requests.isLatest(ticket))
+        return m_jobs->queryJobs(noSearch, closedJobs);
+    };
+    const std::function loaded = [this](const std::pair<qint64, QList<Job>> &answer) {
+        return state().copyWith(TelevisionStatus::loaded, m_shop->shopDetails->jobOffset + int(answer.first));
+    };
+    co_await settle(m_countRetry, ticket, fetch, loaded);
+}
+
+// Failures are not logged: the display retries on its own and shows nothing of them.
+template <typename Answer>
+QCoro::Task<void> TelevisionBloc::settle(Retry &retry, quint64 ticket, std::function<QCoro::Task<Answer>()> fetch,
+                                         std::function<TelevisionState(const Answer &)> loaded)
+{
+    try {
+        const Answer answer = co_await guard(fetch());
+        if (!retry.requests.isLatest(ticket))
             co_return;
-        succeeded(m_countRetry);
-        emitState(state().copyWith(TelevisionStatus::loaded, m_shop->shopDetails->jobOffset + int(total)));
+        succeeded(retry);
+        emitState(loaded(answer));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        if (!m_countRetry.requests.isLatest(ticket))
+        if (!retry.requests.isLatest(ticket))
             co_return;
         emitState(state().copyWith(TelevisionStatus::error, std::nullopt, QString::fromUtf8(error.what())));
-        scheduleRetry(m_countRetry);
+        scheduleRetry(retry);
     }
 }
 

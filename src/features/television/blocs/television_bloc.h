@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,12 @@ private:
 
     QCoro::Task<void> onLoadOffers();
     QCoro::Task<void> onLoadCount();
+    // Waits for the answer of a load of `retry`'s kind begun with `ticket` and emits the state
+    // `loaded` makes of it. An answer overtaken by a newer load of its kind is dropped; a failure shows
+    // its text and asks again later.
+    template <typename Answer>
+    QCoro::Task<void> settle(Retry &retry, quint64 ticket, std::function<QCoro::Task<Answer>()> fetch,
+                             std::function<TelevisionState(const Answer &)> loaded);
     void scheduleRetry(Retry &retry);
     void succeeded(Retry &retry);
     void onClose() override;

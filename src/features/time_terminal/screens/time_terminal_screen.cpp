@@ -23,6 +23,7 @@
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
@@ -614,10 +615,7 @@ QWidget *TimeTerminalScreen::buildBody(const TimeTerminalState &state, bool smal
 
 QWidget *TimeTerminalScreen::buildEmployeeGrid(const TimeTerminalState &state, bool small)
 {
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("employeesScrollArea"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(nullptr, QStringLiteral("employeesScrollArea"));
     auto *grid = new QWidget();
     auto *flow = new FlowLayout(grid, small ? 10 : 15, small ? 10 : 15);
     for (const TerminalEmployee &employee : state.employees)

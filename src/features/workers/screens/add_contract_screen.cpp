@@ -15,6 +15,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "core/utils/text_helpers.h"
@@ -52,9 +53,7 @@ AddContractScreen::AddContractScreen(AddWorkerBloc &bloc, WorkersServices servic
     auto *bar = new CustomAppBar(QStringLiteral("Verträge bearbeiten"));
     connect(bar, &CustomAppBar::backRequested, this, &AddContractScreen::closeRequested);
     outer->addWidget(bar);
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = framelessScrollArea(nullptr, QString());
     auto *holder = new QWidget();
     m_list = new QVBoxLayout(holder);
     m_list->setContentsMargins(20, 16, 20, 20);
