@@ -99,6 +99,12 @@ QString textForm(const Json &value)
     return toQString(value.dump());
 }
 
+QString textFormOr(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    return value ? textForm(*value) : QString();
+}
+
 QString asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
@@ -295,6 +301,16 @@ QStringList stringListOr(const Json &object, std::string_view key)
     for (const Json &item : *value)
         texts.append(asString(item, name));
     return texts;
+}
+
+std::optional<QString> optionalNestedString(const Json &object, std::string_view outer, std::string_view key)
+{
+    const Json *nested = find(object, outer);
+    if (!nested)
+        return std::nullopt;
+    if (!nested->is_object())
+        fail(keyText(outer), "an object", *nested);
+    return optionalString(*nested, key);
 }
 
 QDateTime parseDateTime(const QString &text)

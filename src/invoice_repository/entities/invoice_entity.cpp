@@ -12,11 +12,7 @@ namespace {
 // Numbers arrive as numbers or texts; both mean the same number.
 QString textForm(const Json &value)
 {
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return wire::toQString(value.get_ref<const std::string &>());
-    return wire::toQString(value.dump());
+    return value.is_null() ? QString() : wire::textForm(value);
 }
 
 // Dates that are optional are read leniently: whatever is not a date is none.

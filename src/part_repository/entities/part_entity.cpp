@@ -1,23 +1,11 @@
 #include "part_repository/entities/part_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "device_repository/entities/device_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 namespace {
-
-QList<Device> readDevices(const wire::Json &json)
-{
-    const auto it = json.find("devices");
-    QList<Device> devices;
-    if (it == json.end() || it->is_null())
-        return devices;
-    if (!it->is_array())
-        throw wire::ReadError(std::string("key \"devices\": expected a list, got ") + it->type_name());
-    for (const wire::Json &item : *it)
-        devices.append(Device::fromEntity(DeviceEntity::fromJson(item)));
-    return devices;
-}
 
 PartAvailabilityStatus readStatus(const wire::Json &json)
 {
@@ -32,7 +20,7 @@ PartAvailabilityStatus readStatus(const wire::Json &json)
 PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
 {
     PartEntity entity;
-    entity.devices = readDevices(json);
+    entity.devices = wire::listOr<Device>(json, "devices", &readThroughEntity<Device, DeviceEntity>);
     entity.partNumber = wire::requireString(json, "part_number");
     entity.name = wire::requireString(json, "name");
     entity.description = wire::stringOr(json, "description");

@@ -1,7 +1,7 @@
 #include "shop_repository/entities/shop_sub_records_json.h"
 
-#include "core/json/wire.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_lists.h"
 
 namespace {
 
@@ -15,14 +15,6 @@ int requireInt(const Json &json, std::string_view key)
 Json nullWhenEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() ? wire::toJson(*text) : Json(nullptr);
-}
-
-// The text form of a list element that may arrive as a number.
-QString elementText(const Json &value)
-{
-    if (value.is_string())
-        return wire::toQString(value.get_ref<const std::string &>());
-    return wire::toQString(value.dump());
 }
 
 QString formatAsHeld(const QDateTime &time)
@@ -199,14 +191,8 @@ ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
 {
     QString id = wire::requireString(json, "shop_notice_id");
     const int shopNumber = requireInt(json, "shop_number");
-    QStringList groups;
-    const auto it = json.find("group_ids");
-    if (it != json.end() && !it->is_null()) {
-        if (!it->is_array())
-            throw wire::ReadError(std::string("key \"group_ids\": expected a list, got ") + it->type_name());
-        for (const Json &group : *it)
-            groups.append(elementText(group));
-    }
+    // Group ids may arrive as numbers.
+    QStringList groups = wire::listOr<QString>(json, "group_ids", &wire::textForm);
     return ShopNotice(std::move(id), shopNumber, std::move(groups), wire::stringOr(json, "message"),
                       wire::boolOr(json, "error_based", false));
 }

@@ -1,18 +1,15 @@
 #include "status_repository/entities/status_entity.h"
 
-#include "core/json/wire.h"
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_lists.h"
 
 namespace {
 
 std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key)
 {
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return nullptr;
-    if (!it->is_object())
-        throw wire::ReadError("key \"" + std::string(key) + "\": expected an object, got " + it->type_name());
-    return std::make_shared<const Status>(Status::fromEntity(StatusEntity::fromJson(*it)));
+    std::optional<Status> status = wire::optionalObject<Status>(json, key, &readThroughEntity<Status, StatusEntity>);
+    return status ? std::make_shared<const Status>(std::move(*status)) : nullptr;
 }
 
 wire::Json writeNested(const std::shared_ptr<const Status> &status)
