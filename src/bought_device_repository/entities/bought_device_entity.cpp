@@ -1,5 +1,6 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "core/json/wire_as_held.h"
 #include "core/json/wire_lists.h"
@@ -68,9 +69,8 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
     entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
     entity.deviceImages = wire::objectListOr<BoughtDeviceImage>(json, "device_images", &BoughtDeviceImage::fromJson);
     entity.checklist = wire::objectListOr<BoughtDeviceChecklist>(json, "checklist", &BoughtDeviceChecklist::fromJson);
-    entity.soldDevice = wire::optionalObject<SoldDevice>(json, "sold_device", [](const Json &object) {
-        return SoldDevice::fromEntity(SoldDeviceEntity::fromJson(object));
-    });
+    entity.soldDevice =
+        wire::optionalObject<SoldDevice>(json, "sold_device", &readThroughEntity<SoldDevice, SoldDeviceEntity>);
     entity.signatureImage = wire::optionalString(json, "signature_image");
     entity.projectedSalePrice = wire::lenientPrice(json, "projected_sale_price");
     entity.saleNotes = wire::stringOr(json, "sale_notes");

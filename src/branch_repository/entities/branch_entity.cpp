@@ -1,5 +1,6 @@
 #include "branch_repository/entities/branch_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -47,8 +48,7 @@ BranchEntity BranchEntity::fromJson(const Json &json)
     entity.city = wire::requireString(json, "city");
     entity.email = wire::requireString(json, "email");
     entity.telephoneNumber = wire::requireString(json, "telephone_number");
-    entity.users = wire::requireObjectList<User>(
-        json, "users", [](const Json &user) { return User::fromEntity(UserEntity::fromJson(user)); });
+    entity.users = wire::requireObjectList<User>(json, "users", &readThroughEntity<User, UserEntity>);
     entity.branchPdf = wire::optionalString(json, "branch_pdf");
     entity.branchPdfUrl = wire::optionalString(json, "branch_pdf_url");
     entity.latitude = wire::optionalDouble(json, "latitude");

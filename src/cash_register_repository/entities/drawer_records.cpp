@@ -1,6 +1,7 @@
 // Wire forms of the cash side of the till: movements, drawer events, closings and sessions. A
 // movement and its drawer event nest each other, so both live in this one file.
 
+#include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/cash_drawer_session_entity.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/daily_closing_entity.h"
@@ -40,9 +41,7 @@ CashMovementEntity CashMovementEntity::fromJson(const Json &json)
     entity.receiptNumber = wire::optionalString(json, "receipt_number");
     entity.drawerEventId = wire::requireString(json, "drawer_event_id");
     if (const std::optional<DrawerEvent> event =
-            wire::optionalObject<DrawerEvent>(json, "drawer_event", [](const Json &object) {
-                return DrawerEvent::fromEntity(DrawerEventEntity::fromJson(object));
-            }))
+            wire::optionalObject<DrawerEvent>(json, "drawer_event", &readThroughEntity<DrawerEvent, DrawerEventEntity>))
         entity.drawerEvent = std::make_shared<const DrawerEvent>(*event);
     return entity;
 }
@@ -77,9 +76,8 @@ DrawerEventEntity DrawerEventEntity::fromJson(const Json &json)
     entity.eventType = wire::requireString(json, "event_type");
     entity.reason = wire::optionalString(json, "reason");
     entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
-    entity.cashMovement = wire::optionalObject<CashMovement>(json, "cash_movement", [](const Json &object) {
-        return CashMovement::fromEntity(CashMovementEntity::fromJson(object));
-    });
+    entity.cashMovement =
+        wire::optionalObject<CashMovement>(json, "cash_movement", &readThroughEntity<CashMovement, CashMovementEntity>);
     return entity;
 }
 
@@ -165,9 +163,8 @@ CashDrawerSessionEntity CashDrawerSessionEntity::fromJson(const Json &json)
     entity.openingCash = wire::requireDouble(json, "opening_cash");
     entity.openedAt = wire::requireDateTimeAsSent(json, "opened_at");
     entity.closedAt = wire::optionalDateTimeAsSent(json, "closed_at");
-    entity.dailyClosings = wire::objectListOr<DailyClosing>(json, "daily_closings", [](const Json &item) {
-        return DailyClosing::fromEntity(DailyClosingEntity::fromJson(item));
-    });
+    entity.dailyClosings =
+        wire::objectListOr<DailyClosing>(json, "daily_closings", &readThroughEntity<DailyClosing, DailyClosingEntity>);
     return entity;
 }
 

@@ -1,5 +1,6 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
@@ -59,17 +60,13 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json)
     entity.qrCodeData = wire::requireString(json, "qr_code_data");
     entity.revision = wire::requireInt(json, "revision");
     entity.annulationReference = wire::optionalString(json, "annulation_reference");
-    entity.payments = wire::objectListOr<ReceiptPayment>(json, "payments", [](const Json &item) {
-        return ReceiptPayment::fromEntity(ReceiptPaymentEntity::fromJson(item));
-    });
-    entity.taxes = wire::objectListOr<ReceiptTax>(
-        json, "taxes", [](const Json &item) { return ReceiptTax::fromEntity(ReceiptTaxEntity::fromJson(item)); });
-    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions", [](const Json &item) {
-        return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(item));
-    });
-    entity.cashMovements = wire::objectListOr<CashMovement>(json, "cash_movements", [](const Json &item) {
-        return CashMovement::fromEntity(CashMovementEntity::fromJson(item));
-    });
+    entity.payments =
+        wire::objectListOr<ReceiptPayment>(json, "payments", &readThroughEntity<ReceiptPayment, ReceiptPaymentEntity>);
+    entity.taxes = wire::objectListOr<ReceiptTax>(json, "taxes", &readThroughEntity<ReceiptTax, ReceiptTaxEntity>);
+    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions",
+                                                           &readThroughEntity<ReceiptPosition, ReceiptPositionEntity>);
+    entity.cashMovements =
+        wire::objectListOr<CashMovement>(json, "cash_movements", &readThroughEntity<CashMovement, CashMovementEntity>);
     entity.given = wire::doubleOr(json, "given", 0);
     return entity;
 }

@@ -1,5 +1,6 @@
 #include "invoice_repository/entities/invoice_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -78,15 +79,13 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
     entity.invoiceNumber = textForm(json.value("invoice_number", Json(nullptr)));
     entity.date = wire::requireDateTimeAsSent(json, "date");
     entity.deliveryDate = lenientDate(json, "delivery_date");
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
     // An invoice as written names its customer only by number; reading it back keeps that customer.
     if (!entity.customer)
         entity.customer = customerByNumber(json);
     entity.vatId = wire::optionalString(json, "vat_id");
-    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", [](const Json &line) {
-        return InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(line));
-    });
+    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions",
+                                                           &readThroughEntity<InvoicePosition, InvoicePositionEntity>);
     entity.sumGross = wire::requireDouble(json, "sum_gross");
     entity.sumNet = wire::requireDouble(json, "sum_net");
     entity.header = wire::optionalString(json, "header");

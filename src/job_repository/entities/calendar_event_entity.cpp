@@ -1,5 +1,6 @@
 #include "job_repository/entities/calendar_event_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -36,10 +37,8 @@ CalendarEventEntity CalendarEventEntity::fromJson(const Json &json)
     entity.telephone = wire::optionalString(json, "telephone");
     entity.jobNumber = wire::optionalString(json, "job_number");
     entity.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &item) { return Customer::fromEntity(CustomerEntity::fromJson(item)); });
-    if (const auto job = wire::optionalObject<Job>(
-            json, "job", [](const Json &item) { return Job::fromEntity(JobEntity::fromJson(item)); }))
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    if (const auto job = wire::optionalObject<Job>(json, "job", &readThroughEntity<Job, JobEntity>))
         entity.job = std::make_shared<const Job>(*job);
     return entity;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
 #include "core/json/wire_lists.h"
@@ -24,12 +25,6 @@
 using wire::Json;
 
 namespace {
-
-// A nested record through its own wire entity.
-template <typename Model, typename Entity> Model readModel(const Json &json)
-{
-    return Model::fromEntity(Entity::fromJson(json));
-}
 
 template <typename Model> Json writeModel(const Model &model)
 {
@@ -111,22 +106,23 @@ JobEntity JobEntity::fromJson(const Json &json)
         throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
     JobEntity job;
     job.jobNumber = wire::stringOr(json, "job_number");
-    job.customer = wire::optionalObject<Customer>(json, "customer", &readModel<Customer, CustomerEntity>);
-    job.status = wire::optionalObject<Status>(json, "status", &readModel<Status, StatusEntity>);
-    job.storage = wire::optionalObject<StoragePlace>(json, "storage", &readModel<StoragePlace, StoragePlaceEntity>);
+    job.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    job.status = wire::optionalObject<Status>(json, "status", &readThroughEntity<Status, StatusEntity>);
+    job.storage =
+        wire::optionalObject<StoragePlace>(json, "storage", &readThroughEntity<StoragePlace, StoragePlaceEntity>);
     job.notes = wire::optionalString(json, "notes");
-    job.process = wire::optionalObject<Process>(json, "process", &readModel<Process, ProcessEntity>);
-    job.user = wire::optionalObject<User>(json, "user", &readModel<User, UserEntity>);
-    job.device = wire::optionalObject<Device>(json, "device", &readModel<Device, DeviceEntity>);
+    job.process = wire::optionalObject<Process>(json, "process", &readThroughEntity<Process, ProcessEntity>);
+    job.user = wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
+    job.device = wire::optionalObject<Device>(json, "device", &readThroughEntity<Device, DeviceEntity>);
     job.color = wire::optionalString(json, "color");
     job.serialNumber = wire::stringOr(json, "serial_number");
     job.additions = wire::optionalString(json, "additions");
-    job.condition = wire::optionalObject<Condition>(json, "condition", &readModel<Condition, ConditionEntity>);
+    job.condition = wire::optionalObject<Condition>(json, "condition", &readThroughEntity<Condition, ConditionEntity>);
     job.conditionNotes = wire::optionalString(json, "condition_notes");
     job.code = wire::optionalString(json, "code");
-    job.errors = wire::objectListOr<Error>(json, "errors", &readModel<Error, ErrorEntity>);
+    job.errors = wire::objectListOr<Error>(json, "errors", &readThroughEntity<Error, ErrorEntity>);
     job.errorNotes = wire::optionalString(json, "error_notes");
-    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readModel<Loaner, LoanerEntity>);
+    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readThroughEntity<Loaner, LoanerEntity>);
     job.history = wire::objectListOr<JobHistory>(json, "history", &JobHistory::fromJson);
     std::stable_sort(job.history.begin(), job.history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
@@ -135,15 +131,15 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.signatureCreated = wire::stringOr(json, "signature_created");
     job.signatureFinished = wire::stringOr(json, "signature_closed");
     job.branchNumber = wire::optionalInt(json, "branch_number");
-    job.individualParts = wire::optionalObjectList<IndividualPart>(json, "individual_parts",
-                                                                   &readModel<IndividualPart, IndividualPartEntity>);
+    job.individualParts = wire::optionalObjectList<IndividualPart>(
+        json, "individual_parts", &readThroughEntity<IndividualPart, IndividualPartEntity>);
     job.returnCard = wire::optionalString(json, "return_card");
     job.externalAccessPin = wire::optionalInt(json, "external_access_pin");
     job.externalKvas = wire::objectListOr<ExternalKVA>(json, "external_kvas", &ExternalKVA::fromJson);
     job.deliveryNotes = wire::objectListOr<DeliveryNote>(json, "delivery_notes", &DeliveryNote::fromJson);
     job.reference = wire::optionalString(json, "reference");
     job.maintenance =
-        wire::optionalObject<Maintenance>(json, "maintenance", &readModel<Maintenance, MaintenanceEntity>);
+        wire::optionalObject<Maintenance>(json, "maintenance", &readThroughEntity<Maintenance, MaintenanceEntity>);
     job.trackingNumber = wire::optionalString(json, "tracking_number");
     job.deliveryService = wire::optionalString(json, "delivery_service");
     job.jobSum = wire::optionalDouble(json, "job_sum");
@@ -151,9 +147,9 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.orderItems = wire::objectListOr<OrderItem>(json, "order_items", [](const Json &item) {
         return OrderItem::fromEntity(OrderItemEntity::fromJson(item, true));
     });
-    job.calendarEvents =
-        wire::objectListOr<CalendarEvent>(json, "calendar_events", &readModel<CalendarEvent, CalendarEventEntity>);
-    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readModel<Kva, KvaEntity>);
+    job.calendarEvents = wire::objectListOr<CalendarEvent>(json, "calendar_events",
+                                                           &readThroughEntity<CalendarEvent, CalendarEventEntity>);
+    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readThroughEntity<Kva, KvaEntity>);
     job.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
     job.updatedAt = wire::optionalDateTimeAsSent(json, "updated_at");
     job.statusUpdatedAt = wire::optionalDateTimeAsSent(json, "status_updated_at");
@@ -161,7 +157,7 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.downPaymentDate = wire::optionalDateTimeAsSent(json, "down_payment_date");
     job.downPaymentSum = wire::optionalDouble(json, "down_payment_sum");
     job.downPaymentReceipt =
-        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readModel<Receipt, ReceiptEntity>);
+        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readThroughEntity<Receipt, ReceiptEntity>);
     job.billingStatus = truncatedInt(json, "billing_status");
     return job;
 }

@@ -1,5 +1,6 @@
 #include "job_repository/entities/order_item_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "job_repository/entities/job_entity.h"
 
@@ -44,8 +45,7 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
     entity.createdAt = wire::optionalDateTime(json, "created_at");
     entity.orderedAt = wire::optionalDateTime(json, "ordered_at");
     if (!nested) {
-        if (const auto job = wire::optionalObject<Job>(
-                json, "job", [](const Json &item) { return Job::fromEntity(JobEntity::fromJson(item)); }))
+        if (const auto job = wire::optionalObject<Job>(json, "job", &readThroughEntity<Job, JobEntity>))
             entity.job = std::make_shared<const Job>(*job);
     }
     return entity;

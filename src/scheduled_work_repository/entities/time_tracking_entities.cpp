@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
@@ -12,8 +13,7 @@ namespace {
 
 std::optional<User> timeTrackingUser(const Json &json)
 {
-    return wire::optionalObject<User>(json, "user",
-                                      [](const Json &item) { return User::fromEntity(UserEntity::fromJson(item)); });
+    return wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
 }
 
 // A JSON number truncated to an integer; anything else (absent, null, text) none.

@@ -1,5 +1,6 @@
 #include "signature_repository/entities/job_to_sign_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "core/json/wire_lists.h"
 #include "core/utils/enum_texts.h"
@@ -56,12 +57,9 @@ bool JobToSign::isAnswered() const
 JobToSignEntity JobToSignEntity::fromJson(const Json &json)
 {
     JobToSignEntity entity;
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
-    entity.device = wire::optionalObject<Device>(
-        json, "device", [](const Json &object) { return Device::fromEntity(DeviceEntity::fromJson(object)); });
-    entity.errors = wire::objectListOr<Error>(
-        json, "errors", [](const Json &object) { return Error::fromEntity(ErrorEntity::fromJson(object)); });
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    entity.device = wire::optionalObject<Device>(json, "device", &readThroughEntity<Device, DeviceEntity>);
+    entity.errors = wire::objectListOr<Error>(json, "errors", &readThroughEntity<Error, ErrorEntity>);
     entity.serialNumber = wire::optionalString(json, "serial_number");
     entity.additions = wire::optionalString(json, "additions");
     entity.repairCost = wire::optionalDouble(json, "repair_cost");
@@ -74,9 +72,8 @@ JobToSignEntity JobToSignEntity::fromJson(const Json &json)
     entity.signature = wire::optionalString(json, "signature");
     entity.enteredCode = wire::optionalString(json, "entered_code");
     entity.jobToSignId = wire::requireString(json, "job_to_sign_id");
-    entity.boughtDevice = wire::optionalObject<BoughtDevice>(json, "bought_device", [](const Json &object) {
-        return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(object));
-    });
+    entity.boughtDevice =
+        wire::optionalObject<BoughtDevice>(json, "bought_device", &readThroughEntity<BoughtDevice, BoughtDeviceEntity>);
     entity.boughtDeviceId = wire::optionalString(json, "bought_device_id");
     return entity;
 }
