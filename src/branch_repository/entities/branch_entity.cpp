@@ -1,6 +1,7 @@
 #include "branch_repository/entities/branch_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -66,7 +67,7 @@ Json BranchEntity::toJson() const
     json["city"] = wire::toStd(city);
     json["email"] = wire::toStd(email);
     json["telephone_number"] = wire::toStd(telephoneNumber);
-    json["users"] = wire::listToJson(users, [](const User &user) { return user.toEntity().toJson(); });
+    json["users"] = wire::listToJson(users, &writeThroughEntity<User>);
     json["branch_pdf"] = wire::toJson(branchPdf);
     json["branch_pdf_url"] = wire::toJson(branchPdfUrl);
     json["latitude"] = numberOrNull(latitude);

@@ -2,6 +2,7 @@
 // movement and its drawer event nest each other, so both live in this one file.
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/cash_drawer_session_entity.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/daily_closing_entity.h"
@@ -91,7 +92,7 @@ Json DrawerEventEntity::toJson() const
     json["event_type"] = wire::toStd(eventType);
     json["reason"] = wire::toJson(reason);
     json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
-    json["cash_movement"] = cashMovement ? cashMovement->toEntity().toJson() : Json(nullptr);
+    json["cash_movement"] = writeThroughEntityOrNull(cashMovement);
     return json;
 }
 
@@ -177,8 +178,7 @@ Json CashDrawerSessionEntity::toJson() const
     json["opening_cash"] = openingCash;
     json["opened_at"] = wire::toStd(wire::formatDateTimeAsHeld(openedAt));
     json["closed_at"] = wire::dateTimeAsHeldOrNull(closedAt);
-    json["daily_closings"] =
-        wire::listToJson(dailyClosings, [](const DailyClosing &item) { return item.toEntity().toJson(); });
+    json["daily_closings"] = wire::listToJson(dailyClosings, &writeThroughEntity<DailyClosing>);
     return json;
 }
 

@@ -1,6 +1,7 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
@@ -92,12 +93,10 @@ Json ReceiptEntity::toJson() const
     json["signature_value"] = wire::toStd(signatureValue);
     json["qr_code_data"] = wire::toStd(qrCodeData);
     json["revision"] = revision;
-    json["payments"] = wire::listToJson(payments, [](const ReceiptPayment &item) { return item.toEntity().toJson(); });
-    json["taxes"] = wire::listToJson(taxes, [](const ReceiptTax &item) { return item.toEntity().toJson(); });
-    json["positions"] =
-        wire::listToJson(positions, [](const ReceiptPosition &item) { return item.toEntity().toJson(); });
-    json["cash_movements"] =
-        wire::listToJson(cashMovements, [](const CashMovement &item) { return item.toEntity().toJson(); });
+    json["payments"] = wire::listToJson(payments, &writeThroughEntity<ReceiptPayment>);
+    json["taxes"] = wire::listToJson(taxes, &writeThroughEntity<ReceiptTax>);
+    json["positions"] = wire::listToJson(positions, &writeThroughEntity<ReceiptPosition>);
+    json["cash_movements"] = wire::listToJson(cashMovements, &writeThroughEntity<CashMovement>);
     json["given"] = given;
     return json;
 }

@@ -1,6 +1,7 @@
 #include "invoice_repository/entities/invoice_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -9,12 +10,6 @@
 using wire::Json;
 
 namespace {
-
-// Numbers arrive as numbers or texts; both mean the same number.
-QString textForm(const Json &value)
-{
-    return value.is_null() ? QString() : wire::textForm(value);
-}
 
 // Dates that are optional are read leniently: whatever is not a date is none.
 std::optional<QDateTime> lenientDate(const Json &json, const char *key)
@@ -30,10 +25,8 @@ std::optional<QDateTime> lenientDate(const Json &json, const char *key)
 // number.
 std::optional<Customer> customerByNumber(const Json &json)
 {
-    const auto it = json.find("customer_number");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    const QString number = textForm(*it);
+    // Numbers arrive as numbers or texts; both mean the same number.
+    const QString number = wire::textFormOr(json, "customer_number");
     if (number.isEmpty())
         return std::nullopt;
     Json customer = Json::object();
@@ -76,7 +69,7 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
     if (!json.is_object())
         throw wire::ReadError(std::string("expected an invoice object, got ") + json.type_name());
     InvoiceEntity entity;
-    entity.invoiceNumber = textForm(json.value("invoice_number", Json(nullptr)));
+    entity.invoiceNumber = wire::textFormOr(json, "invoice_number");
     entity.date = wire::requireDateTimeAsSent(json, "date");
     entity.deliveryDate = lenientDate(json, "delivery_date");
     entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
@@ -104,7 +97,7 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
         const auto number = job.find("job_number");
         if (number == job.end() || number->is_null())
             throw wire::ReadError("key \"jobs\": an entry without \"job_number\"");
-        return textForm(*number);
+        return wire::textForm(*number);
     });
     return entity;
 }
@@ -117,8 +110,7 @@ Json InvoiceEntity::toJson() const
     json["delivery_date"] = wire::dateTimeAsHeldOrNull(deliveryDate);
     json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
     json["vat_id"] = vatId && !vatId->isEmpty() ? Json(wire::toStd(*vatId)) : Json(nullptr);
-    json["positions"] =
-        wire::listToJson(positions, [](const InvoicePosition &position) { return position.toEntity().toJson(); });
+    json["positions"] = wire::listToJson(positions, &writeThroughEntity<InvoicePosition>);
     json["sum_gross"] = sumGross;
     json["sum_net"] = sumNet;
     json["header"] = wire::toJson(header);

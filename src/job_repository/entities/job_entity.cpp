@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
 #include "core/json/wire_lists.h"
@@ -25,16 +26,6 @@
 using wire::Json;
 
 namespace {
-
-template <typename Model> Json writeModel(const Model &model)
-{
-    return model.toEntity().toJson();
-}
-
-template <typename Model> Json writeOptional(const std::optional<Model> &model)
-{
-    return model ? writeModel(*model) : Json(nullptr);
-}
 
 Json numberOrNull(const std::optional<double> &number)
 {
@@ -169,22 +160,22 @@ Json JobEntity::toJson(bool includeBillingStatus) const
         json["job_number"] = wire::toStd(jobNumber);
     json["customer_number"] =
         customer && customer->customerNumber ? Json(wire::toStd(*customer->customerNumber)) : Json(nullptr);
-    json["customer"] = writeOptional(customer);
-    json["status"] = writeOptional(status);
-    json["storage"] = writeOptional(storage);
+    json["customer"] = writeThroughEntityOrNull(customer);
+    json["status"] = writeThroughEntityOrNull(status);
+    json["storage"] = writeThroughEntityOrNull(storage);
     json["notes"] = wire::toJson(notes);
-    json["process"] = writeOptional(process);
-    json["user"] = writeOptional(user);
-    json["device"] = writeOptional(device);
+    json["process"] = writeThroughEntityOrNull(process);
+    json["user"] = writeThroughEntityOrNull(user);
+    json["device"] = writeThroughEntityOrNull(device);
     json["color"] = wire::toJson(color);
     json["serial_number"] = wire::toStd(serialNumber);
     json["additions"] = wire::toJson(additions);
-    json["condition"] = writeOptional(condition);
+    json["condition"] = writeThroughEntityOrNull(condition);
     json["condition_notes"] = wire::toJson(conditionNotes);
     json["code"] = wire::toJson(code);
-    json["errors"] = wire::listToJson(errors, &writeModel<Error>);
+    json["errors"] = wire::listToJson(errors, &writeThroughEntity<Error>);
     json["error_notes"] = wire::toJson(errorNotes);
-    json["loaner"] = writeOptional(loaner);
+    json["loaner"] = writeThroughEntityOrNull(loaner);
     json["history"] = wire::listToJson(history, [](const JobHistory &entry) { return entry.toJson(); });
     json["kva_from"] = numberOrNull(kvaFrom);
     json["job_checklist"] = wire::listToJson(jobChecklist.value_or(QList<JobChecklist>{}),
@@ -193,13 +184,13 @@ Json JobEntity::toJson(bool includeBillingStatus) const
     json["signature_closed"] = signatureFileName(signatureFinished);
     json["branch_number"] = integerOrNull(branchNumber);
     json["individual_parts"] =
-        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeModel<IndividualPart>);
+        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeThroughEntity<IndividualPart>);
     json["return_card"] = wire::toJson(returnCard);
     json["external_access_pin"] = integerOrNull(externalAccessPin);
     json["external_kvas"] = wire::listToJson(externalKvas, [](const ExternalKVA &kva) { return kva.toJson(); });
     json["delivery_notes"] = wire::listToJson(deliveryNotes, [](const DeliveryNote &note) { return note.toJson(); });
     json["reference"] = wire::toJson(reference);
-    json["maintenance"] = writeOptional(maintenance);
+    json["maintenance"] = writeThroughEntityOrNull(maintenance);
     json["tracking_number"] = wire::toJson(trackingNumber);
     json["delivery_service"] = wire::toJson(deliveryService);
     json["job_sum"] = numberOrNull(jobSum);
@@ -211,8 +202,8 @@ Json JobEntity::toJson(bool includeBillingStatus) const
             extraFields.push_back(value.toJson());
     }
     json["job_extra_fields"] = std::move(extraFields);
-    json["order_items"] = wire::listToJson(orderItems, &writeModel<OrderItem>);
-    json["kvas"] = wire::listToJson(kvas, &writeModel<Kva>);
+    json["order_items"] = wire::listToJson(orderItems, &writeThroughEntity<OrderItem>);
+    json["kvas"] = wire::listToJson(kvas, &writeThroughEntity<Kva>);
     json["down_payment_date"] = wire::dateTimeAsHeldOrNull(downPaymentDate);
     json["down_payment_sum"] = numberOrNull(downPaymentSum);
     json["down_payment_receipt_number"] =

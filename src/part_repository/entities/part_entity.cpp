@@ -1,6 +1,7 @@
 #include "part_repository/entities/part_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_lists.h"
 #include "device_repository/entities/device_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
@@ -45,9 +46,7 @@ PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json PartEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    wire::Json deviceList = wire::Json::array();
-    for (const Device &device : devices)
-        deviceList.push_back(device.toEntity().toJson());
+    wire::Json deviceList = wire::listToJson(devices, &writeThroughEntity<Device>);
     json["devices"] = std::move(deviceList);
     json["part_number"] = wire::toJson(partNumber);
     json["name"] = wire::toJson(name);

@@ -1,6 +1,7 @@
 #include "signature_repository/entities/job_to_sign_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "core/json/wire_lists.h"
 #include "core/utils/enum_texts.h"
@@ -83,7 +84,7 @@ Json JobToSignEntity::toJson() const
     Json json = Json::object();
     json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
     json["device_id"] = device ? Json(wire::toStd(device->deviceId)) : Json(nullptr);
-    json["errors"] = wire::listToJson(errors, [](const Error &error) { return error.toEntity().toJson(); });
+    json["errors"] = wire::listToJson(errors, &writeThroughEntity<Error>);
     json["serial_number"] = wire::toJson(serialNumber);
     json["additions"] = wire::toJson(additions);
     json["repair_cost"] = repairCost ? Json(*repairCost) : Json(nullptr);

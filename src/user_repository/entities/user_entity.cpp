@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_lists.h"
 #include "status_repository/entities/status_entity.h"
 #include "user_repository/entities/work_contract_entity.h"
@@ -56,9 +57,7 @@ nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const
     json["profile_picture"] = wire::toJson(profilePicture);
     json["branch_number"] = branchNumber ? wire::Json(*branchNumber) : wire::Json(nullptr);
     json["admin"] = admin;
-    wire::Json statuses = wire::Json::array();
-    for (const Status &status : blockedStatuses)
-        statuses.push_back(status.toEntity().toJson());
+    wire::Json statuses = wire::listToJson(blockedStatuses, &writeThroughEntity<Status>);
     json["blocked_statuses"] = std::move(statuses);
     json["notification_categories_enabled"] = notificationCategoriesToBits(notificationCategoriesEnabled);
     if (includePermissions) {
