@@ -2,6 +2,7 @@
 
 #include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_as_held.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_price.h"
@@ -39,12 +40,9 @@ BoughtDevice BoughtDevice::copyWith(std::optional<QList<BoughtDeviceImage>> newI
                                     std::optional<SoldDevice> newSoldDevice) const
 {
     BoughtDevice copy = *this;
-    if (newImages)
-        copy.deviceImages = std::move(*newImages);
-    if (newSignatureImage)
-        copy.signatureImage = std::move(newSignatureImage);
-    if (newSoldDevice)
-        copy.soldDevice = std::move(newSoldDevice);
+    replaceIfGiven(copy.deviceImages, std::move(newImages));
+    replaceIfGiven(copy.signatureImage, std::move(newSignatureImage));
+    replaceIfGiven(copy.soldDevice, std::move(newSoldDevice));
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api_repository/entity_reader.h"
 #include "api_repository/entity_writer.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -29,8 +30,7 @@ BranchEntity Branch::toEntity() const
 Branch Branch::copyWith(std::optional<std::optional<QString>> newBranchPdf) const
 {
     Branch copy = *this;
-    if (newBranchPdf)
-        copy.branchPdf = std::move(*newBranchPdf);
+    replaceIfGiven(copy.branchPdf, std::move(newBranchPdf));
     return copy;
 }
 

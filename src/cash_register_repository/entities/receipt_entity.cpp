@@ -6,6 +6,7 @@
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/receipt_tax_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 
@@ -24,20 +25,13 @@ ReceiptEntity Receipt::toEntity() const
 Receipt Receipt::copyWith(const Changes &changes) const
 {
     Receipt copy = *this;
-    if (changes.payments)
-        copy.payments = *changes.payments;
-    if (changes.positions)
-        copy.positions = *changes.positions;
-    if (changes.taxes)
-        copy.taxes = *changes.taxes;
-    if (changes.given)
-        copy.given = *changes.given;
-    if (changes.grossTotal)
-        copy.grossTotal = *changes.grossTotal;
-    if (changes.netTotal)
-        copy.netTotal = *changes.netTotal;
-    if (changes.taxTotal)
-        copy.taxTotal = *changes.taxTotal;
+    replaceIfGiven(copy.payments, changes.payments);
+    replaceIfGiven(copy.positions, changes.positions);
+    replaceIfGiven(copy.taxes, changes.taxes);
+    replaceIfGiven(copy.given, changes.given);
+    replaceIfGiven(copy.grossTotal, changes.grossTotal);
+    replaceIfGiven(copy.netTotal, changes.netTotal);
+    replaceIfGiven(copy.taxTotal, changes.taxTotal);
     return copy;
 }
 

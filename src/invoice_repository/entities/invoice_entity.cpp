@@ -2,6 +2,7 @@
 
 #include "api_repository/entity_reader.h"
 #include "api_repository/entity_writer.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -49,10 +50,8 @@ InvoiceEntity Invoice::toEntity() const
 Invoice Invoice::copyWith(std::optional<QString> newInvoiceNumber, std::optional<QString> newStatus) const
 {
     Invoice copy = *this;
-    if (newInvoiceNumber)
-        copy.invoiceNumber = std::move(*newInvoiceNumber);
-    if (newStatus)
-        copy.status = std::move(*newStatus);
+    replaceIfGiven(copy.invoiceNumber, std::move(newInvoiceNumber));
+    replaceIfGiven(copy.status, std::move(newStatus));
     return copy;
 }
 

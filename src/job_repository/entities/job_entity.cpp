@@ -7,6 +7,7 @@
 #include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -70,20 +71,13 @@ JobEntity Job::toEntity() const
 Job Job::copyWith(const Changes &changes) const
 {
     Job copy = *this;
-    if (changes.customer)
-        copy.customer = changes.customer;
-    if (changes.history)
-        copy.history = *changes.history;
-    if (changes.kvas)
-        copy.kvas = *changes.kvas;
-    if (changes.returnCard)
-        copy.returnCard = changes.returnCard;
-    if (changes.signatureCreated)
-        copy.signatureCreated = *changes.signatureCreated;
-    if (changes.signatureFinished)
-        copy.signatureFinished = *changes.signatureFinished;
-    if (changes.status)
-        copy.status = changes.status;
+    replaceIfGiven(copy.customer, changes.customer);
+    replaceIfGiven(copy.history, changes.history);
+    replaceIfGiven(copy.kvas, changes.kvas);
+    replaceIfGiven(copy.returnCard, changes.returnCard);
+    replaceIfGiven(copy.signatureCreated, changes.signatureCreated);
+    replaceIfGiven(copy.signatureFinished, changes.signatureFinished);
+    replaceIfGiven(copy.status, changes.status);
     copy.createdAt.reset();
     copy.updatedAt.reset();
     copy.statusUpdatedAt.reset();

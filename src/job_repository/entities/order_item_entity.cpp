@@ -1,6 +1,7 @@
 #include "job_repository/entities/order_item_entity.h"
 
 #include "api_repository/entity_reader.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "job_repository/entities/job_entity.h"
 
@@ -27,8 +28,7 @@ OrderItemEntity OrderItem::toEntity() const
 OrderItem OrderItem::copyWith(std::optional<std::optional<QDateTime>> newOrderedAt) const
 {
     OrderItem copy = *this;
-    if (newOrderedAt)
-        copy.orderedAt = *newOrderedAt;
+    replaceIfGiven(copy.orderedAt, newOrderedAt);
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "job_repository/models/job_checklist.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 
 using wire::Json;
@@ -31,11 +32,8 @@ JobChecklist JobChecklist::copyWith(std::optional<int> newAfter, std::optional<i
                                     std::optional<QString> newNotes) const
 {
     JobChecklist copy = *this;
-    if (newAfter)
-        copy.after = *newAfter;
-    if (newBefore)
-        copy.before = *newBefore;
-    if (newNotes)
-        copy.notes = *newNotes;
+    replaceIfGiven(copy.after, newAfter);
+    replaceIfGiven(copy.before, newBefore);
+    replaceIfGiven(copy.notes, newNotes);
     return copy;
 }

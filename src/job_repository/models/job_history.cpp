@@ -2,6 +2,7 @@
 
 #include "api_repository/entity_reader.h"
 #include "api_repository/entity_writer.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "status_repository/entities/status_entity.h"
 
@@ -67,14 +68,10 @@ Json JobHistory::toJson() const
 JobHistory JobHistory::copyWith(const Changes &changes) const
 {
     JobHistory copy = *this;
-    if (changes.creator)
-        copy.creator = *changes.creator;
-    if (changes.images)
-        copy.images = *changes.images;
-    if (changes.message)
-        copy.message = *changes.message;
-    if (changes.isPublic)
-        copy.isPublic = *changes.isPublic;
+    replaceIfGiven(copy.creator, changes.creator);
+    replaceIfGiven(copy.images, changes.images);
+    replaceIfGiven(copy.message, changes.message);
+    replaceIfGiven(copy.isPublic, changes.isPublic);
     return copy;
 }
 

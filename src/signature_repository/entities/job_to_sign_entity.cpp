@@ -3,6 +3,7 @@
 #include "api_repository/entity_reader.h"
 #include "api_repository/entity_writer.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/utils/enum_texts.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -43,10 +44,8 @@ JobToSignEntity JobToSign::toEntity() const
 JobToSign JobToSign::copyWith(std::optional<QString> newEnteredCode, std::optional<QString> newSignature) const
 {
     JobToSign copy = *this;
-    if (newEnteredCode)
-        copy.enteredCode = std::move(newEnteredCode);
-    if (newSignature)
-        copy.signature = std::move(newSignature);
+    replaceIfGiven(copy.enteredCode, std::move(newEnteredCode));
+    replaceIfGiven(copy.signature, std::move(newSignature));
     return copy;
 }
 
