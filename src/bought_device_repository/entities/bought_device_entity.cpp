@@ -81,8 +81,7 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
 Json BoughtDeviceEntity::toJson() const
 {
     Json json = Json::object();
-    if (!boughtDeviceId.isEmpty())
-        json["bought_device_id"] = wire::toStd(boughtDeviceId);
+    wire::putUnlessEmpty(json, "bought_device_id", boughtDeviceId);
     json["seller_customer_number"] = wire::toStd(sellerCustomerNumber);
     json["id_type"] = wire::toStd(idType);
     json["id_number"] = wire::toStd(idNumber);

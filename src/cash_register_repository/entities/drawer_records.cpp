@@ -50,8 +50,7 @@ CashMovementEntity CashMovementEntity::fromJson(const Json &json)
 Json CashMovementEntity::toJson() const
 {
     Json json = Json::object();
-    if (!cashMovementId.isEmpty())
-        json["cash_movement_id"] = wire::toStd(cashMovementId);
+    wire::putUnlessEmpty(json, "cash_movement_id", cashMovementId);
     json["amount"] = amount;
     json["receipt_number"] = wire::toJson(receiptNumber);
     json["drawer_event_id"] = wire::toStd(drawerEventId);
@@ -85,8 +84,7 @@ DrawerEventEntity DrawerEventEntity::fromJson(const Json &json)
 Json DrawerEventEntity::toJson() const
 {
     Json json = Json::object();
-    if (!drawerEventId.isEmpty())
-        json["drawer_event_id"] = wire::toStd(drawerEventId);
+    wire::putUnlessEmpty(json, "drawer_event_id", drawerEventId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["user_name"] = wire::toStd(userName);
     json["event_type"] = wire::toStd(eventType);
@@ -129,8 +127,7 @@ DailyClosingEntity DailyClosingEntity::fromJson(const Json &json)
 Json DailyClosingEntity::toJson() const
 {
     Json json = Json::object();
-    if (!dailyClosingId.isEmpty())
-        json["daily_closing_id"] = wire::toStd(dailyClosingId);
+    wire::putUnlessEmpty(json, "daily_closing_id", dailyClosingId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["cash_drawer_session_id"] = wire::toStd(cashDrawerSessionId);
     json["opening_cash"] = openingCash;
@@ -172,8 +169,7 @@ CashDrawerSessionEntity CashDrawerSessionEntity::fromJson(const Json &json)
 Json CashDrawerSessionEntity::toJson() const
 {
     Json json = Json::object();
-    if (!cashDrawerSessionId.isEmpty())
-        json["cash_drawer_session_id"] = wire::toStd(cashDrawerSessionId);
+    wire::putUnlessEmpty(json, "cash_drawer_session_id", cashDrawerSessionId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["opening_cash"] = openingCash;
     json["opened_at"] = wire::toStd(wire::formatDateTimeAsHeld(openedAt));

@@ -69,8 +69,7 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json)
 Json ReceiptEntity::toJson() const
 {
     Json json = Json::object();
-    if (!receiptNumber.isEmpty())
-        json["receipt_number"] = wire::toStd(receiptNumber);
+    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["transaction_id"] = wire::toStd(transactionId);
     json["transaction_state"] = wire::toStd(transactionState);

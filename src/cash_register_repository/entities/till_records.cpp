@@ -96,8 +96,7 @@ CashRegisterClientEntity CashRegisterClientEntity::fromJson(const Json &json)
 Json CashRegisterClientEntity::toJson(bool saveToStorage) const
 {
     Json json = Json::object();
-    if (!cashRegisterId.isEmpty())
-        json["cash_register_id"] = wire::toStd(cashRegisterId);
+    wire::putUnlessEmpty(json, "cash_register_id", cashRegisterId);
     json["tss_id"] = wire::toStd(tssId);
     if (saveToStorage)
         json["tss"] = tss.toEntity().toJson();

@@ -388,6 +388,12 @@ Json toJson(const std::optional<QDateTime> &time)
     return time && time->isValid() ? Json(formatDateTime(*time).toStdString()) : Json(nullptr);
 }
 
+void putUnlessEmpty(Json &object, const char *key, const QString &text)
+{
+    if (!text.isEmpty())
+        object[key] = text.toStdString();
+}
+
 Json parse(const QByteArray &bytes)
 {
     if (exceedsJsonNesting(std::string_view(bytes.constData(), size_t(bytes.size()))))

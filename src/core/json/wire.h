@@ -88,6 +88,9 @@ Json toJson(const QString &text);
 Json toJson(const std::optional<QString> &text);
 Json toJson(const QStringList &texts);
 Json toJson(const std::optional<QDateTime> &time);
+// Writes `text` under `key` only when it is not empty: the ids and numbers the backend assigns stay out
+// of a record it has not stored yet.
+void putUnlessEmpty(Json &object, const char *key, const QString &text);
 
 // Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON and
 // TooDeepError when it nests deeper than maxJsonNesting.

@@ -59,7 +59,6 @@ nlohmann::ordered_json DeviceEntity::toJson() const
     json["tags"] = kept.isEmpty() ? wire::Json(nullptr) : wire::toJson(kept.join(QStringLiteral(", ")));
 
     json["image_url"] = imageUrl && !imageUrl->isEmpty() ? wire::toJson(*imageUrl) : wire::Json(nullptr);
-    if (!deviceId.isEmpty())
-        json["device_id"] = wire::toJson(deviceId);
+    wire::putUnlessEmpty(json, "device_id", deviceId);
     return json;
 }

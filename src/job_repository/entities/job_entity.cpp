@@ -150,8 +150,7 @@ JobEntity JobEntity::fromJson(const Json &json)
 Json JobEntity::toJson(bool includeBillingStatus) const
 {
     Json json = Json::object();
-    if (!jobNumber.isEmpty())
-        json["job_number"] = wire::toStd(jobNumber);
+    wire::putUnlessEmpty(json, "job_number", jobNumber);
     json["customer_number"] =
         customer && customer->customerNumber ? Json(wire::toStd(*customer->customerNumber)) : Json(nullptr);
     json["customer"] = writeThroughEntityOrNull(customer);

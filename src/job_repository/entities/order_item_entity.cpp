@@ -54,8 +54,7 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
 Json OrderItemEntity::toJson() const
 {
     Json json = Json::object();
-    if (!orderItemId.isEmpty())
-        json["order_item_id"] = wire::toStd(orderItemId);
+    wire::putUnlessEmpty(json, "order_item_id", orderItemId);
     json["job_number"] = wire::toJson(jobNumber);
     json["item_name"] = wire::toJson(itemName);
     json["supplier"] = supplier && !supplier->isEmpty() ? Json(wire::toStd(*supplier)) : Json(nullptr);

@@ -19,8 +19,7 @@ JobChecklist JobChecklist::fromJson(const Json &json)
 Json JobChecklist::toJson() const
 {
     Json json = Json::object();
-    if (!jobChecklistItemId.isEmpty())
-        json["job_checklist_item_id"] = wire::toStd(jobChecklistItemId);
+    wire::putUnlessEmpty(json, "job_checklist_item_id", jobChecklistItemId);
     json["criteria"] = wire::toStd(criteria);
     json["notes"] = wire::toStd(notes);
     json["before"] = before;

@@ -20,8 +20,7 @@ JobHistoryImage JobHistoryImage::fromJson(const Json &json)
 Json JobHistoryImage::toJson() const
 {
     Json json = Json::object();
-    if (!jobHistoryImageId.isEmpty())
-        json["job_history_image_id"] = wire::toStd(jobHistoryImageId);
+    wire::putUnlessEmpty(json, "job_history_image_id", jobHistoryImageId);
     json["image"] = wire::toStd(image);
     json["image_url"] = wire::toStd(imageUrl);
     return json;
@@ -52,8 +51,7 @@ JobHistory JobHistory::fromJson(const Json &json)
 Json JobHistory::toJson() const
 {
     Json json = Json::object();
-    if (!jobHistoryId.isEmpty())
-        json["job_history_id"] = wire::toStd(jobHistoryId);
+    wire::putUnlessEmpty(json, "job_history_id", jobHistoryId);
     json["date"] = wire::toStd(wire::formatDateTime(date));
     json["creator"] = wire::toStd(creator);
     json["message"] = wire::toStd(message);

@@ -32,8 +32,7 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json LoanerEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!loanerId.isEmpty())
-        json["loaner_id"] = wire::toJson(loanerId);
+    wire::putUnlessEmpty(json, "loaner_id", loanerId);
     json["name"] = wire::toJson(name);
     json["imei"] = wire::toJson(imei);
     json["device"] = device.toEntity().toJson();

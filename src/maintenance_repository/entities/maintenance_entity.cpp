@@ -34,8 +34,7 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
 nlohmann::ordered_json MaintenanceEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!maintenanceId.isEmpty())
-        json["maintenance_id"] = wire::toJson(maintenanceId);
+    wire::putUnlessEmpty(json, "maintenance_id", maintenanceId);
     json["customer"] = writeThroughEntityOrNull(customer);
     json["device"] = writeThroughEntityOrNull(device);
     json["serial_number"] = wire::toJson(serialNumber.trimmed());

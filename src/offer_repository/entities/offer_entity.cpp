@@ -51,7 +51,6 @@ Json OfferEntity::toJson() const
     json["disable_job_count"] = disableJobCount;
     json["enabled"] = enabled;
     json["background_image"] = wire::toJson(backgroundImage);
-    if (!offerId.isEmpty())
-        json["offer_id"] = wire::toStd(offerId);
+    wire::putUnlessEmpty(json, "offer_id", offerId);
     return json;
 }

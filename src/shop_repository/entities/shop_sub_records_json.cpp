@@ -200,8 +200,7 @@ ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice)
 {
     Json json = Json::object();
-    if (!notice.shopNoticeId().isEmpty())
-        json["shop_notice_id"] = wire::toJson(notice.shopNoticeId());
+    wire::putUnlessEmpty(json, "shop_notice_id", notice.shopNoticeId());
     json["shop_number"] = notice.shopNumber();
     json["group_ids"] = wire::toJson(notice.groups());
     json["message"] = wire::toJson(notice.message());
@@ -219,8 +218,7 @@ ChecklistItem checklistItemFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item)
 {
     Json json = Json::object();
-    if (!item.checklistItemId().isEmpty())
-        json["checklist_item_id"] = wire::toJson(item.checklistItemId());
+    wire::putUnlessEmpty(json, "checklist_item_id", item.checklistItemId());
     json["shop_number"] = item.shopNumber();
     json["criteria"] = wire::toJson(item.criteria());
     return json;
@@ -251,8 +249,7 @@ ExtraField extraFieldFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json extraFieldToJson(const ExtraField &field)
 {
     Json json = Json::object();
-    if (!field.extraFieldId.isEmpty())
-        json["extra_field_id"] = wire::toJson(field.extraFieldId);
+    wire::putUnlessEmpty(json, "extra_field_id", field.extraFieldId);
     json["shop_number"] = field.shopNumber;
     json["domain"] = wire::toJson(field.domain);
     json["field_name"] = wire::toJson(field.fieldName);
@@ -274,8 +271,7 @@ nlohmann::ordered_json taxToJson(const Tax &tax)
 {
     Json json = Json::object();
     json["tax_rate"] = tax.taxRate;
-    if (!tax.taxId.isEmpty())
-        json["tax_id"] = wire::toJson(tax.taxId);
+    wire::putUnlessEmpty(json, "tax_id", tax.taxId);
     return json;
 }
 
@@ -291,8 +287,7 @@ ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf)
 {
     Json json = Json::object();
-    if (!pdf.shopAdditionalPdfId().isEmpty())
-        json["shop_additional_pdf_id"] = wire::toJson(pdf.shopAdditionalPdfId());
+    wire::putUnlessEmpty(json, "shop_additional_pdf_id", pdf.shopAdditionalPdfId());
     json["file_name"] = wire::toJson(pdf.fileName());
     json["display_name"] = wire::toJson(pdf.displayName());
     return json;
@@ -329,8 +324,7 @@ PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_js
 nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot)
 {
     Json json = Json::object();
-    if (!slot.publicCalendarTimeSlotId.isEmpty())
-        json["public_calendar_time_slot_id"] = wire::toJson(slot.publicCalendarTimeSlotId);
+    wire::putUnlessEmpty(json, "public_calendar_time_slot_id", slot.publicCalendarTimeSlotId);
     json["branch_number"] = slot.branchNumber;
     json["weekday"] = slot.weekday;
     json["start_time"] = wire::toJson(formatAsHeld(slot.startTime));

@@ -91,8 +91,7 @@ Json JobToSignEntity::toJson() const
     json["request_type"] = signatureTypeIndex(requestType);
     json["signature"] = wire::toJson(signature);
     json["entered_code"] = wire::toJson(enteredCode);
-    if (!jobToSignId.isEmpty())
-        json["job_to_sign_id"] = wire::toStd(jobToSignId);
+    wire::putUnlessEmpty(json, "job_to_sign_id", jobToSignId);
     // The device's own id stands in when no id is given; an empty id is left out, a missing one is
     // sent as null.
     std::optional<QString> deviceId = boughtDeviceId;
