@@ -284,11 +284,25 @@ Json ExpressApiRepository::decodeResult(const RawResponse &response) const
     return value;
 }
 
-QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)
+QCoro::Task<Json> ExpressApiRepository::decodedVia(RawSender sendRaw, RequestType method, QString path,
+                                                   ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    const RawResponse response = co_await apiRequestRaw(method, std::move(path), std::move(options));
+    const RawResponse response = co_await (this->*sendRaw)(method, std::move(path), std::move(options));
     co_return decodeResult(response);
+}
+
+QCoro::Task<ListResponse> ExpressApiRepository::listVia(RawSender sendRaw, QString path, ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    options.body.reset();
+    const RawResponse response = co_await (this->*sendRaw)(RequestType::get, std::move(path), std::move(options));
+    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+}
+
+QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)
+{
+    return decodedVia(&ExpressApiRepository::apiRequestRaw, method, std::move(path), std::move(options));
 }
 
 namespace {
@@ -311,9 +325,7 @@ QCoro::Task<Json> ExpressApiRepository::apiRequestSingle(RequestType method, QSt
 
 QCoro::Task<ListResponse> ExpressApiRepository::apiRequestList(QString path)
 {
-    auto self = shared_from_this();
-    const RawResponse response = co_await apiRequestRaw(RequestType::get, std::move(path));
-    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+    return listVia(&ExpressApiRepository::apiRequestRaw, std::move(path), {});
 }
 
 // --- tokens ---------------------------------------------------------------------------------------------
@@ -495,33 +507,34 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<Json> ExpressApiRepository::singleVia(RawSender sendRaw, RequestType method, QString path,
+                                                  ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    if (method == RequestType::delete_) {
+        // The answer's body does not matter for a deletion, not even whether it is JSON.
+        co_await (this->*sendRaw)(method, std::move(path), std::move(options));
+        co_return Json::object();
+    }
+    Json result = co_await decodedVia(sendRaw, method, std::move(path), std::move(options));
+    co_return requireSingle(std::move(result));
+}
+
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequest(RequestType method, QString path,
                                                                 ApiRequestOptions options)
 {
-    auto self = shared_from_this();
-    const RawResponse response = co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
-    co_return decodeResult(response);
+    return decodedVia(&ExpressApiRepository::authenticatedApiRequestRaw, method, std::move(path), std::move(options));
 }
 
 QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestType method, QString path,
                                                                       ApiRequestOptions options)
 {
-    auto self = shared_from_this();
-    if (method == RequestType::delete_) {
-        // The answer's body does not matter for a deletion, not even whether it is JSON.
-        co_await authenticatedApiRequestRaw(method, std::move(path), std::move(options));
-        co_return Json::object();
-    }
-    Json result = co_await authenticatedApiRequest(method, std::move(path), std::move(options));
-    co_return requireSingle(std::move(result));
+    return singleVia(&ExpressApiRepository::authenticatedApiRequestRaw, method, std::move(path), std::move(options));
 }
 
 QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
 {
-    auto self = shared_from_this();
-    options.body.reset();
-    const RawResponse response = co_await authenticatedApiRequestRaw(RequestType::get, std::move(path), options);
-    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+    return listVia(&ExpressApiRepository::authenticatedApiRequestRaw, std::move(path), std::move(options));
 }
 
 // --- optionally authenticated forms -----------------------------------------------------------------------
@@ -545,29 +558,20 @@ QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequest
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
                                                                           ApiRequestOptions options)
 {
-    auto self = shared_from_this();
-    const RawResponse response =
-        co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
-    co_return decodeResult(response);
+    return decodedVia(&ExpressApiRepository::optionallyAuthenticatedApiRequestRaw, method, std::move(path),
+                      std::move(options));
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequestSingle(RequestType method, QString path,
                                                                                 ApiRequestOptions options)
 {
-    auto self = shared_from_this();
-    if (method == RequestType::delete_) {
-        co_await optionallyAuthenticatedApiRequestRaw(method, std::move(path), std::move(options));
-        co_return Json::object();
-    }
-    Json result = co_await optionallyAuthenticatedApiRequest(method, std::move(path), std::move(options));
-    co_return requireSingle(std::move(result));
+    return singleVia(&ExpressApiRepository::optionallyAuthenticatedApiRequestRaw, method, std::move(path),
+                     std::move(options));
 }
 
 QCoro::Task<ListResponse> ExpressApiRepository::optionallyAuthenticatedApiRequestList(QString path)
 {
-    auto self = shared_from_this();
-    const RawResponse response = co_await optionallyAuthenticatedApiRequestRaw(RequestType::get, std::move(path));
-    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+    return listVia(&ExpressApiRepository::optionallyAuthenticatedApiRequestRaw, std::move(path), {});
 }
 
 // --- files ------------------------------------------------------------------------------------------------

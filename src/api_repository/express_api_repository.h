@@ -151,6 +151,15 @@ private:
     QCoro::Task<void> handleUnauthorized();
     nlohmann::ordered_json decodeResult(const RawResponse &response) const;
 
+    // The decoded, single-record and list forms read the answer alike whichever way it was sent
+    // (plain, authenticated, optionally authenticated); `sendRaw` is that way.
+    using RawSender = QCoro::Task<RawResponse> (ExpressApiRepository::*)(RequestType, QString, ApiRequestOptions);
+    QCoro::Task<nlohmann::ordered_json> decodedVia(RawSender sendRaw, RequestType method, QString path,
+                                                   ApiRequestOptions options);
+    QCoro::Task<nlohmann::ordered_json> singleVia(RawSender sendRaw, RequestType method, QString path,
+                                                  ApiRequestOptions options);
+    QCoro::Task<ListResponse> listVia(RawSender sendRaw, QString path, ApiRequestOptions options);
+
     struct Private;
     std::unique_ptr<Private> d;
     QString m_baseUrl;

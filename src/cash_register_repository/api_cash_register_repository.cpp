@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "api_repository/api_error.h"
+#include "api_repository/entity_reader.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "cash_register_repository/device_keys.h"
@@ -37,15 +38,9 @@ const QString tssDataText = QStringLiteral("Failed to parse tss data: ");
 // a second till opened later in the same run never cancels the first one's transaction.
 bool tillInterruptedTransactionChecked = false;
 
-CashRegisterClient tillRead(const Json &json)
-{
-    return CashRegisterClient::fromEntity(CashRegisterClientEntity::fromJson(json));
-}
+constexpr auto tillRead = &readThroughEntity<CashRegisterClient, CashRegisterClientEntity>;
 
-Receipt tillReadReceipt(const Json &json)
-{
-    return Receipt::fromEntity(ReceiptEntity::fromJson(json));
-}
+constexpr auto tillReadReceipt = &readThroughEntity<Receipt, ReceiptEntity>;
 
 // The single record an answer must be: a non-empty JSON object.
 Json tillSingleObject(const RawResponse &response)
@@ -474,8 +469,7 @@ QCoro::Task<std::pair<qint64, QList<Tss>>> ApiCashRegisterRepository::queryTss(Q
 {
     const ListResponse response =
         co_await m_api->authenticatedApiRequestList(QStringLiteral("/tss?take=25&skip=0&all=") + tillEncode(search));
-    co_return parseRecordList<Tss>(response, tssDataText,
-                                   [](const Json &json) { return Tss::fromEntity(TssEntity::fromJson(json)); });
+    co_return parseRecordList<Tss>(response, tssDataText, &readThroughEntity<Tss, TssEntity>);
 }
 
 QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::createCashRegisterClient(CashRegisterClient till)

@@ -1,12 +1,12 @@
 #include "csv_import/csv_import_attribute.h"
 
+#include "core/bloc/replace_if_given.h"
+
 CsvImportAttribute CsvImportAttribute::copyWith(const CsvImportAttributeChanges &changes) const
 {
     CsvImportAttribute copy = *this;
-    if (changes.dataColumn)
-        copy.dataColumn = *changes.dataColumn;
-    if (changes.secondaryAttribute)
-        copy.secondaryAttribute = *changes.secondaryAttribute;
+    replaceIfGiven(copy.dataColumn, changes.dataColumn);
+    replaceIfGiven(copy.secondaryAttribute, changes.secondaryAttribute);
     return copy;
 }
 

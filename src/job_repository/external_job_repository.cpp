@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "api_repository/entity_writer.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "core/json/wire.h"
@@ -56,7 +57,7 @@ QCoro::Task<ExternalJob> ApiExternalJobRepository::saveJob(QString store, QStrin
 {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["pin"] = pin.toStdString();
-    body["status"] = status ? status->toEntity().toJson() : nlohmann::ordered_json();
+    body["status"] = writeThroughEntityOrNull(status);
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const JobHistory &entry : history)
         entries.push_back(entry.toJson());

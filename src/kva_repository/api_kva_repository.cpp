@@ -1,5 +1,6 @@
 #include "kva_repository/api_kva_repository.h"
 
+#include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "kva_repository/entities/kva_entity.h"
@@ -13,9 +14,7 @@ QCoro::Task<std::pair<qint64, QList<Kva>>> ApiKvaRepository::queryKvas(QString j
 {
     const ListResponse response = co_await m_api->authenticatedApiRequestList(
         QStringLiteral("/kvas?take=25&skip=0&all=&job_number=") + encodeQueryValue(jobNumber));
-    co_return parseRecordList<Kva>(response, dataText, [](const nlohmann::ordered_json &json) {
-        return Kva::fromEntity(KvaEntity::fromJson(json));
-    });
+    co_return parseRecordList<Kva>(response, dataText, &readThroughEntity<Kva, KvaEntity>);
 }
 
 QCoro::Task<QString> ApiKvaRepository::getKvaPdf(QString kvaId, bool letterhead)

@@ -1,6 +1,8 @@
 #include "bought_device_repository/entities/bought_device_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_as_held.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_price.h"
@@ -38,12 +40,9 @@ BoughtDevice BoughtDevice::copyWith(std::optional<QList<BoughtDeviceImage>> newI
                                     std::optional<SoldDevice> newSoldDevice) const
 {
     BoughtDevice copy = *this;
-    if (newImages)
-        copy.deviceImages = std::move(*newImages);
-    if (newSignatureImage)
-        copy.signatureImage = std::move(newSignatureImage);
-    if (newSoldDevice)
-        copy.soldDevice = std::move(newSoldDevice);
+    replaceIfGiven(copy.deviceImages, std::move(newImages));
+    replaceIfGiven(copy.signatureImage, std::move(newSignatureImage));
+    replaceIfGiven(copy.soldDevice, std::move(newSoldDevice));
     return copy;
 }
 
@@ -68,9 +67,8 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
     entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
     entity.deviceImages = wire::objectListOr<BoughtDeviceImage>(json, "device_images", &BoughtDeviceImage::fromJson);
     entity.checklist = wire::objectListOr<BoughtDeviceChecklist>(json, "checklist", &BoughtDeviceChecklist::fromJson);
-    entity.soldDevice = wire::optionalObject<SoldDevice>(json, "sold_device", [](const Json &object) {
-        return SoldDevice::fromEntity(SoldDeviceEntity::fromJson(object));
-    });
+    entity.soldDevice =
+        wire::optionalObject<SoldDevice>(json, "sold_device", &readThroughEntity<SoldDevice, SoldDeviceEntity>);
     entity.signatureImage = wire::optionalString(json, "signature_image");
     entity.projectedSalePrice = wire::lenientPrice(json, "projected_sale_price");
     entity.saleNotes = wire::stringOr(json, "sale_notes");
@@ -83,8 +81,7 @@ BoughtDeviceEntity BoughtDeviceEntity::fromJson(const Json &json)
 Json BoughtDeviceEntity::toJson() const
 {
     Json json = Json::object();
-    if (!boughtDeviceId.isEmpty())
-        json["bought_device_id"] = wire::toStd(boughtDeviceId);
+    wire::putUnlessEmpty(json, "bought_device_id", boughtDeviceId);
     json["seller_customer_number"] = wire::toStd(sellerCustomerNumber);
     json["id_type"] = wire::toStd(idType);
     json["id_number"] = wire::toStd(idNumber);

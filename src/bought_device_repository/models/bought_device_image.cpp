@@ -17,10 +17,8 @@ BoughtDeviceImage BoughtDeviceImage::fromJson(const Json &json)
 Json BoughtDeviceImage::toJson() const
 {
     Json json = Json::object();
-    if (!boughtDeviceImageId.isEmpty())
-        json["bought_device_image_id"] = wire::toStd(boughtDeviceImageId);
-    if (!boughtDeviceId.isEmpty())
-        json["bought_device_id"] = wire::toStd(boughtDeviceId);
+    wire::putUnlessEmpty(json, "bought_device_image_id", boughtDeviceImageId);
+    wire::putUnlessEmpty(json, "bought_device_id", boughtDeviceId);
     json["image"] = wire::toStd(image);
     return json;
 }

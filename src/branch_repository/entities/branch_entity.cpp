@@ -1,5 +1,8 @@
 #include "branch_repository/entities/branch_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -27,8 +30,7 @@ BranchEntity Branch::toEntity() const
 Branch Branch::copyWith(std::optional<std::optional<QString>> newBranchPdf) const
 {
     Branch copy = *this;
-    if (newBranchPdf)
-        copy.branchPdf = std::move(*newBranchPdf);
+    replaceIfGiven(copy.branchPdf, std::move(newBranchPdf));
     return copy;
 }
 
@@ -47,8 +49,7 @@ BranchEntity BranchEntity::fromJson(const Json &json)
     entity.city = wire::requireString(json, "city");
     entity.email = wire::requireString(json, "email");
     entity.telephoneNumber = wire::requireString(json, "telephone_number");
-    entity.users = wire::requireObjectList<User>(
-        json, "users", [](const Json &user) { return User::fromEntity(UserEntity::fromJson(user)); });
+    entity.users = wire::requireObjectList<User>(json, "users", &readThroughEntity<User, UserEntity>);
     entity.branchPdf = wire::optionalString(json, "branch_pdf");
     entity.branchPdfUrl = wire::optionalString(json, "branch_pdf_url");
     entity.latitude = wire::optionalDouble(json, "latitude");
@@ -66,7 +67,7 @@ Json BranchEntity::toJson() const
     json["city"] = wire::toStd(city);
     json["email"] = wire::toStd(email);
     json["telephone_number"] = wire::toStd(telephoneNumber);
-    json["users"] = wire::listToJson(users, [](const User &user) { return user.toEntity().toJson(); });
+    json["users"] = wire::listToJson(users, &writeThroughEntity<User>);
     json["branch_pdf"] = wire::toJson(branchPdf);
     json["branch_pdf_url"] = wire::toJson(branchPdfUrl);
     json["latitude"] = numberOrNull(latitude);

@@ -1,6 +1,8 @@
 // Wire forms of the cash side of the till: movements, drawer events, closings and sessions. A
 // movement and its drawer event nest each other, so both live in this one file.
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/cash_drawer_session_entity.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/daily_closing_entity.h"
@@ -40,9 +42,7 @@ CashMovementEntity CashMovementEntity::fromJson(const Json &json)
     entity.receiptNumber = wire::optionalString(json, "receipt_number");
     entity.drawerEventId = wire::requireString(json, "drawer_event_id");
     if (const std::optional<DrawerEvent> event =
-            wire::optionalObject<DrawerEvent>(json, "drawer_event", [](const Json &object) {
-                return DrawerEvent::fromEntity(DrawerEventEntity::fromJson(object));
-            }))
+            wire::optionalObject<DrawerEvent>(json, "drawer_event", &readThroughEntity<DrawerEvent, DrawerEventEntity>))
         entity.drawerEvent = std::make_shared<const DrawerEvent>(*event);
     return entity;
 }
@@ -50,8 +50,7 @@ CashMovementEntity CashMovementEntity::fromJson(const Json &json)
 Json CashMovementEntity::toJson() const
 {
     Json json = Json::object();
-    if (!cashMovementId.isEmpty())
-        json["cash_movement_id"] = wire::toStd(cashMovementId);
+    wire::putUnlessEmpty(json, "cash_movement_id", cashMovementId);
     json["amount"] = amount;
     json["receipt_number"] = wire::toJson(receiptNumber);
     json["drawer_event_id"] = wire::toStd(drawerEventId);
@@ -77,23 +76,21 @@ DrawerEventEntity DrawerEventEntity::fromJson(const Json &json)
     entity.eventType = wire::requireString(json, "event_type");
     entity.reason = wire::optionalString(json, "reason");
     entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
-    entity.cashMovement = wire::optionalObject<CashMovement>(json, "cash_movement", [](const Json &object) {
-        return CashMovement::fromEntity(CashMovementEntity::fromJson(object));
-    });
+    entity.cashMovement =
+        wire::optionalObject<CashMovement>(json, "cash_movement", &readThroughEntity<CashMovement, CashMovementEntity>);
     return entity;
 }
 
 Json DrawerEventEntity::toJson() const
 {
     Json json = Json::object();
-    if (!drawerEventId.isEmpty())
-        json["drawer_event_id"] = wire::toStd(drawerEventId);
+    wire::putUnlessEmpty(json, "drawer_event_id", drawerEventId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["user_name"] = wire::toStd(userName);
     json["event_type"] = wire::toStd(eventType);
     json["reason"] = wire::toJson(reason);
     json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
-    json["cash_movement"] = cashMovement ? cashMovement->toEntity().toJson() : Json(nullptr);
+    json["cash_movement"] = writeThroughEntityOrNull(cashMovement);
     return json;
 }
 
@@ -130,8 +127,7 @@ DailyClosingEntity DailyClosingEntity::fromJson(const Json &json)
 Json DailyClosingEntity::toJson() const
 {
     Json json = Json::object();
-    if (!dailyClosingId.isEmpty())
-        json["daily_closing_id"] = wire::toStd(dailyClosingId);
+    wire::putUnlessEmpty(json, "daily_closing_id", dailyClosingId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["cash_drawer_session_id"] = wire::toStd(cashDrawerSessionId);
     json["opening_cash"] = openingCash;
@@ -165,23 +161,20 @@ CashDrawerSessionEntity CashDrawerSessionEntity::fromJson(const Json &json)
     entity.openingCash = wire::requireDouble(json, "opening_cash");
     entity.openedAt = wire::requireDateTimeAsSent(json, "opened_at");
     entity.closedAt = wire::optionalDateTimeAsSent(json, "closed_at");
-    entity.dailyClosings = wire::objectListOr<DailyClosing>(json, "daily_closings", [](const Json &item) {
-        return DailyClosing::fromEntity(DailyClosingEntity::fromJson(item));
-    });
+    entity.dailyClosings =
+        wire::objectListOr<DailyClosing>(json, "daily_closings", &readThroughEntity<DailyClosing, DailyClosingEntity>);
     return entity;
 }
 
 Json CashDrawerSessionEntity::toJson() const
 {
     Json json = Json::object();
-    if (!cashDrawerSessionId.isEmpty())
-        json["cash_drawer_session_id"] = wire::toStd(cashDrawerSessionId);
+    wire::putUnlessEmpty(json, "cash_drawer_session_id", cashDrawerSessionId);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["opening_cash"] = openingCash;
     json["opened_at"] = wire::toStd(wire::formatDateTimeAsHeld(openedAt));
     json["closed_at"] = wire::dateTimeAsHeldOrNull(closedAt);
-    json["daily_closings"] =
-        wire::listToJson(dailyClosings, [](const DailyClosing &item) { return item.toEntity().toJson(); });
+    json["daily_closings"] = wire::listToJson(dailyClosings, &writeThroughEntity<DailyClosing>);
     return json;
 }
 

@@ -1,9 +1,12 @@
 #include "cash_register_repository/entities/receipt_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/cash_movement_entity.h"
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 #include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/receipt_tax_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 
@@ -22,20 +25,13 @@ ReceiptEntity Receipt::toEntity() const
 Receipt Receipt::copyWith(const Changes &changes) const
 {
     Receipt copy = *this;
-    if (changes.payments)
-        copy.payments = *changes.payments;
-    if (changes.positions)
-        copy.positions = *changes.positions;
-    if (changes.taxes)
-        copy.taxes = *changes.taxes;
-    if (changes.given)
-        copy.given = *changes.given;
-    if (changes.grossTotal)
-        copy.grossTotal = *changes.grossTotal;
-    if (changes.netTotal)
-        copy.netTotal = *changes.netTotal;
-    if (changes.taxTotal)
-        copy.taxTotal = *changes.taxTotal;
+    replaceIfGiven(copy.payments, changes.payments);
+    replaceIfGiven(copy.positions, changes.positions);
+    replaceIfGiven(copy.taxes, changes.taxes);
+    replaceIfGiven(copy.given, changes.given);
+    replaceIfGiven(copy.grossTotal, changes.grossTotal);
+    replaceIfGiven(copy.netTotal, changes.netTotal);
+    replaceIfGiven(copy.taxTotal, changes.taxTotal);
     return copy;
 }
 
@@ -59,17 +55,13 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json)
     entity.qrCodeData = wire::requireString(json, "qr_code_data");
     entity.revision = wire::requireInt(json, "revision");
     entity.annulationReference = wire::optionalString(json, "annulation_reference");
-    entity.payments = wire::objectListOr<ReceiptPayment>(json, "payments", [](const Json &item) {
-        return ReceiptPayment::fromEntity(ReceiptPaymentEntity::fromJson(item));
-    });
-    entity.taxes = wire::objectListOr<ReceiptTax>(
-        json, "taxes", [](const Json &item) { return ReceiptTax::fromEntity(ReceiptTaxEntity::fromJson(item)); });
-    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions", [](const Json &item) {
-        return ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(item));
-    });
-    entity.cashMovements = wire::objectListOr<CashMovement>(json, "cash_movements", [](const Json &item) {
-        return CashMovement::fromEntity(CashMovementEntity::fromJson(item));
-    });
+    entity.payments =
+        wire::objectListOr<ReceiptPayment>(json, "payments", &readThroughEntity<ReceiptPayment, ReceiptPaymentEntity>);
+    entity.taxes = wire::objectListOr<ReceiptTax>(json, "taxes", &readThroughEntity<ReceiptTax, ReceiptTaxEntity>);
+    entity.positions = wire::objectListOr<ReceiptPosition>(json, "positions",
+                                                           &readThroughEntity<ReceiptPosition, ReceiptPositionEntity>);
+    entity.cashMovements =
+        wire::objectListOr<CashMovement>(json, "cash_movements", &readThroughEntity<CashMovement, CashMovementEntity>);
     entity.given = wire::doubleOr(json, "given", 0);
     return entity;
 }
@@ -77,8 +69,7 @@ ReceiptEntity ReceiptEntity::fromJson(const Json &json)
 Json ReceiptEntity::toJson() const
 {
     Json json = Json::object();
-    if (!receiptNumber.isEmpty())
-        json["receipt_number"] = wire::toStd(receiptNumber);
+    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
     json["cash_register_id"] = wire::toStd(cashRegisterId);
     json["transaction_id"] = wire::toStd(transactionId);
     json["transaction_state"] = wire::toStd(transactionState);
@@ -95,12 +86,10 @@ Json ReceiptEntity::toJson() const
     json["signature_value"] = wire::toStd(signatureValue);
     json["qr_code_data"] = wire::toStd(qrCodeData);
     json["revision"] = revision;
-    json["payments"] = wire::listToJson(payments, [](const ReceiptPayment &item) { return item.toEntity().toJson(); });
-    json["taxes"] = wire::listToJson(taxes, [](const ReceiptTax &item) { return item.toEntity().toJson(); });
-    json["positions"] =
-        wire::listToJson(positions, [](const ReceiptPosition &item) { return item.toEntity().toJson(); });
-    json["cash_movements"] =
-        wire::listToJson(cashMovements, [](const CashMovement &item) { return item.toEntity().toJson(); });
+    json["payments"] = wire::listToJson(payments, &writeThroughEntity<ReceiptPayment>);
+    json["taxes"] = wire::listToJson(taxes, &writeThroughEntity<ReceiptTax>);
+    json["positions"] = wire::listToJson(positions, &writeThroughEntity<ReceiptPosition>);
+    json["cash_movements"] = wire::listToJson(cashMovements, &writeThroughEntity<CashMovement>);
     json["given"] = given;
     return json;
 }

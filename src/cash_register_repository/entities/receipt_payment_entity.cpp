@@ -28,10 +28,8 @@ ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json)
 Json ReceiptPaymentEntity::toJson() const
 {
     Json json = Json::object();
-    if (!receiptPaymentId.isEmpty())
-        json["receipt_payment_id"] = wire::toStd(receiptPaymentId);
-    if (!receiptNumber.isEmpty())
-        json["receipt_number"] = wire::toStd(receiptNumber);
+    wire::putUnlessEmpty(json, "receipt_payment_id", receiptPaymentId);
+    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
     json["payment_type"] = wire::toStd(paymentType);
     json["amount"] = amount;
     if (reference)

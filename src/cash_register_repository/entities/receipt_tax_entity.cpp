@@ -29,10 +29,8 @@ ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json)
 Json ReceiptTaxEntity::toJson() const
 {
     Json json = Json::object();
-    if (!receiptTaxId.isEmpty())
-        json["receipt_tax_id"] = wire::toStd(receiptTaxId);
-    if (!receiptNumber.isEmpty())
-        json["receipt_number"] = wire::toStd(receiptNumber);
+    wire::putUnlessEmpty(json, "receipt_tax_id", receiptTaxId);
+    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
     json["tax_rate"] = taxRate;
     json["net_amount"] = netAmount;
     json["tax_amount"] = taxAmount;

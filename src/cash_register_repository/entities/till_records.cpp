@@ -3,6 +3,7 @@
 #include "branch_repository/entities/branch_entity.h"
 #include "cash_register_repository/entities/cash_register_client_entity.h"
 #include "cash_register_repository/entities/tss_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_optional_dates.h"
 
 using wire::Json;
@@ -57,20 +58,14 @@ CashRegisterClientEntity CashRegisterClient::toEntity() const
 CashRegisterClient CashRegisterClient::copyWith(const Changes &changes) const
 {
     CashRegisterClient copy = *this;
-    if (changes.deviceIdentifier)
-        copy.deviceIdentifier = *changes.deviceIdentifier;
-    if (changes.devicePublicKey)
-        copy.devicePublicKey = *changes.devicePublicKey;
-    if (changes.name)
-        copy.name = *changes.name;
-    if (changes.printerAddress)
-        copy.printerAddress = *changes.printerAddress;
-    if (changes.printerPort)
-        copy.printerPort = *changes.printerPort;
+    replaceIfGiven(copy.deviceIdentifier, changes.deviceIdentifier);
+    replaceIfGiven(copy.devicePublicKey, changes.devicePublicKey);
+    replaceIfGiven(copy.name, changes.name);
+    replaceIfGiven(copy.printerAddress, changes.printerAddress);
+    replaceIfGiven(copy.printerPort, changes.printerPort);
     if (changes.zvtAddress && !(*changes.zvtAddress && (*changes.zvtAddress)->isEmpty()))
         copy.zvtAddress = *changes.zvtAddress;
-    if (changes.zvtPort)
-        copy.zvtPort = *changes.zvtPort;
+    replaceIfGiven(copy.zvtPort, changes.zvtPort);
     return copy;
 }
 
@@ -101,8 +96,7 @@ CashRegisterClientEntity CashRegisterClientEntity::fromJson(const Json &json)
 Json CashRegisterClientEntity::toJson(bool saveToStorage) const
 {
     Json json = Json::object();
-    if (!cashRegisterId.isEmpty())
-        json["cash_register_id"] = wire::toStd(cashRegisterId);
+    wire::putUnlessEmpty(json, "cash_register_id", cashRegisterId);
     json["tss_id"] = wire::toStd(tssId);
     if (saveToStorage)
         json["tss"] = tss.toEntity().toJson();

@@ -99,6 +99,12 @@ QString textForm(const Json &value)
     return toQString(value.dump());
 }
 
+QString textFormOr(const Json &object, std::string_view key)
+{
+    const Json *value = find(object, key);
+    return value ? textForm(*value) : QString();
+}
+
 QString asString(const Json &value, std::string_view what)
 {
     if (!value.is_string())
@@ -297,6 +303,16 @@ QStringList stringListOr(const Json &object, std::string_view key)
     return texts;
 }
 
+std::optional<QString> optionalNestedString(const Json &object, std::string_view outer, std::string_view key)
+{
+    const Json *nested = find(object, outer);
+    if (!nested)
+        return std::nullopt;
+    if (!nested->is_object())
+        fail(keyText(outer), "an object", *nested);
+    return optionalString(*nested, key);
+}
+
 QDateTime parseDateTime(const QString &text)
 {
     if (const std::optional<QDateTime> instant = readBackendInstant(QStringView(text)))
@@ -370,6 +386,12 @@ Json toJson(const QStringList &texts)
 Json toJson(const std::optional<QDateTime> &time)
 {
     return time && time->isValid() ? Json(formatDateTime(*time).toStdString()) : Json(nullptr);
+}
+
+void putUnlessEmpty(Json &object, const char *key, const QString &text)
+{
+    if (!text.isEmpty())
+        object[key] = text.toStdString();
 }
 
 Json parse(const QByteArray &bytes)

@@ -36,6 +36,9 @@ QString toQString(const std::string &text);
 std::string toStd(const QString &text);
 // Any value as text: a text as it is, everything else as written in JSON (12, true, [1,2]).
 QString textForm(const Json &value);
+// The text form of a value that may come as a text or a number (ids, names); absent or null gives the
+// empty text.
+QString textFormOr(const Json &object, std::string_view key);
 
 // Whole numbers accept 12.0 (the backend sometimes sends doubles) but not 12.5 or "12". A number
 // outside the range of the field's type fails naming the key, never wraps or narrows: the Int readers
@@ -61,6 +64,8 @@ bool requireBool(const Json &object, std::string_view key);
 std::optional<bool> optionalBool(const Json &object, std::string_view key);
 bool boolOr(const Json &object, std::string_view key, bool fallback);
 QStringList stringListOr(const Json &object, std::string_view key);
+// A text inside a nested object (`{"jobIds": {"job_number": ...}}`); none when either is absent or null.
+std::optional<QString> optionalNestedString(const Json &object, std::string_view outer, std::string_view key);
 
 // ISO-8601 instants: read into local time, written back as the same instant in UTC ("...Z").
 QDateTime requireDateTime(const Json &object, std::string_view key);
@@ -83,6 +88,9 @@ Json toJson(const QString &text);
 Json toJson(const std::optional<QString> &text);
 Json toJson(const QStringList &texts);
 Json toJson(const std::optional<QDateTime> &time);
+// Writes `text` under `key` only when it is not empty: the ids and numbers the backend assigns stay out
+// of a record it has not stored yet.
+void putUnlessEmpty(Json &object, const char *key, const QString &text);
 
 // Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON and
 // TooDeepError when it nests deeper than maxJsonNesting.

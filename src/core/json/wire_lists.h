@@ -10,14 +10,17 @@ namespace wire {
 
 namespace detail {
 
-template <typename T, typename Read> QList<T> readObjectItems(const Json &list, std::string_view key, Read &read)
+// Every item of `list` read by `read`; with `objectsOnly` an item that is no object fails before `read`
+// sees it.
+template <typename T, typename Read>
+QList<T> readItems(const Json &list, std::string_view key, Read &read, bool objectsOnly)
 {
     if (!list.is_array())
         throw ReadError("key \"" + std::string(key) + "\": expected a list, got " + list.type_name());
     QList<T> items;
     items.reserve(qsizetype(list.size()));
     for (const Json &item : list) {
-        if (!item.is_object())
+        if (objectsOnly && !item.is_object())
             throw ReadError("key \"" + std::string(key) + "\": expected a list of objects, got an item of type " +
                             item.type_name());
         items.append(read(item));
@@ -33,13 +36,21 @@ inline const Json *findValue(const Json &object, std::string_view key)
     return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
+inline const Json &requireValue(const Json &object, std::string_view key)
+{
+    const Json *value = findValue(object, key);
+    if (!value)
+        throw ReadError("key \"" + std::string(key) + "\": missing");
+    return *value;
+}
+
 } // namespace detail
 
 // A list of objects, each read by `read`; absent or null gives an empty list.
 template <typename T, typename Read> QList<T> objectListOr(const Json &object, std::string_view key, Read read)
 {
     const Json *list = detail::findValue(object, key);
-    return list ? detail::readObjectItems<T>(*list, key, read) : QList<T>{};
+    return list ? detail::readItems<T>(*list, key, read, true) : QList<T>{};
 }
 
 // As objectListOr, but absent or null gives none.
@@ -49,16 +60,27 @@ std::optional<QList<T>> optionalObjectList(const Json &object, std::string_view 
     const Json *list = detail::findValue(object, key);
     if (!list)
         return std::nullopt;
-    return detail::readObjectItems<T>(*list, key, read);
+    return detail::readItems<T>(*list, key, read, true);
 }
 
 // As objectListOr, but absent or null fails.
 template <typename T, typename Read> QList<T> requireObjectList(const Json &object, std::string_view key, Read read)
 {
+    return detail::readItems<T>(detail::requireValue(object, key), key, read, true);
+}
+
+// A list whose items `read` takes whatever they are (it names a wrong item itself); absent or null gives
+// an empty list.
+template <typename T, typename Read> QList<T> listOr(const Json &object, std::string_view key, Read read)
+{
     const Json *list = detail::findValue(object, key);
-    if (!list)
-        throw ReadError("key \"" + std::string(key) + "\": missing");
-    return detail::readObjectItems<T>(*list, key, read);
+    return list ? detail::readItems<T>(*list, key, read, false) : QList<T>{};
+}
+
+// As listOr, but absent or null fails.
+template <typename T, typename Read> QList<T> requireList(const Json &object, std::string_view key, Read read)
+{
+    return detail::readItems<T>(detail::requireValue(object, key), key, read, false);
 }
 
 // An object read by `read`; absent or null gives none.

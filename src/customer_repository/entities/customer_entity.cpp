@@ -1,6 +1,7 @@
 #include "customer_repository/entities/customer_entity.h"
 
-#include "core/json/wire.h"
+#include "api_repository/entity_writer.h"
+#include "core/json/wire_lists.h"
 
 using wire::Json;
 
@@ -87,9 +88,7 @@ CustomerEntity CustomerEntity::fromJson(const Json &json)
 
 Json CustomerEntity::toJson() const
 {
-    Json parents = Json::array();
-    for (const Customer &parent : parentCustomers)
-        parents.push_back(parent.toEntity().toJson());
+    Json parents = wire::listToJson(parentCustomers, &writeThroughEntity<Customer>);
 
     Json json = Json::object();
     json["customer_number"] = wire::toJson(customerNumber);

@@ -1,6 +1,6 @@
 #include "device_repository/entities/device_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_lists.h"
 
 namespace {
 
@@ -23,19 +23,6 @@ QStringList readTags(const wire::Json &json)
     return tags;
 }
 
-QList<ErrorPrice> readErrorPrices(const wire::Json &json)
-{
-    const auto it = json.find("error_prices");
-    QList<ErrorPrice> prices;
-    if (it == json.end() || it->is_null())
-        return prices;
-    if (!it->is_array())
-        throw wire::ReadError(std::string("key \"error_prices\": expected a list, got ") + it->type_name());
-    for (const wire::Json &item : *it)
-        prices.append(ErrorPrice::fromJson(item));
-    return prices;
-}
-
 } // namespace
 
 DeviceEntity DeviceEntity::fromJson(const nlohmann::ordered_json &json)
@@ -44,7 +31,7 @@ DeviceEntity DeviceEntity::fromJson(const nlohmann::ordered_json &json)
     entity.group = wire::requireString(json, "group_name");
     entity.manufacturer = Manufacturer::fromJson(wire::requireObject(json, "manufacturer"));
     entity.model = wire::requireString(json, "model");
-    entity.errorPrices = readErrorPrices(json);
+    entity.errorPrices = wire::listOr<ErrorPrice>(json, "error_prices", &ErrorPrice::fromJson);
     entity.tags = readTags(json);
     entity.imageUrl = wire::optionalString(json, "image_url");
     if (entity.imageUrl && entity.imageUrl->isEmpty())
@@ -72,7 +59,6 @@ nlohmann::ordered_json DeviceEntity::toJson() const
     json["tags"] = kept.isEmpty() ? wire::Json(nullptr) : wire::toJson(kept.join(QStringLiteral(", ")));
 
     json["image_url"] = imageUrl && !imageUrl->isEmpty() ? wire::toJson(*imageUrl) : wire::Json(nullptr);
-    if (!deviceId.isEmpty())
-        json["device_id"] = wire::toJson(deviceId);
+    wire::putUnlessEmpty(json, "device_id", deviceId);
     return json;
 }

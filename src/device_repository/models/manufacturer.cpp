@@ -14,7 +14,6 @@ nlohmann::ordered_json Manufacturer::toJson() const
     json["name"] = wire::toJson(name);
     json["image_url"] = imageUrl && !imageUrl->isEmpty() ? wire::toJson(*imageUrl) : wire::Json(nullptr);
     // Without an id the backend creates the manufacturer.
-    if (!manufacturerId.isEmpty())
-        json["manufacturer_id"] = wire::toJson(manufacturerId);
+    wire::putUnlessEmpty(json, "manufacturer_id", manufacturerId);
     return json;
 }

@@ -1,5 +1,8 @@
 #include "invoice_repository/entities/invoice_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -8,16 +11,6 @@
 using wire::Json;
 
 namespace {
-
-// Numbers arrive as numbers or texts; both mean the same number.
-QString textForm(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return wire::toQString(value.get_ref<const std::string &>());
-    return wire::toQString(value.dump());
-}
 
 // Dates that are optional are read leniently: whatever is not a date is none.
 std::optional<QDateTime> lenientDate(const Json &json, const char *key)
@@ -33,10 +26,8 @@ std::optional<QDateTime> lenientDate(const Json &json, const char *key)
 // number.
 std::optional<Customer> customerByNumber(const Json &json)
 {
-    const auto it = json.find("customer_number");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    const QString number = textForm(*it);
+    // Numbers arrive as numbers or texts; both mean the same number.
+    const QString number = wire::textFormOr(json, "customer_number");
     if (number.isEmpty())
         return std::nullopt;
     Json customer = Json::object();
@@ -59,10 +50,8 @@ InvoiceEntity Invoice::toEntity() const
 Invoice Invoice::copyWith(std::optional<QString> newInvoiceNumber, std::optional<QString> newStatus) const
 {
     Invoice copy = *this;
-    if (newInvoiceNumber)
-        copy.invoiceNumber = std::move(*newInvoiceNumber);
-    if (newStatus)
-        copy.status = std::move(*newStatus);
+    replaceIfGiven(copy.invoiceNumber, std::move(newInvoiceNumber));
+    replaceIfGiven(copy.status, std::move(newStatus));
     return copy;
 }
 
@@ -79,18 +68,16 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
     if (!json.is_object())
         throw wire::ReadError(std::string("expected an invoice object, got ") + json.type_name());
     InvoiceEntity entity;
-    entity.invoiceNumber = textForm(json.value("invoice_number", Json(nullptr)));
+    entity.invoiceNumber = wire::textFormOr(json, "invoice_number");
     entity.date = wire::requireDateTimeAsSent(json, "date");
     entity.deliveryDate = lenientDate(json, "delivery_date");
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
     // An invoice as written names its customer only by number; reading it back keeps that customer.
     if (!entity.customer)
         entity.customer = customerByNumber(json);
     entity.vatId = wire::optionalString(json, "vat_id");
-    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions", [](const Json &line) {
-        return InvoicePosition::fromEntity(InvoicePositionEntity::fromJson(line));
-    });
+    entity.positions = wire::objectListOr<InvoicePosition>(json, "positions",
+                                                           &readThroughEntity<InvoicePosition, InvoicePositionEntity>);
     entity.sumGross = wire::requireDouble(json, "sum_gross");
     entity.sumNet = wire::requireDouble(json, "sum_net");
     entity.header = wire::optionalString(json, "header");
@@ -109,7 +96,7 @@ InvoiceEntity InvoiceEntity::fromJson(const Json &json)
         const auto number = job.find("job_number");
         if (number == job.end() || number->is_null())
             throw wire::ReadError("key \"jobs\": an entry without \"job_number\"");
-        return textForm(*number);
+        return wire::textForm(*number);
     });
     return entity;
 }
@@ -122,8 +109,7 @@ Json InvoiceEntity::toJson() const
     json["delivery_date"] = wire::dateTimeAsHeldOrNull(deliveryDate);
     json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
     json["vat_id"] = vatId && !vatId->isEmpty() ? Json(wire::toStd(*vatId)) : Json(nullptr);
-    json["positions"] =
-        wire::listToJson(positions, [](const InvoicePosition &position) { return position.toEntity().toJson(); });
+    json["positions"] = wire::listToJson(positions, &writeThroughEntity<InvoicePosition>);
     json["sum_gross"] = sumGross;
     json["sum_net"] = sumNet;
     json["header"] = wire::toJson(header);

@@ -1,5 +1,6 @@
 #include "invoice_repository/entities/invoice_position_entity.h"
 
+#include "api_repository/entity_writer.h"
 #include "core/json/wire.h"
 #include "core/json/wire_lists.h"
 #include "part_repository/entities/individual_part_entity.h"
@@ -37,7 +38,6 @@ nlohmann::ordered_json InvoicePositionEntity::toJson() const
     json["price_b2c_gross"] = priceB2cGross;
     json["tax"] = tax ? taxToJson(*tax) : wire::Json(nullptr);
     json["invoice_position_index"] = invoicePositionIndex;
-    json["position_parts"] =
-        wire::listToJson(positionParts, [](const IndividualPart &part) { return part.toEntity().toJson(); });
+    json["position_parts"] = wire::listToJson(positionParts, &writeThroughEntity<IndividualPart>);
     return json;
 }

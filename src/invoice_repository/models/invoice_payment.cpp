@@ -52,7 +52,6 @@ Json InvoicePayment::toJson() const
     json["reference_domain"] = wire::toStd(
         invoicePaymentReferenceDomainWireText(referenceDomain.value_or(InvoicePaymentReferenceDomain::manual)));
     json["reference"] = wire::toJson(reference);
-    if (!invoicePaymentId.isEmpty())
-        json["invoice_payment_id"] = wire::toStd(invoicePaymentId);
+    wire::putUnlessEmpty(json, "invoice_payment_id", invoicePaymentId);
     return json;
 }

@@ -1,5 +1,6 @@
 #include "job_repository/entities/calendar_event_entity.h"
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -7,33 +8,18 @@
 
 using wire::Json;
 
-namespace {
-
-// Absent or null gives the empty text; any other value its text form (an id sent as a number).
-QString textForm(const Json &json, std::string_view key)
-{
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return wire::toQString(it->get_ref<const std::string &>());
-    return wire::toQString(it->dump());
-}
-
-} // namespace
-
 CalendarEventEntity CalendarEventEntity::fromJson(const Json &json)
 {
     if (!json.is_object())
         throw wire::ReadError(std::string("calendar event: expected an object, got ") + json.type_name());
     CalendarEventEntity entity;
-    entity.calendarEventId = textForm(json, "calendar_event_id");
-    entity.title = textForm(json, "title");
+    entity.calendarEventId = wire::textFormOr(json, "calendar_event_id");
+    entity.title = wire::textFormOr(json, "title");
     entity.description = wire::optionalString(json, "description");
     entity.email = wire::optionalString(json, "email");
     const auto category = json.find("category");
     if (category != json.end() && !category->is_null()) {
-        const QString text = textForm(json, "category");
+        const QString text = wire::textFormOr(json, "category");
         entity.category = calendarEventCategoryFromWireText(text);
         if (*entity.category == CalendarEventCategory::other && text != u"OTHER")
             entity.unknownCategory = wire::toQString(category->dump());
@@ -51,10 +37,8 @@ CalendarEventEntity CalendarEventEntity::fromJson(const Json &json)
     entity.telephone = wire::optionalString(json, "telephone");
     entity.jobNumber = wire::optionalString(json, "job_number");
     entity.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &item) { return Customer::fromEntity(CustomerEntity::fromJson(item)); });
-    if (const auto job = wire::optionalObject<Job>(
-            json, "job", [](const Json &item) { return Job::fromEntity(JobEntity::fromJson(item)); }))
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    if (const auto job = wire::optionalObject<Job>(json, "job", &readThroughEntity<Job, JobEntity>))
         entity.job = std::make_shared<const Job>(*job);
     return entity;
 }

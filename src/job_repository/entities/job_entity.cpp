@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_optional_dates.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -24,22 +27,6 @@
 using wire::Json;
 
 namespace {
-
-// A nested record through its own wire entity.
-template <typename Model, typename Entity> Model readModel(const Json &json)
-{
-    return Model::fromEntity(Entity::fromJson(json));
-}
-
-template <typename Model> Json writeModel(const Model &model)
-{
-    return model.toEntity().toJson();
-}
-
-template <typename Model> Json writeOptional(const std::optional<Model> &model)
-{
-    return model ? writeModel(*model) : Json(nullptr);
-}
 
 Json numberOrNull(const std::optional<double> &number)
 {
@@ -84,20 +71,13 @@ JobEntity Job::toEntity() const
 Job Job::copyWith(const Changes &changes) const
 {
     Job copy = *this;
-    if (changes.customer)
-        copy.customer = changes.customer;
-    if (changes.history)
-        copy.history = *changes.history;
-    if (changes.kvas)
-        copy.kvas = *changes.kvas;
-    if (changes.returnCard)
-        copy.returnCard = changes.returnCard;
-    if (changes.signatureCreated)
-        copy.signatureCreated = *changes.signatureCreated;
-    if (changes.signatureFinished)
-        copy.signatureFinished = *changes.signatureFinished;
-    if (changes.status)
-        copy.status = changes.status;
+    replaceIfGiven(copy.customer, changes.customer);
+    replaceIfGiven(copy.history, changes.history);
+    replaceIfGiven(copy.kvas, changes.kvas);
+    replaceIfGiven(copy.returnCard, changes.returnCard);
+    replaceIfGiven(copy.signatureCreated, changes.signatureCreated);
+    replaceIfGiven(copy.signatureFinished, changes.signatureFinished);
+    replaceIfGiven(copy.status, changes.status);
     copy.createdAt.reset();
     copy.updatedAt.reset();
     copy.statusUpdatedAt.reset();
@@ -111,22 +91,23 @@ JobEntity JobEntity::fromJson(const Json &json)
         throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
     JobEntity job;
     job.jobNumber = wire::stringOr(json, "job_number");
-    job.customer = wire::optionalObject<Customer>(json, "customer", &readModel<Customer, CustomerEntity>);
-    job.status = wire::optionalObject<Status>(json, "status", &readModel<Status, StatusEntity>);
-    job.storage = wire::optionalObject<StoragePlace>(json, "storage", &readModel<StoragePlace, StoragePlaceEntity>);
+    job.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    job.status = wire::optionalObject<Status>(json, "status", &readThroughEntity<Status, StatusEntity>);
+    job.storage =
+        wire::optionalObject<StoragePlace>(json, "storage", &readThroughEntity<StoragePlace, StoragePlaceEntity>);
     job.notes = wire::optionalString(json, "notes");
-    job.process = wire::optionalObject<Process>(json, "process", &readModel<Process, ProcessEntity>);
-    job.user = wire::optionalObject<User>(json, "user", &readModel<User, UserEntity>);
-    job.device = wire::optionalObject<Device>(json, "device", &readModel<Device, DeviceEntity>);
+    job.process = wire::optionalObject<Process>(json, "process", &readThroughEntity<Process, ProcessEntity>);
+    job.user = wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
+    job.device = wire::optionalObject<Device>(json, "device", &readThroughEntity<Device, DeviceEntity>);
     job.color = wire::optionalString(json, "color");
     job.serialNumber = wire::stringOr(json, "serial_number");
     job.additions = wire::optionalString(json, "additions");
-    job.condition = wire::optionalObject<Condition>(json, "condition", &readModel<Condition, ConditionEntity>);
+    job.condition = wire::optionalObject<Condition>(json, "condition", &readThroughEntity<Condition, ConditionEntity>);
     job.conditionNotes = wire::optionalString(json, "condition_notes");
     job.code = wire::optionalString(json, "code");
-    job.errors = wire::objectListOr<Error>(json, "errors", &readModel<Error, ErrorEntity>);
+    job.errors = wire::objectListOr<Error>(json, "errors", &readThroughEntity<Error, ErrorEntity>);
     job.errorNotes = wire::optionalString(json, "error_notes");
-    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readModel<Loaner, LoanerEntity>);
+    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readThroughEntity<Loaner, LoanerEntity>);
     job.history = wire::objectListOr<JobHistory>(json, "history", &JobHistory::fromJson);
     std::stable_sort(job.history.begin(), job.history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
@@ -135,15 +116,15 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.signatureCreated = wire::stringOr(json, "signature_created");
     job.signatureFinished = wire::stringOr(json, "signature_closed");
     job.branchNumber = wire::optionalInt(json, "branch_number");
-    job.individualParts = wire::optionalObjectList<IndividualPart>(json, "individual_parts",
-                                                                   &readModel<IndividualPart, IndividualPartEntity>);
+    job.individualParts = wire::optionalObjectList<IndividualPart>(
+        json, "individual_parts", &readThroughEntity<IndividualPart, IndividualPartEntity>);
     job.returnCard = wire::optionalString(json, "return_card");
     job.externalAccessPin = wire::optionalInt(json, "external_access_pin");
     job.externalKvas = wire::objectListOr<ExternalKVA>(json, "external_kvas", &ExternalKVA::fromJson);
     job.deliveryNotes = wire::objectListOr<DeliveryNote>(json, "delivery_notes", &DeliveryNote::fromJson);
     job.reference = wire::optionalString(json, "reference");
     job.maintenance =
-        wire::optionalObject<Maintenance>(json, "maintenance", &readModel<Maintenance, MaintenanceEntity>);
+        wire::optionalObject<Maintenance>(json, "maintenance", &readThroughEntity<Maintenance, MaintenanceEntity>);
     job.trackingNumber = wire::optionalString(json, "tracking_number");
     job.deliveryService = wire::optionalString(json, "delivery_service");
     job.jobSum = wire::optionalDouble(json, "job_sum");
@@ -151,9 +132,9 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.orderItems = wire::objectListOr<OrderItem>(json, "order_items", [](const Json &item) {
         return OrderItem::fromEntity(OrderItemEntity::fromJson(item, true));
     });
-    job.calendarEvents =
-        wire::objectListOr<CalendarEvent>(json, "calendar_events", &readModel<CalendarEvent, CalendarEventEntity>);
-    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readModel<Kva, KvaEntity>);
+    job.calendarEvents = wire::objectListOr<CalendarEvent>(json, "calendar_events",
+                                                           &readThroughEntity<CalendarEvent, CalendarEventEntity>);
+    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readThroughEntity<Kva, KvaEntity>);
     job.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
     job.updatedAt = wire::optionalDateTimeAsSent(json, "updated_at");
     job.statusUpdatedAt = wire::optionalDateTimeAsSent(json, "status_updated_at");
@@ -161,7 +142,7 @@ JobEntity JobEntity::fromJson(const Json &json)
     job.downPaymentDate = wire::optionalDateTimeAsSent(json, "down_payment_date");
     job.downPaymentSum = wire::optionalDouble(json, "down_payment_sum");
     job.downPaymentReceipt =
-        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readModel<Receipt, ReceiptEntity>);
+        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readThroughEntity<Receipt, ReceiptEntity>);
     job.billingStatus = truncatedInt(json, "billing_status");
     return job;
 }
@@ -169,26 +150,25 @@ JobEntity JobEntity::fromJson(const Json &json)
 Json JobEntity::toJson(bool includeBillingStatus) const
 {
     Json json = Json::object();
-    if (!jobNumber.isEmpty())
-        json["job_number"] = wire::toStd(jobNumber);
+    wire::putUnlessEmpty(json, "job_number", jobNumber);
     json["customer_number"] =
         customer && customer->customerNumber ? Json(wire::toStd(*customer->customerNumber)) : Json(nullptr);
-    json["customer"] = writeOptional(customer);
-    json["status"] = writeOptional(status);
-    json["storage"] = writeOptional(storage);
+    json["customer"] = writeThroughEntityOrNull(customer);
+    json["status"] = writeThroughEntityOrNull(status);
+    json["storage"] = writeThroughEntityOrNull(storage);
     json["notes"] = wire::toJson(notes);
-    json["process"] = writeOptional(process);
-    json["user"] = writeOptional(user);
-    json["device"] = writeOptional(device);
+    json["process"] = writeThroughEntityOrNull(process);
+    json["user"] = writeThroughEntityOrNull(user);
+    json["device"] = writeThroughEntityOrNull(device);
     json["color"] = wire::toJson(color);
     json["serial_number"] = wire::toStd(serialNumber);
     json["additions"] = wire::toJson(additions);
-    json["condition"] = writeOptional(condition);
+    json["condition"] = writeThroughEntityOrNull(condition);
     json["condition_notes"] = wire::toJson(conditionNotes);
     json["code"] = wire::toJson(code);
-    json["errors"] = wire::listToJson(errors, &writeModel<Error>);
+    json["errors"] = wire::listToJson(errors, &writeThroughEntity<Error>);
     json["error_notes"] = wire::toJson(errorNotes);
-    json["loaner"] = writeOptional(loaner);
+    json["loaner"] = writeThroughEntityOrNull(loaner);
     json["history"] = wire::listToJson(history, [](const JobHistory &entry) { return entry.toJson(); });
     json["kva_from"] = numberOrNull(kvaFrom);
     json["job_checklist"] = wire::listToJson(jobChecklist.value_or(QList<JobChecklist>{}),
@@ -197,13 +177,13 @@ Json JobEntity::toJson(bool includeBillingStatus) const
     json["signature_closed"] = signatureFileName(signatureFinished);
     json["branch_number"] = integerOrNull(branchNumber);
     json["individual_parts"] =
-        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeModel<IndividualPart>);
+        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeThroughEntity<IndividualPart>);
     json["return_card"] = wire::toJson(returnCard);
     json["external_access_pin"] = integerOrNull(externalAccessPin);
     json["external_kvas"] = wire::listToJson(externalKvas, [](const ExternalKVA &kva) { return kva.toJson(); });
     json["delivery_notes"] = wire::listToJson(deliveryNotes, [](const DeliveryNote &note) { return note.toJson(); });
     json["reference"] = wire::toJson(reference);
-    json["maintenance"] = writeOptional(maintenance);
+    json["maintenance"] = writeThroughEntityOrNull(maintenance);
     json["tracking_number"] = wire::toJson(trackingNumber);
     json["delivery_service"] = wire::toJson(deliveryService);
     json["job_sum"] = numberOrNull(jobSum);
@@ -215,8 +195,8 @@ Json JobEntity::toJson(bool includeBillingStatus) const
             extraFields.push_back(value.toJson());
     }
     json["job_extra_fields"] = std::move(extraFields);
-    json["order_items"] = wire::listToJson(orderItems, &writeModel<OrderItem>);
-    json["kvas"] = wire::listToJson(kvas, &writeModel<Kva>);
+    json["order_items"] = wire::listToJson(orderItems, &writeThroughEntity<OrderItem>);
+    json["kvas"] = wire::listToJson(kvas, &writeThroughEntity<Kva>);
     json["down_payment_date"] = wire::dateTimeAsHeldOrNull(downPaymentDate);
     json["down_payment_sum"] = numberOrNull(downPaymentSum);
     json["down_payment_receipt_number"] =

@@ -1,5 +1,7 @@
 #include "job_repository/entities/order_item_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "job_repository/entities/job_entity.h"
 
@@ -26,8 +28,7 @@ OrderItemEntity OrderItem::toEntity() const
 OrderItem OrderItem::copyWith(std::optional<std::optional<QDateTime>> newOrderedAt) const
 {
     OrderItem copy = *this;
-    if (newOrderedAt)
-        copy.orderedAt = *newOrderedAt;
+    replaceIfGiven(copy.orderedAt, newOrderedAt);
     return copy;
 }
 
@@ -44,8 +45,7 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
     entity.createdAt = wire::optionalDateTime(json, "created_at");
     entity.orderedAt = wire::optionalDateTime(json, "ordered_at");
     if (!nested) {
-        if (const auto job = wire::optionalObject<Job>(
-                json, "job", [](const Json &item) { return Job::fromEntity(JobEntity::fromJson(item)); }))
+        if (const auto job = wire::optionalObject<Job>(json, "job", &readThroughEntity<Job, JobEntity>))
             entity.job = std::make_shared<const Job>(*job);
     }
     return entity;
@@ -54,8 +54,7 @@ OrderItemEntity OrderItemEntity::fromJson(const Json &json, bool nested)
 Json OrderItemEntity::toJson() const
 {
     Json json = Json::object();
-    if (!orderItemId.isEmpty())
-        json["order_item_id"] = wire::toStd(orderItemId);
+    wire::putUnlessEmpty(json, "order_item_id", orderItemId);
     json["job_number"] = wire::toJson(jobNumber);
     json["item_name"] = wire::toJson(itemName);
     json["supplier"] = supplier && !supplier->isEmpty() ? Json(wire::toStd(*supplier)) : Json(nullptr);

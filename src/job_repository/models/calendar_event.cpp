@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/bloc/replace_if_given.h"
 #include "job_repository/entities/calendar_event_entity.h"
 
 namespace {
@@ -45,11 +46,8 @@ CalendarEvent CalendarEvent::copyWith(std::optional<bool> newConfirmed, std::opt
                                       std::optional<QDateTime> newEnd) const
 {
     CalendarEvent copy = *this;
-    if (newConfirmed)
-        copy.confirmed = *newConfirmed;
-    if (newStart)
-        copy.startTime = *newStart;
-    if (newEnd)
-        copy.endTime = *newEnd;
+    replaceIfGiven(copy.confirmed, newConfirmed);
+    replaceIfGiven(copy.startTime, newStart);
+    replaceIfGiven(copy.endTime, newEnd);
     return copy;
 }

@@ -17,8 +17,7 @@ DeliveryNote DeliveryNote::fromJson(const Json &json)
 Json DeliveryNote::toJson() const
 {
     Json json = Json::object();
-    if (!deliveryNoteId.isEmpty())
-        json["delivery_note_id"] = wire::toStd(deliveryNoteId);
+    wire::putUnlessEmpty(json, "delivery_note_id", deliveryNoteId);
     json["delivery_target_id"] = wire::toStd(deliveryTarget.deliveryTargetId);
     json["delivery_target"] = deliveryTarget.toJson();
     json["goal"] = wire::toStd(goal);

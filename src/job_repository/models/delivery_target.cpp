@@ -18,8 +18,7 @@ DeliveryTarget DeliveryTarget::fromJson(const Json &json)
 Json DeliveryTarget::toJson() const
 {
     Json json = Json::object();
-    if (!deliveryTargetId.isEmpty())
-        json["delivery_target_id"] = wire::toStd(deliveryTargetId);
+    wire::putUnlessEmpty(json, "delivery_target_id", deliveryTargetId);
     json["company"] = wire::toStd(company);
     json["contact_person"] = wire::toJson(contactPerson);
     json["street"] = wire::toStd(street);

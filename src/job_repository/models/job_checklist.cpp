@@ -1,5 +1,6 @@
 #include "job_repository/models/job_checklist.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 
 using wire::Json;
@@ -18,8 +19,7 @@ JobChecklist JobChecklist::fromJson(const Json &json)
 Json JobChecklist::toJson() const
 {
     Json json = Json::object();
-    if (!jobChecklistItemId.isEmpty())
-        json["job_checklist_item_id"] = wire::toStd(jobChecklistItemId);
+    wire::putUnlessEmpty(json, "job_checklist_item_id", jobChecklistItemId);
     json["criteria"] = wire::toStd(criteria);
     json["notes"] = wire::toStd(notes);
     json["before"] = before;
@@ -31,11 +31,8 @@ JobChecklist JobChecklist::copyWith(std::optional<int> newAfter, std::optional<i
                                     std::optional<QString> newNotes) const
 {
     JobChecklist copy = *this;
-    if (newAfter)
-        copy.after = *newAfter;
-    if (newBefore)
-        copy.before = *newBefore;
-    if (newNotes)
-        copy.notes = *newNotes;
+    replaceIfGiven(copy.after, newAfter);
+    replaceIfGiven(copy.before, newBefore);
+    replaceIfGiven(copy.notes, newNotes);
     return copy;
 }

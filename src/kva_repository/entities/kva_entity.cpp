@@ -54,8 +54,7 @@ KvaPosition KvaPosition::fromJson(const Json &json)
 Json KvaPosition::toJson(bool requiredPosition) const
 {
     Json json = Json::object();
-    if (!positionId.isEmpty())
-        json[requiredPosition ? "required_position_id" : "optional_position_id"] = wire::toStd(positionId);
+    wire::putUnlessEmpty(json, requiredPosition ? "required_position_id" : "optional_position_id", positionId);
     json["index"] = index;
     json["option_description"] = wire::toStd(optionDescription);
     json["option_price"] = optionPrice;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/german_number.h"
 #include "kva_repository/entities/kva_entity.h"
 
@@ -51,8 +52,7 @@ Kva Kva::copyWith(KvaGroups required, KvaGroups optional, std::optional<Status> 
     Kva copy = *this;
     copy.requiredPositions = std::move(required);
     copy.optionalPositions = std::move(optional);
-    if (newStatus)
-        copy.status = std::move(*newStatus);
+    replaceIfGiven(copy.status, std::move(newStatus));
     return copy;
 }
 

@@ -1,5 +1,6 @@
 #include "kva_repository/models/kva_position.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/german_number.h"
 
 KvaPosition::KvaPosition(QString positionId, int index, QString optionDescription, double optionPrice,
@@ -24,10 +25,8 @@ QString KvaPosition::priceText(double price)
 KvaPosition KvaPosition::copyWith(std::optional<int> newIndex, std::optional<bool> newSelected) const
 {
     KvaPosition copy = *this;
-    if (newIndex)
-        copy.index = *newIndex;
-    if (newSelected)
-        copy.selected = *newSelected;
+    replaceIfGiven(copy.index, newIndex);
+    replaceIfGiven(copy.selected, newSelected);
     return copy;
 }
 

@@ -2,29 +2,14 @@
 
 #include <algorithm>
 
-#include "core/json/wire.h"
+#include "core/json/wire_lists.h"
 #include "device_repository/entities/device_entity.h"
 
 namespace {
 
-std::optional<QString> readJobNumber(const wire::Json &json)
-{
-    const auto it = json.find("jobIds");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
-}
-
 QList<LoanerHistory> readHistory(const wire::Json &json)
 {
-    const auto it = json.find("history");
-    QList<LoanerHistory> history;
-    if (it == json.end() || it->is_null())
-        return history;
-    if (!it->is_array())
-        throw wire::ReadError(std::string("key \"history\": expected a list, got ") + it->type_name());
-    for (const wire::Json &item : *it)
-        history.append(LoanerHistory::fromJson(item));
+    QList<LoanerHistory> history = wire::listOr<LoanerHistory>(json, "history", &LoanerHistory::fromJson);
     std::stable_sort(history.begin(), history.end(),
                      [](const LoanerHistory &a, const LoanerHistory &b) { return a.date > b.date; });
     return history;
@@ -39,7 +24,7 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
     entity.name = wire::requireString(json, "name");
     entity.imei = wire::requireString(json, "imei");
     entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
-    entity.jobNumber = readJobNumber(json);
+    entity.jobNumber = wire::optionalNestedString(json, "jobIds", "job_number");
     entity.history = readHistory(json);
     return entity;
 }
@@ -47,8 +32,7 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json LoanerEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!loanerId.isEmpty())
-        json["loaner_id"] = wire::toJson(loanerId);
+    wire::putUnlessEmpty(json, "loaner_id", loanerId);
     json["name"] = wire::toJson(name);
     json["imei"] = wire::toJson(imei);
     json["device"] = device.toEntity().toJson();

@@ -1,5 +1,6 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_as_held.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
@@ -33,10 +34,9 @@ MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json
 nlohmann::ordered_json MaintenanceEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!maintenanceId.isEmpty())
-        json["maintenance_id"] = wire::toJson(maintenanceId);
-    json["customer"] = customer ? customer->toEntity().toJson() : wire::Json(nullptr);
-    json["device"] = device ? device->toEntity().toJson() : wire::Json(nullptr);
+    wire::putUnlessEmpty(json, "maintenance_id", maintenanceId);
+    json["customer"] = writeThroughEntityOrNull(customer);
+    json["device"] = writeThroughEntityOrNull(device);
     json["serial_number"] = wire::toJson(serialNumber.trimmed());
     json["first_maintenance"] = wire::toJson(wire::formatDateTimeAsHeld(firstMaintenance));
     json["repeat_interval"] = repeatTime;

@@ -1,5 +1,6 @@
 #include "offer_repository/entities/offer_entity.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_color.h"
 
 using wire::Json;
@@ -17,8 +18,7 @@ OfferEntity Offer::toEntity() const
 Offer Offer::copyWith(std::optional<QString> newBackgroundImage) const
 {
     Offer copy = *this;
-    if (newBackgroundImage)
-        copy.backgroundImage = std::move(newBackgroundImage);
+    replaceIfGiven(copy.backgroundImage, std::move(newBackgroundImage));
     return copy;
 }
 
@@ -51,7 +51,6 @@ Json OfferEntity::toJson() const
     json["disable_job_count"] = disableJobCount;
     json["enabled"] = enabled;
     json["background_image"] = wire::toJson(backgroundImage);
-    if (!offerId.isEmpty())
-        json["offer_id"] = wire::toStd(offerId);
+    wire::putUnlessEmpty(json, "offer_id", offerId);
     return json;
 }

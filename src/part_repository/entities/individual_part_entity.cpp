@@ -40,8 +40,7 @@ IndividualPartEntity IndividualPartEntity::fromJson(const nlohmann::ordered_json
 nlohmann::ordered_json IndividualPartEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!individualPartId.isEmpty())
-        json["individual_part_id"] = wire::toJson(individualPartId);
+    wire::putUnlessEmpty(json, "individual_part_id", individualPartId);
     json["used"] = used;
     json["purchase_price"] = purchasePrice;
     json["invoice_number"] = wire::toJson(invoiceNumber);

@@ -1,23 +1,12 @@
 #include "part_repository/entities/part_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_lists.h"
 #include "device_repository/entities/device_entity.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 namespace {
-
-QList<Device> readDevices(const wire::Json &json)
-{
-    const auto it = json.find("devices");
-    QList<Device> devices;
-    if (it == json.end() || it->is_null())
-        return devices;
-    if (!it->is_array())
-        throw wire::ReadError(std::string("key \"devices\": expected a list, got ") + it->type_name());
-    for (const wire::Json &item : *it)
-        devices.append(Device::fromEntity(DeviceEntity::fromJson(item)));
-    return devices;
-}
 
 PartAvailabilityStatus readStatus(const wire::Json &json)
 {
@@ -32,7 +21,7 @@ PartAvailabilityStatus readStatus(const wire::Json &json)
 PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
 {
     PartEntity entity;
-    entity.devices = readDevices(json);
+    entity.devices = wire::listOr<Device>(json, "devices", &readThroughEntity<Device, DeviceEntity>);
     entity.partNumber = wire::requireString(json, "part_number");
     entity.name = wire::requireString(json, "name");
     entity.description = wire::stringOr(json, "description");
@@ -57,9 +46,7 @@ PartEntity PartEntity::fromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json PartEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    wire::Json deviceList = wire::Json::array();
-    for (const Device &device : devices)
-        deviceList.push_back(device.toEntity().toJson());
+    wire::Json deviceList = wire::listToJson(devices, &writeThroughEntity<Device>);
     json["devices"] = std::move(deviceList);
     json["part_number"] = wire::toJson(partNumber);
     json["name"] = wire::toJson(name);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "api_repository/entity_reader.h"
 #include "core/json/wire.h"
 #include "core/json/wire_lists.h"
 #include "user_repository/entities/user_entity.h"
@@ -12,8 +13,7 @@ namespace {
 
 std::optional<User> timeTrackingUser(const Json &json)
 {
-    return wire::optionalObject<User>(json, "user",
-                                      [](const Json &item) { return User::fromEntity(UserEntity::fromJson(item)); });
+    return wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
 }
 
 // A JSON number truncated to an integer; anything else (absent, null, text) none.
@@ -98,8 +98,7 @@ PauseEntity PauseEntity::fromJson(const Json &json)
 Json PauseEntity::toJson() const
 {
     Json json = Json::object();
-    if (!pauseId.isEmpty())
-        json["pause_id"] = wire::toStd(pauseId);
+    wire::putUnlessEmpty(json, "pause_id", pauseId);
     json["start_time"] = timeTrackingTime(startTime);
     json["end_time"] = wire::toJson(endTime);
     return json;
@@ -139,8 +138,7 @@ TrackedTimeEntity TrackedTimeEntity::fromJson(const Json &json)
 Json TrackedTimeEntity::toJson() const
 {
     Json json = Json::object();
-    if (!trackedTimeId.isEmpty())
-        json["tracked_time_id"] = wire::toStd(trackedTimeId);
+    wire::putUnlessEmpty(json, "tracked_time_id", trackedTimeId);
     json["user_email"] = wire::toStd(userEmail);
     json["start_time"] = timeTrackingTime(startTime);
     json["end_time"] = wire::toJson(endTime);
@@ -207,8 +205,7 @@ VacationEntity VacationEntity::fromJson(const Json &json)
 Json VacationEntity::toJson() const
 {
     Json json = Json::object();
-    if (!vacationId.isEmpty())
-        json["vacation_id"] = wire::toStd(vacationId);
+    wire::putUnlessEmpty(json, "vacation_id", vacationId);
     json["user_email"] = wire::toStd(userEmail);
     json["start_time"] = timeTrackingTime(startTime);
     json["end_time"] = timeTrackingTime(endTime);
@@ -242,8 +239,7 @@ ScheduledWorkEntity ScheduledWorkEntity::fromJson(const Json &json)
 Json ScheduledWorkEntity::toJson() const
 {
     Json json = Json::object();
-    if (!scheduledWorkId.isEmpty())
-        json["scheduled_work_id"] = wire::toStd(scheduledWorkId);
+    wire::putUnlessEmpty(json, "scheduled_work_id", scheduledWorkId);
     json["user_email"] = wire::toStd(userEmail);
     json["start_time"] = timeTrackingTime(startTime);
     json["end_time"] = timeTrackingTime(endTime);

@@ -1,5 +1,6 @@
 #include "scheduled_work_repository/models/time_tracking_records.h"
 
+#include "core/bloc/replace_if_given.h"
 #include "scheduled_work_repository/entities/time_tracking_entities.h"
 #include "user_repository/entities/user_entity.h"
 
@@ -43,12 +44,9 @@ TrackedTime TrackedTime::copyWith(std::optional<QDateTime> newStart, std::option
                                   std::optional<QList<Pause>> newPauses) const
 {
     TrackedTime copy = *this;
-    if (newStart)
-        copy.startTime = *newStart;
-    if (newEnd)
-        copy.endTime = *newEnd;
-    if (newPauses)
-        copy.pauses = *newPauses;
+    replaceIfGiven(copy.startTime, newStart);
+    replaceIfGiven(copy.endTime, newEnd);
+    replaceIfGiven(copy.pauses, newPauses);
     return copy;
 }
 

@@ -8,14 +8,6 @@ using wire::Json;
 
 namespace {
 
-QString summaryText(const Json &json, const char *key)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return {};
-    return it->is_string() ? wire::toQString(it->get<std::string>()) : wire::toQString(it->dump());
-}
-
 // A number as it is; a text read with a decimal point; anything unreadable 0.
 double summaryHours(const Json &json, const char *key)
 {
@@ -23,14 +15,14 @@ double summaryHours(const Json &json, const char *key)
     if (it != json.end() && it->is_number())
         return it->get<double>();
     bool ok = false;
-    const double value = summaryText(json, key).toDouble(&ok);
+    const double value = wire::textFormOr(json, key).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
 }
 
 // The calendar day as written, without moving a UTC time into local time.
 std::optional<QDate> summaryDay(const Json &json, const char *key)
 {
-    const QString text = summaryText(json, key);
+    const QString text = wire::textFormOr(json, key);
     if (text.isEmpty())
         return std::nullopt;
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -47,8 +39,8 @@ TrackedTimeSummary TrackedTimeSummary::fromJson(const Json &json)
     TrackedTimeSummary summary;
     if (!json.is_object())
         return summary;
-    summary.from = summaryText(json, "from");
-    summary.to = summaryText(json, "to");
+    summary.from = wire::textFormOr(json, "from");
+    summary.to = wire::textFormOr(json, "to");
     summary.trackedHours = summaryHours(json, "tracked_hours");
     summary.pendingHours = summaryHours(json, "pending_hours");
     summary.pauseHours = summaryHours(json, "pause_hours");
@@ -66,9 +58,9 @@ TrackedTimeOverviewEntry TrackedTimeOverviewEntry::fromJson(const Json &json)
     TrackedTimeOverviewEntry entry;
     if (!json.is_object())
         return entry;
-    entry.userEmail = summaryText(json, "user_email");
-    entry.firstName = summaryText(json, "first_name");
-    entry.lastName = summaryText(json, "last_name");
+    entry.userEmail = wire::textFormOr(json, "user_email");
+    entry.firstName = wire::textFormOr(json, "first_name");
+    entry.lastName = wire::textFormOr(json, "last_name");
     if (const auto branch = json.find("branch_number"); branch != json.end()) {
         if (branch->is_number()) {
             const double value = std::trunc(branch->get<double>());

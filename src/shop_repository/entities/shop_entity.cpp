@@ -2,51 +2,13 @@
 
 #include <algorithm>
 
-#include "core/json/wire.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_lists.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 namespace {
 
 using wire::Json;
-
-// Null or absent gives none; any other non-object fails the record.
-template <typename Record, typename Read>
-std::optional<Record> optionalObject(const Json &json, std::string_view key, Read read)
-{
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_object())
-        throw wire::ReadError("key \"" + std::string(key) + "\": expected an object, got " + it->type_name());
-    return read(*it);
-}
-
-template <typename Record, typename Read>
-QList<Record> readList(const Json &json, std::string_view key, bool required, Read read)
-{
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null()) {
-        if (required)
-            throw wire::ReadError("key \"" + std::string(key) + "\": missing");
-        return {};
-    }
-    if (!it->is_array())
-        throw wire::ReadError("key \"" + std::string(key) + "\": expected a list, got " + it->type_name());
-    QList<Record> records;
-    records.reserve(qsizetype(it->size()));
-    for (const Json &element : *it)
-        records.append(read(element));
-    return records;
-}
-
-template <typename Record, typename Write> Json writeList(const QList<Record> &records, Write write)
-{
-    Json list = Json::array();
-    for (const Record &record : records)
-        list.push_back(write(record));
-    return list;
-}
 
 template <typename Record, typename Write> Json objectOrNull(const std::optional<Record> &record, Write write)
 {
@@ -82,20 +44,21 @@ ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json)
     shop.kvaStyle = wire::requireInt32(json, "kva_style");
     shop.kvaFooter = wire::stringOr(json, "kva_footer");
     shop.invoiceText = wire::stringOr(json, "invoice_text");
-    shop.shopDetails = optionalObject<ShopDetails>(json, "shop_details", shopDetailsFromJson);
-    shop.shopFiles = optionalObject<ShopFiles>(json, "shop_files", shopFilesFromJson);
-    shop.numberCircles = optionalObject<NumberCircles>(json, "shop_number_circles", numberCirclesFromJson);
-    shop.emailSettings = optionalObject<ShopEmailSettings>(json, "shop_email_settings", shopEmailSettingsFromJson);
-    shop.shopSmtp = optionalObject<ShopSmtp>(json, "shop_smtp", shopSmtpFromJson);
-    shop.emailTemplates = readList<EmailTemplate>(json, "shop_email_templates", false, emailTemplateFromJson);
-    shop.notices = readList<ShopNotice>(json, "shop_notices", true, shopNoticeFromJson);
-    shop.additionalPdfs = readList<ShopAdditionalPdf>(json, "shop_additional_pdfs", false, shopAdditionalPdfFromJson);
-    shop.checklistItems = readList<ChecklistItem>(json, "shop_checklists", false, checklistItemFromJson);
-    shop.extraFields = readList<ExtraField>(json, "extra_fields", false, extraFieldFromJson);
-    shop.taxRates = readList<Tax>(json, "tax_rates", false, taxFromJson);
+    shop.shopDetails = wire::optionalObject<ShopDetails>(json, "shop_details", shopDetailsFromJson);
+    shop.shopFiles = wire::optionalObject<ShopFiles>(json, "shop_files", shopFilesFromJson);
+    shop.numberCircles = wire::optionalObject<NumberCircles>(json, "shop_number_circles", numberCirclesFromJson);
+    shop.emailSettings =
+        wire::optionalObject<ShopEmailSettings>(json, "shop_email_settings", shopEmailSettingsFromJson);
+    shop.shopSmtp = wire::optionalObject<ShopSmtp>(json, "shop_smtp", shopSmtpFromJson);
+    shop.emailTemplates = wire::listOr<EmailTemplate>(json, "shop_email_templates", emailTemplateFromJson);
+    shop.notices = wire::requireList<ShopNotice>(json, "shop_notices", shopNoticeFromJson);
+    shop.additionalPdfs = wire::listOr<ShopAdditionalPdf>(json, "shop_additional_pdfs", shopAdditionalPdfFromJson);
+    shop.checklistItems = wire::listOr<ChecklistItem>(json, "shop_checklists", checklistItemFromJson);
+    shop.extraFields = wire::listOr<ExtraField>(json, "extra_fields", extraFieldFromJson);
+    shop.taxRates = wire::listOr<Tax>(json, "tax_rates", taxFromJson);
     std::stable_sort(shop.taxRates.begin(), shop.taxRates.end(), taxRateOrder);
     shop.publicCalendarTimeSlots =
-        readList<PublicCalendarTimeSlot>(json, "public_calendar_time_slots", false, publicCalendarTimeSlotFromJson);
+        wire::listOr<PublicCalendarTimeSlot>(json, "public_calendar_time_slots", publicCalendarTimeSlotFromJson);
     return shop;
 }
 
@@ -132,12 +95,12 @@ nlohmann::ordered_json ShopEntity::toJson(bool saveNumberCircle) const
     json["shop_email_settings"] = objectOrNull(emailSettings, shopEmailSettingsToJson);
     if (shopSmtp)
         json["shop_smtp"] = shopSmtp->isEmpty() ? Json(nullptr) : shopSmtpToJson(*shopSmtp);
-    json["shop_email_templates"] = writeList(emailTemplates, emailTemplateToJson);
-    json["shop_notices"] = writeList(notices, shopNoticeToJson);
-    json["shop_additional_pdfs"] = writeList(additionalPdfs, shopAdditionalPdfToJson);
-    json["shop_checklists"] = writeList(checklistItems, checklistItemToJson);
-    json["extra_fields"] = writeList(extraFields, extraFieldToJson);
-    json["tax_rates"] = writeList(taxRates, taxToJson);
-    json["public_calendar_time_slots"] = writeList(publicCalendarTimeSlots, publicCalendarTimeSlotToJson);
+    json["shop_email_templates"] = wire::listToJson(emailTemplates, emailTemplateToJson);
+    json["shop_notices"] = wire::listToJson(notices, shopNoticeToJson);
+    json["shop_additional_pdfs"] = wire::listToJson(additionalPdfs, shopAdditionalPdfToJson);
+    json["shop_checklists"] = wire::listToJson(checklistItems, checklistItemToJson);
+    json["extra_fields"] = wire::listToJson(extraFields, extraFieldToJson);
+    json["tax_rates"] = wire::listToJson(taxRates, taxToJson);
+    json["public_calendar_time_slots"] = wire::listToJson(publicCalendarTimeSlots, publicCalendarTimeSlotToJson);
     return json;
 }

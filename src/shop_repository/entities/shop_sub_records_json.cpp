@@ -1,7 +1,7 @@
 #include "shop_repository/entities/shop_sub_records_json.h"
 
-#include "core/json/wire.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_lists.h"
 
 namespace {
 
@@ -15,14 +15,6 @@ int requireInt(const Json &json, std::string_view key)
 Json nullWhenEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() ? wire::toJson(*text) : Json(nullptr);
-}
-
-// The text form of a list element that may arrive as a number.
-QString elementText(const Json &value)
-{
-    if (value.is_string())
-        return wire::toQString(value.get_ref<const std::string &>());
-    return wire::toQString(value.dump());
 }
 
 QString formatAsHeld(const QDateTime &time)
@@ -199,14 +191,8 @@ ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
 {
     QString id = wire::requireString(json, "shop_notice_id");
     const int shopNumber = requireInt(json, "shop_number");
-    QStringList groups;
-    const auto it = json.find("group_ids");
-    if (it != json.end() && !it->is_null()) {
-        if (!it->is_array())
-            throw wire::ReadError(std::string("key \"group_ids\": expected a list, got ") + it->type_name());
-        for (const Json &group : *it)
-            groups.append(elementText(group));
-    }
+    // Group ids may arrive as numbers.
+    QStringList groups = wire::listOr<QString>(json, "group_ids", &wire::textForm);
     return ShopNotice(std::move(id), shopNumber, std::move(groups), wire::stringOr(json, "message"),
                       wire::boolOr(json, "error_based", false));
 }
@@ -214,8 +200,7 @@ ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json shopNoticeToJson(const ShopNotice &notice)
 {
     Json json = Json::object();
-    if (!notice.shopNoticeId().isEmpty())
-        json["shop_notice_id"] = wire::toJson(notice.shopNoticeId());
+    wire::putUnlessEmpty(json, "shop_notice_id", notice.shopNoticeId());
     json["shop_number"] = notice.shopNumber();
     json["group_ids"] = wire::toJson(notice.groups());
     json["message"] = wire::toJson(notice.message());
@@ -233,8 +218,7 @@ ChecklistItem checklistItemFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json checklistItemToJson(const ChecklistItem &item)
 {
     Json json = Json::object();
-    if (!item.checklistItemId().isEmpty())
-        json["checklist_item_id"] = wire::toJson(item.checklistItemId());
+    wire::putUnlessEmpty(json, "checklist_item_id", item.checklistItemId());
     json["shop_number"] = item.shopNumber();
     json["criteria"] = wire::toJson(item.criteria());
     return json;
@@ -265,8 +249,7 @@ ExtraField extraFieldFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json extraFieldToJson(const ExtraField &field)
 {
     Json json = Json::object();
-    if (!field.extraFieldId.isEmpty())
-        json["extra_field_id"] = wire::toJson(field.extraFieldId);
+    wire::putUnlessEmpty(json, "extra_field_id", field.extraFieldId);
     json["shop_number"] = field.shopNumber;
     json["domain"] = wire::toJson(field.domain);
     json["field_name"] = wire::toJson(field.fieldName);
@@ -288,8 +271,7 @@ nlohmann::ordered_json taxToJson(const Tax &tax)
 {
     Json json = Json::object();
     json["tax_rate"] = tax.taxRate;
-    if (!tax.taxId.isEmpty())
-        json["tax_id"] = wire::toJson(tax.taxId);
+    wire::putUnlessEmpty(json, "tax_id", tax.taxId);
     return json;
 }
 
@@ -305,8 +287,7 @@ ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json)
 nlohmann::ordered_json shopAdditionalPdfToJson(const ShopAdditionalPdf &pdf)
 {
     Json json = Json::object();
-    if (!pdf.shopAdditionalPdfId().isEmpty())
-        json["shop_additional_pdf_id"] = wire::toJson(pdf.shopAdditionalPdfId());
+    wire::putUnlessEmpty(json, "shop_additional_pdf_id", pdf.shopAdditionalPdfId());
     json["file_name"] = wire::toJson(pdf.fileName());
     json["display_name"] = wire::toJson(pdf.displayName());
     return json;
@@ -343,8 +324,7 @@ PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_js
 nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot)
 {
     Json json = Json::object();
-    if (!slot.publicCalendarTimeSlotId.isEmpty())
-        json["public_calendar_time_slot_id"] = wire::toJson(slot.publicCalendarTimeSlotId);
+    wire::putUnlessEmpty(json, "public_calendar_time_slot_id", slot.publicCalendarTimeSlotId);
     json["branch_number"] = slot.branchNumber;
     json["weekday"] = slot.weekday;
     json["start_time"] = wire::toJson(formatAsHeld(slot.startTime));

@@ -1,6 +1,9 @@
 #include "signature_repository/entities/job_to_sign_entity.h"
 
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
+#include "core/bloc/replace_if_given.h"
 #include "core/json/wire_lists.h"
 #include "core/utils/enum_texts.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -41,10 +44,8 @@ JobToSignEntity JobToSign::toEntity() const
 JobToSign JobToSign::copyWith(std::optional<QString> newEnteredCode, std::optional<QString> newSignature) const
 {
     JobToSign copy = *this;
-    if (newEnteredCode)
-        copy.enteredCode = std::move(newEnteredCode);
-    if (newSignature)
-        copy.signature = std::move(newSignature);
+    replaceIfGiven(copy.enteredCode, std::move(newEnteredCode));
+    replaceIfGiven(copy.signature, std::move(newSignature));
     return copy;
 }
 
@@ -56,12 +57,9 @@ bool JobToSign::isAnswered() const
 JobToSignEntity JobToSignEntity::fromJson(const Json &json)
 {
     JobToSignEntity entity;
-    entity.customer = wire::optionalObject<Customer>(
-        json, "customer", [](const Json &object) { return Customer::fromEntity(CustomerEntity::fromJson(object)); });
-    entity.device = wire::optionalObject<Device>(
-        json, "device", [](const Json &object) { return Device::fromEntity(DeviceEntity::fromJson(object)); });
-    entity.errors = wire::objectListOr<Error>(
-        json, "errors", [](const Json &object) { return Error::fromEntity(ErrorEntity::fromJson(object)); });
+    entity.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
+    entity.device = wire::optionalObject<Device>(json, "device", &readThroughEntity<Device, DeviceEntity>);
+    entity.errors = wire::objectListOr<Error>(json, "errors", &readThroughEntity<Error, ErrorEntity>);
     entity.serialNumber = wire::optionalString(json, "serial_number");
     entity.additions = wire::optionalString(json, "additions");
     entity.repairCost = wire::optionalDouble(json, "repair_cost");
@@ -74,9 +72,8 @@ JobToSignEntity JobToSignEntity::fromJson(const Json &json)
     entity.signature = wire::optionalString(json, "signature");
     entity.enteredCode = wire::optionalString(json, "entered_code");
     entity.jobToSignId = wire::requireString(json, "job_to_sign_id");
-    entity.boughtDevice = wire::optionalObject<BoughtDevice>(json, "bought_device", [](const Json &object) {
-        return BoughtDevice::fromEntity(BoughtDeviceEntity::fromJson(object));
-    });
+    entity.boughtDevice =
+        wire::optionalObject<BoughtDevice>(json, "bought_device", &readThroughEntity<BoughtDevice, BoughtDeviceEntity>);
     entity.boughtDeviceId = wire::optionalString(json, "bought_device_id");
     return entity;
 }
@@ -86,7 +83,7 @@ Json JobToSignEntity::toJson() const
     Json json = Json::object();
     json["customer_number"] = customer ? wire::toJson(customer->customerNumber) : Json(nullptr);
     json["device_id"] = device ? Json(wire::toStd(device->deviceId)) : Json(nullptr);
-    json["errors"] = wire::listToJson(errors, [](const Error &error) { return error.toEntity().toJson(); });
+    json["errors"] = wire::listToJson(errors, &writeThroughEntity<Error>);
     json["serial_number"] = wire::toJson(serialNumber);
     json["additions"] = wire::toJson(additions);
     json["repair_cost"] = repairCost ? Json(*repairCost) : Json(nullptr);
@@ -94,8 +91,7 @@ Json JobToSignEntity::toJson() const
     json["request_type"] = signatureTypeIndex(requestType);
     json["signature"] = wire::toJson(signature);
     json["entered_code"] = wire::toJson(enteredCode);
-    if (!jobToSignId.isEmpty())
-        json["job_to_sign_id"] = wire::toStd(jobToSignId);
+    wire::putUnlessEmpty(json, "job_to_sign_id", jobToSignId);
     // The device's own id stands in when no id is given; an empty id is left out, a missing one is
     // sent as null.
     std::optional<QString> deviceId = boughtDeviceId;

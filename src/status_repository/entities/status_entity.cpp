@@ -1,23 +1,16 @@
 #include "status_repository/entities/status_entity.h"
 
-#include "core/json/wire.h"
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_lists.h"
 
 namespace {
 
 std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key)
 {
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return nullptr;
-    if (!it->is_object())
-        throw wire::ReadError("key \"" + std::string(key) + "\": expected an object, got " + it->type_name());
-    return std::make_shared<const Status>(Status::fromEntity(StatusEntity::fromJson(*it)));
-}
-
-wire::Json writeNested(const std::shared_ptr<const Status> &status)
-{
-    return status ? status->toEntity().toJson() : wire::Json(nullptr);
+    std::optional<Status> status = wire::optionalObject<Status>(json, key, &readThroughEntity<Status, StatusEntity>);
+    return status ? std::make_shared<const Status>(std::move(*status)) : nullptr;
 }
 
 wire::Json nestedIndex(const std::shared_ptr<const Status> &status)
@@ -62,9 +55,9 @@ nlohmann::ordered_json StatusEntity::toJson() const
     json["email_text"] = wire::toJson(emailText);
     json["automatic_notification"] = automaticNotification;
     json["clear_storage"] = clearStorage;
-    json["next_status"] = writeNested(nextStatus);
+    json["next_status"] = writeThroughEntityOrNull(nextStatus);
     json["next_status_index"] = nestedIndex(nextStatus);
-    json["appointment_status"] = writeNested(appointmentStatus);
+    json["appointment_status"] = writeThroughEntityOrNull(appointmentStatus);
     json["appointment_status_index"] = nestedIndex(appointmentStatus);
     return json;
 }

@@ -4,14 +4,6 @@
 
 namespace {
 
-std::optional<QString> readJobNumber(const wire::Json &json)
-{
-    const auto it = json.find("jobIds");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    return wire::optionalString(wire::requireObject(json, "jobIds"), "job_number");
-}
-
 QStringList requireStringList(const wire::Json &json, std::string_view key)
 {
     const auto it = json.find(std::string(key));
@@ -28,7 +20,7 @@ StoragePlaceEntity StoragePlaceEntity::fromJson(const nlohmann::ordered_json &js
     entity.storageIndex = wire::requireInt32(json, "storage_index");
     entity.name = wire::requireString(json, "name");
     entity.allowedCategories = requireStringList(json, "allowed_categories");
-    entity.jobNumber = readJobNumber(json);
+    entity.jobNumber = wire::optionalNestedString(json, "jobIds", "job_number");
     if (const std::optional<int> branch = wire::optionalInt32(json, "branch_number"))
         entity.branchNumber = *branch;
     return entity;

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
-#include "core/json/wire.h"
+#include "api_repository/entity_reader.h"
+#include "api_repository/entity_writer.h"
+#include "core/json/wire_lists.h"
 #include "status_repository/entities/status_entity.h"
 #include "user_repository/entities/work_contract_entity.h"
 
 namespace {
-
-// An absent or null list reads as empty; any other non-list fails the record.
-const wire::Json *optionalArray(const wire::Json &json, std::string_view key)
-{
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return nullptr;
-    if (!it->is_array())
-        throw wire::ReadError("key \"" + std::string(key) + "\": expected a list, got " + it->type_name());
-    return &*it;
-}
 
 QMap<QString, bool> readPermissions(const wire::Json &json)
 {
@@ -45,16 +36,11 @@ UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json)
     if (const std::optional<int> branch = wire::optionalInt32(json, "branch_number"))
         entity.branchNumber = *branch;
     entity.admin = wire::boolOr(json, "admin", false);
-    if (const wire::Json *statuses = optionalArray(json, "blocked_statuses")) {
-        for (const wire::Json &status : *statuses)
-            entity.blockedStatuses.append(Status::fromEntity(StatusEntity::fromJson(status)));
-    }
-    if (const wire::Json *contracts = optionalArray(json, "work_contracts")) {
-        for (const wire::Json &contract : *contracts)
-            entity.workContracts.append(WorkContract::fromEntity(WorkContractEntity::fromJson(contract)));
-        std::stable_sort(entity.workContracts.begin(), entity.workContracts.end(),
-                         [](const WorkContract &a, const WorkContract &b) { return a.startDate < b.startDate; });
-    }
+    entity.blockedStatuses = wire::listOr<Status>(json, "blocked_statuses", &readThroughEntity<Status, StatusEntity>);
+    entity.workContracts =
+        wire::listOr<WorkContract>(json, "work_contracts", &readThroughEntity<WorkContract, WorkContractEntity>);
+    std::stable_sort(entity.workContracts.begin(), entity.workContracts.end(),
+                     [](const WorkContract &a, const WorkContract &b) { return a.startDate < b.startDate; });
     entity.notificationCategoriesEnabled =
         notificationCategoriesFromBits(wire::intOr(json, "notification_categories_enabled", 0));
     entity.hasTerminalPin = wire::boolOr(json, "has_terminal_pin", false);
@@ -71,9 +57,7 @@ nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const
     json["profile_picture"] = wire::toJson(profilePicture);
     json["branch_number"] = branchNumber ? wire::Json(*branchNumber) : wire::Json(nullptr);
     json["admin"] = admin;
-    wire::Json statuses = wire::Json::array();
-    for (const Status &status : blockedStatuses)
-        statuses.push_back(status.toEntity().toJson());
+    wire::Json statuses = wire::listToJson(blockedStatuses, &writeThroughEntity<Status>);
     json["blocked_statuses"] = std::move(statuses);
     json["notification_categories_enabled"] = notificationCategoriesToBits(notificationCategoriesEnabled);
     if (includePermissions) {

@@ -22,8 +22,7 @@ WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &js
 nlohmann::ordered_json WorkContractEntity::toJson() const
 {
     wire::Json json = wire::Json::object();
-    if (!workContractId.isEmpty())
-        json["work_contract_id"] = wire::toJson(workContractId);
+    wire::putUnlessEmpty(json, "work_contract_id", workContractId);
     json["user_email"] = wire::toJson(userEmail);
     json["start_date"] = wire::toJson(wire::formatDateTime(startDate));
     json["end_date"] = endDate ? wire::toJson(wire::formatDateTime(*endDate)) : wire::Json(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/bloc/replace_if_given.h"
 #include "user_repository/entities/user_entity.h"
 
 namespace {
@@ -50,20 +51,13 @@ UserEntity User::toEntity() const
 User User::copyWith(const UserChanges &changes) const
 {
     User copy = *this;
-    if (changes.profilePicture)
-        copy.profilePicture = changes.profilePicture;
-    if (changes.admin)
-        copy.admin = *changes.admin;
-    if (changes.branchNumber)
-        copy.branchNumber = changes.branchNumber;
-    if (changes.blockedStatuses)
-        copy.blockedStatuses = *changes.blockedStatuses;
-    if (changes.notificationCategoriesEnabled)
-        copy.notificationCategoriesEnabled = *changes.notificationCategoriesEnabled;
-    if (changes.hasTerminalPin)
-        copy.hasTerminalPin = *changes.hasTerminalPin;
-    if (changes.permissions)
-        copy.permissions = *changes.permissions;
+    replaceIfGiven(copy.profilePicture, changes.profilePicture);
+    replaceIfGiven(copy.admin, changes.admin);
+    replaceIfGiven(copy.branchNumber, changes.branchNumber);
+    replaceIfGiven(copy.blockedStatuses, changes.blockedStatuses);
+    replaceIfGiven(copy.notificationCategoriesEnabled, changes.notificationCategoriesEnabled);
+    replaceIfGiven(copy.hasTerminalPin, changes.hasTerminalPin);
+    replaceIfGiven(copy.permissions, changes.permissions);
     return copy;
 }
 

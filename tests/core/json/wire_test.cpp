@@ -3,6 +3,7 @@
 #include "core/json/json_depth.h"
 #include "core/json/wire.h"
 #include "core/json/wire_as_held.h"
+#include "core/json/wire_lists.h"
 #include "support/test_main.h"
 
 using wire::Json;
@@ -93,6 +94,77 @@ private Q_SLOTS:
         QCOMPARE(wire::optionalString(object, "a"), std::nullopt);
         QCOMPARE(wire::stringOr(object, "b", QStringLiteral("x")), QStringLiteral("x"));
         QCOMPARE(wire::intOr(object, "a", 7), 7);
+    }
+
+    // Each list reader on one value: the texts read (joined by "|"), or the error it fails with.
+    void listReadersTellAbsentFromWrong_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("result");
+        const QString missing = QStringLiteral("error: key \"l\": missing");
+        const QString noList = QStringLiteral("error: key \"l\": expected a list, got string");
+        QTest::newRow("listOr: absent") << QByteArray() << u"listOr"_qs << QString();
+        QTest::newRow("listOr: null") << QByteArray("null") << u"listOr"_qs << QString();
+        QTest::newRow("listOr: no list") << QByteArray(R"("a")") << u"listOr"_qs << noList;
+        QTest::newRow("listOr: any items")
+            << QByteArray(R"(["a", 7, {"n": 1}])") << u"listOr"_qs << QStringLiteral(R"(a|7|{"n":1})");
+        QTest::newRow("requireList: absent") << QByteArray() << u"requireList"_qs << missing;
+        QTest::newRow("requireList: null") << QByteArray("null") << u"requireList"_qs << missing;
+        QTest::newRow("requireList: empty") << QByteArray("[]") << u"requireList"_qs << QString();
+        QTest::newRow("objectListOr: absent") << QByteArray() << u"objectListOr"_qs << QString();
+        QTest::newRow("objectListOr: no list") << QByteArray(R"("a")") << u"objectListOr"_qs << noList;
+        QTest::newRow("objectListOr: objects")
+            << QByteArray(R"([{"n": 1}, {}])") << u"objectListOr"_qs << QStringLiteral(R"({"n":1}|{})");
+        QTest::newRow("objectListOr: a text item")
+            << QByteArray(R"([{}, "a"])") << u"objectListOr"_qs
+            << QStringLiteral("error: key \"l\": expected a list of objects, got an item of type string");
+        QTest::newRow("requireObjectList: absent") << QByteArray() << u"requireObjectList"_qs << missing;
+    }
+    void listReadersTellAbsentFromWrong()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, reader);
+        QFETCH(QString, result);
+        Json object = Json::object();
+        if (!value.isEmpty())
+            object["l"] = Json::parse(value.toStdString());
+        const auto read = [&]() -> QStringList {
+            if (reader == u"listOr")
+                return wire::listOr<QString>(object, "l", &wire::textForm);
+            if (reader == u"requireList")
+                return wire::requireList<QString>(object, "l", &wire::textForm);
+            if (reader == u"objectListOr")
+                return wire::objectListOr<QString>(object, "l", &wire::textForm);
+            return wire::requireObjectList<QString>(object, "l", &wire::textForm);
+        };
+        QString got;
+        try {
+            got = read().join(u'|');
+        } catch (const wire::ReadError &error) {
+            got = u"error: "_qs + QString::fromUtf8(error.what());
+        }
+        QCOMPARE(got, result);
+    }
+
+    void nestedAndNumberTextsRead()
+    {
+        const Json object = Json::parse(R"({"id": 42, "name": "Ana", "none": null, "ids": {"job_number": "J7"},
+                                             "empty": {}, "wrong": [1]})");
+        QCOMPARE(wire::textFormOr(object, "id"), u"42"_qs);
+        QCOMPARE(wire::textFormOr(object, "name"), u"Ana"_qs);
+        QCOMPARE(wire::textFormOr(object, "none"), QString());
+        QCOMPARE(wire::textFormOr(object, "absent"), QString());
+        QCOMPARE(wire::optionalNestedString(object, "ids", "job_number"), std::optional<QString>(u"J7"_qs));
+        QCOMPARE(wire::optionalNestedString(object, "empty", "job_number"), std::nullopt);
+        QCOMPARE(wire::optionalNestedString(object, "none", "job_number"), std::nullopt);
+        QCOMPARE(wire::optionalNestedString(object, "absent", "job_number"), std::nullopt);
+        try {
+            wire::optionalNestedString(object, "wrong", "job_number");
+            QFAIL("no error");
+        } catch (const wire::ReadError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), u"key \"wrong\": expected an object, got array"_qs);
+        }
     }
 
     void instantsAreLocalInMemoryAndUtcOnTheWire()
