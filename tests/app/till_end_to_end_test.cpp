@@ -139,7 +139,8 @@ private Q_SLOTS:
         QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"cashRegisterClientsScreen"_s);
         auto *list = page->findChild<CashRegisterClientBloc *>();
         QTRY_COMPARE(list->state().status, CashRegisterClientStatus::loaded);
-        const qint64 before = list->state().totalDocumentCount;
+        QVERIFY(list->state().totalDocumentCount.has_value());
+        const qint64 before = *list->state().totalDocumentCount;
 
         page->findChild<QAbstractButton *>(u"addButton"_s)->click();
         PageStack *stack = PageStack::of(page);
