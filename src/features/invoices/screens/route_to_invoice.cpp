@@ -21,13 +21,7 @@ namespace {
 
 std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
 {
-    if (!services.partner)
-        return std::nullopt;
-    for (const PartnerConnection &connection : services.partner->state().partnerConnections) {
-        if (connection.configuration == lexwareOfficeConfiguration())
-            return connection.configuration.appHost;
-    }
-    return std::nullopt;
+    return services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
 }
 
 UrlOpener invoiceUrlOpener(const InvoiceServices &services)
