@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/custom_dialog.h"
 #include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -64,4 +65,14 @@ QToolButton *addDialogHeading(QBoxLayout *layout, const QString &heading, const 
     grey->setObjectName(explanationName);
     layout->addWidget(grey);
     return close;
+}
+
+FormDialog makeFormDialog(QWidget *context, const QString &objectName, const QString &heading,
+                          const QString &explanation, const QString &closeName)
+{
+    auto *body = new QWidget;
+    body->setObjectName(objectName);
+    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
+    dialog->setObjectName(objectName);
+    return {body, dialog, formDialogColumn(body, dialog, heading, explanation, closeName)};
 }

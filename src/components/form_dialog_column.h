@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CustomDialog;
 class QBoxLayout;
 class QDialog;
 class QToolButton;
@@ -13,6 +14,16 @@ class QWidget;
 // named `closeName` for the tests.
 QVBoxLayout *formDialogColumn(QWidget *body, QDialog *dialog, const QString &heading, const QString &explanation,
                               const QString &closeName = QStringLiteral("closeIconButton"));
+
+// A form dialog over `context`'s window: a new body in a CustomDialog, both named `objectName` for the
+// tests, and the body's column as formDialogColumn builds it. The caller sets the body's width.
+struct FormDialog {
+    QWidget *body = nullptr;
+    CustomDialog *dialog = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+FormDialog makeFormDialog(QWidget *context, const QString &objectName, const QString &heading,
+                          const QString &explanation, const QString &closeName = QStringLiteral("closeIconButton"));
 
 // A dialog's heading row in `layout`: the bold title ("headingLabel") with a close icon ("closeButton")
 // at the top right, and the grey explanation below, named `explanationName`. The title is `scale` times

@@ -74,6 +74,15 @@ struct PageWaitAwaiter {
 
 } // namespace
 
+QCoro::Task<int> PageStack::pushFrom(const QWidget *from, std::function<QWidget *()> build)
+{
+    PageStack *stack = of(from);
+    if (!stack)
+        co_return 0;
+    const int result = co_await stack->pushAndWait(build());
+    co_return result;
+}
+
 QCoro::Task<int> PageStack::pushAndWait(QWidget *page)
 {
     if (!page)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QCoro/QCoroTask>
 #include <QStackedWidget>
 
@@ -31,6 +33,9 @@ public:
 
     // The stack that holds `widget`, or none.
     static PageStack *of(const QWidget *widget);
+    // Pushes the page `build` makes onto the stack that holds `from` and completes with its result when
+    // it is popped. Without a stack nothing is built and the result is 0.
+    static QCoro::Task<int> pushFrom(const QWidget *from, std::function<QWidget *()> build);
 
 Q_SIGNALS:
     // After `page` left the stack; it is deleted later.

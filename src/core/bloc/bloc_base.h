@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/bloc/state_with_status.h"
+
 // Thrown out of an awaited operation when its holder was closed or deleted meanwhile. It derives from
 // nothing a handler catches, so it unwinds the handler without touching the holder again.
 struct BlocClosed {};
@@ -107,6 +109,22 @@ protected:
             return;
         m_state = std::move(next);
         Q_EMIT stateChanged();
+    }
+
+    // A list's CSV export, reported alike on every list page: the loading state, then `work`, whose
+    // answer is the state the finished export leaves; on failure the error state saying that the file
+    // could not be made, after logging `failureSentence`.
+    template <typename Work> QCoro::Task<void> exportCsv(Work work, QString failureSentence)
+    {
+        using Status = decltype(State::status);
+        emitState(stateWithStatus(state(), Status::loading));
+        try {
+            emitState(co_await work());
+        } catch (const std::exception &error) {
+            const QString text = logError(failureSentence, error);
+            emitState(stateWithStatus(state(), Status::error,
+                                      QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
+        }
     }
 
 private:

@@ -40,6 +40,20 @@ template <typename State> struct ListLoadRules {
     std::function<int(std::optional<int> requested, std::optional<int> previousTotal)> offsetFor = clampListOffset;
 };
 
+// The state of a searched list kept by a PagedListBloc: the members its load reads and writes, the
+// holder's status (from `loading` on) and its last message. A holder's state adds its own filters and
+// results to it.
+template <typename Record, typename Status> struct SearchedListState {
+    Status status = Status::loading;
+    std::optional<QList<Record>> data;
+    std::optional<qint64> totalDocumentCount = 0;
+    std::optional<int> offset = 0;
+    std::optional<QString> query;
+    std::optional<QString> message;
+
+    bool operator==(const SearchedListState &) const = default;
+};
+
 namespace paged_list_detail {
 
 template <typename T> void forget(std::optional<T> &value)

@@ -32,6 +32,14 @@ struct PartnerState {
     // Whether one of the connections is to `partner`.
     bool isConnected(const PartnerConfiguration &partner) const;
     bool isLexwareOfficeConnected() const { return isConnected(lexwareOfficeConfiguration()); }
+    // The host of Lexware Office's app while the shop is connected to it, for the repositories that
+    // link records there; none otherwise.
+    std::optional<QString> lexwareOfficeHost() const
+    {
+        if (!isLexwareOfficeConnected())
+            return std::nullopt;
+        return lexwareOfficeConfiguration().appHost;
+    }
 
     bool operator==(const PartnerState &) const = default;
 };

@@ -60,20 +60,14 @@ void BoughtDeviceBloc::add(const ExportCsvBoughtDevice &event)
 
 QCoro::Task<void> BoughtDeviceBloc::onExport(ExportCsvBoughtDevice event)
 {
-    emitState(state().copyWith(BoughtDeviceStatus::loading));
-    try {
+    const auto download = [this, event]() -> QCoro::Task<BoughtDeviceState> {
         const std::optional<QDateTime> start =
             event.filter == BoughtDeviceExportFilter::sold ? event.start : std::nullopt;
         const std::optional<QDateTime> end = event.filter == BoughtDeviceExportFilter::sold ? event.end : std::nullopt;
         co_await guard(m_repository->downloadCsv(event.filter, start, end));
-        emitState(state().copyWith(BoughtDeviceStatus::csvSuccess));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Ankäufe "), error);
-        emitState(state().copyWith(BoughtDeviceStatus::error,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return state().copyWith(BoughtDeviceStatus::csvSuccess);
+    };
+    return exportCsv(download, QStringLiteral("Fehler beim Exportieren der Ankäufe "));
 }
 
 } // namespace bought_devices

@@ -19,14 +19,8 @@ namespace bought_devices {
 
 enum class BoughtDeviceStatus { loading, loaded, error, csvSuccess };
 
-struct BoughtDeviceState {
-    BoughtDeviceStatus status = BoughtDeviceStatus::loading;
-    std::optional<QList<BoughtDevice>> data;
-    std::optional<qint64> totalDocumentCount = 0;
-    std::optional<int> offset = 0;
-    std::optional<QString> query;
+struct BoughtDeviceState : SearchedListState<BoughtDevice, BoughtDeviceStatus> {
     bool showSold = false;
-    std::optional<QString> message;
 
     bool operator==(const BoughtDeviceState &) const = default;
 

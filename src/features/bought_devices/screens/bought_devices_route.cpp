@@ -80,11 +80,10 @@ QWidget *buildBoughtDevicesPage(const BoughtDevicesServices &services)
     auto *bloc = new BoughtDeviceBloc(std::make_shared<ApiBoughtDeviceRepository>(services.api));
     BoughtDevicesScreen::Routes routes;
     routes.openPurchase = [services](QWidget *from, std::optional<BoughtDevice> device) -> QCoro::Task<void> {
-        PageStack *stack = PageStack::of(from);
-        if (!stack)
-            co_return;
-        QWidget *page = buildPurchasePage(services, std::move(device));
-        co_await stack->pushAndWait(page);
+        const std::function<QWidget *()> page = [&] {
+            return buildPurchasePage(services, std::move(device));
+        };
+        co_await PageStack::pushFrom(from, page);
     };
     routes.sell = [services](QWidget *from, BoughtDevice device) -> QCoro::Task<bool> {
         const bool sold = co_await routeToSellBoughtDevice(from, std::move(device), services);

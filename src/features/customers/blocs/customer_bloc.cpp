@@ -63,15 +63,11 @@ QCoro::Task<void> CustomerBloc::onLoad(LoadCustomer event)
 
 QCoro::Task<void> CustomerBloc::onExport()
 {
-    emitState(state().copyWith(CustomerStatus::loading));
-    try {
+    const auto download = [this]() -> QCoro::Task<CustomerState> {
         co_await guard(m_customerRepository->downloadCsv());
-        emitState(state().copyWith(CustomerStatus::csvSuccess));
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Kunden "), error);
-        emitState(state().copyWith(CustomerStatus::error,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return state().copyWith(CustomerStatus::csvSuccess);
+    };
+    return exportCsv(download, QStringLiteral("Fehler beim Exportieren der Kunden "));
 }
 
 } // namespace customers

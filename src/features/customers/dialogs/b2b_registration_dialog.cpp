@@ -21,15 +21,11 @@ namespace customers {
 QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, AddCustomerBloc &bloc,
                                                              DialogService &dialogs, QString email)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("b2bRegistrationDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = customerDialogColumn(
-        body, dialog, QStringLiteral("Als B2B Kunde registrieren"),
+    const auto [body, dialog, column] = customerFormDialog(
+        context, QStringLiteral("b2bRegistrationDialog"), QStringLiteral("Als B2B Kunde registrieren"),
         QStringLiteral("Registrieren Sie diesen Kunden als B2B Kunden um Ihn unter anderem von exklusiven Preisen und "
                        "einem beschleunigten Kiosk Erlebnis profitieren zu lassen."));
+    body->setMaximumWidth(dialogConstraits(context).width());
 
     const std::optional<Customer> customer = bloc.state().customer;
     const bool registered = customer && customer->isB2b();

@@ -104,16 +104,13 @@ Customer takeOverLexwareContact(const Customer &local, const Customer &contact)
 
 QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc, DialogService &dialogs)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("customerSyncDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMinimumWidth(qMin(700, dialogConstraits(context).width()));
-    QVBoxLayout *column = customerDialogColumn(
-        body, dialog, QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office verbinden"),
+    const auto [body, dialog, column] = customerFormDialog(
+        context, QStringLiteral("customerSyncDialog"),
+        QStringLiteral("Synchronisationsfehler beheben /\nmit Lexware Office verbinden"),
         QStringLiteral("Wenn sich die Daten des Kunden in Lexware Office und Morvantis unterscheiden, und sich dieser "
                        "Unterschied nicht selbst ausgleicht, können Sie hier den Stand aus Lexware Office manuell "
                        "synchronisieren"));
+    body->setMinimumWidth(qMin(700, dialogConstraits(context).width()));
     auto *contactId =
         new CustomTextField({.label = QStringLiteral("Kontakt-ID"),
                              .description = QStringLiteral(

@@ -36,15 +36,11 @@ QString parentChipLabel(const Customer &customer)
 
 QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &bloc, DialogService &dialogs)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("parentCustomersDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMinimumWidth(qMin(600, dialogConstraits(context).width()));
-    QVBoxLayout *column = customerDialogColumn(
-        body, dialog, QStringLiteral("Übergeordnete Kunden zuordnen"),
+    const auto [body, dialog, column] = customerFormDialog(
+        context, QStringLiteral("parentCustomersDialog"), QStringLiteral("Übergeordnete Kunden zuordnen"),
         QStringLiteral("Ordnen Sie diesem Kunden übergeordnete Kunden zu. Diese übergeordneten Kunden können dann im "
                        "Kunden Frontend auch alle Aufträge Ihrer untergeordneten Kunden einsehen."));
+    body->setMinimumWidth(qMin(600, dialogConstraits(context).width()));
 
     QPointer<AddCustomerBloc> holder(&bloc);
     const std::shared_ptr<CustomerRepository> repository = bloc.customerRepository();

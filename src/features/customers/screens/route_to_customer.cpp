@@ -21,15 +21,8 @@ bool isLexwareOfficeConnected(const CustomerServices &services)
 
 std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware)
 {
-    std::optional<QString> host;
-    if (withLexware && services.partner) {
-        for (const PartnerConnection &connection : services.partner->state().partnerConnections) {
-            if (connection.configuration == lexwareOfficeConfiguration()) {
-                host = connection.configuration.appHost;
-                break;
-            }
-        }
-    }
+    const std::optional<QString> host =
+        withLexware && services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
     const std::shared_ptr<DialogService> dialogs = services.dialogs;
     return std::make_shared<ApiCustomerRepository>(
         services.api, host, [dialogs](const QUrl &url) { return dialogs && dialogs->openUrl(url); });

@@ -18,15 +18,11 @@ namespace invoices {
 
 QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService &dialogs)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("invoiceDraftDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
+    const auto [body, dialog, column] =
+        makeFormDialog(context, QStringLiteral("invoiceDraftDialog"), QStringLiteral("Rechnung als Entwurf anlegen?"),
+                       QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
+                                      "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column =
-        formDialogColumn(body, dialog, QStringLiteral("Rechnung als Entwurf anlegen?"),
-                         QStringLiteral("Die Rechnung wird in lexoffice als Entwurf angelegt.\n"
-                                        "Als Entwurf kann die Rechnung in lexoffice noch bearbeitet werden."));
     column->addSpacing(20);
     auto answer = std::make_shared<std::optional<bool>>();
     auto *buttons = new QHBoxLayout;
@@ -53,12 +49,9 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
 
 QCoro::Task<void> showStornoDialog(QWidget *context, AddInvoiceBloc &bloc, DialogService &dialogs)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("invoiceStornoDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
+    const auto [body, dialog, column] = makeFormDialog(context, QStringLiteral("invoiceStornoDialog"),
+                                                       QStringLiteral("Rechnung wirklich stornieren?"), {});
     body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = formDialogColumn(body, dialog, QStringLiteral("Rechnung wirklich stornieren?"), {});
     auto *warning = new QLabel(QStringLiteral("Diese Aktion kann nicht mehr rückgängig gemacht werden!"), body);
     warning->setObjectName(QStringLiteral("stornoWarningLabel"));
     warning->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().error.name()));

@@ -170,14 +170,10 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     data->openSum = bloc.state().invoice ? invoiceOpenAmount(*bloc.state().invoice) : 0;
     data->date = QDateTime::currentDateTime();
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("invoicePaymentDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    QVBoxLayout *column = formDialogColumn(
-        body, dialog, QStringLiteral("Zahlung hinzufügen"),
+    const auto [body, dialog, column] = makeFormDialog(
+        context, QStringLiteral("invoicePaymentDialog"), QStringLiteral("Zahlung hinzufügen"),
         QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
+    body->setMaximumWidth(dialogConstraits(context).width() - 100);
 
     const PaymentAmountInputs inputs = addPaymentAmount(column, body, data);
     CustomTextField *amount = inputs.amount;

@@ -513,16 +513,12 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
                                                                            int n, std::optional<IndividualPart> preset,
                                                                            QStringList taken)
 {
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("invoicePositionSerialDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
+    const auto [body, dialog, column] =
+        makeFormDialog(context, QStringLiteral("invoicePositionSerialDialog"), QStringLiteral("ID"),
+                       QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
+                           QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
+                           product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    QVBoxLayout *column =
-        formDialogColumn(body, dialog, QStringLiteral("ID"),
-                         QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
-                             QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
-                             product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     auto *field = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, body);
     field->setObjectName(QStringLiteral("serialField"));
     field->setText(preset ? preset->shortId : QString());

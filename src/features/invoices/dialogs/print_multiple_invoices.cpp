@@ -49,15 +49,11 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
     range->start = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     range->end = printRangeEndOf(now.date());
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("printMultipleInvoicesDialog"));
-    auto *dialog = new CustomDialog(body, context ? context->window() : nullptr);
-    dialog->setObjectName(body->objectName());
-    body->setMaximumWidth(dialogConstraits(context).width());
-    QVBoxLayout *column = formDialogColumn(
-        body, dialog, QStringLiteral("Rechnungszeitraum drucken"),
+    const auto [body, dialog, column] = makeFormDialog(
+        context, QStringLiteral("printMultipleInvoicesDialog"), QStringLiteral("Rechnungszeitraum drucken"),
         QStringLiteral("Wählen Sie einen Zeitraum aus und drucken Sie alle Rechnungen aus diesem Zeitraum auf einmal "
                        "aus.\nWichtig: Diese Funktion ist nicht mit Rechnungen aus Lexware Office verwendbar"));
+    body->setMaximumWidth(dialogConstraits(context).width());
 
     auto *refusal = new QLabel(QStringLiteral("Der Beginn des Zeitraums liegt nach seinem Ende"), body);
     refusal->setObjectName(QStringLiteral("rangeRefusedLabel"));

@@ -410,11 +410,8 @@ void AddInvoiceScreen::notify(const AddInvoiceState &state)
 {
     switch (state.status) {
     case AddInvoiceStatus::error:
-        generateCustomFlushBar(this,
-                               generateErrorMessage(QStringLiteral("Rechnung"), state.message, state.messageOverride,
-                                                    QStringLiteral("der")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(generateErrorMessage(QStringLiteral("Rechnung"), state.message, state.messageOverride,
+                                             QStringLiteral("der")));
         break;
     case AddInvoiceStatus::saved:
         generateCustomFlushBar(this, QStringLiteral("die Rechnung wurde erfolgreich gespeichert"),

@@ -21,13 +21,7 @@ namespace {
 
 std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
 {
-    if (!services.partner)
-        return std::nullopt;
-    for (const PartnerConnection &connection : services.partner->state().partnerConnections) {
-        if (connection.configuration == lexwareOfficeConfiguration())
-            return connection.configuration.appHost;
-    }
-    return std::nullopt;
+    return services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
 }
 
 UrlOpener invoiceUrlOpener(const InvoiceServices &services)
@@ -100,10 +94,10 @@ QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest
 
 QCoro::Task<void> routeToInvoice(QWidget *from, InvoiceServices services, InvoiceRouteRequest request)
 {
-    PageStack *stack = PageStack::of(from);
-    if (!stack)
-        co_return;
-    co_await stack->pushAndWait(buildInvoiceEditor(services, std::move(request)));
+    const std::function<QWidget *()> editor = [&] {
+        return buildInvoiceEditor(services, std::move(request));
+    };
+    co_await PageStack::pushFrom(from, editor);
 }
 
 void installInvoiceEntryPoints(const InvoiceServices &services)

@@ -17,6 +17,7 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/job_editor_parts.h"
+#include "features/jobs/screens/job_record_picker.h"
 #include "navigation/entry_points.h"
 #include "navigation/home/home_bloc.h"
 #include "status_repository/status_repository.h"
@@ -51,28 +52,9 @@ JobCustomerSection::JobCustomerSection(AddJobScreen *screen, QWidget *parent)
     block->addWidget(m_reference);
 }
 
-// A picker: typing clears the selection at once; leaving takes the highlighted match (the best one
-// unless the user moved the highlight). Without a match the selection stays empty but the typed
-// text stays too, with the field's offer to create the record. A selection that is still there when
-// the input is left was not typed over, and stays.
-std::function<void(std::optional<SuggestionResult>, int)>
-JobCustomerSection::pickerFocusLost(CustomTextField **field, std::function<bool()> hasSelection,
-                                    std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear)
-{
-    return [this, field, hasSelection, choose, mayClear](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || !m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || hasSelection())
-            return;
-        if (!jobscreen::takeHighlighted(*field, result, highlighted, choose) && mayClear)
-            choose(std::nullopt);
-    };
-}
-
 void JobCustomerSection::buildCustomerField()
 {
-    const auto chooseCustomer = [this](std::optional<SuggestionItem> item) {
-        m_bloc->add(ChangeData{.customer = item ? OptionalChange<Customer>(item->value.value<Customer>())
-                                                : OptionalChange<Customer>(cleared)});
-    };
+    const jobscreen::JobRecordPicker<Customer> picker(m_bloc, &ChangeData::customer, &AddJobState::customer);
     m_customer = new CustomTextField(
         {.label = QStringLiteral("Kunde"),
          .required = true,
@@ -88,8 +70,7 @@ void JobCustomerSection::buildCustomerField()
              }
          },
          .onCreate = [this] { jobscreen::launch(createCustomer()); },
-         .onFocusLost = pickerFocusLost(
-             &m_customer, [this] { return m_bloc->state().customer.has_value(); }, chooseCustomer, true),
+         .onFocusLost = picker.focusLost(&m_customer, true),
          .suggestionBuilder = [](const SuggestionItem &item) -> QWidget * {
              const Customer customer = item.value.value<Customer>();
              if (customer.parentCustomers.isEmpty())
@@ -107,12 +88,9 @@ void JobCustomerSection::buildCustomerField()
          }},
         this);
     m_customer->setObjectName(QStringLiteral("customerField"));
-    connect(m_customer, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().customer)
-            m_bloc->add(ChangeData{.customer = cleared});
-    });
-    connect(m_customer, &CustomTextField::selected, this, [this, chooseCustomer](std::optional<SuggestionItem> item) {
-        chooseCustomer(item);
+    picker.clearWhenTyped(m_customer, this);
+    connect(m_customer, &CustomTextField::selected, this, [this, picker](std::optional<SuggestionItem> item) {
+        picker.choose(item);
         m_status->focusInput();
     });
     buildCustomerBadges();
@@ -209,32 +187,25 @@ void JobCustomerSection::statusFocusLost(const std::optional<SuggestionResult> &
 
 void JobCustomerSection::buildStorageField()
 {
-    const auto choosePlace = [this](std::optional<SuggestionItem> item) {
-        m_bloc->add(ChangeData{.storagePlace = item ? OptionalChange<StoragePlace>(item->value.value<StoragePlace>())
-                                                    : OptionalChange<StoragePlace>(cleared)});
-    };
-    m_storage = new CustomTextField(
-        {.label = QStringLiteral("Lagerfach"),
-         .allowNone = true,
-         .suggestions = [this,
-                         places = m_bloc->repositories().storagePlace](QString text) -> QCoro::Task<SuggestionResult> {
-             StoragePlaceQuery query{.showOnlyFree = true};
-             if (m_bloc && m_bloc->state().device)
-                 query.specificGroup = m_bloc->state().device->group;
-             co_return suggestionsOf(co_await places->queryStoragePlaces(text, query));
-         },
-         .onFocusLost = pickerFocusLost(
-             &m_storage, [this] { return m_bloc->state().storagePlace.has_value(); }, choosePlace, true)},
-        this);
+    const jobscreen::JobRecordPicker<StoragePlace> picker(m_bloc, &ChangeData::storagePlace,
+                                                          &AddJobState::storagePlace);
+    m_storage = new CustomTextField({.label = QStringLiteral("Lagerfach"),
+                                     .allowNone = true,
+                                     .suggestions = [this, places = m_bloc->repositories().storagePlace](
+                                                        QString text) -> QCoro::Task<SuggestionResult> {
+                                         StoragePlaceQuery query{.showOnlyFree = true};
+                                         if (m_bloc && m_bloc->state().device)
+                                             query.specificGroup = m_bloc->state().device->group;
+                                         co_return suggestionsOf(co_await places->queryStoragePlaces(text, query));
+                                     },
+                                     .onFocusLost = picker.focusLost(&m_storage, true)},
+                                    this);
     m_storage->setObjectName(QStringLiteral("storageField"));
     m_storage->setSuffix(
         jobscreen::badge(IconKind::inventory, QStringLiteral("Es ist ein\nLagerfach ausgewählt"), m_storage));
-    connect(m_storage, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().storagePlace)
-            m_bloc->add(ChangeData{.storagePlace = cleared});
-    });
-    connect(m_storage, &CustomTextField::selected, this, [this, choosePlace](std::optional<SuggestionItem> item) {
-        choosePlace(item);
+    picker.clearWhenTyped(m_storage, this);
+    connect(m_storage, &CustomTextField::selected, this, [this, picker](std::optional<SuggestionItem> item) {
+        picker.choose(item);
         m_notes->focusInput();
     });
 }

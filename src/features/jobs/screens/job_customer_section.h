@@ -45,10 +45,6 @@ private:
     void buildStatusField();
     void buildStorageField();
     void buildNotes();
-    // A picker's focus-lost handler: see the definition.
-    std::function<void(std::optional<SuggestionResult>, int)>
-    pickerFocusLost(CustomTextField **field, std::function<bool()> hasSelection,
-                    std::function<void(std::optional<SuggestionItem>)> choose, bool mayClear);
     void statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted);
     void updateCustomerBadges(const AddJobState &state);
     void updateAppointments(const AddJobState &state);

@@ -15,6 +15,7 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/job_editor_parts.h"
+#include "features/jobs/screens/job_record_picker.h"
 #include "navigation/entry_points.h"
 
 namespace jobs {
@@ -58,10 +59,7 @@ JobDeviceSection::JobDeviceSection(AddJobScreen *screen, QWidget *parent)
 
 void JobDeviceSection::buildDeviceField()
 {
-    const auto chooseDevice = [this](std::optional<SuggestionItem> item) {
-        m_bloc->add(ChangeData{.device = item ? OptionalChange<Device>(item->value.value<Device>())
-                                              : OptionalChange<Device>(cleared)});
-    };
+    const jobscreen::JobRecordPicker<Device> picker(m_bloc, &ChangeData::device, &AddJobState::device);
     m_device = new CustomTextField(
         {.label = QStringLiteral("Gerät"),
          .required = true,
@@ -70,20 +68,13 @@ void JobDeviceSection::buildDeviceField()
              co_return suggestionsOf(co_await devices->queryDevices(text));
          },
          .onCreate = [this] { jobscreen::launch(createDevice()); },
-         .onFocusLost =
-             [this, chooseDevice](std::optional<SuggestionResult> result, int highlighted) {
-                 if (m_bloc->state().status != AddJobStatus::awaitingSignature && !m_bloc->state().device)
-                     jobscreen::takeHighlighted(m_device, result, highlighted, chooseDevice);
-             }},
+         .onFocusLost = picker.focusLost(&m_device, false)},
         this);
     m_device->setObjectName(QStringLiteral("deviceField"));
     m_device->setSuffix(jobscreen::badge(IconKind::build, QStringLiteral("Es ist ein\nGerät ausgewählt"), m_device));
-    connect(m_device, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().device)
-            m_bloc->add(ChangeData{.device = cleared});
-    });
-    connect(m_device, &CustomTextField::selected, this, [this, chooseDevice](std::optional<SuggestionItem> item) {
-        chooseDevice(item);
+    picker.clearWhenTyped(m_device, this);
+    connect(m_device, &CustomTextField::selected, this, [this, picker](std::optional<SuggestionItem> item) {
+        picker.choose(item);
         (m_bloc->state().quickMode ? m_serial : m_color)->focusInput();
     });
 }
@@ -107,31 +98,21 @@ void JobDeviceSection::buildSerialField()
 
 void JobDeviceSection::buildConditionField()
 {
-    const auto chooseCondition = [this](std::optional<SuggestionItem> item) {
-        m_bloc->add(ChangeData{.condition = item ? OptionalChange<Condition>(item->value.value<Condition>())
-                                                 : OptionalChange<Condition>(cleared)});
-    };
+    const jobscreen::JobRecordPicker<Condition> picker(m_bloc, &ChangeData::condition, &AddJobState::condition);
     m_condition = new CustomTextField(
         {.label = QStringLiteral("Zustand"),
          .allowNone = true,
          .suggestions = [conditions = m_bloc->repositories().condition](QString text) -> QCoro::Task<SuggestionResult> {
              co_return suggestionsOf(co_await conditions->queryConditions(text));
          },
-         .onFocusLost =
-             [this, chooseCondition](std::optional<SuggestionResult> result, int highlighted) {
-                 if (m_bloc->state().status != AddJobStatus::awaitingSignature && !m_bloc->state().condition)
-                     jobscreen::takeHighlighted(m_condition, result, highlighted, chooseCondition);
-             }},
+         .onFocusLost = picker.focusLost(&m_condition, false)},
         this);
     m_condition->setObjectName(QStringLiteral("conditionField"));
     m_condition->setSuffix(
         jobscreen::badge(IconKind::warning, QStringLiteral("Es ist ein\nZustand ausgewählt"), m_condition));
-    connect(m_condition, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().condition)
-            m_bloc->add(ChangeData{.condition = cleared});
-    });
-    connect(m_condition, &CustomTextField::selected, this, [this, chooseCondition](std::optional<SuggestionItem> item) {
-        chooseCondition(item);
+    picker.clearWhenTyped(m_condition, this);
+    connect(m_condition, &CustomTextField::selected, this, [this, picker](std::optional<SuggestionItem> item) {
+        picker.choose(item);
         m_conditionNotes->focusInput();
     });
     m_conditionNotes = new CustomTextField(

@@ -19,6 +19,7 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/job_editor_parts.h"
+#include "features/jobs/screens/job_record_picker.h"
 #include "features/jobs/screens/secondary_actions.h"
 #include "features/store/blocs/store_bloc.h"
 #include "history_components/history_row.h"
@@ -99,31 +100,23 @@ JobHandlingSection::JobHandlingSection(AddJobScreen *screen, QWidget *parent)
 
 void JobHandlingSection::buildProcessField()
 {
-    const auto chooseProcess = [this](const SuggestionItem &item) {
-        m_bloc->add(ChangeData{.process = item.value.value<Process>()});
-    };
+    const jobscreen::JobRecordPicker<Process> picker(m_bloc, &ChangeData::process, &AddJobState::process);
     m_process = new CustomTextField(
         {.label = QStringLiteral("Auftragsabwicklung"),
          .required = true,
          .suggestions = [processes = m_bloc->repositories().process](QString text) -> QCoro::Task<SuggestionResult> {
              co_return jobscreen::suggestionsOf(co_await processes->queryProcesses(text));
          },
-         .onFocusLost =
-             [this, chooseProcess](std::optional<SuggestionResult> result, int highlighted) {
-                 if (m_bloc->state().status != AddJobStatus::awaitingSignature && !m_bloc->state().process)
-                     jobscreen::takeHighlighted(m_process, result, highlighted, chooseProcess);
-             }},
+         .onFocusLost = picker.focusLost(&m_process, false)},
         this);
     m_process->setObjectName(QStringLiteral("processField"));
     m_process->setSuffix(
         jobscreen::badge(IconKind::inventory, QStringLiteral("Es ist eine\nAuftragsabwicklung ausgewählt"), m_process));
-    connect(m_process, &CustomTextField::changed, this, [this] {
-        if (m_bloc->state().process)
-            m_bloc->add(ChangeData{.process = cleared});
-    });
-    connect(m_process, &CustomTextField::selected, this, [chooseProcess](std::optional<SuggestionItem> item) {
+    picker.clearWhenTyped(m_process, this);
+    // An empty pick leaves the process as it is.
+    connect(m_process, &CustomTextField::selected, this, [picker](std::optional<SuggestionItem> item) {
         if (item)
-            chooseProcess(*item);
+            picker.choose(item);
     });
 }
 

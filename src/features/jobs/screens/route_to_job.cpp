@@ -37,14 +37,7 @@ namespace jobroute {
 
 std::optional<QString> lexwareHost(PartnerBloc *partner)
 {
-    if (!partner)
-        return std::nullopt;
-    const PartnerConfiguration &lexware = lexwareOfficeConfiguration();
-    for (const PartnerConnection &connection : partner->state().partnerConnections) {
-        if (connection.configuration == lexware)
-            return lexware.appHost;
-    }
-    return std::nullopt;
+    return partner ? partner->state().lexwareOfficeHost() : std::nullopt;
 }
 
 } // namespace jobroute

@@ -142,10 +142,14 @@ void KioskStep::setFrame(KioskStepTemplate *frame)
     layout()->addWidget(frame);
 }
 
-void KioskStep::showTiles(KioskStepOptions options, std::function<int()> count, std::function<QWidget *(int)> build)
+template <typename Entry>
+void KioskStep::showTiles(KioskStepOptions options, QList<Entry> KioskState::*entries,
+                          std::type_identity_t<std::function<QWidget *(const Entry &)>> build)
 {
     auto *frame = new KioskStepTemplate(m_context, std::move(options), this);
-    frame->setItems(std::move(count), std::move(build));
+    KioskBloc *bloc = m_context.bloc;
+    frame->setItems([bloc, entries] { return int((bloc->state().*entries).size()); },
+                    [bloc, entries, build](int index) { return build((bloc->state().*entries).value(index)); });
     setFrame(frame);
 }
 
@@ -166,9 +170,7 @@ SelectGroup::SelectGroup(KioskContext context, std::function<void()> closeHost, 
          .subtitle = QStringLiteral("Wählen Sie die Gruppe des Geräts aus, das Sie zur Reparatur abgeben möchten"),
          .isReady = [bloc] { return bloc->state().group.has_value() && !bloc->state().group->isEmpty(); },
          .onBack = std::move(closeHost)},
-        [bloc] { return int(bloc->state().groups.size()); },
-        [bloc](int index) {
-            const QString name = bloc->state().groups.value(index);
+        &KioskState::groups, [bloc](const QString &name) -> QWidget * {
             return kioskTextTile(bloc, name, bloc->state().group == name, QStringLiteral("groupTile"),
                                  ChangeGroup{name});
         });
@@ -179,39 +181,37 @@ SelectManufacturer::SelectManufacturer(KioskContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("selectManufacturerStep"));
     KioskBloc *bloc = context.bloc;
-    showTiles(
-        {.stepNumber = 1,
-         .title = QStringLiteral("Gerät auswählen"),
-         .subtitle = QStringLiteral("Wählen Sie die Marke des Geräts aus, das Sie zur Reparatur abgeben möchten"),
-         .useGrid = true,
-         .tileWidth = 250,
-         .isReady =
-             [bloc] {
-                 return bloc->state().manufacturer && !bloc->state().manufacturer->isEmpty();
-             }},
-        [bloc] { return int(bloc->state().validManufacturers.size()); },
-        [bloc](int index) {
-            const Manufacturer maker = bloc->state().validManufacturers.value(index);
-            KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("manufacturerTile"), maker.name, 250,
-                                              bloc->state().manufacturer == maker.name, ChangeManufacturer{maker.name});
-            tile->setFillColor(Qt::white);
-            auto *layout = new QVBoxLayout(tile);
-            layout->addStretch(1);
-            // The picture's place stays empty while a maker has no picture we can show.
-            auto *picture = new QLabel(tile);
-            picture->setObjectName(QStringLiteral("manufacturerPictureLabel"));
-            picture->setFixedHeight(150);
-            picture->setAlignment(Qt::AlignCenter);
-            if (maker.imageUrl && !maker.imageUrl->isEmpty())
-                kioskLoadPicture(picture, *maker.imageUrl, QSize(230, 150), false);
-            layout->addWidget(picture);
-            layout->addSpacing(15);
-            auto *name = kioskLabel(maker.name, 1.2, false, tile);
-            name->setStyleSheet(QStringLiteral("color:black;"));
-            name->setAlignment(Qt::AlignCenter);
-            layout->addWidget(name);
-            return tile;
-        });
+    showTiles({.stepNumber = 1,
+               .title = QStringLiteral("Gerät auswählen"),
+               .subtitle = QStringLiteral("Wählen Sie die Marke des Geräts aus, das Sie zur Reparatur abgeben möchten"),
+               .useGrid = true,
+               .tileWidth = 250,
+               .isReady =
+                   [bloc] {
+                       return bloc->state().manufacturer && !bloc->state().manufacturer->isEmpty();
+                   }},
+              &KioskState::validManufacturers, [bloc](const Manufacturer &maker) -> QWidget * {
+                  KioskTile *tile =
+                      kioskChoiceTile(bloc, QStringLiteral("manufacturerTile"), maker.name, 250,
+                                      bloc->state().manufacturer == maker.name, ChangeManufacturer{maker.name});
+                  tile->setFillColor(Qt::white);
+                  auto *layout = new QVBoxLayout(tile);
+                  layout->addStretch(1);
+                  // The picture's place stays empty while a maker has no picture we can show.
+                  auto *picture = new QLabel(tile);
+                  picture->setObjectName(QStringLiteral("manufacturerPictureLabel"));
+                  picture->setFixedHeight(150);
+                  picture->setAlignment(Qt::AlignCenter);
+                  if (maker.imageUrl && !maker.imageUrl->isEmpty())
+                      kioskLoadPicture(picture, *maker.imageUrl, QSize(230, 150), false);
+                  layout->addWidget(picture);
+                  layout->addSpacing(15);
+                  auto *name = kioskLabel(maker.name, 1.2, false, tile);
+                  name->setStyleSheet(QStringLiteral("color:black;"));
+                  name->setAlignment(Qt::AlignCenter);
+                  layout->addWidget(name);
+                  return tile;
+              });
 }
 
 SelectTag::SelectTag(KioskContext context, QWidget *parent)
@@ -229,9 +229,7 @@ SelectTag::SelectTag(KioskContext context, QWidget *parent)
              [bloc, level] {
                  return bloc->state().tags.size() > level;
              }},
-        [bloc] { return int(bloc->state().validTags.size()); },
-        [bloc](int index) {
-            const QString tag = bloc->state().validTags.value(index);
+        &KioskState::validTags, [bloc](const QString &tag) -> QWidget * {
             const QString text = tag == u'*' ? QStringLiteral("Sonstige") : tag;
             return kioskTextTile(bloc, text, bloc->state().tags.contains(tag), QStringLiteral("tagTile"),
                                  ChangeTag{tag});
@@ -253,9 +251,7 @@ SelectModell::SelectModell(KioskContext context, QWidget *parent)
              [bloc] {
                  return bloc->state().device.has_value();
              }},
-        [bloc] { return int(bloc->state().validDevices.size()); },
-        [bloc](int index) {
-            const Device device = bloc->state().validDevices.value(index);
+        &KioskState::validDevices, [bloc](const Device &device) -> QWidget * {
             KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("modelTile"), device.model, 75,
                                               bloc->state().device == device, ChangeDevice{device});
             auto *layout = new QHBoxLayout(tile);
@@ -288,10 +284,8 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
              [bloc] {
                  return !bloc->state().selectedErrors.isEmpty();
              }},
-        [bloc] { return int(bloc->state().validErrors.size()); },
-        [bloc, context](int index) {
+        &KioskState::validErrors, [bloc, context](const Error &error) -> QWidget * {
             const KioskState &state = bloc->state();
-            const Error error = state.validErrors.value(index);
             KioskTile *tile = kioskChoiceTile(bloc, QStringLiteral("errorTile"), error.name, 75,
                                               state.selectedErrors.contains(error), SelectError{error});
             auto *layout = new QHBoxLayout(tile);
@@ -627,15 +621,7 @@ void Summary::refresh()
     }
     for (QWidget *tile : kioskSummaryTiles(m_context, false, true))
         layout->addWidget(tile);
-    const bool loading = m_context.bloc->state().loading;
-    if (loading && !m_overlay) {
-        m_overlay = new LoadingOverlay(this);
-        m_overlay->setObjectName(QStringLiteral("summaryLoadingOverlay"));
-        m_overlay->show();
-    } else if (!loading && m_overlay) {
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
+    updateLoadingOverlay(m_overlay, this, m_context.bloc->state().loading, {}, QStringLiteral("summaryLoadingOverlay"));
 }
 
 QCoro::Task<void> Summary::send()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -9,12 +10,14 @@
 
 class CheckMarkAnimation;
 class CustomTextField;
+class LoadingOverlay;
 class QLabel;
 class QVBoxLayout;
 
 namespace kiosk {
 
 class KioskStepTemplate;
+struct KioskState;
 struct KioskStepOptions;
 
 // One page of the kiosk's host page; redrawn by the host with every kiosk state.
@@ -28,8 +31,11 @@ public:
 
 protected:
     void setFrame(KioskStepTemplate *frame);
-    // Frames the step with tiles made anew from the kiosk state: `count` of them, each by `build`.
-    void showTiles(KioskStepOptions options, std::function<int()> count, std::function<QWidget *(int)> build);
+    // Frames the step with tiles made anew from the kiosk state: one for each entry of its list
+    // `entries`, each by `build`.
+    template <typename Entry>
+    void showTiles(KioskStepOptions options, QList<Entry> KioskState::*entries,
+                   std::type_identity_t<std::function<QWidget *(const Entry &)>> build);
     KioskContext m_context;
     KioskStepTemplate *m_frame = nullptr;
 };
@@ -104,7 +110,7 @@ public:
 private:
     QCoro::Task<void> send();
     QWidget *m_tiles = nullptr;
-    QWidget *m_overlay = nullptr;
+    LoadingOverlay *m_overlay = nullptr;
 };
 
 class Submitted : public KioskStep {

@@ -62,8 +62,7 @@ void LoanerBloc::add(const ExportCsvLoaner &)
 
 QCoro::Task<void> LoanerBloc::onExport()
 {
-    emitState(state().copyWith(LoanerStatus::loading));
-    try {
+    const auto write = [this]() -> QCoro::Task<LoanerState> {
         const std::function fetchPage = [repository = m_repository](int offset) {
             return repository->queryLoaners(QString(), offset);
         };
@@ -71,14 +70,9 @@ QCoro::Task<void> LoanerBloc::onExport()
         QList<QVariantList> rows = csvRows(all, m_serialHeading);
         // Success is reported only once the file is written.
         co_await guard(m_writer(rows));
-        emitState(state().copyWith(LoanerStatus::csvSuccess, std::move(rows)));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Leihgeräte "), error);
-        emitState(state().copyWith(LoanerStatus::error, std::nullopt,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return state().copyWith(LoanerStatus::csvSuccess, std::move(rows));
+    };
+    return exportCsv(write, QStringLiteral("Fehler beim Exportieren der Leihgeräte "));
 }
 
 QList<QVariantList> LoanerBloc::csvRows(const QList<Loaner> &loaners, const QString &serialHeading)

@@ -20,14 +20,8 @@ namespace loaners {
 
 enum class LoanerStatus { loading, loaded, error, csvSuccess };
 
-struct LoanerState {
-    LoanerStatus status = LoanerStatus::loading;
-    std::optional<QList<Loaner>> data;
-    std::optional<qint64> totalDocumentCount = 0;
-    std::optional<int> offset = 0;
-    std::optional<QString> query;
+struct LoanerState : SearchedListState<Loaner, LoanerStatus> {
     std::optional<QList<QVariantList>> csvData;
-    std::optional<QString> message;
 
     bool operator==(const LoanerState &) const = default;
 

@@ -195,10 +195,7 @@ void AddLoanerScreen::onState()
     QTimer::singleShot(0, this, &AddLoanerScreen::render);
     const AddLoanerState &state = m_bloc.state();
     if (state.status == AddLoanerStatus::error) {
-        generateCustomFlushBar(this,
-                               generateErrorMessage(QStringLiteral("Leihgeräts"), state.message, state.messageOverride),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(generateErrorMessage(QStringLiteral("Leihgeräts"), state.message, state.messageOverride));
     } else if (state.status == AddLoanerStatus::saved) {
         generateCustomFlushBar(this, QStringLiteral("das Leihgerät wurde erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))

@@ -47,11 +47,10 @@ QWidget *buildLoanersPage(const LoanersServices &services)
     auto *page = new LoanersScreen(
         *bloc,
         [services, repository](QWidget *from, std::optional<Loaner> loaner) -> QCoro::Task<void> {
-            PageStack *stack = PageStack::of(from);
-            if (!stack)
-                co_return;
-            QWidget *editor = buildLoanerEditor(services, repository, std::move(loaner));
-            co_await stack->pushAndWait(editor);
+            const std::function<QWidget *()> editor = [&] {
+                return buildLoanerEditor(services, repository, std::move(loaner));
+            };
+            co_await PageStack::pushFrom(from, editor);
         },
         [](QWidget *from, QString jobNumber) -> QCoro::Task<void> {
             JobRouteRequest request;

@@ -53,21 +53,15 @@ void MaintenanceBloc::add(const ExportCsvMaintenance &)
 
 QCoro::Task<void> MaintenanceBloc::onExport()
 {
-    emitState(stateWithStatus(state(), MaintenanceStatus::loading));
-    try {
+    const auto write = [this]() -> QCoro::Task<MaintenanceState> {
         const std::function fetchPage = [repository = m_repository](int offset) {
             return repository->queryMaintenances(QString(), offset);
         };
         const QList<Maintenance> all = co_await fetchEveryPage<Maintenance>(fetchPage);
         co_await guard(m_writer(csvRows(all)));
-        emitState(stateWithStatus(state(), MaintenanceStatus::csvSuccess));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Wartungen "), error);
-        emitState(stateWithStatus(state(), MaintenanceStatus::error,
-                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return stateWithStatus(state(), MaintenanceStatus::csvSuccess);
+    };
+    return exportCsv(write, QStringLiteral("Fehler beim Exportieren der Wartungen "));
 }
 
 QList<QVariantList> MaintenanceBloc::csvRows(const QList<Maintenance> &maintenances)

@@ -18,16 +18,7 @@ namespace maintenances {
 
 enum class MaintenanceStatus { loading, loaded, csvSuccess, error };
 
-struct MaintenanceState {
-    MaintenanceStatus status = MaintenanceStatus::loading;
-    std::optional<QList<Maintenance>> data;
-    std::optional<qint64> totalDocumentCount = 0;
-    std::optional<int> offset = 0;
-    std::optional<QString> query;
-    std::optional<QString> message;
-
-    bool operator==(const MaintenanceState &) const = default;
-};
+using MaintenanceState = SearchedListState<Maintenance, MaintenanceStatus>;
 
 struct LoadMaintenance {
     std::optional<int> offset;

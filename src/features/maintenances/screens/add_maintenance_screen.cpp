@@ -417,17 +417,11 @@ void AddMaintenanceScreen::onState()
     switch (state.status) {
     case AddMaintenanceStatus::error:
         // "Wartung": the noun is spelled right here, whatever older texts said.
-        generateCustomFlushBar(this,
-                               generateErrorMessage(QStringLiteral("Wartung"), state.message, state.messageOverride,
-                                                    QStringLiteral("der")),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+        showErrorNotice(generateErrorMessage(QStringLiteral("Wartung"), state.message, state.messageOverride,
+                                             QStringLiteral("der")));
         break;
     case AddMaintenanceStatus::saved:
-        markSaved();
-        generateCustomFlushBar(this, QStringLiteral("die Wartung wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("die Wartung wurde erfolgreich gespeichert"));
         break;
     case AddMaintenanceStatus::sendEmail:
         generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich benachrichtigt"),

@@ -43,10 +43,10 @@ QWidget *buildMaintenanceEditor(MaintenanceRouteRequest request)
 
 QCoro::Task<void> routeToMaintenance(QWidget *from, MaintenanceRouteRequest request)
 {
-    PageStack *stack = PageStack::of(from);
-    if (!stack)
-        co_return;
-    co_await stack->pushAndWait(buildMaintenanceEditor(std::move(request)));
+    const std::function<QWidget *()> editor = [&] {
+        return buildMaintenanceEditor(std::move(request));
+    };
+    co_await PageStack::pushFrom(from, editor);
 }
 
 } // namespace maintenances

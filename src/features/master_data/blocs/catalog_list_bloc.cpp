@@ -62,16 +62,11 @@ template <typename Record> QCoro::Task<void> CatalogListBloc<Record>::onLoad(Loa
 
 template <typename Record> QCoro::Task<void> CatalogListBloc<Record>::onExport()
 {
-    this->emitState(this->state().copyWith(CatalogListStatus::loading));
-    try {
+    const auto download = [this]() -> QCoro::Task<CatalogListState<Record>> {
         co_await this->guard(m_source.downloadCsv());
-        this->emitState(this->state().copyWith(CatalogListStatus::csvSuccess));
-    } catch (const std::exception &error) {
-        const QString text =
-            this->logError(QStringLiteral("Fehler beim Exportieren der ") + m_source.exportLogWord + u' ', error);
-        this->emitState(this->state().copyWith(
-            CatalogListStatus::error, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return this->state().copyWith(CatalogListStatus::csvSuccess);
+    };
+    return this->exportCsv(download, QStringLiteral("Fehler beim Exportieren der ") + m_source.exportLogWord + u' ');
 }
 
 template class CatalogListBloc<Device>;

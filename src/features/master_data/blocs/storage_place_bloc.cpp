@@ -119,15 +119,11 @@ QCoro::Task<void> StoragePlaceBloc::onLoad(LoadStoragePlace event)
 
 QCoro::Task<void> StoragePlaceBloc::onExport()
 {
-    emitState(stateWithStatus(state(), StoragePlaceStatus::loading));
-    try {
+    const auto download = [this]() -> QCoro::Task<StoragePlaceState> {
         co_await guard(m_places->downloadCsv());
-        emitState(stateWithStatus(state(), StoragePlaceStatus::csvSuccess));
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Lagerfächer "), error);
-        emitState(stateWithStatus(state(), StoragePlaceStatus::error,
-                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return stateWithStatus(state(), StoragePlaceStatus::csvSuccess);
+    };
+    return exportCsv(download, QStringLiteral("Fehler beim Exportieren der Lagerfächer "));
 }
 
 } // namespace master_data

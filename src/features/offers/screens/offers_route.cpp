@@ -32,11 +32,10 @@ OffersScreen *buildOffersPage(std::shared_ptr<ExpressApiRepository> api, std::sh
     auto *page = new OffersScreen(
         *bloc,
         [repository, dialogs](QWidget *from, std::optional<Offer> offer) -> QCoro::Task<void> {
-            PageStack *stack = PageStack::of(from);
-            if (!stack)
-                co_return;
-            QWidget *editor = buildOfferEditor(repository, dialogs, std::move(offer));
-            co_await stack->pushAndWait(editor);
+            const std::function<QWidget *()> editor = [&] {
+                return buildOfferEditor(repository, dialogs, std::move(offer));
+            };
+            co_await PageStack::pushFrom(from, editor);
         },
         dialogs);
     bloc->setParent(page);

@@ -146,8 +146,7 @@ void PartBloc::add(const ExportCsvPart &)
 
 QCoro::Task<void> PartBloc::onExportParts()
 {
-    emitState(stateWithStatus(state(), PartStatus::loading));
-    try {
+    const auto collect = [this]() -> QCoro::Task<PartState> {
         // Hidden products included.
         const std::function fetchProducts = [repository = m_parts](int offset) {
             PartQuery query;
@@ -165,14 +164,9 @@ QCoro::Task<void> PartBloc::onExportParts()
         PartState done = state();
         done.status = PartStatus::csvSuccess;
         done.csvData = QList<PartCsvRows>{productCsvRows(parts), pieceCsvRows(pieces)};
-        emitState(done);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Exportieren der Produkte "), error);
-        emitState(stateWithStatus(state(), PartStatus::error,
-                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return done;
+    };
+    return exportCsv(collect, QStringLiteral("Fehler beim Exportieren der Produkte "));
 }
 
 void PartBloc::add(const ExportCsvInventory &)
@@ -182,22 +176,16 @@ void PartBloc::add(const ExportCsvInventory &)
 
 QCoro::Task<void> PartBloc::onExportInventory()
 {
-    emitState(stateWithStatus(state(), PartStatus::loading));
-    try {
+    const auto download = [this]() -> QCoro::Task<PartState> {
         co_await guard(m_parts->downloadInventoryCsv());
         // The backend's file is saved already; rows of an earlier product export must not be written
         // again.
         PartState done = state();
         done.status = PartStatus::csvSuccess;
         done.csvData = std::nullopt;
-        emitState(done);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim generieren der Inventur CSV "), error);
-        emitState(stateWithStatus(state(), PartStatus::error,
-                                  QStringLiteral("CSV Datei konnte nicht erstellt werden (") + text + u')'));
-    }
+        co_return done;
+    };
+    return exportCsv(download, QStringLiteral("Fehler beim generieren der Inventur CSV "));
 }
 
 PartCsvRows PartBloc::productCsvRows(const QList<Part> &parts)

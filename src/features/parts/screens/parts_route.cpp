@@ -57,14 +57,12 @@ QWidget *buildPartDetailsPage(const PartsServices &services, std::shared_ptr<Dev
 
 QCoro::Task<void> routeToDeliveryNote(QWidget *from, DeliveryNoteRouteRequest request, PartsServices services)
 {
-    PageStack *stack = PageStack::of(from);
-    if (!stack)
-        co_return;
-    auto parts = request.parts ? request.parts : std::make_shared<ApiPartRepository>(services.api);
-    auto devices = request.devices ? request.devices : std::make_shared<ApiDeviceRepository>(services.api);
-    QWidget *page =
-        buildPartDetailsPage(services, devices, parts, request.taxes, std::nullopt, request.deliveryNoteNumber);
-    co_await stack->pushAndWait(page);
+    const std::function<QWidget *()> page = [&] {
+        auto parts = request.parts ? request.parts : std::make_shared<ApiPartRepository>(services.api);
+        auto devices = request.devices ? request.devices : std::make_shared<ApiDeviceRepository>(services.api);
+        return buildPartDetailsPage(services, devices, parts, request.taxes, std::nullopt, request.deliveryNoteNumber);
+    };
+    co_await PageStack::pushFrom(from, page);
 }
 
 void installPartsEntryPoints(const PartsServices &services)
@@ -82,23 +80,21 @@ QWidget *buildPartsPage(const PartsServices &services)
 
     PartsScreenActions actions;
     actions.openGoodsIn = [services, parts](QWidget *from, bool delivery) -> QCoro::Task<void> {
-        PageStack *stack = PageStack::of(from);
-        if (!stack)
-            co_return;
-        auto *holder =
-            new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts, services.files);
-        auto *screen = new AddPartScreen(*holder, services.dialogs, services.pickers, partsShopTaxes(services));
-        holder->setParent(screen);
-        popOnLeave(screen);
-        co_await stack->pushAndWait(screen);
+        const std::function<QWidget *()> goodsIn = [&] {
+            auto *holder =
+                new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts, services.files);
+            auto *screen = new AddPartScreen(*holder, services.dialogs, services.pickers, partsShopTaxes(services));
+            holder->setParent(screen);
+            popOnLeave(screen);
+            return screen;
+        };
+        co_await PageStack::pushFrom(from, goodsIn);
     };
     actions.openDetails = [services, parts, devices](QWidget *from, Part part) -> QCoro::Task<void> {
-        PageStack *stack = PageStack::of(from);
-        if (!stack)
-            co_return;
-        // Named values, not temporaries inside the awaited call: GCC 12 destroys those twice.
-        QWidget *page = buildPartDetailsPage(services, devices, parts, QList<Tax>(), std::move(part), std::nullopt);
-        co_await stack->pushAndWait(page);
+        const std::function<QWidget *()> page = [&] {
+            return buildPartDetailsPage(services, devices, parts, QList<Tax>(), std::move(part), std::nullopt);
+        };
+        co_await PageStack::pushFrom(from, page);
     };
     actions.openDeliveryNote = [services, parts, devices](QWidget *from,
                                                           std::optional<QString> number) -> QCoro::Task<void> {
