@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include "support/route_helpers.h"
+
 namespace {
 
 // Matches every request, so that one handler sees them all. A WebSocket upgrade is only handed to
@@ -79,11 +81,6 @@ QString base64Url(const QByteArray &bytes)
 QString toQString(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-std::string toStd(const QString &text)
-{
-    return text.toStdString();
 }
 
 // The text a record value is compared and searched by.

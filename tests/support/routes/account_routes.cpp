@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "support/route_helpers.h"
 #include "support/test_backend.h"
 
 namespace {
-
-QString text(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
 
 qint64 numberOr(const BackendRequest &request, const QString &key, qint64 fallback)
 {

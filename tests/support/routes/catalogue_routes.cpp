@@ -5,14 +5,10 @@
 
 #include <QSet>
 
+#include "support/route_helpers.h"
 #include "support/test_backend.h"
 
 namespace {
-
-QString text(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
 
 bool isFree(const Json &record)
 {
@@ -27,7 +23,7 @@ bool mentions(const Json &value, const QString &needle)
 }
 
 // One page of `records` as the list routes answer: "all" searches, "take" and "skip" page.
-BackendResponse page(const std::vector<Json> &records, const BackendRequest &request)
+BackendResponse searchablePage(const std::vector<Json> &records, const BackendRequest &request)
 {
     const QString search = request.queryValue(QStringLiteral("all"));
     std::vector<Json> matching;
@@ -125,7 +121,7 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
             if (isFree(place) && allows)
                 free.push_back(place);
         }
-        return page(free, request);
+        return searchablePage(free, request);
     });
 
     backend.route("GET", QStringLiteral("/free-loaners"), [&backend](const BackendRequest &request) {
@@ -134,7 +130,7 @@ MORVANTIS_TEST_BACKEND_EXTENSION(catalogue, [](TestBackend &backend) {
             if (isFree(loaner))
                 free.push_back(loaner);
         }
-        return page(free, request);
+        return searchablePage(free, request);
     });
 
     backend.route("GET", QStringLiteral("/devices/groups"), [&backend](const BackendRequest &request) {

@@ -4,16 +4,10 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "support/route_helpers.h"
 #include "support/test_backend.h"
 
 namespace {
-
-CollectionConfig keyedBy(const char *idKey)
-{
-    CollectionConfig config;
-    config.idKey = QString::fromLatin1(idKey);
-    return config;
-}
 
 bool sameText(const Json &record, const char *key, const Json &value)
 {

@@ -7,21 +7,10 @@
 
 #include <QDateTime>
 
+#include "support/route_helpers.h"
 #include "support/test_backend.h"
 
 namespace {
-
-QString text(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
-
-std::string toStd(const QString &value)
-{
-    return value.toStdString();
-}
 
 qint64 numberOr(const BackendRequest &request, const QString &first, const QString &second, qint64 fallback)
 {
@@ -65,14 +54,6 @@ bool mentions(const Json &value, const QString &needle)
     if (value.is_object() || value.is_array())
         return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
     return text(value).contains(needle, Qt::CaseInsensitive);
-}
-
-CollectionConfig keyedBy(const char *idKey, const char *topic = "")
-{
-    CollectionConfig config;
-    config.idKey = QString::fromLatin1(idKey);
-    config.topic = QString::fromLatin1(topic);
-    return config;
 }
 
 BackendResponse notFound()
