@@ -7,6 +7,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "features/scheduled_work/blocs/work_plan_error_text.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
@@ -49,16 +50,14 @@ ApprovalsState ApprovalsState::copyWith(Changes changes) const
 
 QString approvalsErrorMessage(const std::exception &error)
 {
-    if (dynamic_cast<const ConflictError *>(&error))
-        return QStringLiteral("Der Antrag kann nicht bearbeitet werden, da er sich mit einem anderen Eintrag "
-                              "überschneidet oder bereits bearbeitet wurde.");
-    if (dynamic_cast<const NotFoundError *>(&error))
-        return QStringLiteral("Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.");
-    if (const auto *api = dynamic_cast<const ApiError *>(&error)) {
-        if (!api->errors().isEmpty())
-            return api->errors();
-    }
-    return wire::what(error);
+    return workPlanErrorText(error,
+                             QStringLiteral("Der Antrag kann nicht bearbeitet werden, da er sich mit einem anderen "
+                                            "Eintrag überschneidet oder bereits bearbeitet wurde."),
+                             [](const ApiError &api) -> std::optional<QString> {
+                                 if (api.errors().isEmpty())
+                                     return std::nullopt;
+                                 return api.errors();
+                             });
 }
 
 ApprovalsBloc::ApprovalsBloc(std::shared_ptr<BranchRepository> branches,

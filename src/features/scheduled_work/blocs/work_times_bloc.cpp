@@ -6,6 +6,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
+#include "features/scheduled_work/blocs/work_plan_error_text.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
@@ -39,12 +40,12 @@ QDateTime WorkTimesState::firstOfMonth(const QDateTime &date)
 
 QString workTimesErrorMessage(const std::exception &error)
 {
-    if (dynamic_cast<const ConflictError *>(&error))
-        return QStringLiteral("Für diesen Zeitraum gibt es schon eine Arbeitszeit dieses Mitarbeiters.");
-    if (dynamic_cast<const NotFoundError *>(&error))
-        return QStringLiteral("Der Eintrag wurde nicht gefunden. Möglicherweise wurde er bereits gelöscht.");
-    if (const auto *api = dynamic_cast<const ApiError *>(&error)) {
-        if (const std::optional<QString> message = ApiTimeTerminalRepository::serverMessage(api->errors())) {
+    return workPlanErrorText(
+        error, QStringLiteral("Für diesen Zeitraum gibt es schon eine Arbeitszeit dieses Mitarbeiters."),
+        [](const ApiError &api) -> std::optional<QString> {
+            const std::optional<QString> message = ApiTimeTerminalRepository::serverMessage(api.errors());
+            if (!message)
+                return std::nullopt;
             static const std::map<QString, QString> translations{
                 {QStringLiteral("End time must be after the start time."),
                  QStringLiteral("Das Ende muss nach dem Beginn liegen.")},
@@ -58,9 +59,7 @@ QString workTimesErrorMessage(const std::exception &error)
             };
             const auto it = translations.find(*message);
             return it == translations.end() ? *message : it->second;
-        }
-    }
-    return wire::what(error);
+        });
 }
 
 WorkTimesBloc::WorkTimesBloc(std::shared_ptr<ScheduledWorkRepository> repository, bool deductLegalBreaks,
