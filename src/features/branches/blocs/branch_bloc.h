@@ -16,16 +16,7 @@ namespace branches {
 
 enum class BranchStatus { loading, loaded, error };
 
-struct BranchState {
-    BranchStatus status = BranchStatus::loading;
-    std::optional<QList<Branch>> data;
-    std::optional<qint64> totalDocumentCount = 0;
-    std::optional<int> offset = 0;
-    std::optional<QString> query;
-    std::optional<QString> message;
-
-    bool operator==(const BranchState &) const = default;
-};
+using BranchState = SearchedListState<Branch, BranchStatus>;
 
 struct BranchSubscribe {};
 struct LoadBranch {
