@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QThreadPool>
 
 #include "core/logging/logger.h"
 
@@ -33,24 +34,46 @@ std::map<QString, std::unique_ptr<QLibrary>, std::less<>> &loadedModules()
             .toStdString());
 }
 
-} // namespace
-
-QFunctionPointer moduleSymbol(QStringView name, const char *symbol)
+// The module, loaded now if it is not yet; none when it cannot be loaded, with the loader's reason.
+// Called with the modules' mutex held.
+QLibrary *loadLocked(QStringView name, QString &reason)
 {
-    const std::lock_guard lock(modulesMutex());
     auto &modules = loadedModules();
     auto found = modules.find(name);
     if (found == modules.end()) {
         auto library = std::make_unique<QLibrary>(QCoreApplication::applicationDirPath() + QStringLiteral("/lib") +
                                                   name + QStringLiteral(".so"));
-        if (!library->load())
-            refuse(name, library->errorString());
+        if (!library->load()) {
+            reason = library->errorString();
+            return nullptr;
+        }
         found = modules.emplace(name.toString(), std::move(library)).first;
     }
-    const QFunctionPointer function = found->second->resolve(symbol);
+    return found->second.get();
+}
+
+} // namespace
+
+QFunctionPointer moduleSymbol(QStringView name, const char *symbol)
+{
+    const std::lock_guard lock(modulesMutex());
+    QString reason;
+    QLibrary *library = loadLocked(name, reason);
+    if (!library)
+        refuse(name, reason);
+    const QFunctionPointer function = library->resolve(symbol);
     if (!function)
-        refuse(name, found->second->errorString());
+        refuse(name, library->errorString());
     return function;
+}
+
+void preloadModule(QStringView name)
+{
+    QThreadPool::globalInstance()->start([name = name.toString()] {
+        const std::lock_guard lock(modulesMutex());
+        QString reason;
+        loadLocked(name, reason);
+    });
 }
 
 bool isModuleLoaded(QStringView name)

@@ -32,5 +32,10 @@ template <typename Function> Function *moduleFunction(QStringView name, const ch
     return reinterpret_cast<Function *>(moduleSymbol(name, symbol));
 }
 
+// Starts loading module `name` on a worker thread and returns at once, so that a page that will need
+// it soon does not hold the UI thread in the dynamic loader when it first asks. A module that cannot be
+// loaded is reported only when it is used.
+void preloadModule(QStringView name);
+
 // Whether module `name` has been loaded into this process, for tests that a start leaves it alone.
 bool isModuleLoaded(QStringView name);

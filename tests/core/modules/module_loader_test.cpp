@@ -1,3 +1,7 @@
+#include <functional>
+#include <thread>
+
+#include <QThreadPool>
 #include <QtTest>
 
 #include "core/modules/module_loader.h"
@@ -14,6 +18,25 @@ private Q_SLOTS:
         QCOMPARE(answer(), 42);
         QVERIFY(isModuleLoaded(u"morvantis_sample_module"));
         QVERIFY(moduleFunction<int()>(u"morvantis_sample_module", "morvantisSampleAnswer") == answer);
+    }
+
+    void aPreloadedModuleIsLoadedOffTheCallersThread()
+    {
+        constexpr QStringView module = u"morvantis_thread_sample_module";
+        QVERIFY(!isModuleLoaded(module));
+        preloadModule(module);
+        QTRY_VERIFY(isModuleLoaded(module));
+        auto *loadedOn = moduleFunction<std::size_t()>(module, "morvantisLoadedOnThread");
+        QVERIFY(loadedOn() != std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    }
+
+    // A preload that fails says nothing and loads nothing; the use reports it as before.
+    void aModuleThatCannotBePreloadedIsReportedWhenUsed()
+    {
+        preloadModule(u"morvantis_no_such_module");
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!isModuleLoaded(u"morvantis_no_such_module"));
+        QVERIFY_THROWS_EXCEPTION(ModuleUnavailable, moduleSymbol(u"morvantis_no_such_module", "anything"));
     }
 
     void whatCannotBeLoadedIsReportedNotCalled_data()

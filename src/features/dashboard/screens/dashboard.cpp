@@ -16,10 +16,12 @@
 #include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
+#include "core/modules/module_loader.h"
 #include "core/utils/text_helpers.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/dashboard/blocs/dashboard_bloc.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
+#include "features/dashboard/screens/monthly_chart.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
 #include "features/store/blocs/store_bloc.h"
@@ -98,6 +100,9 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     setObjectName(QStringLiteral("dashboard"));
+    // The graphs draw through the charts module once the shop's statistics arrive; loading it (Qt Charts
+    // and the OpenGL libraries) meanwhile on a worker keeps the dynamic loader off the UI thread.
+    preloadModule(chartsModuleName);
     QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("dashboardScroll"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));

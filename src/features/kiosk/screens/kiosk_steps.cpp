@@ -148,8 +148,9 @@ void KioskStep::showTiles(KioskStepOptions options, QList<Entry> KioskState::*en
 {
     auto *frame = new KioskStepTemplate(m_context, std::move(options), this);
     KioskBloc *bloc = m_context.bloc;
+    // The frame asks for each index below the count it has just read, so the entry is read in place.
     frame->setItems([bloc, entries] { return int((bloc->state().*entries).size()); },
-                    [bloc, entries, build](int index) { return build((bloc->state().*entries).value(index)); });
+                    [bloc, entries, build](int index) { return build((bloc->state().*entries).at(index)); });
     setFrame(frame);
 }
 
