@@ -13,6 +13,7 @@
 #include "media_components/media_button.h"
 #include "media_components/picture_cache.h"
 #include "media_components/zoomable_image_view.h"
+#include "platform/picture_bytes.h"
 
 namespace {
 
@@ -146,14 +147,14 @@ void HistoryImageViewer::loadPicture(const JobHistoryImage &image)
 {
     QPixmap pixmap;
     if (image.imageBytes) {
-        if (pixmap.loadFromData(*image.imageBytes))
+        if (::loadPicture(pixmap, *image.imageBytes))
             m_imageView->setPixmap(pixmap);
         else
             m_imageView->setMessage(QStringLiteral("Das Bild kann nicht angezeigt werden"));
         return;
     }
     if (const std::optional<QByteArray> cached = cachedPicture(image.imageUrl)) {
-        pixmap.loadFromData(*cached);
+        ::loadPicture(pixmap, *cached);
         m_imageView->setPixmap(pixmap);
         return;
     }
@@ -168,7 +169,7 @@ void HistoryImageViewer::loadPicture(const JobHistoryImage &image)
         this, downloadWith(m_download, url),
         [this, serial, url](QByteArray bytes) {
             QPixmap loaded;
-            const bool readable = loaded.loadFromData(bytes);
+            const bool readable = ::loadPicture(loaded, bytes);
             if (readable)
                 rememberPicture(url, bytes);
             // An answer for a picture paged away from is kept for later but not shown.

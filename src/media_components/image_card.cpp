@@ -7,6 +7,7 @@
 #include "components/theme.h"
 #include "media_components/media_button.h"
 #include "media_components/pdf_bytes.h"
+#include "platform/picture_bytes.h"
 
 ImageCard::ImageCard(const QByteArray &bytes, QWidget *parent)
     : QWidget(parent)
@@ -16,7 +17,7 @@ ImageCard::ImageCard(const QByteArray &bytes, QWidget *parent)
     setObjectName(QStringLiteral("imageCard"));
     setFixedSize(cardWidth, cardHeight);
     if (!m_pdf && !m_bytes.isEmpty()) {
-        m_picture.loadFromData(m_bytes);
+        loadPicture(m_picture, m_bytes);
         setCursor(Qt::PointingHandCursor);
     }
     setToolTip(m_pdf ? QStringLiteral("PDF") : QString());

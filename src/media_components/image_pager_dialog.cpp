@@ -6,6 +6,7 @@
 
 #include "media_components/media_button.h"
 #include "media_components/zoomable_image_view.h"
+#include "platform/picture_bytes.h"
 
 ImagePagerDialog::ImagePagerDialog(QList<QByteArray> pictures, int start, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -41,7 +42,7 @@ void ImagePagerDialog::showCurrent()
         m_view->setPixmap({});
     } else {
         QPixmap pixmap;
-        if (pixmap.loadFromData(m_pictures.at(m_index)))
+        if (loadPicture(pixmap, m_pictures.at(m_index)))
             m_view->setPixmap(pixmap);
         else
             m_view->setMessage(QStringLiteral("Das Bild kann nicht angezeigt werden"));

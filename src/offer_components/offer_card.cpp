@@ -8,6 +8,7 @@
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
 #include "offer_components/offer_painting.h"
+#include "platform/picture_bytes.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ template <typename Owner>
 void fetchPicture(Owner *owner, QPixmap *target, const QString &url, BinaryDownloader download)
 {
     if (const std::optional<QByteArray> cached = cachedPicture(url)) {
-        target->loadFromData(*cached);
+        loadPicture(*target, *cached);
         return;
     }
     if (!download)
@@ -35,7 +36,7 @@ void fetchPicture(Owner *owner, QPixmap *target, const QString &url, BinaryDownl
     deliver(
         owner, downloadWith(download, url),
         [owner, target, url](QByteArray bytes) {
-            if (target->loadFromData(bytes)) {
+            if (loadPicture(*target, bytes)) {
                 rememberPicture(url, bytes);
                 owner->update();
             }
@@ -64,7 +65,7 @@ OfferCard::OfferCard(Offer offer, int cardsPerRow, std::optional<QByteArray> pre
 {
     setObjectName(QStringLiteral("offerCard"));
     if (m_previewImage)
-        m_picture.loadFromData(*m_previewImage);
+        loadPicture(m_picture, *m_previewImage);
     else if (hasPictureAddress(m_offer))
         fetchPicture(this, &m_picture, *m_offer.backgroundImageUrl, std::move(download));
 }

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 
 #include "core/utils/run_on_worker.h"
+#include "platform/picture_bytes.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ QByteArray compressImageIfNeeded(const QByteArray &input)
     if (input.size() <= logoByteLimit)
         return input;
     QImage image;
-    if (!image.loadFromData(input) || image.isNull())
+    if (!loadPicture(image, input) || image.isNull())
         throw std::runtime_error("Das Logo konnte nicht verarbeitet werden.");
     bool alpha = image.hasAlphaChannel();
     int quality = 90;

@@ -29,6 +29,7 @@
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/store/blocs/store_bloc.h"
 #include "navigation/home/home_bloc.h"
+#include "platform/picture_bytes.h"
 #include "shell/home_bottom_bar.h"
 #include "shell/home_navigation.h"
 #include "shell/home_pages.h"
@@ -53,7 +54,7 @@ QPixmap shopLogo(const std::optional<Shop> &shop)
     if (!shop || !shop->shopFiles || !shop->shopFiles->logoUrl)
         return {};
     QPixmap logo;
-    logo.loadFromData(cache().value(ShopCacheKey::logoBytes).toByteArray());
+    loadPicture(logo, cache().value(ShopCacheKey::logoBytes).toByteArray());
     return logo;
 }
 
@@ -387,7 +388,7 @@ QCoro::Task<void> HomeScreen::loadUserPicture(QString address)
     QImage picture;
     // An error answer is no picture: the initials stay.
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        picture.loadFromData(reply->readAll());
+        loadPicture(picture, reply->readAll());
     if (!self || !self->m_topBar || address != self->m_pictureAddress)
         co_return;
     if (picture.isNull()) {

@@ -32,6 +32,7 @@
 #include "media_components/image_pager_dialog.h"
 #include "media_components/picture_cache.h"
 #include "navigation/entry_points.h"
+#include "platform/picture_bytes.h"
 
 using namespace master_data;
 using namespace pos;
@@ -689,7 +690,7 @@ void AddBoughtDeviceScreen::rebuildImages()
         card->setStyleSheet(
             QStringLiteral("border: 2px dashed %1; border-radius: 8px;").arg(themeColors().outline.name()));
         QPixmap picture;
-        if (images[i].bytes && picture.loadFromData(*images[i].bytes)) {
+        if (images[i].bytes && loadPicture(picture, *images[i].bytes)) {
             card->setPixmap(picture.scaled(116, 86, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         } else if (images[i].imageUrl && !images[i].imageUrl->isEmpty()) {
             // Stored pictures load in the background; a failure shows the picture sign.

@@ -19,6 +19,7 @@
 #include "features/branches/blocs/add_branch_bloc.h"
 #include "features/branches/blocs/branch_coordinates.h"
 #include "platform/pdf_image.h"
+#include "platform/picture_bytes.h"
 
 namespace branches {
 
@@ -212,7 +213,7 @@ QCoro::Task<void> AddBranchScreen::renderPreview()
     if (!self || self->m_shownPdf != pdf)
         co_return;
     QPixmap page;
-    if (page.loadFromData(png, "PNG"))
+    if (loadPicture(page, png))
         self->m_preview->setIcon(QIcon(page.scaled(200, 287, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 

@@ -13,6 +13,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "platform/picture_bytes.h"
 
 namespace dashboard {
 
@@ -31,7 +32,7 @@ QCoro::Task<QPixmap> fetchPicture(QString url)
     QPixmap picture;
     try {
         const QByteArray bytes = co_await urlDownloadBinary(url);
-        picture.loadFromData(bytes);
+        loadPicture(picture, bytes);
     } catch (const std::exception &error) {
         logger().warning(QStringLiteral("Profilbild konnte nicht geladen werden"), QString::fromUtf8(error.what()));
     }

@@ -25,6 +25,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
+#include "platform/picture_bytes.h"
 
 namespace kiosk {
 
@@ -101,7 +102,7 @@ void kioskLoadPicture(QLabel *label, const QString &url, QSize size, bool markFa
 {
     auto show = [label, size](const QByteArray &bytes) {
         QPixmap picture;
-        if (!picture.loadFromData(bytes))
+        if (!loadPicture(picture, bytes))
             return false;
         label->setPixmap(picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return true;

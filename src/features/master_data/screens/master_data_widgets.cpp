@@ -19,6 +19,7 @@
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "media_components/picture_cache.h"
+#include "platform/picture_bytes.h"
 
 namespace master_data {
 
@@ -94,7 +95,7 @@ void UrlPicture::setUrl(const QString &url)
     }
     const auto showPicture = [this](const QByteArray &bytes) {
         QPixmap picture;
-        if (!picture.loadFromData(bytes))
+        if (!loadPicture(picture, bytes))
             return false;
         m_loaded = true;
         setPixmap(picture.scaled(m_size * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

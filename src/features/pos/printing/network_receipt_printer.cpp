@@ -16,6 +16,7 @@
 #include "features/pos/printing/printer_connect.h"
 #include "features/pos/printing/printer_profile.h"
 #include "features/pos/printing/receipt_document.h"
+#include "platform/picture_bytes.h"
 #include "shop_repository/shop_repository.h"
 
 namespace pos {
@@ -122,7 +123,7 @@ QCoro::Task<std::optional<QImage>> shopLogo(Shop shop)
     if (bytes.isEmpty())
         co_return std::nullopt;
     QImage logo;
-    if (!logo.loadFromData(bytes) || logo.width() == 0)
+    if (!loadPicture(logo, bytes) || logo.width() == 0)
         co_return std::nullopt;
     co_return logo;
 }

@@ -35,6 +35,7 @@
 #include "features/pos/screens/positions_column.h"
 #include "media_components/deliver.h"
 #include "media_components/picture_cache.h"
+#include "platform/picture_bytes.h"
 
 namespace pos {
 
@@ -84,7 +85,7 @@ public:
         setObjectName(QStringLiteral("devicePicture"));
         setFixedSize(100, 100);
         if (const std::optional<QByteArray> cached = cachedPicture(url)) {
-            m_picture.loadFromData(*cached);
+            loadPicture(m_picture, *cached);
             return;
         }
         m_busy = new BusyIndicator(30, this);
@@ -93,7 +94,7 @@ public:
         deliver(
             this, std::move(fetching),
             [this, url](QByteArray bytes) {
-                if (m_picture.loadFromData(bytes))
+                if (loadPicture(m_picture, bytes))
                     rememberPicture(url, bytes);
                 m_busy->hide();
                 update();

@@ -27,6 +27,7 @@
 #include "features/time_terminal/dialogs/terminal_pin_dialog.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/screens/add_contract_screen.h"
+#include "platform/picture_bytes.h"
 #include "status_repository/api_status_repository.h"
 #include "user_repository/api_user_repository.h"
 
@@ -332,7 +333,7 @@ void AddWorkerScreen::renderPicture(const AddWorkerState &state)
 {
     QPixmap picture;
     if (state.image)
-        picture.loadFromData(*state.image);
+        loadPicture(picture, *state.image);
     if (!picture.isNull())
         m_picture->setIcon(QIcon(addWorkerCircle(picture, 80)));
     else

@@ -14,6 +14,7 @@
 #include "core/utils/text_helpers.h"
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 #include "platform/pdf_image.h"
+#include "platform/picture_bytes.h"
 
 namespace settings {
 
@@ -129,7 +130,7 @@ void GeneralSettingsLetterLogoScreen::render()
     } else if (logo != m_shownLogo) {
         m_shownLogo = logo;
         QPixmap picture;
-        picture.loadFromData(logo);
+        loadPicture(picture, logo);
         m_logoBox->setIconSize(QSize(210, 80));
         m_logoBox->setIcon(picture.isNull() ? QIcon() : QIcon(letterLogoCover(picture, QSize(210, 80))));
     }
@@ -159,7 +160,7 @@ QCoro::Task<void> GeneralSettingsLetterLogoScreen::renderPdf()
     if (!self || self->m_shownPdf != pdf)
         co_return;
     QPixmap page;
-    if (page.loadFromData(png, "PNG")) {
+    if (loadPicture(page, png)) {
         self->m_pdfBox->setIconSize(QSize(210, 297));
         self->m_pdfBox->setIcon(QIcon(letterLogoCover(page, QSize(210, 297))));
     }
