@@ -1,3 +1,5 @@
+#include <variant>
+
 #include <QTest>
 
 #include "fake_scheduled_work_repository.h"
@@ -272,6 +274,45 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::error);
         QCOMPARE(bloc->state().message, QStringLiteral("kaputt"));
         QCOMPARE(bloc->state().scheduledWork.size(), 2); // the lists stay
+    }
+
+    // Each kind of plan entry reaches its own repository call: a stored entry is updated, a new one
+    // created; and the absence editor, like the shift editor, opens with the loaded copy.
+    void entryWritesReachTheirRepositoryCalls()
+    {
+        auto bloc = makeBloc();
+        bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
+        QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
+        const ScheduledWork shift = m_repository->shifts.first();
+        const Vacation absence = m_repository->vacations.first();
+        ScheduledWork newShift = shift;
+        newShift.scheduledWorkId.clear();
+        Vacation newAbsence = absence;
+        newAbsence.vacationId.clear();
+        using Write = std::variant<SaveScheduledWork, DeleteScheduledWork, SaveVacation, DeleteVacation>;
+        const std::pair<Write, QString> cases[] = {
+            {SaveScheduledWork{shift, m_admin}, QStringLiteral("updateScheduledWork s1")},
+            {SaveScheduledWork{newShift, m_admin}, QStringLiteral("createScheduledWork")},
+            {DeleteScheduledWork{shift, m_admin}, QStringLiteral("deleteScheduledWork s1")},
+            {SaveVacation{absence, m_admin}, QStringLiteral("updateVacation v1")},
+            {SaveVacation{newAbsence, m_admin}, QStringLiteral("createVacation")},
+            {DeleteVacation{absence, m_admin}, QStringLiteral("deleteVacation v1")},
+        };
+        const QString reload = QStringLiteral("queryScheduledWork 2026-03-16T00:00:00");
+        for (const auto &[write, call] : cases) {
+            m_repository->script.calls.clear();
+            std::visit([&bloc](const auto &event) { bloc->add(event); }, write);
+            QTRY_VERIFY(m_repository->script.calls.contains(reload));
+            QCOMPARE(m_repository->script.calls.first(), call);
+            QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
+        }
+
+        Vacation stale = absence;
+        stale.vacationType = VacationType::other;
+        bloc->add(EditVacation{stale});
+        const auto *request = std::get_if<ShowEditVacationDialog>(bloc->state().uiEvent.get());
+        QVERIFY(request && request->vacation);
+        QCOMPARE(request->vacation->vacationType, VacationType::sickLeave);
     }
 
 private:

@@ -124,6 +124,7 @@ private Q_SLOTS:
                          true});
         QTRY_COMPARE(bloc.state().status, AddWorkerStatus::saved);
         QCOMPARE(m_users->sentUser->branchNumber, 3);
+        QCOMPARE(m_users->sentPassword, QStringLiteral("geheim123"));
         QCOMPARE(bloc.state().user->email, QStringLiteral("neu@x.de"));
     }
 

@@ -9,11 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/answering_dialog.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
-#include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
-#include "components/dialog_service.h"
 #include "components/discard_widget.h"
 #include "components/form_fields.h"
 #include "components/header_buttons.h"
@@ -289,16 +288,7 @@ void PairingDialogBody::finishWhenChosen(QCoro::Task<bool> opened)
 
 QCoro::Task<bool> showPairingDialog(QWidget *context, PairingDialogBody *body)
 {
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &PairingDialogBody::finished, dialog, [dialog](bool chosen) {
-        if (dialog)
-            dialog->done(chosen ? QDialog::Accepted : QDialog::Rejected);
-    });
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return co_await showAnsweringDialog(context, body, &PairingDialogBody::finished, false);
 }
 
 } // namespace cash_register_clients

@@ -365,22 +365,14 @@ void PosBloc::add(const PosLoadParts &event)
 
 QCoro::Task<void> PosBloc::onLoadParts(std::optional<QString> query)
 {
-    const QList<Part> loaded = state().parts.value_or(QList<Part>());
-    const bool newQuery = !query || *query != state().partQuery;
-    if (!newQuery && state().matchingParts && loaded.size() >= *state().matchingParts)
-        co_return;
-    if (newQuery) {
-        PosChanges reset;
-        reset.status = PosStatus::loaded;
-        reset.parts = std::optional<QList<Part>>();
-        reset.partQuery = query;
-        emitState(state().copyWith(reset));
-    }
-    CatalogPage<Part> page{.loaded = loaded,
-                           .newQuery = newQuery,
+    CatalogPage<Part> page{.loaded = state().parts.value_or(QList<Part>()),
+                           .newQuery = !query || *query != state().partQuery,
+                           .query = query,
+                           .matchingSoFar = state().matchingParts,
                            .latest = &m_partsRequest,
                            .records = &PosChanges::parts,
                            .matching = &PosChanges::matchingParts,
+                           .queryChange = &PosChanges::partQuery,
                            .fetch = {},
                            .failureSentence = QStringLiteral("Fehler beim Laden der Teile: ")};
     page.fetch = [this](int skip) {
@@ -410,22 +402,14 @@ void PosBloc::add(const PosLoadBoughtDevices &event)
 
 QCoro::Task<void> PosBloc::onLoadBoughtDevices(QString query)
 {
-    const QList<BoughtDevice> loaded = state().boughtDevices.value_or(QList<BoughtDevice>());
-    const bool newQuery = query != state().boughtDeviceQuery;
-    if (!newQuery && state().matchingBoughtDevices && loaded.size() >= *state().matchingBoughtDevices)
-        co_return;
-    if (newQuery) {
-        PosChanges reset;
-        reset.status = PosStatus::loaded;
-        reset.boughtDevices = std::optional<QList<BoughtDevice>>();
-        reset.boughtDeviceQuery = query;
-        emitState(state().copyWith(reset));
-    }
-    CatalogPage<BoughtDevice> page{.loaded = loaded,
-                                   .newQuery = newQuery,
+    CatalogPage<BoughtDevice> page{.loaded = state().boughtDevices.value_or(QList<BoughtDevice>()),
+                                   .newQuery = query != state().boughtDeviceQuery,
+                                   .query = query,
+                                   .matchingSoFar = state().matchingBoughtDevices,
                                    .latest = &m_boughtDevicesRequest,
                                    .records = &PosChanges::boughtDevices,
                                    .matching = &PosChanges::matchingBoughtDevices,
+                                   .queryChange = &PosChanges::boughtDeviceQuery,
                                    .fetch = {},
                                    .failureSentence = QStringLiteral("Fehler beim Laden der Gebrauchtgeräte: ")};
     page.fetch = [this](int skip) {
@@ -436,6 +420,15 @@ QCoro::Task<void> PosBloc::onLoadBoughtDevices(QString query)
 
 template <typename Record> QCoro::Task<void> PosBloc::appendCatalogPage(CatalogPage<Record> page)
 {
+    if (!page.newQuery && page.matchingSoFar && page.loaded.size() >= *page.matchingSoFar)
+        co_return;
+    if (page.newQuery) {
+        PosChanges reset;
+        reset.status = PosStatus::loaded;
+        reset.*page.records = std::optional<QList<Record>>();
+        reset.*page.queryChange = page.query;
+        emitState(state().copyWith(reset));
+    }
     const quint64 request = ++*page.latest;
     try {
         const int skip = page.newQuery ? 0 : int(page.loaded.size());

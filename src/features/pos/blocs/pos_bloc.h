@@ -122,14 +122,18 @@ private:
     QCoro::Task<void> onLoadParts(std::optional<QString> query);
     QCoro::Task<void> onLoadBoughtDevices(QString query);
     // A catalogue tab (parts, bought devices) grows page by page as its list scrolls: a new search
-    // starts the list over, a further page is appended to the `loaded` records, an answer overtaken by
-    // a newer request is dropped, and a failure empties the list.
+    // empties the list and starts it over, a further page is appended to the `loaded` records (none is
+    // asked for once they are all `matchingSoFar`), an answer overtaken by a newer request is dropped,
+    // and a failure empties the list.
     template <typename Record> struct CatalogPage {
         QList<Record> loaded;
         bool newQuery = false;
-        quint64 *latest = nullptr; // the tab's newest request
+        std::optional<QString> query;        // a new search's text; none keeps the tab's text
+        std::optional<qint64> matchingSoFar; // as the last page said
+        quint64 *latest = nullptr;           // the tab's newest request
         std::optional<std::optional<QList<Record>>> PosChanges::*records = nullptr;
         std::optional<qint64> PosChanges::*matching = nullptr;
+        std::optional<QString> PosChanges::*queryChange = nullptr;
         std::function<QCoro::Task<std::pair<qint64, QList<Record>>>(int skip)> fetch;
         QString failureSentence;
     };

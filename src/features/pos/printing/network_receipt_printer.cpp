@@ -135,16 +135,18 @@ NetworkReceiptPrinter::NetworkReceiptPrinter(PrinterTransportOptions options)
         m_options.logo = &shopLogo;
 }
 
-QCoro::Task<void> NetworkReceiptPrinter::sendDocument(QString address, int port, QByteArray document,
-                                                      QString failureLog)
+QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(QString address, int port, QByteArray bytes, QString failureLog,
+                                                       Preamble preamble)
 {
     QTcpSocket socket;
     co_await openPrinter(socket, address, port, m_options.connectLimit);
     std::optional<std::string> failure;
     try {
-        co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), m_options.writeLimit);
-        co_await QCoro::sleepFor(m_options.settlePause);
-        co_await writeAll(socket, document, m_options.writeLimit);
+        if (preamble == Preamble::reset) {
+            co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), m_options.writeLimit);
+            co_await QCoro::sleepFor(m_options.settlePause);
+        }
+        co_await writeAll(socket, bytes, m_options.writeLimit);
     } catch (const std::exception &error) {
         failure = error.what();
         logger().error(failureLog + QString::fromStdString(*failure), QString::fromStdString(*failure));
@@ -168,7 +170,7 @@ QCoro::Task<void> NetworkReceiptPrinter::printReceipt(Receipt receipt, QString a
     document.printedAt = m_options.clock();
     document.codePage = profile.codePage1252;
     const QByteArray bytes = generateReceipt(document);
-    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::printDailyClosing(DailyClosing closing, QString address, int port)
@@ -182,33 +184,21 @@ QCoro::Task<void> NetworkReceiptPrinter::printDailyClosing(DailyClosing closing,
                        QString::fromUtf8(error.what()));
         throw;
     }
-    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Tagesabschlusses "));
+    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Tagesabschlusses "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::printTestBon(QString address, int port)
 {
     const PrinterProfile profile = loadPrinterProfile();
     const QByteArray bytes = testReceipt(profile.codePage1252);
-    co_await sendDocument(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::openDrawer(QString address, int port)
 {
     loadPrinterProfile();
-    QTcpSocket socket;
-    co_await openPrinter(socket, address, port, m_options.connectLimit);
-    std::optional<std::string> failure;
-    try {
-        co_await writeAll(socket, QByteArrayLiteral("\x1bp03\xfa"), m_options.writeLimit);
-    } catch (const std::exception &error) {
-        failure = error.what();
-        logger().error(QStringLiteral("Fehler beim Öffnen der Kassenschublade ") + QString::fromStdString(*failure),
-                       QString::fromStdString(*failure));
-    }
-    co_await QCoro::sleepFor(m_options.closePause);
-    socket.abort();
-    if (failure)
-        throw std::runtime_error(*failure);
+    co_await sendToPrinter(address, port, QByteArrayLiteral("\x1bp03\xfa"),
+                           QStringLiteral("Fehler beim Öffnen der Kassenschublade "), Preamble::none);
 }
 
 } // namespace pos

@@ -48,7 +48,13 @@ public:
     QCoro::Task<void> printTestBon(QString address, int port);
 
 private:
-    QCoro::Task<void> sendDocument(QString address, int port, QByteArray document, QString failureLog);
+    // What goes first: a document follows the printer's reset and a settling pause, a drawer pulse
+    // goes alone.
+    enum class Preamble { reset, none };
+    // Writes `bytes` after the preamble, then waits for them to leave before the connection closes.
+    // A failed write is logged with `failureLog` and thrown once the connection is down.
+    QCoro::Task<void> sendToPrinter(QString address, int port, QByteArray bytes, QString failureLog,
+                                    Preamble preamble = Preamble::reset);
 
     PrinterTransportOptions m_options;
 };

@@ -4,10 +4,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "components/answering_dialog.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
-#include "components/custom_dialog.h"
-#include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -183,23 +182,18 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
     PosBloc *bloc = services.makeBloc(std::optional<QList<ReceiptPosition>>(std::move(positions)));
     auto *body = new PosDialog(*bloc, services);
     bloc->setParent(body); // closing the dialog closes its till, which cancels an open transaction
-    auto result = std::make_shared<std::optional<PosDialogResult>>();
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    QObject::connect(body, &PosDialog::paid, dialog, [dialog, result](PosDialogResult paid) {
-        *result = paid;
-        if (dialog)
-            dialog->done(QDialog::Accepted);
-    });
-    QObject::connect(body, &PosDialog::closeRequested, dialog, [dialog] {
-        if (dialog)
-            dialog->reject();
-    });
-    bloc->add(PosLogin{});
-    dialog->open();
-    co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return *result;
+    // The till's own close button ends the dialog unpaid; the sign-in starts once the frame stands,
+    // before it opens.
+    const std::function<void(QDialog *)> closeAndSignIn = [body, bloc](QDialog *frame) {
+        const QPointer<QDialog> dialog(frame);
+        QObject::connect(body, &PosDialog::closeRequested, frame, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
+        bloc->add(PosLogin{});
+    };
+    const std::optional<PosDialogResult> unpaid;
+    co_return co_await showAnsweringDialog(context, body, &PosDialog::paid, unpaid, closeAndSignIn);
 }
 
 } // namespace pos

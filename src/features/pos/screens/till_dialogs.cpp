@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-#include "components/custom_dialog.h"
-#include "components/dialog_service.h"
+#include "components/answering_dialog.h"
 #include "components/page_overlay.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/dialogs/drawer_dialogs.h"
@@ -15,29 +14,6 @@
 namespace pos {
 
 namespace pos_till_dialogs {
-
-// Shows `body` in the dialog frame until it emits its `finished` signal or the dialog is dismissed
-// (Escape); yields what `finished` carried, or `dismissed`.
-template <typename Body, typename Result, typename Signal>
-QCoro::Task<Result> runTillDialog(QWidget *context, Body *body, Signal signal, Result dismissed,
-                                  std::function<void(QDialog *)> prepare = {})
-{
-    auto result = std::make_shared<Result>(dismissed);
-    QPointer<CustomDialog> dialog = new CustomDialog(body, context);
-    if (prepare)
-        prepare(dialog);
-    QObject::connect(body, signal, dialog, [dialog, result](auto... values) {
-        if constexpr (sizeof...(values) > 0)
-            *result = Result(values...);
-        if (dialog)
-            dialog->done(QDialog::Accepted);
-    });
-    dialog->open();
-    co_await dialogFinished(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return *result;
-}
 
 struct NoResult {};
 
@@ -93,7 +69,7 @@ WidgetTillDialogs::WidgetTillDialogs(std::shared_ptr<DateTimePickers> pickers, s
 QCoro::Task<std::optional<double>> WidgetTillDialogs::showCashPaymentDialog(QWidget *context, double amount)
 {
     auto *body = new CashPaymentDialog(amount);
-    co_return co_await runTillDialog(context, body, &CashPaymentDialog::finished, std::optional<double>());
+    co_return co_await showAnsweringDialog(context, body, &CashPaymentDialog::finished, std::optional<double>());
 }
 
 QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPaymentDialog(QWidget *context, PosBloc *bloc,
@@ -103,41 +79,42 @@ QCoro::Task<std::optional<CardPaymentResult>> WidgetTillDialogs::showCardPayment
     const std::function<void(QDialog *)> installEscapeFilter = [body](QDialog *dialog) {
         new CardEscapeFilter(dialog, body);
     };
-    co_return co_await runTillDialog(context, body, &CardPaymentDialog::finished, std::optional<CardPaymentResult>(),
-                                     installEscapeFilter);
+    co_return co_await showAnsweringDialog(context, body, &CardPaymentDialog::finished,
+                                           std::optional<CardPaymentResult>(), installEscapeFilter);
 }
 
 QCoro::Task<std::optional<SplitPaymentResult>> WidgetTillDialogs::showSplitPaymentDialog(QWidget *context, double total)
 {
     auto *body = new SplitPaymentDialog(total);
-    co_return co_await runTillDialog(context, body, &SplitPaymentDialog::finished, std::optional<SplitPaymentResult>());
+    co_return co_await showAnsweringDialog(context, body, &SplitPaymentDialog::finished,
+                                           std::optional<SplitPaymentResult>());
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPositionNameDialog(QWidget *context, PosBloc *bloc)
 {
     auto *body = new PositionNameDialog(*bloc);
-    co_await runTillDialog(context, body, &PositionNameDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &PositionNameDialog::finished, NoResult{});
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPositionPriceDialog(QWidget *context, PosBloc *bloc, ReceiptPosition position)
 {
     auto *body = new PositionPriceDialog(*bloc, std::move(position));
-    co_await runTillDialog(context, body, &PositionPriceDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &PositionPriceDialog::finished, NoResult{});
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPositionQuantityDialog(QWidget *context, PosBloc *bloc,
                                                                 ReceiptPosition position)
 {
     auto *body = new PositionQuantityDialog(*bloc, std::move(position));
-    co_await runTillDialog(context, body, &PositionQuantityDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &PositionQuantityDialog::finished, NoResult{});
 }
 
 QCoro::Task<std::optional<IndividualPart>>
 WidgetTillDialogs::showReceiptPositionPositionSerialDialog(QWidget *context, PosBloc *bloc, Part part)
 {
     auto *body = new ReceiptPositionPositionSerialDialog(*bloc, std::move(part));
-    co_return co_await runTillDialog(context, body, &ReceiptPositionPositionSerialDialog::finished,
-                                     std::optional<IndividualPart>());
+    co_return co_await showAnsweringDialog(context, body, &ReceiptPositionPositionSerialDialog::finished,
+                                           std::optional<IndividualPart>());
 }
 
 QCoro::Task<void> WidgetTillDialogs::showCashDrawerOpeningDialog(QWidget *context, PosBloc *bloc, double amount)
@@ -149,7 +126,7 @@ QCoro::Task<void> WidgetTillDialogs::showCashDrawerOpeningDialog(QWidget *contex
 QCoro::Task<void> WidgetTillDialogs::showDrawerEventDialog(QWidget *context, PosBloc *bloc, PosUser user)
 {
     auto *body = new DrawerEventDialog(*bloc, std::move(user));
-    co_await runTillDialog(context, body, &DrawerEventDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &DrawerEventDialog::finished, NoResult{});
 }
 
 QCoro::Task<std::optional<DailyClosingResult>>
@@ -157,25 +134,26 @@ WidgetTillDialogs::showDailyClosingDialog(QWidget *context, PosBloc *bloc, doubl
                                           PosUser user)
 {
     auto *body = new DailyClosingDialog(*bloc, openingCash, expectedCash, std::move(user));
-    co_return co_await runTillDialog(context, body, &DailyClosingDialog::finished, std::optional<DailyClosingResult>());
+    co_return co_await showAnsweringDialog(context, body, &DailyClosingDialog::finished,
+                                           std::optional<DailyClosingResult>());
 }
 
 QCoro::Task<void> WidgetTillDialogs::showAnnulationEventDialog(QWidget *context, PosBloc *bloc)
 {
     auto *body = new AnnulationDialog(*bloc);
-    co_await runTillDialog(context, body, &AnnulationDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &AnnulationDialog::finished, NoResult{});
 }
 
 QCoro::Task<void> WidgetTillDialogs::showPrintMultipleReceiptsDialog(QWidget *context, PosBloc *bloc)
 {
     auto *body = new PrintMultipleReceipts(*bloc, m_pickers, m_clock());
-    co_await runTillDialog(context, body, &PrintMultipleReceipts::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &PrintMultipleReceipts::finished, NoResult{});
 }
 
 QCoro::Task<void> WidgetTillDialogs::showDsfinVkExportDialog(QWidget *context, PosBloc *bloc)
 {
     auto *body = new DsfinVkExportDialog(*bloc, m_pickers, m_clock());
-    co_await runTillDialog(context, body, &DsfinVkExportDialog::finished, NoResult{});
+    co_await showAnsweringDialog(context, body, &DsfinVkExportDialog::finished, NoResult{});
 }
 
 } // namespace pos

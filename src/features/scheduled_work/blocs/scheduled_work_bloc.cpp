@@ -1,6 +1,7 @@
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <QCollator>
 #include <QLocale>
@@ -190,81 +191,102 @@ void ScheduledWorkBloc::add(const LoadScheduledWork &event)
     run(onLoad(event), QStringLiteral("LoadScheduledWork"));
 }
 
+namespace {
+
+// The copy of a plan entry the last load brought: an editor opens with what the server holds, not with
+// the older copy a tile may still show.
+template <typename Record>
+std::optional<Record> loadedVersion(std::optional<Record> record, const std::map<QString, Record> &head,
+                                    std::type_identity_t<QString Record::*> id)
+{
+    if (record) {
+        const auto it = head.find((*record).*id);
+        if (it != head.end())
+            record = it->second;
+    }
+    return record;
+}
+
+template <typename Record> struct PlanEntryWrites {
+    std::type_identity_t<QString Record::*> id;
+    QCoro::Task<Record> (ScheduledWorkRepository::*create)(Record);
+    QCoro::Task<Record> (ScheduledWorkRepository::*update)(Record, Record);
+    QCoro::Task<void> (ScheduledWorkRepository::*remove)(Record);
+};
+
+const PlanEntryWrites<ScheduledWork> shiftWrites{
+    &ScheduledWork::scheduledWorkId, &ScheduledWorkRepository::createScheduledWork,
+    &ScheduledWorkRepository::updateScheduledWork, &ScheduledWorkRepository::deleteScheduledWork};
+const PlanEntryWrites<Vacation> vacationWrites{&Vacation::vacationId, &ScheduledWorkRepository::createVacation,
+                                               &ScheduledWorkRepository::updateVacation,
+                                               &ScheduledWorkRepository::deleteVacation};
+
+// A stored entry (one with an id) is updated, a new one created.
+template <typename Record>
+std::function<QCoro::Task<void>()> savingEntry(ScheduledWorkRepository *repository, Record entry,
+                                               PlanEntryWrites<Record> writes)
+{
+    return [repository, entry, writes]() -> QCoro::Task<void> {
+        Record stored = entry;
+        if (!(stored.*writes.id).isEmpty())
+            co_await (repository->*writes.update)(stored, stored);
+        else
+            co_await (repository->*writes.create)(stored);
+    };
+}
+
+template <typename Record>
+std::function<QCoro::Task<void>()> deletingEntry(ScheduledWorkRepository *repository, Record entry,
+                                                 PlanEntryWrites<Record> writes)
+{
+    return [repository, entry, writes]() -> QCoro::Task<void> {
+        Record stored = entry;
+        co_await (repository->*writes.remove)(stored);
+    };
+}
+
+} // namespace
+
 void ScheduledWorkBloc::add(const EditScheduledWork &event)
 {
-    std::optional<ScheduledWork> shift = event.scheduledWork;
-    if (shift) {
-        const auto it = state().scheduledWorkHead.find(shift->scheduledWorkId);
-        if (it != state().scheduledWorkHead.end())
-            shift = it->second;
-    }
+    const std::optional<ScheduledWork> shift =
+        loadedVersion(event.scheduledWork, state().scheduledWorkHead, shiftWrites.id);
     emitState(state().copyWith(
         {.uiEvent = std::make_shared<const ScheduledWorkUiEvent>(ShowEditScheduledWorkDialog{shift, event.date})}));
 }
 
 void ScheduledWorkBloc::add(const SaveScheduledWork &event)
 {
-    const ScheduledWork shift = event.scheduledWork;
-    run(onWrite(
-            [this, shift]() -> QCoro::Task<void> {
-                ScheduledWork stored = shift;
-                if (!stored.scheduledWorkId.isEmpty())
-                    co_await m_repository->updateScheduledWork(stored, stored);
-                else
-                    co_await m_repository->createScheduledWork(stored);
-            },
-            event.user, QStringLiteral("Fehler beim Speichern der Mitarbeiter Planung "), event.reply),
+    run(onWrite(savingEntry(m_repository.get(), event.scheduledWork, shiftWrites), event.user,
+                QStringLiteral("Fehler beim Speichern der Mitarbeiter Planung "), event.reply),
         QStringLiteral("SaveScheduledWork"));
 }
 
 void ScheduledWorkBloc::add(const DeleteScheduledWork &event)
 {
-    const ScheduledWork shift = event.scheduledWork;
-    run(onWrite(
-            [this, shift]() -> QCoro::Task<void> {
-                ScheduledWork stored = shift;
-                co_await m_repository->deleteScheduledWork(stored);
-            },
-            event.user, QStringLiteral("Fehler beim Löschen der Mitarbeiter Planung "), event.reply),
+    run(onWrite(deletingEntry(m_repository.get(), event.scheduledWork, shiftWrites), event.user,
+                QStringLiteral("Fehler beim Löschen der Mitarbeiter Planung "), event.reply),
         QStringLiteral("DeleteScheduledWork"));
 }
 
 void ScheduledWorkBloc::add(const EditVacation &event)
 {
-    std::optional<Vacation> vacation = event.vacation;
-    if (vacation) {
-        const auto it = state().vacationHead.find(vacation->vacationId);
-        if (it != state().vacationHead.end())
-            vacation = it->second;
-    }
+    const std::optional<Vacation> vacation = loadedVersion(event.vacation, state().vacationHead, vacationWrites.id);
     emitState(
         state().copyWith({.uiEvent = std::make_shared<const ScheduledWorkUiEvent>(ShowEditVacationDialog{vacation})}));
 }
 
 void ScheduledWorkBloc::add(const SaveVacation &event)
 {
-    const Vacation vacation = event.vacation;
-    run(onWrite(
-            [this, vacation]() -> QCoro::Task<void> {
-                Vacation stored = vacation;
-                if (!stored.vacationId.isEmpty())
-                    co_await m_repository->updateVacation(stored, stored);
-                else
-                    co_await m_repository->createVacation(stored);
-            },
-            event.user, QStringLiteral("Fehler beim Speichern des Urlaubs "), event.reply),
+    run(onWrite(savingEntry(m_repository.get(), event.vacation, vacationWrites), event.user,
+                QStringLiteral("Fehler beim Speichern des Urlaubs "), event.reply),
         QStringLiteral("SaveVacation"));
 }
 
 void ScheduledWorkBloc::add(const DeleteVacation &event)
 {
-    const Vacation vacation = event.vacation;
-    run(onWrite(
-            [this, vacation]() -> QCoro::Task<void> {
-                Vacation stored = vacation;
-                co_await m_repository->deleteVacation(stored);
-            },
-            event.user, QStringLiteral("Fehler beim Löschen des Urlaubs "), event.reply),
+    run(onWrite(deletingEntry(m_repository.get(), event.vacation, vacationWrites), event.user,
+                QStringLiteral("Fehler beim Löschen des Urlaubs "), event.reply),
         QStringLiteral("DeleteVacation"));
 }
 

@@ -228,39 +228,42 @@ User AddWorkerBloc::workerToSave(const User &entered, bool filterBlocked) const
 
 QCoro::Task<void> AddWorkerBloc::onEdit(EditUser event)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
-    try {
-        const User previous = state().user.value_or(event.worker);
-        const User worker = workerToSave(event.worker, true);
-        const std::optional<QByteArray> picture = state().image;
-        const bool includePermissions = event.signedInAdmin && !state().permissionCatalog.isEmpty();
-        // An empty field leaves the password as it is, so no empty password is ever sent.
-        const std::optional<QString> password =
-            event.password.isEmpty() ? std::nullopt : std::optional<QString>(event.password);
-        const User saved = co_await guard(m_users->updateUser(previous, worker, picture, includePermissions, password));
-        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = saved}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Bearbeiten eines Mitarbeiters "), error);
-        emitState(errorState(error));
-    }
+    const User previous = state().user.value_or(event.worker);
+    const std::optional<QByteArray> picture = state().image;
+    const StoreWorker update = [users = m_users, previous, picture](User worker, bool includePermissions,
+                                                                    std::optional<QString> password) {
+        return users->updateUser(previous, worker, picture, includePermissions, password);
+    };
+    co_await onStoreWorker(update, event.worker, true, event.password, event.signedInAdmin,
+                           QStringLiteral("Fehler beim Bearbeiten eines Mitarbeiters "));
 }
 
 QCoro::Task<void> AddWorkerBloc::onAdd(AddUser event)
 {
+    const StoreWorker create = [users = m_users](User worker, bool includePermissions,
+                                                 std::optional<QString> password) {
+        return users->createUser(worker, password, includePermissions);
+    };
+    co_await onStoreWorker(create, event.worker, false, event.password, event.signedInAdmin,
+                           QStringLiteral("Fehler beim Erstellen eines Mitarbeiters "));
+}
+
+// The permissions go along only when an admin signed in and the shop's catalogue is known.
+QCoro::Task<void> AddWorkerBloc::onStoreWorker(StoreWorker store, User entered, bool filterBlocked, QString password,
+                                               bool signedInAdmin, QString failureSentence)
+{
     emitState(state().copyWith({.status = AddWorkerStatus::loading}));
     try {
-        const User worker = workerToSave(event.worker, false);
-        const bool includePermissions = event.signedInAdmin && !state().permissionCatalog.isEmpty();
-        const std::optional<QString> password =
-            event.password.isEmpty() ? std::nullopt : std::optional<QString>(event.password);
-        const User created = co_await guard(m_users->createUser(worker, password, includePermissions));
-        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = created}));
+        const User worker = workerToSave(entered, filterBlocked);
+        const bool includePermissions = signedInAdmin && !state().permissionCatalog.isEmpty();
+        // An empty field leaves the password as it is, so no empty password is ever sent.
+        const std::optional<QString> given = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
+        const User stored = co_await guard(store(worker, includePermissions, given));
+        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = stored}));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Erstellen eines Mitarbeiters "), error);
+        logError(failureSentence, error);
         emitState(errorState(error));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -135,6 +136,11 @@ private:
     QCoro::Task<void> onUpload(QString path);
     QCoro::Task<void> onEdit(EditUser event);
     QCoro::Task<void> onAdd(AddUser event);
+    // Stores the worker as the editor prepared it, with or without its permissions and a new password.
+    using StoreWorker =
+        std::function<QCoro::Task<User>(User worker, bool includePermissions, std::optional<QString> password)>;
+    QCoro::Task<void> onStoreWorker(StoreWorker store, User entered, bool filterBlocked, QString password,
+                                    bool signedInAdmin, QString failureSentence);
     QCoro::Task<void> onSaveContract(WorkContract contract);
     QCoro::Task<void> onSetPin(std::optional<QString> pin);
     QCoro::Task<void> onDelete(User worker);
