@@ -80,9 +80,7 @@ HomeSession::HomeSession(const AppServices &services, AuthenticationBloc *authen
     m_myUser.reset(new MyUserBloc(authentication->userRepository()));
     m_myUser->add(GetMyUser{});
 
-    const std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto partners = std::make_shared<ApiPartnerRepository>(
-        services.api, [dialogs](const QUrl &address) { return dialogs && dialogs->openUrl(address); });
+    auto partners = std::make_shared<ApiPartnerRepository>(services.api, linkOpener(services.dialogs));
     m_partner.reset(new PartnerBloc(partners));
     m_partner->add(PartnerSubscribe{});
     m_partner->add(LoadPartnerConnections{});

@@ -60,6 +60,13 @@ QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog)
 
 } // namespace
 
+std::function<bool(const QUrl &)> linkOpener(std::shared_ptr<DialogService> dialogs)
+{
+    return [dialogs = std::move(dialogs)](const QUrl &url) {
+        return dialogs && dialogs->openUrl(url);
+    };
+}
+
 QCoro::Task<int> dialogFinished(QDialog *dialog)
 {
     DialogWaiter waiter(dialog);

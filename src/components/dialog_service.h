@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <QColor>
@@ -65,6 +67,9 @@ public:
     // Whether `url` may leave the program: https, mailto or tel.
     static bool isOpenableUrl(const QUrl &url);
 };
+
+// Opens links through `dialogs` for a record repository that links out; false while there is none.
+std::function<bool(const QUrl &)> linkOpener(std::shared_ptr<DialogService> dialogs);
 
 // Awaits the end of a dialog that is already open. Completes with its result code, or with
 // QDialog::Rejected when the dialog is destroyed first.

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "components/theme.h"
+
 QLabel *plainLabel(const QString &text, QWidget *parent, bool bold)
 {
     auto *label = new QLabel(text, parent);
@@ -15,6 +17,14 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     makeBold(label);
+    return label;
+}
+
+QLabel *greyNote(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
 }
 

@@ -11,5 +11,9 @@ QLabel *plainLabel(const QString &text, QWidget *parent, bool bold = false);
 // A label in the bold of its font. Unlike plainLabel it leaves the text format to Qt.
 QLabel *boldLabel(const QString &text, QWidget *parent);
 
+// A word-wrapped note in the theme's muted colour, set by the label's own style sheet (formExplanation
+// sets the palette instead).
+QLabel *greyNote(const QString &text, QWidget *parent = nullptr);
+
 // Makes `widget`'s own font bold, keeping its size and family.
 void makeBold(QWidget *widget);

@@ -135,4 +135,14 @@ void PartnerBloc::onClose()
     run(closeSubscription(m_partnerRepository), QStringLiteral("close"));
 }
 
+std::optional<QString> lexwareOfficeHostOf(const PartnerBloc *partner)
+{
+    return partner ? partner->state().lexwareOfficeHost() : std::nullopt;
+}
+
+bool lexwareOfficeConnected(const PartnerBloc *partner)
+{
+    return partner && partner->state().isLexwareOfficeConnected();
+}
+
 } // namespace authentication

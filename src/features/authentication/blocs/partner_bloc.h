@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
@@ -47,5 +48,10 @@ private:
     // The newest load; an older answer arriving later is dropped.
     quint64 m_loadRequest = 0;
 };
+
+// The Lexware Office host of `partner`'s connection; none without a holder or a connection.
+std::optional<QString> lexwareOfficeHostOf(const PartnerBloc *partner);
+// Whether `partner` holds a connection to Lexware Office; false without a holder.
+bool lexwareOfficeConnected(const PartnerBloc *partner);
 
 } // namespace authentication

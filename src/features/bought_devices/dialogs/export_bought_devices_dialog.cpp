@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
@@ -51,11 +52,8 @@ ExportBoughtDevicesDialog::ExportBoughtDevicesDialog(BoughtDeviceBloc &bloc, std
     connect(close, &QToolButton::clicked, this, &ExportBoughtDevicesDialog::closeRequested);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    auto *hint =
-        new QLabel(QStringLiteral("Wählen Sie aus, welche angekauften Geräte Sie als CSV exportieren möchten."));
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    layout->addWidget(hint);
+    layout->addWidget(
+        greyNote(QStringLiteral("Wählen Sie aus, welche angekauften Geräte Sie als CSV exportieren möchten.")));
     layout->addSpacing(15);
 
     auto *segments = new QHBoxLayout();

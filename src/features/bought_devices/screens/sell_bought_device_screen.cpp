@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
@@ -41,13 +42,6 @@ QWidget *sellInfoTile(IconKind icon, const QString &title, const QString &value,
     return made.tile;
 }
 
-QLabel *sellHeading(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setFont(scaledFont(label->font(), 1.4, QFont::Bold));
-    return label;
-}
-
 } // namespace
 
 SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRates taxRates, QWidget *parent)
@@ -72,7 +66,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     m_scroll = scroll;
 
     const BoughtDevice &device = m_bloc.state().boughtDevice;
-    auto *title = sellHeading(device.device.toString());
+    auto *title = formHeading(device.device.toString(), 1.4);
     title->setObjectName(QStringLiteral("deviceHeading"));
     layout->addWidget(title);
     auto *tiles = new QWidget();
@@ -86,11 +80,11 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     layout->addWidget(tiles);
     layout->addSpacing(20);
 
-    layout->addWidget(sellHeading(QStringLiteral("Kundendaten")));
+    layout->addWidget(formHeading(QStringLiteral("Kundendaten"), 1.4));
     buildCustomerField(layout);
     layout->addSpacing(20);
 
-    layout->addWidget(sellHeading(QStringLiteral("Verkaufsdaten")));
+    layout->addWidget(formHeading(QStringLiteral("Verkaufsdaten"), 1.4));
     CustomTextField::Options priceOptions;
     priceOptions.label = QStringLiteral("Verkaufspreis");
     priceOptions.required = true;

@@ -14,34 +14,16 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/file_choice_row.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/style.h"
-#include "components/theme.h"
 
 namespace csv_import {
-
-namespace {
-
-QLabel *stepHeading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), 1.5, QFont::Bold));
-    return label;
-}
-
-QLabel *grey(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    return label;
-}
-
-} // namespace
 
 CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QWidget *parent)
     : QWidget(parent)
@@ -60,9 +42,9 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
 
-    column->addWidget(stepHeading(QStringLiteral("Schritt 1: Datei auswählen"), content));
+    column->addWidget(formHeading(QStringLiteral("Schritt 1: Datei auswählen"), 1.5, content));
     column->addWidget(
-        grey(QStringLiteral("Wählen Sie eine CSV-Datei von Ihrem PC aus, die Sie importieren möchten."), content));
+        greyNote(QStringLiteral("Wählen Sie eine CSV-Datei von Ihrem PC aus, die Sie importieren möchten."), content));
     m_file = new FileChoiceRow(
         m_dialogs, {.caption = QStringLiteral("CSV-Datei wählen"), .filter = QStringLiteral("CSV-Dateien (*.csv)")},
         content);
@@ -75,21 +57,22 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     auto *steps = new QVBoxLayout(m_steps);
     steps->setContentsMargins(0, 20, 0, 0);
     steps->setSpacing(10);
-    steps->addWidget(stepHeading(QStringLiteral("Schritt 2: Spalten zuordnen"), m_steps));
-    steps->addWidget(grey(QStringLiteral("Ordnen Sie den geforderten Eigenschaften die entsprechenden Spalten aus der "
-                                         "CSV-Datei zu.\nEigenschaften, die mit einem Stern gekennzeichnet sind, muss "
-                                         "eine Spalte aus der CSV-Datei zugeordnet werden."),
-                          m_steps));
+    steps->addWidget(formHeading(QStringLiteral("Schritt 2: Spalten zuordnen"), 1.5, m_steps));
+    steps->addWidget(
+        greyNote(QStringLiteral("Ordnen Sie den geforderten Eigenschaften die entsprechenden Spalten aus der "
+                                "CSV-Datei zu.\nEigenschaften, die mit einem Stern gekennzeichnet sind, muss "
+                                "eine Spalte aus der CSV-Datei zugeordnet werden."),
+                 m_steps));
     m_attributeCards = new QVBoxLayout;
     m_attributeCards->setSpacing(10);
     steps->addLayout(m_attributeCards);
     steps->addSpacing(20);
-    steps->addWidget(stepHeading(QStringLiteral("Schritt 3: Daten Hochladen"), m_steps));
+    steps->addWidget(formHeading(QStringLiteral("Schritt 3: Daten Hochladen"), 1.5, m_steps));
     steps->addWidget(
-        grey(QStringLiteral("Wenn Sie mit der Zuordnung der Spalten zufrieden sind, wählen Sie aus, ob Sie "
-                            "bestehende Daten überschreiben wollen und klicken Sie auf den "
-                            "Importieren-Button und warten Sie, bis der Import abgeschlossen ist."),
-             m_steps));
+        greyNote(QStringLiteral("Wenn Sie mit der Zuordnung der Spalten zufrieden sind, wählen Sie aus, ob Sie "
+                                "bestehende Daten überschreiben wollen und klicken Sie auf den "
+                                "Importieren-Button und warten Sie, bis der Import abgeschlossen ist."),
+                 m_steps));
     auto *wipeRow = new QHBoxLayout;
     auto *wipe = new QCheckBox(QStringLiteral("Daten überschreiben"), m_steps);
     wipe->setObjectName(QStringLiteral("wipeSwitch"));
@@ -98,12 +81,13 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     wipeRow->addWidget(wipe);
     wipeRow->addStretch();
     steps->addLayout(wipeRow);
-    steps->addWidget(grey(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
-                                         "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfalls werden "
-                                         "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
-                                         "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
-                                         "des Imports keine Daten zu verlieren!"),
-                          m_steps));
+    steps->addWidget(
+        greyNote(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
+                                "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfalls werden "
+                                "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
+                                "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
+                                "des Imports keine Daten zu verlieren!"),
+                 m_steps));
     auto *import =
         new ContainerIconButton({.text = QStringLiteral("Importieren"), .icon = IconKind::download}, m_steps);
     import->setObjectName(QStringLiteral("importButton"));
@@ -161,8 +145,8 @@ void CsvImportScreen::renderAssignment()
         titleRow->addStretch();
         column->addLayout(titleRow);
         if (attribute.hint)
-            column->addWidget(grey(*attribute.hint, card));
-        column->addWidget(grey(QStringLiteral("Spalte in der CSV-Datei:"), card));
+            column->addWidget(greyNote(*attribute.hint, card));
+        column->addWidget(greyNote(QStringLiteral("Spalte in der CSV-Datei:"), card));
         auto *picker = new QComboBox(card);
         picker->setObjectName(QStringLiteral("columnComboBox"));
         for (int i = 0; i < columns.size(); ++i)

@@ -23,6 +23,7 @@
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "features/authentication/blocs/my_user_bloc.h"
+#include "features/authentication/blocs/partner_bloc.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/b2b_registration_dialog.h"
 #include "features/customers/dialogs/customer_sync_dialog.h"
@@ -429,7 +430,7 @@ void AddCustomerScreen::updateVisibility()
     const AddCustomerState &state = m_bloc.state();
     const bool kiosk = state.kiosk;
     const bool hasCustomer = state.customer.has_value();
-    const bool lexware = isLexwareOfficeConnected(m_services);
+    const bool lexware = authentication::lexwareOfficeConnected(m_services.partner);
     const bool linked = hasCustomer && !state.customer->lexwareContactId.value_or(QString()).isEmpty();
     const std::optional<Shop> shop = m_services.store ? m_services.store->state().store : std::nullopt;
     const bool idFields = shop && shop->shopDetails && shop->shopDetails->enableCustomerIdFields;
@@ -523,7 +524,7 @@ void AddCustomerScreen::onState()
             closePage(1);
             return;
         }
-        if (state.customer && !isLexwareOfficeConnected(m_services))
+        if (state.customer && !authentication::lexwareOfficeConnected(m_services.partner))
             m_customerNumber->setText(state.customer->customerNumber.value_or(QString()));
         if (state.status == AddCustomerStatus::saved) {
             generateCustomFlushBar(this, QStringLiteral("der Kunde wurde erfolgreich gespeichert"),
@@ -588,7 +589,7 @@ QCoro::Task<void> AddCustomerScreen::confirmDelete()
     if (!customer.lexwareContactId.value_or(QString()).isEmpty()) {
         // The record belongs to Lexware Office; without the connection it can be neither deleted here
         // nor opened there, so say so instead of closing as if it were gone.
-        if (!isLexwareOfficeConnected(m_services)) {
+        if (!authentication::lexwareOfficeConnected(m_services.partner)) {
             showError(QStringLiteral("Der Kunde ist mit Lexware Office verknüpft und kann nur dort gelöscht werden. "
                                      "Die Verbindung zu Lexware Office ist nicht eingerichtet."));
             co_return;

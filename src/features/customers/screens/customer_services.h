@@ -26,9 +26,6 @@ struct CustomerServices {
     std::shared_ptr<DialogService> dialogs{};
 };
 
-// Lexware Office counts as connected when the partner holder has a connection to it.
-bool isLexwareOfficeConnected(const CustomerServices &services);
-
 // A customer repository on the shared client; with `withLexware` it carries the shop's Lexware Office
 // connection, when there is one.
 std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware);

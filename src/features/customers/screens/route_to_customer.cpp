@@ -14,18 +14,11 @@
 
 namespace customers {
 
-bool isLexwareOfficeConnected(const CustomerServices &services)
-{
-    return services.partner && services.partner->state().isLexwareOfficeConnected();
-}
-
 std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware)
 {
-    const std::optional<QString> host =
-        withLexware && services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
-    const std::shared_ptr<DialogService> dialogs = services.dialogs;
     return std::make_shared<ApiCustomerRepository>(
-        services.api, host, [dialogs](const QUrl &url) { return dialogs && dialogs->openUrl(url); });
+        services.api, withLexware ? authentication::lexwareOfficeHostOf(services.partner) : std::nullopt,
+        linkOpener(services.dialogs));
 }
 
 std::shared_ptr<JobRepository> makeCustomerJobRepository(const CustomerServices &services)

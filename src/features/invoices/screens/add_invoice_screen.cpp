@@ -28,6 +28,7 @@
 #include "core/logging/logger.h"
 #include "core/utils/text_helpers.h"
 #include "customer_repository/customer_repository.h"
+#include "features/authentication/blocs/partner_bloc.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_rules.h"
 #include "features/invoices/dialogs/invoice_confirmations.h"
@@ -147,7 +148,7 @@ bool AddInvoiceScreen::mobile() const
 
 bool AddInvoiceScreen::lexwareConnected() const
 {
-    return invoiceLexwareConnected(m_services);
+    return authentication::lexwareOfficeConnected(m_services.partner);
 }
 
 bool AddInvoiceScreen::hasLetterhead() const

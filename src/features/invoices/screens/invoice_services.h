@@ -32,9 +32,6 @@ struct InvoiceServices {
     std::shared_ptr<FileOpener> files{};
 };
 
-// Lexware Office counts as connected when the partner holder has a connection to it.
-bool invoiceLexwareConnected(const InvoiceServices &services);
-
 // Repositories on the shared client; the invoice and customer ones carry the shop's Lexware Office
 // connection when there is one, the job repository has a customer repository of its own without it.
 std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &services);

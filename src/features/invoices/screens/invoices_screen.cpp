@@ -15,6 +15,7 @@
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/text_helpers.h"
+#include "features/authentication/blocs/partner_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/dialogs/print_multiple_invoices.h"
 #include "features/store/blocs/store_bloc.h"
@@ -112,7 +113,7 @@ void InvoicesScreen::addStatistics()
     m_openSumCard->setObjectName(QStringLiteral("openSumCard"));
     table()->addStatisticWidget(m_openCountCard);
     table()->addStatisticWidget(m_openSumCard);
-    if (!invoiceLexwareConnected(m_services)) {
+    if (!authentication::lexwareOfficeConnected(m_services.partner)) {
         m_turnoverCard = new StatisticsCard({.title = QStringLiteral("Umsatz diesen Monat"),
                                              .euro = true,
                                              .color = themeColors().success,

@@ -1,5 +1,3 @@
-#include <QUrl>
-
 #include "api_repository/express_api_repository.h"
 #include "components/dialog_service.h"
 #include "components/page_stack.h"
@@ -17,38 +15,17 @@
 
 namespace invoices {
 
-namespace {
-
-std::optional<QString> invoiceLexwareHost(const InvoiceServices &services)
-{
-    return services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
-}
-
-UrlOpener invoiceUrlOpener(const InvoiceServices &services)
-{
-    const std::shared_ptr<DialogService> dialogs = services.dialogs;
-    return [dialogs](const QUrl &url) {
-        return dialogs && dialogs->openUrl(url);
-    };
-}
-
-} // namespace
-
-bool invoiceLexwareConnected(const InvoiceServices &services)
-{
-    return services.partner && services.partner->state().isLexwareOfficeConnected();
-}
-
 std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &services)
 {
-    return std::make_shared<ApiInvoiceRepository>(services.api, invoiceLexwareHost(services),
-                                                  invoiceUrlOpener(services));
+    return std::make_shared<ApiInvoiceRepository>(services.api, authentication::lexwareOfficeHostOf(services.partner),
+                                                  linkOpener(services.dialogs));
 }
 
 std::shared_ptr<CustomerRepository> makeInvoiceCustomerRepository(const InvoiceServices &services, bool withLexware)
 {
     return std::make_shared<ApiCustomerRepository>(
-        services.api, withLexware ? invoiceLexwareHost(services) : std::nullopt, invoiceUrlOpener(services));
+        services.api, withLexware ? authentication::lexwareOfficeHostOf(services.partner) : std::nullopt,
+        linkOpener(services.dialogs));
 }
 
 std::shared_ptr<JobRepository> makeInvoiceJobRepository(const InvoiceServices &services)

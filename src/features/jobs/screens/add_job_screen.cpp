@@ -25,6 +25,7 @@
 #include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
@@ -229,8 +230,8 @@ void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
     auto *quick = new QVBoxLayout(m_quickCustomer);
     quick->setContentsMargins(0, 15, 0, 0);
     quick->addWidget(jobscreen::heading(QStringLiteral("Kundendaten"), m_quickCustomer));
-    quick->addWidget(jobscreen::greyLine(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"),
-                                         m_quickCustomer));
+    quick->addWidget(
+        greyNote(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), m_quickCustomer));
     const auto input = [this](const QString &label, const QString &name, bool required = false) {
         auto *field = new CustomTextField({.label = label, .required = required}, m_quickCustomer);
         field->setObjectName(name);

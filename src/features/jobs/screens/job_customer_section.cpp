@@ -10,6 +10,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/form_fields.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "customer_repository/customer_repository.h"
@@ -330,8 +331,7 @@ void JobCustomerSection::updateAppointments(const AddJobState &state)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
-        QLabel *when =
-            jobscreen::greyLine(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" von ") +
+        QLabel *when = greyNote(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" von ") +
                                     event.startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" bis ") +
                                     event.endTime.toString(QStringLiteral("HH:mm")),
                                 content);

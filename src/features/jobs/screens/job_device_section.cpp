@@ -7,6 +7,7 @@
 
 #include "components/custom_text_field.h"
 #include "components/form_fields.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "condition_repository/condition_repository.h"
 #include "core/bloc/text_controller.h"
@@ -34,8 +35,8 @@ JobDeviceSection::JobDeviceSection(AddJobScreen *screen, QWidget *parent)
     auto *headingLayout = new QVBoxLayout(m_quickHeading);
     headingLayout->setContentsMargins(0, 25, 0, 0);
     headingLayout->addWidget(jobscreen::heading(QStringLiteral("Gerätedaten"), m_quickHeading));
-    headingLayout->addWidget(jobscreen::greyLine(
-        QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickHeading));
+    headingLayout->addWidget(
+        greyNote(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickHeading));
     layout->addWidget(m_quickHeading);
     buildDeviceField();
     layout->addWidget(m_device);

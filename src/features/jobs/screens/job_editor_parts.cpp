@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/form_fields.h"
-#include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 
@@ -26,17 +26,7 @@ QWidget *hBox(QWidget *parent, std::initializer_list<QWidget *> widgets, int spa
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), 1.3, QFont::Bold));
-    return label;
-}
-
-QLabel *greyLine(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-    label->setWordWrap(true);
-    return label;
+    return formHeading(text, 1.3, parent);
 }
 
 QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color)

@@ -32,8 +32,8 @@ template <typename Record> SuggestionResult suggestionsOf(const std::pair<qint64
 
 // The job editor's small parts, shared by the page and its sections.
 QWidget *hBox(QWidget *parent, std::initializer_list<QWidget *> widgets, int spacing = 20);
+// The heading of the editor's cards.
 QLabel *heading(const QString &text, QWidget *parent);
-QLabel *greyLine(const QString &text, QWidget *parent);
 QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color = {});
 // The mark at the end of a picker that shows a record is chosen.
 QLabel *badge(IconKind icon, const QString &tooltip, QWidget *parent, QColor color = {});

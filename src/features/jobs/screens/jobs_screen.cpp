@@ -632,11 +632,8 @@ QWidget *buildJobsPage(const HomeServices &services)
 {
     auto api = services.api;
     // The customer repository carries the shop's accounting connection when there is one.
-    const std::optional<QString> lexwareHost =
-        services.partner ? services.partner->state().lexwareOfficeHost() : std::nullopt;
-    const std::shared_ptr<DialogService> dialogs = services.dialogs;
-    auto customers = std::make_shared<ApiCustomerRepository>(
-        api, lexwareHost, [dialogs](const QUrl &address) { return dialogs && dialogs->openUrl(address); });
+    auto customers = std::make_shared<ApiCustomerRepository>(api, authentication::lexwareOfficeHostOf(services.partner),
+                                                             linkOpener(services.dialogs));
     JobListRepositories repositories{.branches = std::make_shared<ApiBranchRepository>(api),
                                      .customers = customers,
                                      .devices = std::make_shared<ApiDeviceRepository>(api),

@@ -33,15 +33,6 @@ using namespace store;
 
 namespace jobs {
 
-namespace jobroute {
-
-std::optional<QString> lexwareHost(PartnerBloc *partner)
-{
-    return partner ? partner->state().lexwareOfficeHost() : std::nullopt;
-}
-
-} // namespace jobroute
-
 QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorServices services)
 {
     PageStack *stack = PageStack::of(from);
@@ -51,7 +42,7 @@ QCoro::Task<void> routeToJob(QWidget *from, JobRouteRequest request, JobEditorSe
     const Shop shop = *services.store->state().store;
     const User worker = *services.myUser->state().user;
     const std::shared_ptr<ExpressApiRepository> api = services.api;
-    const std::optional<QString> host = jobroute::lexwareHost(services.partner);
+    const std::optional<QString> host = lexwareOfficeHostOf(services.partner);
 
     AddJobRepositories repositories;
     repositories.job = request.jobs

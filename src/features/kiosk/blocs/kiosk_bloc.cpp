@@ -228,12 +228,20 @@ QCoro::Task<void> KioskBloc::onLoadGroups()
                 .loading = false,
                 .failedLoad = KioskFailedLoad::none});
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden der Geräte im Kioskmode: "), error);
-        update({.status = KioskStatus::error,
-                .loading = false,
-                .message = std::optional<QString>(QStringLiteral("Fehler beim Laden der Geräte")),
-                .failedLoad = KioskFailedLoad::groups});
+        failLoad(KioskFailedLoad::groups, QStringLiteral("Fehler beim Laden der Geräte im Kioskmode: "),
+                 QStringLiteral("Fehler beim Laden der Geräte"), error);
     }
+}
+
+void KioskBloc::failLoad(KioskFailedLoad which, const QString &logSentence, const QString &shown,
+                         const std::exception &error, KioskChanges changes)
+{
+    logError(logSentence, error);
+    changes.status = KioskStatus::error;
+    changes.loading = false;
+    changes.message = std::optional<QString>(shown);
+    changes.failedLoad = which;
+    update(changes);
 }
 
 void KioskBloc::add(const LoadErrors &)
@@ -260,11 +268,8 @@ QCoro::Task<void> KioskBloc::onLoadErrors()
                 .loading = false,
                 .failedLoad = KioskFailedLoad::none});
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden der Fehlermeldungen im Kioskmode: "), error);
-        update({.status = KioskStatus::error,
-                .loading = false,
-                .message = std::optional<QString>(QStringLiteral("Fehler beim Laden der Fehler")),
-                .failedLoad = KioskFailedLoad::errors});
+        failLoad(KioskFailedLoad::errors, QStringLiteral("Fehler beim Laden der Fehlermeldungen im Kioskmode: "),
+                 QStringLiteral("Fehler beim Laden der Fehler"), error);
     }
 }
 
@@ -301,12 +306,8 @@ QCoro::Task<void> KioskBloc::onChangeGroup(QString group)
         }
         update(changes);
     } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Laden der Geräte im Kioskmode: "), error);
-        update({.status = KioskStatus::error,
-                .group = group,
-                .loading = false,
-                .message = std::optional<QString>(QStringLiteral("Fehler beim Laden der Geräte")),
-                .failedLoad = KioskFailedLoad::devices});
+        failLoad(KioskFailedLoad::devices, QStringLiteral("Fehler beim Laden der Geräte im Kioskmode: "),
+                 QStringLiteral("Fehler beim Laden der Geräte"), error, {.group = group});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,10 @@ public:
 
 private:
     void update(const KioskChanges &changes) { emitState(state().copyWith(changes)); }
+    // A catalogue load that failed: logged after `logSentence`, the error step shows `shown` and offers
+    // to retry `which`; `changes` go along.
+    void failLoad(KioskFailedLoad which, const QString &logSentence, const QString &shown, const std::exception &error,
+                  KioskChanges changes = {});
     QCoro::Task<void> onMatchB2BCustomer(kiosk::MatchB2BCustomer event);
     QCoro::Task<void> onLoadGroups();
     QCoro::Task<void> onLoadErrors();

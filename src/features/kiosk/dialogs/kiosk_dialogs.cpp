@@ -55,6 +55,20 @@ QLabel *kioskGrey(const QString &text, QWidget *parent)
     return label;
 }
 
+// The head of the kiosk's small dialogs: the title with the close cross beside it, the grey hint below;
+// returns the cross.
+QToolButton *addKioskDialogHead(QVBoxLayout *layout, QWidget *body, const QString &title, const QString &hint)
+{
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *head = new QHBoxLayout();
+    head->addWidget(kioskDialogTitle(title, body), 1);
+    QToolButton *close = kioskCloseIcon(body);
+    head->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(head);
+    layout->addWidget(kioskGrey(hint, body));
+    return close;
+}
+
 // The dialog frame of the kiosk: the body inside `CustomDialog`, opened window-modal over `context`.
 CustomDialog *kioskDialog(QWidget *body, QWidget *context, const QString &name)
 {
@@ -206,19 +220,10 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
     body->setObjectName(QStringLiteral("textPinPasswordDialogBody"));
     body->setFixedWidth(qMax(300, dialogConstraits(context).width() - 100));
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto *head = new QHBoxLayout();
-    head->addWidget(
-        kioskDialogTitle((pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
-                         body),
-        1);
-    QToolButton *close = kioskCloseIcon(body);
-    head->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(head);
-    layout->addWidget(kioskGrey(QStringLiteral("Geben Sie hier ") +
-                                    (pinMode ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
-                                    QStringLiteral(" ein"),
-                                body));
+    QToolButton *close = addKioskDialogHead(
+        layout, body, (pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
+        QStringLiteral("Geben Sie hier ") + (pinMode ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
+            QStringLiteral(" ein"));
     auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
                                        .obscureText = true,
                                        .revealToggle = true},
@@ -246,14 +251,9 @@ GestureDialog::GestureDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("gestureDialogBody"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto *head = new QHBoxLayout();
-    head->addWidget(kioskDialogTitle(QStringLiteral("Muster angeben"), this), 1);
-    QToolButton *close = kioskCloseIcon(this);
+    QToolButton *close = addKioskDialogHead(layout, this, QStringLiteral("Muster angeben"),
+                                            QStringLiteral("Geben Sie hier Ihr Muster an"));
     connect(close, &QToolButton::clicked, this, &GestureDialog::cancelled);
-    head->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(head);
-    layout->addWidget(kioskGrey(QStringLiteral("Geben Sie hier Ihr Muster an"), this));
     layout->addSpacing(20);
     m_lock = new PatternLock(this);
     m_lock->setObjectName(QStringLiteral("patternLock"));
@@ -291,16 +291,9 @@ QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
     body->setObjectName(QStringLiteral("passwordTypeDialogBody"));
     body->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto *head = new QHBoxLayout();
-    head->addWidget(kioskDialogTitle(QStringLiteral("Passwort angeben"), body), 1);
-    QToolButton *close = kioskCloseIcon(body);
-    head->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(head);
-    layout->addWidget(
-        kioskGrey(QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem Gerät nutzen.\n"
-                                 "Im Zweifel wählen Sie \"Text\" aus"),
-                  body));
+    QToolButton *close = addKioskDialogHead(layout, body, QStringLiteral("Passwort angeben"),
+                                            QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem "
+                                                           "Gerät nutzen.\nIm Zweifel wählen Sie \"Text\" aus"));
     layout->addSpacing(10);
     auto typeTile = [body, layout](IconKind icon, const QString &text, const QString &name) {
         auto *tile = new KioskTile(body);
@@ -365,16 +358,10 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
     body->setObjectName(QStringLiteral("b2bCustomerDialogBody"));
     body->setMinimumWidth(460);
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto *head = new QHBoxLayout();
-    head->addWidget(kioskDialogTitle(QStringLiteral("B2B Zugangsdaten"), body), 1);
-    QToolButton *close = kioskCloseIcon(body);
-    head->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(head);
-    layout->addWidget(
-        kioskGrey(QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, das Sie von uns "
-                                 "erhalten haben, um von exklusiven Vorteilen zu profitieren."),
-                  body));
+    QToolButton *close = addKioskDialogHead(layout, body, QStringLiteral("B2B Zugangsdaten"),
+                                            QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, "
+                                                           "das Sie von uns erhalten haben, um von exklusiven "
+                                                           "Vorteilen zu profitieren."));
     auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"),
                                        .keyboardType = CustomKeyboardType::email,
                                        .required = true,

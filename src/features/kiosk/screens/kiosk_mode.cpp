@@ -188,18 +188,10 @@ void KioskMode::showStep()
         // A catalogue that could not be loaded: its message and a way to try again, never an empty step.
         m_errorBox = new QWidget(m_stepArea);
         m_errorBox->setObjectName(QStringLiteral("kioskErrorBox"));
-        auto *layout = new QVBoxLayout(m_errorBox);
-        layout->addStretch(1);
-        auto *message = kioskLabel(state.message.value_or(QString()), 1.2, true, m_errorBox);
-        message->setObjectName(QStringLiteral("kioskErrorLabel"));
-        message->setAlignment(Qt::AlignCenter);
-        layout->addWidget(message);
-        auto *retry = new QPushButton(QStringLiteral("Erneut versuchen"), m_errorBox);
-        retry->setObjectName(QStringLiteral("retryButton"));
+        QPushButton *retry = fillKioskRetryBox(m_errorBox, state.message.value_or(QString()),
+                                               QStringLiteral("kioskErrorLabel"), QStringLiteral("retryButton"));
         KioskBloc *bloc = m_context.bloc;
         connect(retry, &QPushButton::clicked, bloc, [bloc] { bloc->add(RetryKioskLoad{}); });
-        layout->addWidget(retry, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
         m_stepLayout->addWidget(m_errorBox);
         return;
     }

@@ -186,15 +186,9 @@ void KioskModeSelectTarget::onStore()
             m_storeFailure->deleteLater();
         m_storeFailure = new QWidget(m_content);
         m_storeFailure->setObjectName(QStringLiteral("kioskStoreFailure"));
-        auto *column = new QVBoxLayout(m_storeFailure);
-        column->addStretch(1);
-        QLabel *message = kioskLabel(store.message.value_or(QStringLiteral("Fehler beim Laden des Stores")), 1.2, true,
-                                     m_storeFailure);
-        message->setObjectName(QStringLiteral("kioskStoreFailureLabel"));
-        message->setAlignment(Qt::AlignCenter);
-        column->addWidget(message);
-        auto *retry = new QPushButton(QStringLiteral("Erneut versuchen"), m_storeFailure);
-        retry->setObjectName(QStringLiteral("storeRetryButton"));
+        QPushButton *retry =
+            fillKioskRetryBox(m_storeFailure, store.message.value_or(QStringLiteral("Fehler beim Laden des Stores")),
+                              QStringLiteral("kioskStoreFailureLabel"), QStringLiteral("storeRetryButton"));
         StoreBloc *storeBloc = m_context.store;
         const int shopNumber = m_context.bloc->state().storeId;
         KioskBloc *bloc = m_context.bloc;
@@ -203,8 +197,6 @@ void KioskModeSelectTarget::onStore()
             if (bloc->state().status == KioskStatus::error)
                 bloc->add(RetryKioskLoad{});
         });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        column->addStretch(1);
         m_contentLayout->addWidget(m_storeFailure, 1);
         return;
     }

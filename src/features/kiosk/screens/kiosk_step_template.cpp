@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +81,22 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
     font.setBold(bold);
     label->setFont(font);
     return label;
+}
+
+QPushButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
+                               const QString &buttonName)
+{
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    QLabel *label = kioskLabel(message, 1.2, true, box);
+    label->setObjectName(labelName);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    auto *retry = new QPushButton(QStringLiteral("Erneut versuchen"), box);
+    retry->setObjectName(buttonName);
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return retry;
 }
 
 KioskStepTemplate::KioskStepTemplate(KioskContext context, KioskStepOptions options, QWidget *parent)

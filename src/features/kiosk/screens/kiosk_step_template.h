@@ -11,6 +11,7 @@
 class CustomTextField;
 class MasonryLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class TextController;
@@ -96,5 +97,10 @@ private:
 
 // A label that shows plain text and wraps.
 QLabel *kioskLabel(const QString &text, qreal scale = 1.0, bool bold = false, QWidget *parent = nullptr);
+
+// Fills `box` for a load the kiosk could not finish: `message` centred in large bold type, a button
+// "Erneut versuchen" below it; the caller wires the returned button.
+QPushButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
+                               const QString &buttonName);
 
 } // namespace kiosk

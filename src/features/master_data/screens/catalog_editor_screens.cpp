@@ -81,6 +81,22 @@ private:
     bool m_mobile;
 };
 
+// The error and condition editors hand the form's record to their holder: as an edit of the held
+// record, else as a new one. A delete goes out only for a held record.
+template <typename Record> void sendRecord(RecordEditorBloc<Record> &bloc, Record record)
+{
+    if (bloc.state().record)
+        bloc.add(EditRecord<Record>{std::move(record)});
+    else
+        bloc.add(AddRecord<Record>{std::move(record)});
+}
+
+template <typename Record> void sendDelete(RecordEditorBloc<Record> &bloc)
+{
+    if (bloc.state().record)
+        bloc.add(DeleteRecord<Record>{*bloc.state().record});
+}
+
 } // namespace
 
 CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_ptr<DialogService> dialogs,
@@ -183,16 +199,12 @@ void AddErrorScreen::onState()
 void AddErrorScreen::save()
 {
     const Error error{.errorIndex = *indexValue(m_index), .name = m_name->text(), .description = m_description->text()};
-    if (m_bloc.state().record)
-        m_bloc.add(EditError{error});
-    else
-        m_bloc.add(AddError{error});
+    sendRecord<Error>(m_bloc, error);
 }
 
 void AddErrorScreen::deleteRecord()
 {
-    if (m_bloc.state().record)
-        m_bloc.add(DeleteError{*m_bloc.state().record});
+    sendDelete<Error>(m_bloc);
 }
 
 AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
@@ -221,16 +233,12 @@ void AddConditionScreen::onState()
 void AddConditionScreen::save()
 {
     const Condition condition{.conditionIndex = *indexValue(m_index), .name = m_name->text()};
-    if (m_bloc.state().record)
-        m_bloc.add(EditCondition{condition});
-    else
-        m_bloc.add(AddCondition{condition});
+    sendRecord<Condition>(m_bloc, condition);
 }
 
 void AddConditionScreen::deleteRecord()
 {
-    if (m_bloc.state().record)
-        m_bloc.add(DeleteCondition{*m_bloc.state().record});
+    sendDelete<Condition>(m_bloc);
 }
 
 AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)

@@ -10,22 +10,17 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "features/outside_workshop/blocs/outside_workshop_bloc.h"
 #include "job_repository/external_job_repository.h"
 
 namespace {
-
-QLabel *outsideWorkshopCaption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), 1.1, QFont::Bold));
-    return label;
-}
 
 QLabel *outsideWorkshopText(const QString &name, QWidget *parent)
 {
@@ -79,20 +74,20 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->addWidget(m_heading);
     layout->addSpacing(10);
 
-    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Gerät"), m_content));
+    layout->addWidget(formHeading(QStringLiteral("Gerät"), 1.1, m_content));
     m_device = outsideWorkshopText(QStringLiteral("deviceLabel"), m_content);
     layout->addWidget(m_device);
     layout->addSpacing(6);
-    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Fehlerbeschreibung"), m_content));
+    layout->addWidget(formHeading(QStringLiteral("Fehlerbeschreibung"), 1.1, m_content));
     m_faults = outsideWorkshopText(QStringLiteral("faultLabel"), m_content);
     layout->addWidget(m_faults);
     layout->addSpacing(6);
-    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Auftrag an Ihre Werkstatt"), m_content));
+    layout->addWidget(formHeading(QStringLiteral("Auftrag an Ihre Werkstatt"), 1.1, m_content));
     m_task = outsideWorkshopText(QStringLiteral("taskLabel"), m_content);
     layout->addWidget(m_task);
     layout->addSpacing(12);
 
-    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Status der Reparatur"), m_content));
+    layout->addWidget(formHeading(QStringLiteral("Status der Reparatur"), 1.1, m_content));
     m_status = new QComboBox(m_content);
     m_status->setObjectName(QStringLiteral("statusComboBox"));
     m_status->setMinimumHeight(36);
@@ -120,11 +115,9 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
 
 void OutsideWorkshopJob::addHistorySection(QVBoxLayout *layout)
 {
-    layout->addWidget(outsideWorkshopCaption(QStringLiteral("Historie Ihrer Werkstatt"), m_content));
-    auto *hint = new QLabel(QStringLiteral("Die Einträge sieht nur der Sender, nicht dessen Kunde."), m_content);
+    layout->addWidget(formHeading(QStringLiteral("Historie Ihrer Werkstatt"), 1.1, m_content));
+    QLabel *hint = greyNote(QStringLiteral("Die Einträge sieht nur der Sender, nicht dessen Kunde."), m_content);
     hint->setObjectName(QStringLiteral("historyHintLabel"));
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(hint);
     m_creator = new CustomTextField({.label = QStringLiteral("Name"), .maxLength = 100}, m_content);
     m_creator->setObjectName(QStringLiteral("creatorField"));

@@ -17,6 +17,7 @@
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "navigation/home/home_bloc.h"
@@ -51,10 +52,8 @@ public:
         heading->setFont(scaledFont(font(), 1.3, QFont::Bold));
         heading->setAlignment(Qt::AlignCenter);
         column->addWidget(heading);
-        auto *explanation = new QLabel(text, this);
-        explanation->setWordWrap(true);
+        QLabel *explanation = greyNote(text, this);
         explanation->setAlignment(Qt::AlignCenter);
-        explanation->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
         column->addWidget(explanation);
         column->addStretch();
     }

@@ -15,6 +15,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "navigation/home/home_bloc.h"
@@ -31,10 +32,8 @@ const SupportCategory categories[] = {SupportCategory::generalRequest, SupportCa
 
 QLabel *greyCentred(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    QLabel *label = greyNote(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     return label;
 }
 

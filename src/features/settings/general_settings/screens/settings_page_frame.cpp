@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "components/editor_page.h"
 #include "components/icons.h"
 #include "components/style.h"
 
@@ -21,9 +22,7 @@ SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
 
 QLabel *settingsHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), 1.1, QFont::Bold));
-    return label;
+    return formHeading(text, 1.1, parent);
 }
 
 QToolButton *removeRowButton(const RemoveRowLook &look, QObject *context, std::function<void()> remove)
