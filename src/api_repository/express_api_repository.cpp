@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "api_repository/api_error.h"
+#include "api_repository/presigned_upload.h"
 #include "api_repository/response_decoding.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "api_repository/url_redaction.h"
@@ -633,16 +634,10 @@ QString ExpressApiRepository::imageMimeType(const QByteArray &bytes)
 
 QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray bytes)
 {
-    auto self = shared_from_this();
-    const Json answer =
-        co_await authenticatedApiRequestSingle(RequestType::get, u'/' + kind + QStringLiteral("/file-upload-url"));
-    const QString fileName = wire::requireString(answer, "fileName");
-    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
+    const QString urlPath = u'/' + kind + QStringLiteral("/file-upload-url");
     const QString mimeType = imageMimeType(bytes);
-    if (mimeType.isEmpty())
-        throw std::runtime_error("Could not determine Fileformat for the image.");
-    co_await uploadFile(QUrl(uploadUrl), bytes, mimeType);
-    co_return fileName;
+    const std::shared_ptr<ExpressApiRepository> self = shared_from_this();
+    co_return co_await uploadThroughPresignedUrl(self, urlPath, std::move(bytes), mimeType);
 }
 
 QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType)

@@ -1,9 +1,8 @@
 #include "branch_repository/api_branch_repository.h"
 
-#include <QUrl>
-
 #include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
+#include "api_repository/presigned_upload.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "branch_repository/entities/branch_entity.h"
@@ -60,16 +59,12 @@ QCoro::Task<GeocodeResult> ApiBranchRepository::geocodeAddress(QString street, Q
 
 QCoro::Task<QString> ApiBranchRepository::uploadBranchPdf(QByteArray bytes)
 {
-    const auto answer =
-        co_await m_api->authenticatedApiRequestSingle(RequestType::get, QStringLiteral("/branches/file-upload-url"));
-    const QString fileName = wire::requireString(answer, "fileName");
-    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
+    const QString urlPath = QStringLiteral("/branches/file-upload-url");
     // The letterhead is a PDF; a picture is accepted as well and keeps its own type.
     QString contentType = ExpressApiRepository::imageMimeType(bytes);
     if (contentType.isEmpty())
         contentType = QStringLiteral("application/pdf");
-    co_await m_api->uploadFile(QUrl(uploadUrl), bytes, contentType);
-    co_return fileName;
+    co_return co_await uploadThroughPresignedUrl(m_api, urlPath, std::move(bytes), contentType);
 }
 
 TopicStream *ApiBranchRepository::branch()

@@ -42,6 +42,8 @@ constexpr auto tillRead = &readThroughEntity<CashRegisterClient, CashRegisterCli
 
 constexpr auto tillReadReceipt = &readThroughEntity<Receipt, ReceiptEntity>;
 
+constexpr auto tillReadSession = &readThroughEntity<CashDrawerSession, CashDrawerSessionEntity>;
+
 // The single record an answer must be: a non-empty JSON object.
 Json tillSingleObject(const RawResponse &response)
 {
@@ -229,6 +231,17 @@ QCoro::Task<Json> ApiCashRegisterRepository::posRequestSingle(RequestType method
     co_return tillSingleObject(response);
 }
 
+QCoro::Task<std::optional<RawResponse>> ApiCashRegisterRepository::posRequestIfFound(RequestType method, QString path)
+{
+    std::optional<RawResponse> response;
+    try {
+        response = co_await posRequest(method, std::move(path));
+    } catch (const NotFoundError &) {
+        // Nothing there: the answer stays none.
+    }
+    co_return response;
+}
+
 QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::requireTill()
 {
     const std::optional<CashRegisterClient> till = co_await posLogin();
@@ -325,15 +338,11 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::getReceipt(QString receiptNumber
 
 QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::getLastReceipt()
 {
-    Json json;
-    bool missing = false;
-    try {
-        json = co_await posRequestSingle(RequestType::get, QStringLiteral("/receipts/last"));
-    } catch (const NotFoundError &) {
-        missing = true;
-    }
-    if (missing)
+    const std::optional<RawResponse> response =
+        co_await posRequestIfFound(RequestType::get, QStringLiteral("/receipts/last"));
+    if (!response)
         co_return std::nullopt;
+    const Json json = tillSingleObject(*response);
     co_return parseRecord(receiptDataText, [&] { return tillReadReceipt(json); });
 }
 
@@ -342,17 +351,11 @@ QCoro::Task<std::optional<QString>> ApiCashRegisterRepository::getReceiptsPdf(QD
     const QString path = QStringLiteral("/receipts/receipt-pdf/date-range?after=") +
                          tillEncode(wire::formatDateTimeAsHeld(from)) + QStringLiteral("&before=") +
                          tillEncode(wire::formatDateTimeAsHeld(to));
-    RawResponse response;
-    bool missing = false;
-    try {
-        response = co_await posRequest(RequestType::get, path);
-    } catch (const NotFoundError &) {
-        missing = true;
-    }
-    if (missing)
+    const std::optional<RawResponse> response = co_await posRequestIfFound(RequestType::get, path);
+    if (!response)
         co_return std::nullopt;
-    const QString fileName = ExpressApiRepository::pdfFileName(response.header("content-disposition"));
-    QString saved = co_await saveDocument(response.body, fileName, false);
+    const QString fileName = ExpressApiRepository::pdfFileName(response->header("content-disposition"));
+    QString saved = co_await saveDocument(response->body, fileName, false);
     co_return saved;
 }
 
@@ -365,22 +368,16 @@ QCoro::Task<CashDrawerSession> ApiCashRegisterRepository::openCashRegisterSessio
     session.openedAt = m_clock();
     const Json json = co_await posRequestSingle(RequestType::post, QStringLiteral("/cash-drawer-sessions"),
                                                 session.toEntity().toJson());
-    co_return parseRecord(sessionDataText,
-                          [&] { return CashDrawerSession::fromEntity(CashDrawerSessionEntity::fromJson(json)); });
+    co_return parseRecord(sessionDataText, [&] { return tillReadSession(json); });
 }
 
 QCoro::Task<std::optional<CashDrawerSession>> ApiCashRegisterRepository::getCashRegisterSession()
 {
-    Json json;
-    bool missing = false;
-    try {
-        json = co_await posRequestSingle(RequestType::get, QStringLiteral("/cash-drawer-sessions/current"));
-    } catch (const NotFoundError &) {
-        missing = true;
-    }
-    if (missing)
+    const std::optional<RawResponse> response =
+        co_await posRequestIfFound(RequestType::get, QStringLiteral("/cash-drawer-sessions/current"));
+    if (!response)
         co_return std::nullopt;
-    co_return CashDrawerSession::fromEntity(CashDrawerSessionEntity::fromJson(json));
+    co_return tillReadSession(tillSingleObject(*response));
 }
 
 QCoro::Task<double> ApiCashRegisterRepository::getLastClosingAmount()

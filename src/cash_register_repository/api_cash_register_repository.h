@@ -74,6 +74,8 @@ private:
                                         std::optional<nlohmann::ordered_json> body = std::nullopt);
     QCoro::Task<nlohmann::ordered_json> posRequestSingle(RequestType method, QString path,
                                                          std::optional<nlohmann::ordered_json> body = std::nullopt);
+    // As posRequest, but a 404 is an answer of its own: none.
+    QCoro::Task<std::optional<RawResponse>> posRequestIfFound(RequestType method, QString path);
     QCoro::Task<CashRegisterClient> requireTill();
     QCoro::Task<std::optional<CashRegisterClient>> signInWithChallenge();
     QCoro::Task<void> forgetActiveTransaction(QString transactionId);

@@ -8,6 +8,7 @@
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/logging/logger.h"
 #include "customer_repository/entities/customer_entity.h"
+#include "customer_repository/lexware_page.h"
 
 namespace {
 
@@ -110,16 +111,7 @@ QCoro::Task<std::pair<qint64, QList<Customer>>> ApiCustomerRepository::listAllLe
 QCoro::Task<void> ApiCustomerRepository::openCustomerInLexware(QString contactId)
 {
     try {
-        if (!m_lexwareAppHost)
-            throw std::runtime_error(noLexwareConnectionText.toStdString());
-        QUrl url;
-        url.setScheme(QStringLiteral("https"));
-        url.setHost(*m_lexwareAppHost, QUrl::StrictMode);
-        url.setPath(QStringLiteral("/contacts/") + pathSegment(contactId), QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty())
-            throw std::runtime_error("invalid address of the Lexware Office connection");
-        if (!m_openUrl || !m_openUrl(url))
-            throw std::runtime_error("the address could not be opened");
+        openLexwarePage(m_lexwareAppHost, QStringLiteral("/contacts/") + pathSegment(contactId), m_openUrl);
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("error opening the customer in lexoffice ") + QString::fromUtf8(error.what()),
                        QString::fromUtf8(error.what()));

@@ -8,6 +8,7 @@
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
+#include "customer_repository/lexware_page.h"
 #include "invoice_repository/entities/invoice_entity.h"
 
 namespace {
@@ -123,16 +124,8 @@ QCoro::Task<std::pair<qint64, QList<Invoice>>> ApiInvoiceRepository::listLexoffi
 QCoro::Task<void> ApiInvoiceRepository::openInvoiceInLexoffice(QString lexwareInvoiceId)
 {
     try {
-        if (!m_lexwareAppHost)
-            throw std::runtime_error(ApiCustomerRepository::noLexwareConnectionText.toStdString());
-        QUrl url;
-        url.setScheme(QStringLiteral("https"));
-        url.setHost(*m_lexwareAppHost, QUrl::StrictMode);
-        url.setPath(QStringLiteral("/permalink/invoices/view/") + encodeQueryValue(lexwareInvoiceId), QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty())
-            throw std::runtime_error("invalid address of the Lexware Office connection");
-        if (!m_openUrl || !m_openUrl(url))
-            throw std::runtime_error("the address could not be opened");
+        openLexwarePage(m_lexwareAppHost,
+                        QStringLiteral("/permalink/invoices/view/") + encodeQueryValue(lexwareInvoiceId), m_openUrl);
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("error opening the invoice in lexoffice ") + QString::fromUtf8(error.what()),
                        QString::fromUtf8(error.what()), currentStackTrace());

@@ -2,10 +2,9 @@
 
 #include <stdexcept>
 
-#include <QUrl>
-
 #include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
+#include "api_repository/presigned_upload.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/json/wire.h"
@@ -104,14 +103,8 @@ QCoro::Task<QString> ApiJobRepository::uploadImage(QByteArray bytes)
     const bool pdf = isPdf(bytes);
     const QString uploadUrlPath =
         QStringLiteral("/jobs/file-upload-url") + (pdf ? QStringLiteral("?file_type=pdf") : QString());
-    const auto answer = co_await m_api->authenticatedApiRequestSingle(RequestType::get, uploadUrlPath);
-    const QString fileName = wire::requireString(answer, "fileName");
-    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
     const QString contentType = pdf ? QStringLiteral("application/pdf") : ExpressApiRepository::imageMimeType(bytes);
-    if (contentType.isEmpty())
-        throw std::runtime_error("Could not determine Fileformat for the image.");
-    co_await m_api->uploadFile(QUrl(uploadUrl), bytes, contentType);
-    co_return fileName;
+    co_return co_await uploadThroughPresignedUrl(m_api, uploadUrlPath, std::move(bytes), contentType);
 }
 
 // Stored pictures keep their place at the front; new ones follow in their order once uploaded. The

@@ -4,6 +4,7 @@
 
 #include "api_repository/entity_reader.h"
 #include "api_repository/express_api_repository.h"
+#include "api_repository/presigned_upload.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
 #include "core/json/wire.h"
@@ -111,12 +112,8 @@ QCoro::Task<QString> ApiShopRepository::uploadShopAdditionalPdf(QByteArray bytes
 QCoro::Task<QString> ApiShopRepository::uploadShopFile(QString kind, QByteArray bytes)
 {
     const QString path = QStringLiteral("/shops/") + kind;
-    const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(RequestType::get, path);
-    const QString fileName = wire::requireString(answer, "fileName");
-    const QString uploadUrl = wire::requireString(answer, "uploadUrl");
     const QString contentType = uploadContentType(bytes);
-    co_await m_api->uploadFile(QUrl(uploadUrl), bytes, contentType);
-    co_return fileName;
+    co_return co_await uploadThroughPresignedUrl(m_api, path, std::move(bytes), contentType);
 }
 
 QString ApiShopRepository::uploadContentType(const QByteArray &bytes)

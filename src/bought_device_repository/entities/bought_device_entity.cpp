@@ -25,16 +25,6 @@ std::optional<QString> purchaseNumber(const Json &json)
 
 } // namespace
 
-BoughtDevice BoughtDevice::fromEntity(const BoughtDeviceEntity &entity)
-{
-    return BoughtDevice(static_cast<const BoughtDeviceData &>(entity));
-}
-
-BoughtDeviceEntity BoughtDevice::toEntity() const
-{
-    return BoughtDeviceEntity(static_cast<const BoughtDeviceData &>(*this));
-}
-
 BoughtDevice BoughtDevice::copyWith(std::optional<QList<BoughtDeviceImage>> newImages,
                                     std::optional<QString> newSignatureImage,
                                     std::optional<SoldDevice> newSoldDevice) const

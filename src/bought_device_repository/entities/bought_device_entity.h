@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "bought_device_repository/models/bought_device.h"
+#include "core/utils/data_backed.h"
 
-class BoughtDeviceEntity : public BoughtDeviceData {
+class BoughtDeviceEntity : public DataBacked<BoughtDeviceData> {
 public:
-    BoughtDeviceEntity() = default;
-    explicit BoughtDeviceEntity(BoughtDeviceData data)
-        : BoughtDeviceData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError for a missing required key, a wrong type or a nested record that cannot
     // be read; "bought_device_number" requires "created_at".

@@ -10,6 +10,7 @@
 #include "bought_device_repository/models/bought_device_extra_field_value.h"
 #include "bought_device_repository/models/bought_device_image.h"
 #include "cash_register_repository/models/receipt_position.h"
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 
@@ -55,18 +56,11 @@ struct BoughtDeviceData {
 };
 
 // A device the shop bought from a customer.
-class BoughtDevice : public BoughtDeviceData {
+class BoughtDevice : public EntityBacked<BoughtDevice, BoughtDeviceData, BoughtDeviceEntity> {
 public:
-    BoughtDevice() = default;
-    explicit BoughtDevice(BoughtDeviceData data)
-        : BoughtDeviceData(std::move(data))
-    {
-    }
+    using EntityBacked::EntityBacked;
 
     static inline const QString defaultPaymentMethod = QStringLiteral("Barzahlung");
-
-    static BoughtDevice fromEntity(const BoughtDeviceEntity &entity);
-    BoughtDeviceEntity toEntity() const;
 
     // Given values replace their fields. A sale cannot be removed this way: reactivation is the
     // backend's.

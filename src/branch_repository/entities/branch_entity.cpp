@@ -17,16 +17,6 @@ Json numberOrNull(const std::optional<double> &value)
 
 } // namespace
 
-Branch Branch::fromEntity(const BranchEntity &entity)
-{
-    return Branch(static_cast<const BranchData &>(entity));
-}
-
-BranchEntity Branch::toEntity() const
-{
-    return BranchEntity(static_cast<const BranchData &>(*this));
-}
-
 Branch Branch::copyWith(std::optional<std::optional<QString>> newBranchPdf) const
 {
     Branch copy = *this;

@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "branch_repository/models/branch.h"
+#include "core/utils/data_backed.h"
 
-class BranchEntity : public BranchData {
+class BranchEntity : public DataBacked<BranchData> {
 public:
-    BranchEntity() = default;
-    explicit BranchEntity(BranchData data)
-        : BranchData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError for a missing required key (also "users"), a wrong type or a worker that
     // cannot be read.

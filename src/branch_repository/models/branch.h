@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "user_repository/models/user.h"
 
 class BranchEntity;
@@ -31,16 +32,9 @@ struct BranchData {
 };
 
 // A branch of the shop.
-class Branch : public BranchData {
+class Branch : public EntityBacked<Branch, BranchData, BranchEntity> {
 public:
-    Branch() = default;
-    explicit Branch(BranchData data)
-        : BranchData(std::move(data))
-    {
-    }
-
-    static Branch fromEntity(const BranchEntity &entity);
-    BranchEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // Unlike other records, a given none removes the letterhead; not given keeps it.
     Branch copyWith(std::optional<std::optional<QString>> branchPdf = std::nullopt) const;

@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/cash_drawer_session.h"
+#include "core/utils/data_backed.h"
 
-class CashDrawerSessionEntity : public CashDrawerSessionData {
+class CashDrawerSessionEntity : public DataBacked<CashDrawerSessionData> {
 public:
-    CashDrawerSessionEntity() = default;
-    explicit CashDrawerSessionEntity(CashDrawerSessionData data)
-        : CashDrawerSessionData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or an unreadable
     // time; there is no partial record.

@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/cash_movement.h"
+#include "core/utils/data_backed.h"
 
-class CashMovementEntity : public CashMovementData {
+class CashMovementEntity : public DataBacked<CashMovementData> {
 public:
-    CashMovementEntity() = default;
-    explicit CashMovementEntity(CashMovementData data)
-        : CashMovementData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or an unreadable
     // time; there is no partial record.

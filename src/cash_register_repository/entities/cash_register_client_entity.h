@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/cash_register_client.h"
+#include "core/utils/data_backed.h"
 
-class CashRegisterClientEntity : public CashRegisterClientData {
+class CashRegisterClientEntity : public DataBacked<CashRegisterClientData> {
 public:
-    CashRegisterClientEntity() = default;
-    explicit CashRegisterClientEntity(CashRegisterClientData data)
-        : CashRegisterClientData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key (the nested "tss" included), a value of the
     // wrong kind or an unreadable time.

@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/daily_closing.h"
+#include "core/utils/data_backed.h"
 
-class DailyClosingEntity : public DailyClosingData {
+class DailyClosingEntity : public DataBacked<DailyClosingData> {
 public:
-    DailyClosingEntity() = default;
-    explicit DailyClosingEntity(DailyClosingData data)
-        : DailyClosingData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or an unreadable
     // time; there is no partial record.

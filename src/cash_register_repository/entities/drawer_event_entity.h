@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/drawer_event.h"
+#include "core/utils/data_backed.h"
 
-class DrawerEventEntity : public DrawerEventData {
+class DrawerEventEntity : public DataBacked<DrawerEventData> {
 public:
-    DrawerEventEntity() = default;
-    explicit DrawerEventEntity(DrawerEventData data)
-        : DrawerEventData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or an unreadable
     // time; there is no partial record.

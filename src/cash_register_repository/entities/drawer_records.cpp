@@ -22,16 +22,6 @@ bool CashMovementData::operator==(const CashMovementData &other) const
            drawerEventId == other.drawerEventId && sameEvent;
 }
 
-CashMovement CashMovement::fromEntity(const CashMovementEntity &entity)
-{
-    return CashMovement(static_cast<const CashMovementData &>(entity));
-}
-
-CashMovementEntity CashMovement::toEntity() const
-{
-    return CashMovementEntity(static_cast<const CashMovementData &>(*this));
-}
-
 CashMovementEntity CashMovementEntity::fromJson(const Json &json)
 {
     CashMovementEntity entity;
@@ -55,16 +45,6 @@ Json CashMovementEntity::toJson() const
     json["receipt_number"] = wire::toJson(receiptNumber);
     json["drawer_event_id"] = wire::toStd(drawerEventId);
     return json;
-}
-
-DrawerEvent DrawerEvent::fromEntity(const DrawerEventEntity &entity)
-{
-    return DrawerEvent(static_cast<const DrawerEventData &>(entity));
-}
-
-DrawerEventEntity DrawerEvent::toEntity() const
-{
-    return DrawerEventEntity(static_cast<const DrawerEventData &>(*this));
 }
 
 DrawerEventEntity DrawerEventEntity::fromJson(const Json &json)
@@ -92,16 +72,6 @@ Json DrawerEventEntity::toJson() const
     json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
     json["cash_movement"] = writeThroughEntityOrNull(cashMovement);
     return json;
-}
-
-DailyClosing DailyClosing::fromEntity(const DailyClosingEntity &entity)
-{
-    return DailyClosing(static_cast<const DailyClosingData &>(entity));
-}
-
-DailyClosingEntity DailyClosing::toEntity() const
-{
-    return DailyClosingEntity(static_cast<const DailyClosingData &>(*this));
 }
 
 DailyClosingEntity DailyClosingEntity::fromJson(const Json &json)
@@ -141,16 +111,6 @@ Json DailyClosingEntity::toJson() const
     json["opened_at"] = wire::toStd(wire::formatDateTimeAsHeld(openedAt));
     json["closed_at"] = wire::toStd(wire::formatDateTimeAsHeld(closedAt));
     return json;
-}
-
-CashDrawerSession CashDrawerSession::fromEntity(const CashDrawerSessionEntity &entity)
-{
-    return CashDrawerSession(static_cast<const CashDrawerSessionData &>(entity));
-}
-
-CashDrawerSessionEntity CashDrawerSession::toEntity() const
-{
-    return CashDrawerSessionEntity(static_cast<const CashDrawerSessionData &>(*this));
 }
 
 CashDrawerSessionEntity CashDrawerSessionEntity::fromJson(const Json &json)

@@ -12,16 +12,6 @@
 
 using wire::Json;
 
-Receipt Receipt::fromEntity(const ReceiptEntity &entity)
-{
-    return Receipt(static_cast<const ReceiptData &>(entity));
-}
-
-ReceiptEntity Receipt::toEntity() const
-{
-    return ReceiptEntity(static_cast<const ReceiptData &>(*this));
-}
-
 Receipt Receipt::copyWith(const Changes &changes) const
 {
     Receipt copy = *this;

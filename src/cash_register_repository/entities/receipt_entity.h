@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/receipt.h"
+#include "core/utils/data_backed.h"
 
-class ReceiptEntity : public ReceiptData {
+class ReceiptEntity : public DataBacked<ReceiptData> {
 public:
-    ReceiptEntity() = default;
-    explicit ReceiptEntity(ReceiptData data)
-        : ReceiptData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or a list item
     // that is not an object; there is no partial receipt.

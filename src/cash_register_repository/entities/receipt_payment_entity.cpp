@@ -4,16 +4,6 @@
 
 using wire::Json;
 
-ReceiptPayment ReceiptPayment::fromEntity(const ReceiptPaymentEntity &entity)
-{
-    return ReceiptPayment(static_cast<const ReceiptPaymentData &>(entity));
-}
-
-ReceiptPaymentEntity ReceiptPayment::toEntity() const
-{
-    return ReceiptPaymentEntity(static_cast<const ReceiptPaymentData &>(*this));
-}
-
 ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json)
 {
     ReceiptPaymentEntity entity;

@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/receipt_payment.h"
+#include "core/utils/data_backed.h"
 
-class ReceiptPaymentEntity : public ReceiptPaymentData {
+class ReceiptPaymentEntity : public DataBacked<ReceiptPaymentData> {
 public:
-    ReceiptPaymentEntity() = default;
-    explicit ReceiptPaymentEntity(ReceiptPaymentData data)
-        : ReceiptPaymentData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key or a value of the wrong kind.
     static ReceiptPaymentEntity fromJson(const nlohmann::ordered_json &json);

@@ -14,6 +14,7 @@
 #include "core/json/wire.h"
 #include "core/json/wire_lists.h"
 #include "core/json/wire_price.h"
+#include "core/utils/data_backed.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 
@@ -38,13 +39,9 @@ struct ReceiptPositionEntity {
     inline nlohmann::ordered_json toJson() const;
 };
 
-class SoldDeviceEntity : public SoldDeviceData {
+class SoldDeviceEntity : public DataBacked<SoldDeviceData> {
 public:
-    SoldDeviceEntity() = default;
-    explicit SoldDeviceEntity(SoldDeviceData data)
-        : SoldDeviceData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError, also for a buyer or receipt line that cannot be read.
     static inline SoldDeviceEntity fromJson(const nlohmann::ordered_json &json);
@@ -52,16 +49,6 @@ public:
 
     bool operator==(const SoldDeviceEntity &) const = default;
 };
-
-inline SoldDevice SoldDevice::fromEntity(const SoldDeviceEntity &entity)
-{
-    return SoldDevice(static_cast<const SoldDeviceData &>(entity));
-}
-
-inline SoldDeviceEntity SoldDevice::toEntity() const
-{
-    return SoldDeviceEntity(static_cast<const SoldDeviceData &>(*this));
-}
 
 inline SoldDeviceEntity SoldDeviceEntity::fromJson(const nlohmann::ordered_json &json)
 {

@@ -4,16 +4,6 @@
 
 using wire::Json;
 
-ReceiptTax ReceiptTax::fromEntity(const ReceiptTaxEntity &entity)
-{
-    return ReceiptTax(static_cast<const ReceiptTaxData &>(entity));
-}
-
-ReceiptTaxEntity ReceiptTax::toEntity() const
-{
-    return ReceiptTaxEntity(static_cast<const ReceiptTaxData &>(*this));
-}
-
 ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json)
 {
     ReceiptTaxEntity entity;

@@ -8,16 +8,6 @@
 
 using wire::Json;
 
-Tss Tss::fromEntity(const TssEntity &entity)
-{
-    return Tss(static_cast<const TssData &>(entity));
-}
-
-TssEntity Tss::toEntity() const
-{
-    return TssEntity(static_cast<const TssData &>(*this));
-}
-
 QString Tss::toString() const
 {
     return QStringLiteral("Filiale: ") + branch.name + QStringLiteral(" - ") + tssId;
@@ -43,16 +33,6 @@ Json TssEntity::toJson() const
     json["revoked_at"] = wire::dateTimeAsHeldOrNull(revokedAt);
     json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
     return json;
-}
-
-CashRegisterClient CashRegisterClient::fromEntity(const CashRegisterClientEntity &entity)
-{
-    return CashRegisterClient(static_cast<const CashRegisterClientData &>(entity));
-}
-
-CashRegisterClientEntity CashRegisterClient::toEntity() const
-{
-    return CashRegisterClientEntity(static_cast<const CashRegisterClientData &>(*this));
 }
 
 CashRegisterClient CashRegisterClient::copyWith(const Changes &changes) const

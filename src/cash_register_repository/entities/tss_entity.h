@@ -3,14 +3,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cash_register_repository/models/tss.h"
+#include "core/utils/data_backed.h"
 
-class TssEntity : public TssData {
+class TssEntity : public DataBacked<TssData> {
 public:
-    TssEntity() = default;
-    explicit TssEntity(TssData data)
-        : TssData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key, a value of the wrong kind or an unreadable
     // time; there is no partial record.

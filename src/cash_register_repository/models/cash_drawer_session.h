@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/daily_closing.h"
+#include "core/utils/data_backed.h"
 
 class CashDrawerSessionEntity;
 
@@ -23,16 +24,9 @@ struct CashDrawerSessionData {
 };
 
 // The period from opening the drawer with a counted opening cash to the daily closing.
-class CashDrawerSession : public CashDrawerSessionData {
+class CashDrawerSession : public EntityBacked<CashDrawerSession, CashDrawerSessionData, CashDrawerSessionEntity> {
 public:
-    CashDrawerSession() = default;
-    explicit CashDrawerSession(CashDrawerSessionData data)
-        : CashDrawerSessionData(std::move(data))
-    {
-    }
-
-    static CashDrawerSession fromEntity(const CashDrawerSessionEntity &entity);
-    CashDrawerSessionEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const CashDrawerSession &) const = default;
 };

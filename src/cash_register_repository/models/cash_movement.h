@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
+
 class CashMovementEntity;
 class DrawerEvent;
 
@@ -23,16 +25,9 @@ struct CashMovementData {
 };
 
 // Cash put into or taken out of the drawer, with a receipt or a drawer event.
-class CashMovement : public CashMovementData {
+class CashMovement : public EntityBacked<CashMovement, CashMovementData, CashMovementEntity> {
 public:
-    CashMovement() = default;
-    explicit CashMovement(CashMovementData data)
-        : CashMovementData(std::move(data))
-    {
-    }
-
-    static CashMovement fromEntity(const CashMovementEntity &entity);
-    CashMovementEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const CashMovement &) const = default;
 };

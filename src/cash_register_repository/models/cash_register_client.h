@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/tss.h"
+#include "core/utils/data_backed.h"
 
 class CashRegisterClientEntity;
 
@@ -32,16 +33,9 @@ struct CashRegisterClientData {
 };
 
 // A till: a workstation registered with the backend, bound to one TSS, with its printer and terminal.
-class CashRegisterClient : public CashRegisterClientData {
+class CashRegisterClient : public EntityBacked<CashRegisterClient, CashRegisterClientData, CashRegisterClientEntity> {
 public:
-    CashRegisterClient() = default;
-    explicit CashRegisterClient(CashRegisterClientData data)
-        : CashRegisterClientData(std::move(data))
-    {
-    }
-
-    static CashRegisterClient fromEntity(const CashRegisterClientEntity &entity);
-    CashRegisterClientEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     struct Changes {
         std::optional<QString> deviceIdentifier;

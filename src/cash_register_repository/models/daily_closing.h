@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/json/raw_record.h"
+#include "core/utils/data_backed.h"
 
 class DailyClosingEntity;
 
@@ -31,16 +32,9 @@ struct DailyClosingData {
 };
 
 // A daily closing (Z report) of a drawer session.
-class DailyClosing : public DailyClosingData {
+class DailyClosing : public EntityBacked<DailyClosing, DailyClosingData, DailyClosingEntity> {
 public:
-    DailyClosing() = default;
-    explicit DailyClosing(DailyClosingData data)
-        : DailyClosingData(std::move(data))
-    {
-    }
-
-    static DailyClosing fromEntity(const DailyClosingEntity &entity);
-    DailyClosingEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const DailyClosing &) const = default;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/cash_movement.h"
+#include "core/utils/data_backed.h"
 
 class DrawerEventEntity;
 
@@ -25,16 +26,9 @@ struct DrawerEventData {
 };
 
 // One opening of the drawer outside a sale.
-class DrawerEvent : public DrawerEventData {
+class DrawerEvent : public EntityBacked<DrawerEvent, DrawerEventData, DrawerEventEntity> {
 public:
-    DrawerEvent() = default;
-    explicit DrawerEvent(DrawerEventData data)
-        : DrawerEventData(std::move(data))
-    {
-    }
-
-    static DrawerEvent fromEntity(const DrawerEventEntity &entity);
-    DrawerEventEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const DrawerEvent &) const = default;
 };

@@ -11,6 +11,7 @@
 #include "cash_register_repository/models/receipt_payment.h"
 #include "cash_register_repository/models/receipt_position.h"
 #include "cash_register_repository/models/receipt_tax.h"
+#include "core/utils/data_backed.h"
 
 class ReceiptEntity;
 
@@ -48,18 +49,11 @@ struct ReceiptData {
 };
 
 // One fiscal transaction of the till with its signing data, payments, taxes and lines.
-class Receipt : public ReceiptData {
+class Receipt : public EntityBacked<Receipt, ReceiptData, ReceiptEntity> {
 public:
-    Receipt() = default;
-    explicit Receipt(ReceiptData data)
-        : ReceiptData(std::move(data))
-    {
-    }
+    using EntityBacked::EntityBacked;
 
     static inline const QString annulationType = QStringLiteral("ANNULATION");
-
-    static Receipt fromEntity(const ReceiptEntity &entity);
-    ReceiptEntity toEntity() const;
 
     struct Changes {
         std::optional<QList<ReceiptPayment>> payments;

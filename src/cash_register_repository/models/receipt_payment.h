@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/utils/data_backed.h"
+
 class ReceiptPaymentEntity;
 
 struct ReceiptPaymentData {
@@ -18,19 +20,12 @@ struct ReceiptPaymentData {
 };
 
 // One payment of a receipt.
-class ReceiptPayment : public ReceiptPaymentData {
+class ReceiptPayment : public EntityBacked<ReceiptPayment, ReceiptPaymentData, ReceiptPaymentEntity> {
 public:
-    ReceiptPayment() = default;
-    explicit ReceiptPayment(ReceiptPaymentData data)
-        : ReceiptPaymentData(std::move(data))
-    {
-    }
+    using EntityBacked::EntityBacked;
 
     static inline const QString cash = QStringLiteral("CASH");
     static inline const QString nonCash = QStringLiteral("NON_CASH");
-
-    static ReceiptPayment fromEntity(const ReceiptPaymentEntity &entity);
-    ReceiptPaymentEntity toEntity() const;
 
     bool operator==(const ReceiptPayment &) const = default;
 };

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/reference_domain.h"
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
@@ -37,17 +38,9 @@ struct SoldDeviceData {
 };
 
 // The resale of a bought device, by the sale screen or through a till receipt line.
-class SoldDevice : public SoldDeviceData {
+class SoldDevice : public EntityBacked<SoldDevice, SoldDeviceData, SoldDeviceEntity> {
 public:
-    SoldDevice() = default;
-    explicit SoldDevice(SoldDeviceData data)
-        : SoldDeviceData(std::move(data))
-    {
-    }
-
-    // Defined with the entity (receipt_position_entity.h).
-    static inline SoldDevice fromEntity(const SoldDeviceEntity &entity);
-    inline SoldDeviceEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     SoldDevice copyWith(std::optional<double> newPrice = std::nullopt) const
     {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/utils/data_backed.h"
+
 class ReceiptTaxEntity;
 
 struct ReceiptTaxData {
@@ -16,16 +18,9 @@ struct ReceiptTaxData {
 };
 
 // One tax-rate line of a receipt.
-class ReceiptTax : public ReceiptTaxData {
+class ReceiptTax : public EntityBacked<ReceiptTax, ReceiptTaxData, ReceiptTaxEntity> {
 public:
-    ReceiptTax() = default;
-    explicit ReceiptTax(ReceiptTaxData data)
-        : ReceiptTaxData(std::move(data))
-    {
-    }
-
-    static ReceiptTax fromEntity(const ReceiptTaxEntity &entity);
-    ReceiptTaxEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const ReceiptTax &) const = default;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "branch_repository/models/branch.h"
+#include "core/utils/data_backed.h"
 
 class TssEntity;
 
@@ -21,16 +22,9 @@ struct TssData {
 };
 
 // A technical security system (TSE) of a branch, as the backend reports it.
-class Tss : public TssData {
+class Tss : public EntityBacked<Tss, TssData, TssEntity> {
 public:
-    Tss() = default;
-    explicit Tss(TssData data)
-        : TssData(std::move(data))
-    {
-    }
-
-    static Tss fromEntity(const TssEntity &entity);
-    TssEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // "Filiale: Mitte - T1", as the till editor shows the chosen TSS.
     QString toString() const;

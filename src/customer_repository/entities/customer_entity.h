@@ -2,17 +2,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 
 // The customer as the backend sends it. Reading never fails on a missing key, only on a value of the
 // wrong type (wire::ReadError).
-class CustomerEntity : public CustomerData {
+class CustomerEntity : public DataBacked<CustomerData> {
 public:
-    CustomerEntity() = default;
-    explicit CustomerEntity(CustomerData data)
-        : CustomerData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     static CustomerEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;

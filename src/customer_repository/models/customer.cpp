@@ -15,16 +15,6 @@ void appendWhenFilled(QString &line, const std::optional<QString> &value)
 
 bool CustomerData::operator==(const CustomerData &) const = default;
 
-Customer Customer::fromEntity(const CustomerEntity &entity)
-{
-    return Customer(static_cast<const CustomerData &>(entity));
-}
-
-CustomerEntity Customer::toEntity() const
-{
-    return CustomerEntity(static_cast<const CustomerData &>(*this));
-}
-
 Customer Customer::copyWith(const Changes &changes) const
 {
     Customer copy = *this;

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
+
 class Customer;
 class CustomerEntity;
 struct CsvImportAttribute;
@@ -44,19 +46,12 @@ struct CustomerData {
 };
 
 // A customer or supplier of the shop.
-class Customer : public CustomerData {
+class Customer : public EntityBacked<Customer, CustomerData, CustomerEntity> {
 public:
-    Customer() = default;
-    explicit Customer(CustomerData data)
-        : CustomerData(std::move(data))
-    {
-    }
+    using EntityBacked::EntityBacked;
 
     static inline const QString customerCategory = QStringLiteral("Kunde");
     static inline const QString supplierCategory = QStringLiteral("Lieferant");
-
-    static Customer fromEntity(const CustomerEntity &entity);
-    CustomerEntity toEntity() const;
 
     // Values that are given replace the field; none of these fields can be cleared through it.
     struct Changes {

@@ -37,16 +37,6 @@ std::optional<Customer> customerByNumber(const Json &json)
 
 } // namespace
 
-Invoice Invoice::fromEntity(const InvoiceEntity &entity)
-{
-    return Invoice(static_cast<const InvoiceData &>(entity));
-}
-
-InvoiceEntity Invoice::toEntity() const
-{
-    return InvoiceEntity(static_cast<const InvoiceData &>(*this));
-}
-
 Invoice Invoice::copyWith(std::optional<QString> newInvoiceNumber, std::optional<QString> newStatus) const
 {
     Invoice copy = *this;

@@ -2,16 +2,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "invoice_repository/models/invoice.h"
 
 // The invoice as the backend sends it.
-class InvoiceEntity : public InvoiceData {
+class InvoiceEntity : public DataBacked<InvoiceData> {
 public:
-    InvoiceEntity() = default;
-    explicit InvoiceEntity(InvoiceData data)
-        : InvoiceData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError for a missing or unreadable "date", a missing number, a nested customer,
     // line or payment that cannot be read; "paidoff" is read as "paid".

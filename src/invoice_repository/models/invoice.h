@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
@@ -49,22 +50,15 @@ struct InvoiceData {
 };
 
 // An invoice of the shop.
-class Invoice : public InvoiceData {
+class Invoice : public EntityBacked<Invoice, InvoiceData, InvoiceEntity> {
 public:
-    Invoice() = default;
-    explicit Invoice(InvoiceData data)
-        : InvoiceData(std::move(data))
-    {
-    }
+    using EntityBacked::EntityBacked;
 
     static inline const QString openStatus = QStringLiteral("open");
     static inline const QString draftStatus = QStringLiteral("draft");
     static inline const QString paidStatus = QStringLiteral("paid");
     static inline const QString stornoStatus = QStringLiteral("storno");
     static inline const QString voidedStatus = QStringLiteral("voided");
-
-    static Invoice fromEntity(const InvoiceEntity &entity);
-    InvoiceEntity toEntity() const;
 
     // Given values replace their fields; every other field is copied.
     Invoice copyWith(std::optional<QString> invoiceNumber = std::nullopt,

@@ -3,18 +3,15 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "job_repository/models/calendar_event.h"
 
 class Job;
 
-class CalendarEventEntity : public CalendarEventData {
+class CalendarEventEntity : public DataBacked<CalendarEventData> {
 public:
-    CalendarEventEntity() = default;
-    explicit CalendarEventEntity(CalendarEventData data)
-        : CalendarEventData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Read only and never written: the entry's customer and job, when the backend sends them. An
     // object under either key that cannot be read makes the whole entry unreadable.

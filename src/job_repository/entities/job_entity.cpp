@@ -58,16 +58,6 @@ int truncatedInt(const Json &json, std::string_view key)
 
 } // namespace
 
-Job Job::fromEntity(const JobEntity &entity)
-{
-    return Job(static_cast<const JobData &>(entity));
-}
-
-JobEntity Job::toEntity() const
-{
-    return JobEntity(static_cast<const JobData &>(*this));
-}
-
 Job Job::copyWith(const Changes &changes) const
 {
     Job copy = *this;

@@ -2,15 +2,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "job_repository/models/job.h"
 
-class JobEntity : public JobData {
+class JobEntity : public DataBacked<JobData> {
 public:
-    JobEntity() = default;
-    explicit JobEntity(JobData data)
-        : JobData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError when a value has another type than the record allows, here or in any
     // nested record: there is no partial job.

@@ -15,16 +15,6 @@ bool OrderItemData::operator==(const OrderItemData &other) const
            orderedAt == other.orderedAt && sameJob;
 }
 
-OrderItem OrderItem::fromEntity(const OrderItemEntity &entity)
-{
-    return OrderItem(static_cast<const OrderItemData &>(entity));
-}
-
-OrderItemEntity OrderItem::toEntity() const
-{
-    return OrderItemEntity(static_cast<const OrderItemData &>(*this));
-}
-
 OrderItem OrderItem::copyWith(std::optional<std::optional<QDateTime>> newOrderedAt) const
 {
     OrderItem copy = *this;

@@ -2,15 +2,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "job_repository/models/order_item.h"
 
-class OrderItemEntity : public OrderItemData {
+class OrderItemEntity : public DataBacked<OrderItemData> {
 public:
-    OrderItemEntity() = default;
-    explicit OrderItemEntity(OrderItemData data)
-        : OrderItemData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // `nested`: read inside a job, where the item's own "job" is not read. Dates are moved to local
     // time; a missing creation time is now. Throws wire::ReadError on a value of the wrong type.

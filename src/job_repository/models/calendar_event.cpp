@@ -32,16 +32,6 @@ CalendarEventCategory calendarEventCategoryFromWireText(const QString &text)
     return CalendarEventCategory::other;
 }
 
-CalendarEvent CalendarEvent::fromEntity(const CalendarEventEntity &entity)
-{
-    return CalendarEvent(static_cast<const CalendarEventData &>(entity));
-}
-
-CalendarEventEntity CalendarEvent::toEntity() const
-{
-    return CalendarEventEntity(static_cast<const CalendarEventData &>(*this));
-}
-
 CalendarEvent CalendarEvent::copyWith(std::optional<bool> newConfirmed, std::optional<QDateTime> newStart,
                                       std::optional<QDateTime> newEnd) const
 {

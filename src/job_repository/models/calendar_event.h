@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "job_repository/models/calendar_event_category.h"
 
 class CalendarEventEntity;
@@ -39,16 +40,9 @@ struct CalendarEventData {
 };
 
 // An entry of the shop's calendar: an appointment for a job or by hand, a public booking, a blocker.
-class CalendarEvent : public CalendarEventData {
+class CalendarEvent : public EntityBacked<CalendarEvent, CalendarEventData, CalendarEventEntity> {
 public:
-    CalendarEvent() = default;
-    explicit CalendarEvent(CalendarEventData data)
-        : CalendarEventData(std::move(data))
-    {
-    }
-
-    static CalendarEvent fromEntity(const CalendarEventEntity &entity);
-    CalendarEventEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     CalendarEvent copyWith(std::optional<bool> confirmed = std::nullopt,
                            std::optional<QDateTime> startTime = std::nullopt,

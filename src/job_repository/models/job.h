@@ -9,6 +9,7 @@
 
 #include "cash_register_repository/models/receipt.h"
 #include "condition_repository/models/condition.h"
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
@@ -100,16 +101,9 @@ struct JobData {
 };
 
 // A repair job: the central record of the program.
-class Job : public JobData {
+class Job : public EntityBacked<Job, JobData, JobEntity> {
 public:
-    Job() = default;
-    explicit Job(JobData data)
-        : JobData(std::move(data))
-    {
-    }
-
-    static Job fromEntity(const JobEntity &entity);
-    JobEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     struct Changes {
         std::optional<Customer> customer;

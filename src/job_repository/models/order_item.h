@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/utils/data_backed.h"
+
 class Job;
 class OrderItemEntity;
 
@@ -27,16 +29,9 @@ struct OrderItemData {
 };
 
 // Something to be ordered for a job.
-class OrderItem : public OrderItemData {
+class OrderItem : public EntityBacked<OrderItem, OrderItemData, OrderItemEntity> {
 public:
-    OrderItem() = default;
-    explicit OrderItem(OrderItemData data)
-        : OrderItemData(std::move(data))
-    {
-    }
-
-    static OrderItem fromEntity(const OrderItemEntity &entity);
-    OrderItemEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool isOpen() const { return !orderedAt.has_value(); }
 

@@ -2,16 +2,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "kva_repository/models/kva.h"
 
 // On the wire the groups are flat lists of positions whose "index" names their group.
-class KvaEntity : public KvaData {
+class KvaEntity : public DataBacked<KvaData> {
 public:
-    KvaEntity() = default;
-    explicit KvaEntity(KvaData data)
-        : KvaData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError on a missing required key or a value of the wrong type.
     static KvaEntity fromJson(const nlohmann::ordered_json &json);

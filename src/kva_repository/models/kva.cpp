@@ -6,16 +6,6 @@
 #include "core/utils/german_number.h"
 #include "kva_repository/entities/kva_entity.h"
 
-Kva Kva::fromEntity(const KvaEntity &entity)
-{
-    return Kva(static_cast<const KvaData &>(entity));
-}
-
-KvaEntity Kva::toEntity() const
-{
-    return KvaEntity(static_cast<const KvaData &>(*this));
-}
-
 double Kva::minSum() const
 {
     if (requiredPositions.isEmpty())

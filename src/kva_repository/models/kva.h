@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "kva_repository/models/kva_position.h"
 #include "status_repository/models/status.h"
 
@@ -37,16 +38,9 @@ struct KvaData {
 };
 
 // A cost estimate ("Kostenvoranschlag") of a job, one per version.
-class Kva : public KvaData {
+class Kva : public EntityBacked<Kva, KvaData, KvaEntity> {
 public:
-    Kva() = default;
-    explicit Kva(KvaData data)
-        : KvaData(std::move(data))
-    {
-    }
-
-    static Kva fromEntity(const KvaEntity &entity);
-    KvaEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // The lowest total the customer can reach: the flat price without required groups, else the
     // cheapest option of each required group.

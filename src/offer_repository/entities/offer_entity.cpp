@@ -5,16 +5,6 @@
 
 using wire::Json;
 
-Offer Offer::fromEntity(const OfferEntity &entity)
-{
-    return Offer(static_cast<const OfferData &>(entity));
-}
-
-OfferEntity Offer::toEntity() const
-{
-    return OfferEntity(static_cast<const OfferData &>(*this));
-}
-
 Offer Offer::copyWith(std::optional<QString> newBackgroundImage) const
 {
     Offer copy = *this;

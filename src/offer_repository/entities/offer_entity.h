@@ -2,15 +2,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "offer_repository/models/offer.h"
 
-class OfferEntity : public OfferData {
+class OfferEntity : public DataBacked<OfferData> {
 public:
-    OfferEntity() = default;
-    explicit OfferEntity(OfferData data)
-        : OfferData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError for a missing text, flag or id and for an unreadable colour.
     static OfferEntity fromJson(const nlohmann::ordered_json &json);

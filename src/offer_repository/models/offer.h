@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "core/utils/data_backed.h"
+
 class OfferEntity;
 
 struct OfferData {
@@ -30,16 +32,9 @@ struct OfferData {
 };
 
 // A promotional tile ("Angebot") shown on the signature station and the television display.
-class Offer : public OfferData {
+class Offer : public EntityBacked<Offer, OfferData, OfferEntity> {
 public:
-    Offer() = default;
-    explicit Offer(OfferData data)
-        : OfferData(std::move(data))
-    {
-    }
-
-    static Offer fromEntity(const OfferEntity &entity);
-    OfferEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     Offer copyWith(std::optional<QString> backgroundImage = std::nullopt) const;
 

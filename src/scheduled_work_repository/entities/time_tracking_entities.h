@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "scheduled_work_repository/models/time_tracking_records.h"
 #include "scheduled_work_repository/models/time_tracking_settings.h"
 
@@ -11,24 +12,16 @@ std::optional<VerificationMethod> verificationMethodFromCode(const nlohmann::ord
 // The wire forms. Every fromJson throws wire::ReadError on a missing required key, a wrong JSON type,
 // an unreadable date, a "pauses" that is no list of objects, a "user" that is no object, or a
 // "vacation_type" outside 0..3.
-class PauseEntity : public Pause {
+class PauseEntity : public DataBacked<Pause> {
 public:
-    PauseEntity() = default;
-    explicit PauseEntity(Pause data)
-        : Pause(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
     static PauseEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
 };
 
-class TrackedTimeEntity : public TrackedTimeData {
+class TrackedTimeEntity : public DataBacked<TrackedTimeData> {
 public:
-    TrackedTimeEntity() = default;
-    explicit TrackedTimeEntity(TrackedTimeData data)
-        : TrackedTimeData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
     static TrackedTimeEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
     // Body of a new time: every pause, "end_time" null while running.
@@ -39,36 +32,25 @@ public:
     QString toString() const;
 };
 
-class VacationEntity : public VacationData {
+class VacationEntity : public DataBacked<VacationData> {
 public:
-    VacationEntity() = default;
-    explicit VacationEntity(VacationData data)
-        : VacationData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
     static VacationEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
     QString toString() const;
 };
 
-class ScheduledWorkEntity : public ScheduledWorkData {
+class ScheduledWorkEntity : public DataBacked<ScheduledWorkData> {
 public:
-    ScheduledWorkEntity() = default;
-    explicit ScheduledWorkEntity(ScheduledWorkData data)
-        : ScheduledWorkData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
     static ScheduledWorkEntity fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
 };
 
-class TimeTrackingSettingsEntity : public TimeTrackingSettingsData {
+class TimeTrackingSettingsEntity : public DataBacked<TimeTrackingSettingsData> {
 public:
-    TimeTrackingSettingsEntity() = default;
-    explicit TimeTrackingSettingsEntity(TimeTrackingSettingsData data)
-        : TimeTrackingSettingsData(data)
-    {
-    }
+    using DataBacked::DataBacked;
+
     // Booleans must be JSON booleans or null, the pause limit an integer or null, the radius a number
     // or null (truncated).
     static TimeTrackingSettingsEntity fromJson(const nlohmann::ordered_json &json);

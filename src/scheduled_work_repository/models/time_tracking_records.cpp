@@ -14,16 +14,6 @@ PauseEntity Pause::toEntity() const
     return PauseEntity(*this);
 }
 
-TrackedTime TrackedTime::fromEntity(const TrackedTimeEntity &entity)
-{
-    return TrackedTime(TrackedTimeData(entity));
-}
-
-TrackedTimeEntity TrackedTime::toEntity() const
-{
-    return TrackedTimeEntity(TrackedTimeData(*this));
-}
-
 std::optional<std::chrono::milliseconds> TrackedTime::duration() const
 {
     if (!endTime)
@@ -50,16 +40,6 @@ TrackedTime TrackedTime::copyWith(std::optional<QDateTime> newStart, std::option
     return copy;
 }
 
-Vacation Vacation::fromEntity(const VacationEntity &entity)
-{
-    return Vacation(VacationData(entity));
-}
-
-VacationEntity Vacation::toEntity() const
-{
-    return VacationEntity(VacationData(*this));
-}
-
 bool Vacation::isAllDay() const
 {
     const QDateTime start = startTime.toLocalTime();
@@ -82,14 +62,4 @@ int Vacation::weekdayCount() const
             ++count;
     }
     return count;
-}
-
-ScheduledWork ScheduledWork::fromEntity(const ScheduledWorkEntity &entity)
-{
-    return ScheduledWork(ScheduledWorkData(entity));
-}
-
-ScheduledWorkEntity ScheduledWork::toEntity() const
-{
-    return ScheduledWorkEntity(ScheduledWorkData(*this));
 }

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "user_repository/models/user.h"
 
 class PauseEntity;
@@ -57,16 +58,9 @@ struct TrackedTimeData {
 };
 
 // A worked time with its pauses, as recorded by stamping or by hand.
-class TrackedTime : public TrackedTimeData {
+class TrackedTime : public EntityBacked<TrackedTime, TrackedTimeData, TrackedTimeEntity> {
 public:
-    TrackedTime() = default;
-    explicit TrackedTime(TrackedTimeData data)
-        : TrackedTimeData(std::move(data))
-    {
-    }
-
-    static TrackedTime fromEntity(const TrackedTimeEntity &entity);
-    TrackedTimeEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // The real time between start and end (instants, so a night with a clock change counts its true length).
     std::optional<std::chrono::milliseconds> duration() const;
@@ -98,16 +92,9 @@ struct VacationData {
 };
 
 // An absence of a worker: vacation, overtime reduction, sick leave or another.
-class Vacation : public VacationData {
+class Vacation : public EntityBacked<Vacation, VacationData, VacationEntity> {
 public:
-    Vacation() = default;
-    explicit Vacation(VacationData data)
-        : VacationData(std::move(data))
-    {
-    }
-
-    static Vacation fromEntity(const VacationEntity &entity);
-    VacationEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // Start and end both at 00:00 local (seconds not looked at).
     bool isAllDay() const;
@@ -132,16 +119,9 @@ struct ScheduledWorkData {
 };
 
 // A planned shift.
-class ScheduledWork : public ScheduledWorkData {
+class ScheduledWork : public EntityBacked<ScheduledWork, ScheduledWorkData, ScheduledWorkEntity> {
 public:
-    ScheduledWork() = default;
-    explicit ScheduledWork(ScheduledWorkData data)
-        : ScheduledWorkData(std::move(data))
-    {
-    }
-
-    static ScheduledWork fromEntity(const ScheduledWorkEntity &entity);
-    ScheduledWorkEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     bool operator==(const ScheduledWork &) const = default;
 };

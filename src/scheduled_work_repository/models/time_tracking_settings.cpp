@@ -2,16 +2,6 @@
 
 #include "scheduled_work_repository/entities/time_tracking_entities.h"
 
-TimeTrackingSettings TimeTrackingSettings::fromEntity(const TimeTrackingSettingsEntity &entity)
-{
-    return TimeTrackingSettings(TimeTrackingSettingsData(entity));
-}
-
-TimeTrackingSettingsEntity TimeTrackingSettings::toEntity() const
-{
-    return TimeTrackingSettingsEntity(TimeTrackingSettingsData(*this));
-}
-
 TimeTrackingSettings TimeTrackingSettings::copyWith(std::optional<bool> appStamping, std::optional<bool> gps,
                                                     std::optional<bool> manual, std::optional<bool> terminal,
                                                     std::optional<bool> deduct, std::optional<bool> gpsOn,

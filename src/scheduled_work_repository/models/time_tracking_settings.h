@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "core/utils/data_backed.h"
+
 class TimeTrackingSettingsEntity;
 
 struct TimeTrackingSettingsData {
@@ -21,16 +23,10 @@ struct TimeTrackingSettingsData {
 };
 
 // The shop-wide configuration of time tracking that the backend applies.
-class TimeTrackingSettings : public TimeTrackingSettingsData {
+class TimeTrackingSettings
+    : public EntityBacked<TimeTrackingSettings, TimeTrackingSettingsData, TimeTrackingSettingsEntity> {
 public:
-    TimeTrackingSettings() = default;
-    explicit TimeTrackingSettings(TimeTrackingSettingsData data)
-        : TimeTrackingSettingsData(data)
-    {
-    }
-
-    static TimeTrackingSettings fromEntity(const TimeTrackingSettingsEntity &entity);
-    TimeTrackingSettingsEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // An omitted limit keeps it; an explicit none (`std::optional<int>{}` inside) removes it. The tag
     // approval has no argument: a copy always keeps it.

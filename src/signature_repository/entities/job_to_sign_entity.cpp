@@ -31,16 +31,6 @@ QString signatureTypeText(SignatureType type)
     return enumText(type, texts);
 }
 
-JobToSign JobToSign::fromEntity(const JobToSignEntity &entity)
-{
-    return JobToSign(static_cast<const JobToSignData &>(entity));
-}
-
-JobToSignEntity JobToSign::toEntity() const
-{
-    return JobToSignEntity(static_cast<const JobToSignData &>(*this));
-}
-
 JobToSign JobToSign::copyWith(std::optional<QString> newEnteredCode, std::optional<QString> newSignature) const
 {
     JobToSign copy = *this;

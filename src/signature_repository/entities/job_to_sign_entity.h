@@ -2,15 +2,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/utils/data_backed.h"
 #include "signature_repository/models/job_to_sign.h"
 
-class JobToSignEntity : public JobToSignData {
+class JobToSignEntity : public DataBacked<JobToSignData> {
 public:
-    JobToSignEntity() = default;
-    explicit JobToSignEntity(JobToSignData data)
-        : JobToSignData(std::move(data))
-    {
-    }
+    using DataBacked::DataBacked;
 
     // Throws wire::ReadError, also for a "request_type" outside 0 to 3 and for nested records that
     // cannot be read.

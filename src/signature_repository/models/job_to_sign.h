@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "bought_device_repository/models/bought_device.h"
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
@@ -36,16 +37,9 @@ struct JobToSignData {
 };
 
 // A request to a signature pad for a signature or a lock code.
-class JobToSign : public JobToSignData {
+class JobToSign : public EntityBacked<JobToSign, JobToSignData, JobToSignEntity> {
 public:
-    JobToSign() = default;
-    explicit JobToSign(JobToSignData data)
-        : JobToSignData(std::move(data))
-    {
-    }
-
-    static JobToSign fromEntity(const JobToSignEntity &entity);
-    JobToSignEntity toEntity() const;
+    using EntityBacked::EntityBacked;
 
     // Given values replace their fields.
     JobToSign copyWith(std::optional<QString> enteredCode = std::nullopt,
