@@ -181,7 +181,9 @@ QByteArray RawResponse::header(const QByteArray &name) const
 
 struct ExpressApiRepository::Private {
     AppStorage storage;
-    QNetworkAccessManager network;
+    // Made by the first request: a start without a stored session sends none, and making the manager
+    // touches much of Qt Network before the window is up.
+    std::unique_ptr<QNetworkAccessManager> network;
     std::shared_ptr<PendingRefresh> pendingRefresh;
     // The latest renewal: the access token it replaced and the one it brought. Kept in memory, so a
     // caller holding the replaced token finds its successor without reading the key store, whose
@@ -215,8 +217,10 @@ void ExpressApiRepository::resetForTests(const QString &baseUrl)
 void ExpressApiRepository::abortRequests()
 {
     // An aborted reply's waiter may resume at once and delete other replies.
+    if (!d->network)
+        return;
     QList<QPointer<QNetworkReply>> running;
-    for (QNetworkReply *reply : d->network.findChildren<QNetworkReply *>())
+    for (QNetworkReply *reply : d->network->findChildren<QNetworkReply *>())
         running.append(reply);
     for (const QPointer<QNetworkReply> &reply : std::as_const(running)) {
         if (reply && reply->isRunning())
@@ -226,7 +230,9 @@ void ExpressApiRepository::abortRequests()
 
 QNetworkAccessManager *ExpressApiRepository::network() const
 {
-    return &d->network;
+    if (!d->network)
+        d->network = std::make_unique<QNetworkAccessManager>();
+    return d->network.get();
 }
 
 // --- sending --------------------------------------------------------------------------------------------
@@ -237,10 +243,10 @@ QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url
     const QNetworkRequest request = makeRequest(url, headers);
     ReplyPtr reply;
     if (method == RequestType::get && !body)
-        reply.reset(d->network.get(request));
+        reply.reset(network()->get(request));
     else
         // A custom verb, so that Qt adds no form Content-Type to a body sent without one.
-        reply.reset(d->network.sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
+        reply.reset(network()->sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
     co_await reply.get();
     // Addresses outside the backend are presigned: their whole query is the signature.
     co_return readReply(*reply, redactUrl(url, !url.toString().startsWith(m_baseUrl)));
@@ -685,7 +691,7 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
         }
         HeaderList headers;
         headers.append({QByteArrayLiteral("Authorization"), bearer(bearerToken)});
-        ReplyPtr reply(d->network.post(makeRequest(url, headers), multipart));
+        ReplyPtr reply(network()->post(makeRequest(url, headers), multipart));
         multipart->setParent(reply.get());
         co_await reply.get();
         co_return readReply(*reply, redactUrl(url));

@@ -37,6 +37,9 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
 {
     setObjectName(QStringLiteral("appView"));
     setWindowTitle(QStringLiteral("Morvantis"));
+    // Before the first page: each change of the application's style sheet has it parsed again at the
+    // next widget, so the program's colours come first.
+    applyTheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new PageStack(this);
@@ -46,7 +49,6 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
 
     connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
     connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);
-    applyTheme();
     showLocation(m_router.location());
 }
 

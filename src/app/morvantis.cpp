@@ -1,6 +1,7 @@
 #include "app/morvantis.h"
 
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "api_repository/express_api_repository.h"
 #include "app/error_screen.h"
@@ -115,18 +116,40 @@ Morvantis::Morvantis(AppServices services, AuthenticationBloc *authentication, Q
     connect(m_services.store, &BlocBase::stateChanged, this, &Morvantis::choose);
     choose();
     // Sent once the root is in place, so that the busy page is what shows while the session starts.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_authentication)
-                m_authentication->add(AuthenticationStarted{});
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &Morvantis::startSession, Qt::QueuedConnection);
 }
 
 Morvantis::~Morvantis()
 {
     leave();
+}
+
+void Morvantis::startSession()
+{
+    if (!m_authentication)
+        return;
+    // A window on its way to the screen shows the busy page first: a session that is settled at once
+    // (none stored) would otherwise build the whole sign-in screen, with its fonts, before the window
+    // had shown anything at all.
+    QWindow *shown = window()->windowHandle();
+    if (shown && shown->isVisible() && !shown->isExposed()) {
+        shown->installEventFilter(this);
+        return;
+    }
+    m_authentication->add(AuthenticationStarted{});
+}
+
+bool Morvantis::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose) {
+        auto *shown = qobject_cast<QWindow *>(watched);
+        if (shown && shown->isExposed()) {
+            shown->removeEventFilter(this);
+            // Queued: the window paints its frame while it handles this event.
+            QMetaObject::invokeMethod(this, &Morvantis::startSession, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Morvantis::onSessionChanged()

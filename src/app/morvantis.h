@@ -79,7 +79,11 @@ public:
 Q_SIGNALS:
     void screenChanged(RootScreen screen);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void startSession();
     void onSessionChanged();
     void choose();
     void leave();

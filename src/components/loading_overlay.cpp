@@ -164,6 +164,10 @@ bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void LoadingOverlay::paintEvent(QPaintEvent *)
 {
+    // Over a widget that draws nothing of its own the veil, the window's background colour, would
+    // change no pixel: blending it over a whole window costs a start more than a frame of its own.
+    if (m_backdropKind == Backdrop::plain)
+        return;
     QPainter painter(this);
     if (!m_backdrop.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

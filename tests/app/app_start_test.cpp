@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 #include <QAction>
@@ -7,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/error_screen.h"
 #include "app_test_support.h"
@@ -88,6 +91,29 @@ private:
     QStringList m_result;
 };
 
+// The root screen at the moment the window is first exposed: what its first frame shows.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWindow *window, std::function<RootScreen()> screen)
+        : m_screen(std::move(screen))
+    {
+        window->installEventFilter(this);
+    }
+
+    std::optional<RootScreen> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!shown && event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            shown = m_screen();
+        return false;
+    }
+
+private:
+    std::function<RootScreen()> m_screen;
+};
+
 QList<ErrorScreen *> pushedErrorPages(PageStack *stack)
 {
     QList<ErrorScreen *> pages;
@@ -123,8 +149,13 @@ private Q_SLOTS:
     void withoutTokensTheBusyPageGivesWayToTheWelcomePage()
     {
         harness().start();
+        FirstFrameWatch firstFrame(harness().view().windowHandle(), [this] { return harness().screen(); });
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
         QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::welcome}));
+        // The window's first frame is the busy page: the welcome page, with its fonts, is built after
+        // the window is up, not before.
+        QVERIFY(firstFrame.shown.has_value());
+        QCOMPARE(*firstFrame.shown, RootScreen::busy);
         // The signed-out session dropped the shop.
         const StoreState &store = harness().app().store().state();
         QVERIFY(!store.store);
