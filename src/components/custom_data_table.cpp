@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,8 +35,10 @@ namespace {
 
 constexpr int selectionColumnWidth = 50;
 constexpr int cellPadding = 20;    // the cells' own space, 10 on each side
+constexpr int cellMargin = 10;     // a cell widget's holder's, on each side
 constexpr int widestContent = 260; // one long entry does not take the whole row
 constexpr int rowHeight = 48;
+constexpr int marginRows = 5; // built around the rows in view, so that a short scroll finds them ready
 constexpr int hoveredRole = Qt::UserRole + 1;
 
 int pagesFor(int count)
@@ -123,7 +126,7 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return entry->widget ? QVariant() : QVariant(entry->text);
+            return entry->widget || entry->paint ? QVariant() : QVariant(entry->text);
         case Qt::AccessibleTextRole:
             return entry->text;
         case Qt::ToolTipRole:
@@ -216,6 +219,10 @@ public:
             paintCheckBox(painter, opt.rect, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
             return;
         }
+        if (const TableCell *cell = m_model->cell(index); cell && cell->paint) {
+            paintElement(painter, opt, *cell);
+            return;
+        }
         opt.backgroundBrush = Qt::NoBrush;
         // A hovered row has the hover fill, so it takes the theme's text colour, not the row's own.
         if (!opt.palette.color(QPalette::Text).isValid() || !index.data(Qt::ForegroundRole).isValid() ||
@@ -247,6 +254,32 @@ public:
     }
 
 private:
+    // Where a cell widget of the element's size would sit: the view gives a cell widget the cell's text
+    // area, and its holder places it there within its margins by the cell's alignment.
+    void paintElement(QPainter *painter, const QStyleOptionViewItem &option, const TableCell &cell) const
+    {
+        QStyleOptionViewItem area = option;
+        area.showDecorationSelected = true;
+        const QRect holder = m_view->style()->subElementRect(QStyle::SE_ItemViewItemText, &area, m_view);
+        const QRect inner = holder.marginsRemoved(QMargins(cellMargin, 0, cellMargin, 0));
+        const QSize placed = cell.paintSize.boundedTo(inner.size());
+        const Qt::Alignment alignment = QStyle::visualAlignment(m_view->layoutDirection(), cell.alignment);
+        int x = inner.x();
+        int y = inner.y();
+        if (alignment & Qt::AlignRight)
+            x += inner.width() - placed.width();
+        else if (!(alignment & Qt::AlignLeft))
+            x += (inner.width() - placed.width()) / 2;
+        if (alignment & Qt::AlignBottom)
+            y += inner.height() - placed.height();
+        else if (!(alignment & Qt::AlignTop))
+            y += (inner.height() - placed.height()) / 2;
+        painter->save();
+        painter->setFont(option.font);
+        cell.paint(painter, QRect(QPoint(x, y), cell.paintSize));
+        painter->restore();
+    }
+
     static void paintCheckBox(QPainter *painter, const QRect &cell, bool checked)
     {
         const ThemeColors &c = themeColors();
@@ -746,14 +779,10 @@ void CustomDataTable::refresh()
     }
 }
 
-void CustomDataTable::rebuildIndexWidgets()
+// The first and last row in view; before the view has a size, the first rows a view would show.
+std::pair<int, int> CustomDataTable::rowsInView() const
 {
-    // Only the rows in view (and a few around them) get their cell widgets, so that a long list
-    // costs no more to draw than a short one; scrolling builds the rest as they come into view.
     const int rows = m_model->rowCount();
-    if (rows == 0)
-        return;
-    constexpr int margin = 5;
     const int height = m_table->viewport()->height();
     int first = height > 0 ? m_table->rowAt(0) : 0;
     int last = height > 0 ? m_table->rowAt(height - 1) : -1;
@@ -761,18 +790,45 @@ void CustomDataTable::rebuildIndexWidgets()
         first = 0;
     if (last < 0)
         last = height > 0 ? rows - 1 : qMin(rows, 30) - 1;
-    first = qMax(0, first - margin);
-    last = qMin(rows - 1, last + margin);
+    return {first, last};
+}
+
+void CustomDataTable::rebuildIndexWidgets()
+{
+    // Only the rows in view (and a few around them) get their cell widgets, so that a long list
+    // costs no more to draw than a short one; scrolling builds the rest as they come into view. The
+    // rows around the view are built in a later turn of the event loop, so that the rows shown are
+    // drawn first and a new page's widgets are not built in one long wait.
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const auto [first, last] = rowsInView();
+    buildCellWidgets(first, last);
+    const bool around = first > 0 || last < rows - 1;
+    if (around && !m_marginPending) {
+        m_marginPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_marginPending = false;
+            if (m_model->rowCount() == 0)
+                return;
+            const auto [shownFirst, shownLast] = rowsInView();
+            buildCellWidgets(qMax(0, shownFirst - marginRows), qMin(m_model->rowCount() - 1, shownLast + marginRows));
+        });
+    }
+}
+
+void CustomDataTable::buildCellWidgets(int first, int last)
+{
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < m_model->columnCount(); ++column) {
             const QModelIndex index = m_model->index(row, column);
             const TableCell *cell = m_model->cell(index);
-            if (!cell || !cell->widget || m_table->indexWidget(index))
+            if (!cell || !cell->widget || cell->paint || m_table->indexWidget(index))
                 continue;
             auto *holder = new QWidget;
             holder->setObjectName(QStringLiteral("cellWidget"));
             auto *layout = new QHBoxLayout(holder);
-            layout->setContentsMargins(10, 0, 10, 0);
+            layout->setContentsMargins(cellMargin, 0, cellMargin, 0);
             if (QWidget *content = cell->widget(holder))
                 layout->addWidget(content, 0, cell->alignment);
             m_table->setIndexWidget(index, holder);
@@ -810,9 +866,11 @@ void CustomDataTable::fitColumns()
                 continue;
             int width = (cell->bold ? bold : plain).horizontalAdvance(cell->text) + cellPadding;
             // A built element (a status chip) has room around its text of its own.
-            if (cell->widget)
+            if (cell->widget || cell->paint)
                 width += cellPadding;
-            if (const QWidget *built = m_table->indexWidget(index))
+            if (cell->paint)
+                width = qMax(width, cell->paintSize.width() + 2 * cellMargin);
+            else if (const QWidget *built = m_table->indexWidget(index))
                 width = qMax(width, built->sizeHint().width());
             content = qMax(content, width);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QWidget>
 
@@ -88,6 +89,8 @@ private:
     void updateCsvButtons();
     void updateStatistics();
     void rebuildIndexWidgets();
+    std::pair<int, int> rowsInView() const;
+    void buildCellWidgets(int first, int last);
     void fitColumns();
     void rebuildCards();
     void placeEmptySlot();
@@ -100,6 +103,7 @@ private:
     ListPage &m_page;
     DataTableOptions m_options;
     bool m_statisticsAvailable = false;
+    bool m_marginPending = false; // the rows around the view are built in a later turn
     ListPageState m_state;
 
     QHBoxLayout *m_headerActions = nullptr;

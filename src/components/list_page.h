@@ -5,11 +5,14 @@
 
 #include <QColor>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include "core/bloc/paged_list.h" // listPageSize
 
+class QPainter;
 class QWidget;
 
 // What the paged list view reads of a list page's state.
@@ -31,7 +34,10 @@ template <typename State, typename Status> ListPageState listPageStateOf(const S
 }
 
 // One cell of a list row. `text` is what the cell says: the table shows it unless `widget` builds a
-// richer element (status chips, row actions), and the narrow layout's cards read it as the line's text.
+// richer element (status chips, row actions) or `paint` draws one, and the narrow layout's cards read it
+// as the line's text. An element that is only looked at (a badge, an avatar) is better drawn: the table
+// paints it in `paintSize`, placed in the cell by `alignment` as a widget of that size would be, with no
+// widget of its own to build, style and lay out; the row's clicks and tool tip are the cell's.
 struct TableCell {
     QString text{};
     QString toolTip{};
@@ -39,6 +45,8 @@ struct TableCell {
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     std::function<QWidget *(QWidget *parent)> widget{};
+    std::function<void(QPainter *painter, const QRect &rect)> paint{};
+    QSize paintSize{};
 };
 
 // What the paged list view needs of a list page. Records are addressed by their position in the

@@ -228,6 +228,9 @@ QPushButton { background: @surface; color: @onSurface; border: 1px solid @outlin
     padding: 7px 18px; }
 QPushButton:hover { background: @hover; }
 QPushButton:disabled { color: @muted; }
+QPushButton[cellLink="plain"] { border: none; text-align: left; padding: 0; background: transparent; }
+QPushButton[cellLink="mobile"] { color: blue; text-decoration: underline; border: none; text-align: left;
+    padding: 0; background: transparent; }
 )");
     sheet.replace(QStringLiteral("@tip"), css(c.flushBar))
         .replace(QStringLiteral("@handleHover"), css(handleHover))

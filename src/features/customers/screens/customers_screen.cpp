@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,13 +35,23 @@ namespace customers {
 
 namespace {
 
+constexpr QSize customersIconSize(24, 24);
+
 QWidget *customersIconCell(QWidget *parent, IconKind icon, const QString &toolTip)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(kitPixmap(icon, themeColors().onSurface, 22, parent->devicePixelRatioF()));
     label->setToolTip(toolTip);
-    label->setFixedSize(24, 24);
+    label->setFixedSize(customersIconSize);
     return label;
+}
+
+// The icon as the label above shows it: at its left edge, centred in height.
+void paintCustomersIcon(QPainter *painter, const QRect &rect, IconKind icon)
+{
+    const QPixmap pixmap = kitPixmap(icon, themeColors().onSurface, 22, painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, QSize(22, 22), rect),
+                        pixmap);
 }
 
 } // namespace
@@ -137,11 +149,18 @@ QList<TableCell> CustomersScreen::cells(int record) const
     QList<TableCell> row;
     row << TableCell{.text = customer.customerNumber.value_or(QString())};
     const bool b2b = customer.isB2b();
+    // The table draws the icon (it is only looked at); the narrow layout's cards build it.
     row << TableCell{.toolTip = b2b ? QStringLiteral("B2B Kunde") : QStringLiteral("B2C Kunde"),
-                     .widget = [b2b](QWidget *parent) {
-                         return customersIconCell(parent, b2b ? IconKind::store : IconKind::people,
-                                                  b2b ? QStringLiteral("B2B Kunde") : QStringLiteral("B2C Kunde"));
-                     }};
+                     .widget =
+                         [b2b](QWidget *parent) {
+                             return customersIconCell(parent, b2b ? IconKind::store : IconKind::people,
+                                                      b2b ? QStringLiteral("B2B Kunde") : QStringLiteral("B2C Kunde"));
+                         },
+                     .paint =
+                         [b2b](QPainter *painter, const QRect &rect) {
+                             paintCustomersIcon(painter, rect, b2b ? IconKind::store : IconKind::people);
+                         },
+                     .paintSize = customersIconSize};
     const qsizetype parents = customer.parentCustomers.size();
     TableCell badge;
     if (parents > 0) {
@@ -179,10 +198,9 @@ QList<TableCell> CustomersScreen::cells(int record) const
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            button->setStyleSheet(
-                mobile ? QStringLiteral("color: blue; text-decoration: underline; border: none; "
-                                        "text-align: left; padding: 0; background: transparent;")
-                       : QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            // A plain text link by the program's style sheet: a sheet of its own per cell would be parsed
+            // and applied for every row.
+            button->setProperty("cellLink", mobile ? QStringLiteral("mobile") : QStringLiteral("plain"));
             QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
                 if (self)
                     const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);

@@ -1,8 +1,10 @@
 #include "features/invoices/screens/invoices_screen.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,29 +37,54 @@ QString invoicesDay(const QDateTime &date)
     return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
 }
 
-QWidget *invoicesStatusBadge(QWidget *parent, const QString &status)
+constexpr QSize invoicesBadgeSize(60, 30);
+
+// The status's colour and white sign; "Offen" unless cancelled or paid.
+struct InvoicesStatusLook {
+    QColor fill;
+    QPixmap icon;
+    QString tip;
+};
+
+InvoicesStatusLook invoicesStatusLook(const QString &status, qreal ratio)
 {
     const ThemeColors &colors = themeColors();
-    QColor fill = colors.primary;
-    QPixmap icon = lineDrawingPixmap(invoicesClockDrawing, colors.onPrimary, 20, parent->devicePixelRatioF());
-    QString tip = QStringLiteral("Offen");
-    if (status == Invoice::stornoStatus) {
-        fill = colors.error;
-        icon = kitPixmap(IconKind::cancel, Qt::white, 20, parent->devicePixelRatioF());
-        tip = QStringLiteral("Storniert");
-    } else if (status == Invoice::paidStatus) {
-        fill = colors.success;
-        icon = kitPixmap(IconKind::check, Qt::white, 20, parent->devicePixelRatioF());
-        tip = QStringLiteral("Bezahlt");
-    }
+    if (status == Invoice::stornoStatus)
+        return {colors.error, kitPixmap(IconKind::cancel, Qt::white, 20, ratio), QStringLiteral("Storniert")};
+    if (status == Invoice::paidStatus)
+        return {colors.success, kitPixmap(IconKind::check, Qt::white, 20, ratio), QStringLiteral("Bezahlt")};
+    return {colors.primary, lineDrawingPixmap(invoicesClockDrawing, colors.onPrimary, 20, ratio),
+            QStringLiteral("Offen")};
+}
+
+QWidget *invoicesStatusBadge(QWidget *parent, const QString &status)
+{
+    const InvoicesStatusLook look = invoicesStatusLook(status, parent->devicePixelRatioF());
     auto *badge = new QLabel(parent);
     badge->setObjectName(QStringLiteral("invoiceStatusBadge"));
-    badge->setFixedSize(60, 30);
+    badge->setFixedSize(invoicesBadgeSize);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(icon);
-    badge->setToolTip(tip);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(fill.name()));
+    badge->setPixmap(look.icon);
+    badge->setToolTip(look.tip);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(look.fill.name()));
     return badge;
+}
+
+// The badge above as the table draws it, without a widget and a style sheet of its own per row.
+void paintInvoicesStatusBadge(QPainter *painter, const QRect &rect, const QString &status)
+{
+    const InvoicesStatusLook look = invoicesStatusLook(status, painter->device()->devicePixelRatioF());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(look.fill);
+    painter->drawRoundedRect(QRectF(rect), 4, 4);
+    painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(20, 20), rect), look.icon);
+}
+
+QPixmap invoicesKindIcon(bool b2b, qreal ratio)
+{
+    return b2b ? kitPixmap(IconKind::store, themeColors().onSurface, 22, ratio)
+               : lineDrawingPixmap(invoicesPersonDrawing, themeColors().onSurface, 22, ratio);
 }
 
 } // namespace
@@ -224,9 +251,10 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                                     : status == Invoice::paidStatus ? QStringLiteral("Bezahlt")
                                                                     : QStringLiteral("Offen"),
                          .alignment = Qt::AlignCenter,
-                         .widget = [status](QWidget *parent) {
-                             return invoicesStatusBadge(parent, status);
-                         }};
+                         .widget = [status](QWidget *parent) { return invoicesStatusBadge(parent, status); },
+                         .paint = [status](QPainter *painter,
+                                           const QRect &rect) { paintInvoicesStatusBadge(painter, rect, status); },
+                         .paintSize = invoicesBadgeSize};
     }
     row << TableCell{.text = invoicesDay(invoice.date), .alignment = Qt::AlignCenter};
     row << TableCell{.text = invoice.invoiceNumber};
@@ -243,8 +271,8 @@ QList<TableCell> InvoicesScreen::cells(int record) const
             button->setCursor(Qt::PointingHandCursor);
             button->setToolTip(text);
             button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            button->setStyleSheet(
-                QStringLiteral("border: none; text-align: left; padding: 0; background: transparent;"));
+            // A plain text link by the program's style sheet, not a sheet of its own per row.
+            button->setProperty("cellLink", QStringLiteral("plain"));
             QObject::connect(button, &QPushButton::clicked, button, [self, number] {
                 if (self)
                     self->bloc().add(InvoiceLoadCustomerDialog{number});
@@ -268,10 +296,7 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                      .alignment = Qt::AlignCenter,
                      .widget = [b2b](QWidget *parent) -> QWidget * {
                          auto *label = new QLabel(parent);
-                         label->setPixmap(
-                             b2b ? kitPixmap(IconKind::store, themeColors().onSurface, 22, parent->devicePixelRatioF())
-                                 : lineDrawingPixmap(invoicesPersonDrawing, themeColors().onSurface, 22,
-                                                     parent->devicePixelRatioF()));
+                         label->setPixmap(invoicesKindIcon(b2b, parent->devicePixelRatioF()));
                          label->setAlignment(Qt::AlignCenter);
                          return label;
                      }};

@@ -59,7 +59,36 @@ private:
     std::function<void()> m_tapped;
 };
 
+constexpr QSize jobsAvatarSize(35, 35);
+constexpr QSize jobsBranchBoxSize(34, 26);
+
 // The assigned worker's initials on the primary colour.
+void paintJobsWorkerAvatar(QPainter *painter, const QRect &rect, const QString &initials)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(themeColors().primary);
+    painter->drawEllipse(rect);
+    painter->setPen(themeColors().onPrimary);
+    QFont font = painter->font();
+    font.setBold(true);
+    painter->setFont(font);
+    painter->drawText(rect, Qt::AlignCenter, initials);
+}
+
+// The job's branch number, on the primary colour when it is the user's own branch. The table draws it;
+// the narrow layout's cards show it as a label.
+void paintJobsBranchBox(QPainter *painter, const QRect &rect, const QString &text, bool own)
+{
+    const ThemeColors &c = themeColors();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(own ? c.primary : c.panel);
+    painter->drawRoundedRect(QRectF(rect), 6, 6);
+    painter->setPen(own ? c.onPrimary : c.onSurface);
+    painter->drawText(rect, Qt::AlignCenter, text);
+}
+
 class JobsWorkerAvatar : public QWidget {
 public:
     JobsWorkerAvatar(const QString &initials, QWidget *parent)
@@ -67,22 +96,14 @@ public:
         , m_initials(initials)
     {
         setObjectName(QStringLiteral("workerAvatar"));
-        setFixedSize(35, 35);
+        setFixedSize(jobsAvatarSize);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(themeColors().primary);
-        painter.drawEllipse(rect());
-        painter.setPen(themeColors().onPrimary);
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, m_initials);
+        paintJobsWorkerAvatar(&painter, rect(), m_initials);
     }
 
 private:
@@ -344,6 +365,8 @@ QList<TableCell> JobsScreen::cells(int record) const
         const auto widget = [self, record, column](QWidget *parent) {
             return self->cellWidget(column, record, parent);
         };
+        // Branch, billing state and worker are only looked at: the table draws them (the narrow layout's
+        // cards build them), and only the customer and the edit button are widgets in every row.
         switch (column) {
         case Column::branch: {
             const std::optional<Branch> branch = branchOf(job);
@@ -351,19 +374,34 @@ QList<TableCell> JobsScreen::cells(int record) const
             cell.toolTip = branch ? QStringLiteral("Auftrag in der\nFiliale: ") + branch->name
                                   : QStringLiteral("Auftrag in keiner\nFiliale");
             cell.widget = widget;
+            const bool own = branch && userBranch() && branch->branchNumber == *userBranch();
+            cell.paint = [text = cell.text, own](QPainter *painter, const QRect &rect) {
+                paintJobsBranchBox(painter, rect, text, own);
+            };
+            cell.paintSize = jobsBranchBoxSize;
             break;
         }
-        case Column::billing:
-            cell.text = BillingStatusInfo::of(job.billingStatus).label;
-            cell.toolTip = BillingStatusInfo::of(job.billingStatus).tooltip;
+        case Column::billing: {
+            const BillingStatusInfo &info = BillingStatusInfo::of(job.billingStatus);
+            cell.text = info.label;
+            cell.toolTip = info.tooltip;
             cell.alignment = Qt::AlignCenter;
             cell.widget = widget;
+            cell.paint = [&info](QPainter *painter, const QRect &rect) {
+                BillingStatusBadge::paint(painter, rect, info);
+            };
+            cell.paintSize = QSize(30, 30);
             break;
+        }
         case Column::worker:
             if (job.user) {
                 cell.text = job.user->firstName.left(1) + job.user->lastName.left(1);
                 cell.toolTip = job.user->firstName + u' ' + job.user->lastName;
                 cell.widget = widget;
+                cell.paint = [initials = cell.text](QPainter *painter, const QRect &rect) {
+                    paintJobsWorkerAvatar(painter, rect, initials);
+                };
+                cell.paintSize = jobsAvatarSize;
             }
             break;
         case Column::number:
@@ -408,7 +446,7 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
         box->setToolTip(branch ? QStringLiteral("Auftrag in der\nFiliale: ") + branch->name
                                : QStringLiteral("Auftrag in keiner\nFiliale"));
         box->setAlignment(Qt::AlignCenter);
-        box->setFixedSize(34, 26);
+        box->setFixedSize(jobsBranchBoxSize);
         const bool own = branch && userBranch() && branch->branchNumber == *userBranch();
         const ThemeColors &c = themeColors();
         box->setStyleSheet(QStringLiteral("border-radius: 6px; background: %1; color: %2;")
@@ -427,9 +465,13 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
         const QString text = job.customer->toString();
         auto *label = new JobsTapLabel(
             text, [this, record] { openCustomerOf(record); }, parent);
-        // The program's style sheet colours labels, so the row's text colour goes there too.
-        if (const QColor foreground = foregroundOf(record); foreground.isValid())
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(foreground.name()));
+        // The row's text colour by palette: a style sheet of its own per cell would be parsed and
+        // applied for every coloured row.
+        if (const QColor foreground = foregroundOf(record); foreground.isValid()) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, foreground);
+            label->setPalette(palette);
+        }
         label->setObjectName(QStringLiteral("customerCellLabel"));
         label->setToolTip(text);
         label->setMinimumWidth(40);

@@ -104,16 +104,21 @@ BillingStatusBadge::BillingStatusBadge(int billingStatus, int size, bool showToo
 void BillingStatusBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_info.color);
-    painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    const int icon = 18 * m_size / 30;
-    const QRect target((width() - icon) / 2, (height() - icon) / 2, icon, icon);
-    painter.drawPixmap(target, kitPixmap(m_info.sign, Qt::white, icon, devicePixelRatioF()));
-    if (m_info.crossedOut) {
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(target.topLeft() + QPoint(1, 1), target.bottomRight() - QPoint(1, 1));
+    paint(&painter, rect(), m_info);
+}
+
+void BillingStatusBadge::paint(QPainter *painter, const QRect &rect, const BillingStatusInfo &info)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(info.color);
+    painter->drawRoundedRect(QRectF(rect), 4, 4);
+    const int icon = 18 * rect.width() / 30;
+    const QRect target(rect.x() + (rect.width() - icon) / 2, rect.y() + (rect.height() - icon) / 2, icon, icon);
+    painter->drawPixmap(target, kitPixmap(info.sign, Qt::white, icon, painter->device()->devicePixelRatioF()));
+    if (info.crossedOut) {
+        painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(target.topLeft() + QPoint(1, 1), target.bottomRight() - QPoint(1, 1));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "components/icons.h"
 
 class QLabel;
+class QPainter;
 
 namespace jobs {
 
@@ -36,6 +37,9 @@ public:
 
     int billingStatus() const { return m_info.value; }
     QSize sizeHint() const override { return QSize(m_size, m_size); }
+
+    // Draws the badge of `info` into `rect` (a square), as the badge does and the job list's cells do.
+    static void paint(QPainter *painter, const QRect &rect, const BillingStatusInfo &info);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

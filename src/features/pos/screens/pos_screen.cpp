@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -437,7 +439,6 @@ void Pos::renderCatalogue(const PosState &state)
 
 void Pos::renderParts(const PosState &state)
 {
-    const bool annulation = state.activeTransaction && state.activeTransaction->isAnnulation();
     m_listBusy->setVisible(!state.parts);
     const QList<Part> parts = state.parts.value_or(QList<Part>());
     // A further page is appended to the list already shown; comparing every part of a long list on
@@ -446,22 +447,54 @@ void Pos::renderParts(const PosState &state)
         m_shownTab == true && m_shownParts && state.partQuery == m_shownQuery && parts.size() >= m_shownParts->size() &&
         (m_shownParts->isEmpty() ||
          (parts.first() == m_shownParts->first() && parts.at(m_shownParts->size() - 1) == m_shownParts->last()));
-    if (!appended) {
+    if (!appended)
         clearTiles();
-        m_shownParts = QList<Part>();
-    }
     m_shownTab = true;
     m_shownQuery = state.partQuery;
     m_shownDevices.reset();
-    for (qsizetype i = m_shownParts->size(); i < parts.size(); ++i)
-        addPartTile(parts.at(i));
     m_shownParts = parts;
+    addPendingPartTiles();
+    showAvailability(state);
+}
+
+void Pos::addPendingPartTiles()
+{
+    // A page of the catalogue is a few dozen tiles of several widgets each: they are built a few
+    // milliseconds' worth at a time, one slice a turn of the event loop, so that the till answers
+    // between them and lays out and draws what is built.
+    constexpr qint64 sliceNs = 4'000'000;
+    if (!m_shownParts)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (m_tileWidgets.size() < m_shownParts->size()) {
+        addPartTile(m_shownParts->at(m_tileWidgets.size()));
+        if (slice.nsecsElapsed() > sliceNs)
+            break;
+    }
+    if (m_tileWidgets.size() == m_shownParts->size() || m_tilesPending)
+        return;
+    m_tilesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_tilesPending = false;
+        if (!m_bloc || m_shownTab != true)
+            return;
+        addPendingPartTiles();
+        showAvailability(m_bloc->state());
+    });
+}
+
+void Pos::showAvailability(const PosState &state)
+{
+    if (!m_shownParts)
+        return;
+    const bool annulation = state.activeTransaction && state.activeTransaction->isAnnulation();
     // Only the tiles whose count changed are redrawn, so a long catalogue stays quick.
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    for (qsizetype i = 0; i < m_availabilityLabels.size() && i < m_shownParts->size(); ++i) {
         QLabel *label = m_availabilityLabels.at(i);
         if (!label)
             continue;
-        const Part &part = parts.at(i);
+        const Part &part = m_shownParts->at(i);
         const int available = till_screen::partAvailability(part, state.receiptPositions, annulation);
         if (m_availability.at(i) == available)
             continue;

@@ -57,6 +57,8 @@ private:
     void renderParts(const PosState &state);
     void renderDevices(const PosState &state);
     void addPartTile(const Part &part);
+    void addPendingPartTiles();
+    void showAvailability(const PosState &state);
     void appendTile(QWidget *tile, QLabel *availability);
     QWidget *buildTillColumn();
     QToolButton *buildTillMenu(QWidget *till);
@@ -97,6 +99,7 @@ private:
     QList<QWidget *> m_tileWidgets;
     QList<QLabel *> m_availabilityLabels; // per part tile, null for services
     QList<int> m_availability;            // as shown, per tile
+    bool m_tilesPending = false;          // `m_shownParts` has parts whose tiles are still to be built
 };
 
 // The till page of the home screen with a fresh PosBloc from `services.makeBloc`, signed in at once;
