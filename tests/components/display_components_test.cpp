@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "components/animated_status_indicator.h"
+#include "components/cell_link_button.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
@@ -343,6 +344,28 @@ private Q_SLOTS:
         QSignalSpy tapped(&cell, &CustomDataCell::tapped);
         QTest::mouseClick(&cell, Qt::LeftButton);
         QCOMPARE(tapped.count(), 1);
+    }
+
+    // A list's link cell narrower than its text shows it shortened, never cut mid-letter, with the whole
+    // text as its tool tip; what a click opens is still the whole text.
+    void cellLinkShortensWhatItShowsOnly()
+    {
+        const QString whole = QStringLiteral("10014 Hanna Wolff hanna.wolff@example.de");
+        CellLinkButton link(whole, CellLinkButton::Look::plain);
+        link.resize(90, 30);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QVERIFY(link.shownText().endsWith(u'…'));
+        QVERIFY(link.fontMetrics().horizontalAdvance(link.shownText()) <= link.contentsRect().width());
+        QCOMPARE(link.text(), whole);
+        QCOMPARE(link.toolTip(), whole);
+
+        link.resize(link.fontMetrics().horizontalAdvance(whole) + 40, 30);
+        QTRY_COMPARE(link.shownText(), whole);
+        QCOMPARE(link.toolTip(), QString());
+        QSignalSpy clicked(&link, &QPushButton::clicked);
+        QTest::mouseClick(&link, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Only the left button begins a stroke; moving and lifting are passed on whatever the button, and

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/cell_link_button.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
@@ -193,14 +194,9 @@ QList<TableCell> CustomersScreen::cells(int record) const
             cell.foreground = QColor(Qt::blue);
         cell.alignment = Qt::AlignVCenter;
         cell.widget = [self, value, scheme, name, mobile](QWidget *parent) -> QWidget * {
-            auto *button = new QPushButton(value, parent);
+            auto *button =
+                new CellLinkButton(value, mobile ? CellLinkButton::Look::mobile : CellLinkButton::Look::plain, parent);
             button->setObjectName(name);
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            // A plain text link by the program's style sheet: a sheet of its own per cell would be parsed
-            // and applied for every row.
-            button->setProperty("cellLink", mobile ? QStringLiteral("mobile") : QStringLiteral("plain"));
             QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
                 if (self)
                     const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/cell_link_button.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/display_elements.h"
@@ -265,14 +266,8 @@ QList<TableCell> InvoicesScreen::cells(int record) const
         const QString number = *invoice.customer->customerNumber;
         const QString text = customer.text;
         customer.widget = [self, number, text](QWidget *parent) -> QWidget * {
-            auto *button = new QPushButton(text, parent);
+            auto *button = new CellLinkButton(text, CellLinkButton::Look::plain, parent);
             button->setObjectName(QStringLiteral("invoiceCustomerCellButton"));
-            button->setFlat(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setToolTip(text);
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            // A plain text link by the program's style sheet, not a sheet of its own per row.
-            button->setProperty("cellLink", QStringLiteral("plain"));
             QObject::connect(button, &QPushButton::clicked, button, [self, number] {
                 if (self)
                     self->bloc().add(InvoiceLoadCustomerDialog{number});

@@ -1,0 +1,33 @@
+#include "components/cell_link_button.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+CellLinkButton::CellLinkButton(const QString &text, Look look, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setProperty("cellLink", look == Look::mobile ? QStringLiteral("mobile") : QStringLiteral("plain"));
+}
+
+QString CellLinkButton::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void CellLinkButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownText();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void CellLinkButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    setToolTip(shownText() != text() ? text() : QString());
+}
