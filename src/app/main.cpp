@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include "app/app_view.h"
 #include "app/application.h"
@@ -26,7 +27,11 @@ int main(int argc, char *argv[])
     initializePushMessaging(builtInPushMessagingOptions());
 
     MorvantisApplication morvantis(arguments);
-    morvantis.view().resize(1280, 800);
+    // 1280 x 800, or the screen's free area where that is smaller: without a window manager to fit it,
+    // a larger window would stand past the screen's edge with its top bar and page actions out of reach.
+    const QSize opening(1280, 800);
+    const QScreen *screen = morvantis.view().screen();
+    morvantis.view().resize(screen ? opening.boundedTo(screen->availableGeometry().size()) : opening);
     StartupProbe::installIfAsked([&morvantis] {
         const auto *signIn = morvantis.view().findChild<QWidget *>(QStringLiteral("welcomeScreen"));
         return signIn && signIn->isVisible();
