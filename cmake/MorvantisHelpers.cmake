@@ -289,9 +289,23 @@ function(morvantis_add_test name)
         return()
     endif()
 
+    morvantis_join_test_group(group SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
+    list(LENGTH classes count)
+    foreach(class IN LISTS classes)
+        set(test_name ${name})
+        if(count GREATER 1)
+            set(test_name ${name}.${class})
+        endif()
+        morvantis_register_test(${test_name} ${ARG_LABEL} ${ARG_TIMEOUT} ${group} -class ${class} ${ARG_ARGS})
+    endforeach()
+endfunction()
+
+# Adds sources and the libraries they need to the test folder's one executable; <out> names it.
+function(morvantis_join_test_group out)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" folder ${folder})
-    set(group ${folder}_tests)
+    set(${out} ${folder}_tests PARENT_SCOPE)
     get_directory_property(started MORVANTIS_TEST_GROUP_STARTED)
     if(NOT started)
         set_directory_properties(PROPERTIES MORVANTIS_TEST_GROUP_STARTED ON)
@@ -302,14 +316,17 @@ function(morvantis_add_test name)
         set_property(DIRECTORY APPEND PROPERTY MORVANTIS_TEST_GROUP_SOURCES ${path})
     endforeach()
     set_property(DIRECTORY APPEND PROPERTY MORVANTIS_TEST_GROUP_LINKS ${ARG_LINKS})
-    list(LENGTH classes count)
-    foreach(class IN LISTS classes)
-        set(test_name ${name})
-        if(count GREATER 1)
-            set(test_name ${name}.${class})
-        endif()
-        morvantis_register_test(${test_name} ${ARG_LABEL} ${ARG_TIMEOUT} ${group} -class ${class} ${ARG_ARGS})
-    endforeach()
+endfunction()
+
+# morvantis_add_gallery(SOURCES <files>... LINKS <targets>...)
+# A gallery draws a folder's pages offscreen into PNG files for people to look at. Its source registers
+# itself with MORVANTIS_GALLERY (support/test_main.h) and joins the folder's test executable instead of
+# becoming a program of its own: it compiles in the tests' batches, which already instantiate most of what
+# it uses, and is built with them so that it never rots; ctest never runs it. Run it as
+# `<folder>_tests -gallery <name> [output folder]`.
+function(morvantis_add_gallery)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    morvantis_join_test_group(group SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
 endfunction()
 
 # Runs at the end of a test folder (deferred), once every test of the folder has added its sources.

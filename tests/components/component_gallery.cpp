@@ -30,6 +30,7 @@
 #include "components/theme.h"
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 namespace {
 
@@ -534,7 +535,9 @@ void feedback()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int componentGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -571,3 +574,7 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(component, componentGallery)

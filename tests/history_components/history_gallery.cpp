@@ -14,6 +14,7 @@
 #include "history_components/history_image_viewer.h"
 #include "history_components/history_row.h"
 #include "recording_editors.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 namespace {
@@ -114,7 +115,9 @@ void viewer()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int historyGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         rows(false);
@@ -122,3 +125,7 @@ int main(int argc, char **argv)
         viewer();
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(history, historyGallery)

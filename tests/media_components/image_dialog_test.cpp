@@ -15,6 +15,7 @@
 #include "media_components/image_dialog.h"
 #include "media_components/image_pager_dialog.h"
 #include "pdf_fixture.h"
+#include "shown_top_level.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -29,16 +30,6 @@ QByteArray pngBytes(QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QWidget *shownTopLevel(const QString &name)
-{
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget *widget : widgets) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 template <typename T = QAbstractButton> T *child(QWidget *parent, const QString &name)

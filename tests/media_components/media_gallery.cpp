@@ -19,8 +19,10 @@
 #include "media_components/image_pager_dialog.h"
 #include "media_components/pdf_page.h"
 #include "pdf_fixture.h"
+#include "shown_top_level.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 namespace {
@@ -41,15 +43,6 @@ QByteArray samplePhoto(QColor from, QColor to, QSize size = QSize(400, 300))
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG");
     return bytes;
-}
-
-QWidget *shownTopLevel(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
 }
 
 QCoro::Task<void> ignore(QCoro::Task<QList<QByteArray>> task)
@@ -123,7 +116,9 @@ void pdfPage()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int mediaGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         QWidget window;
@@ -136,3 +131,7 @@ int main(int argc, char **argv)
         pdfPage();
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(media, mediaGallery)

@@ -13,6 +13,7 @@
 #include "components/theme.h"
 #include "offer_components/email_template_component.h"
 #include "offer_components/offer_card.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 namespace {
@@ -156,7 +157,9 @@ void emailBlocks()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int offerGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         tiles();
@@ -164,3 +167,7 @@ int main(int argc, char **argv)
         emailBlocks();
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(offer, offerGallery)

@@ -20,6 +20,15 @@ struct Registration {
     Registration(const char *className, AppKind app, TestRun run);
 };
 
+// A gallery: a program that draws a folder's pages into PNG files for people to look at. It is compiled
+// into the folder's test executable rather than on its own and runs only when asked for by name:
+// `<folder>_tests -gallery <name> [output folder]`. It makes its own application.
+using GalleryMain = int (*)(int argc, char *argv[]);
+
+struct GalleryRegistration {
+    GalleryRegistration(const char *name, GalleryMain main);
+};
+
 } // namespace morvantis_test
 
 #if defined(QT_WIDGETS_LIB)
@@ -40,3 +49,6 @@ struct Registration {
 
 #define MORVANTIS_TEST(TestClass) MORVANTIS_TEST_REGISTER(TestClass, MORVANTIS_TEST_GUI_APP)
 #define MORVANTIS_GUILESS_TEST(TestClass) MORVANTIS_TEST_REGISTER(TestClass, morvantis_test::AppKind::Core)
+
+#define MORVANTIS_GALLERY(name, main)                                                                                  \
+    static const morvantis_test::GalleryRegistration morvantisGalleryRegistration##name(#name, main);

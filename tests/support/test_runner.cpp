@@ -24,6 +24,17 @@ struct Entry {
     TestRun run;
 };
 
+struct Gallery {
+    const char *name;
+    GalleryMain main;
+};
+
+std::vector<Gallery> &galleries()
+{
+    static std::vector<Gallery> entries;
+    return entries;
+}
+
 // Filled by static registrations before main runs; a function-local static so that its construction
 // never depends on the order in which the test files' statics are initialised.
 std::vector<Entry> &registry()
@@ -69,11 +80,39 @@ Registration::Registration(const char *className, AppKind app, TestRun run)
     registry().push_back({className, app, run});
 }
 
+GalleryRegistration::GalleryRegistration(const char *name, GalleryMain main)
+{
+    galleries().push_back({name, main});
+}
+
+namespace {
+
+// "-gallery <name> [arguments]": the gallery runs as if it were the program, with the arguments after
+// its name.
+int runGallery(int argc, char *argv[])
+{
+    for (const Gallery &gallery : galleries()) {
+        if (qstrcmp(argv[2], gallery.name) == 0) {
+            argv[2] = argv[0];
+            return gallery.main(argc - 2, argv + 2);
+        }
+    }
+    std::fprintf(stderr, "No gallery named %s; this executable has:", argv[2]);
+    for (const Gallery &gallery : galleries())
+        std::fprintf(stderr, " %s", gallery.name);
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
+} // namespace
+
 } // namespace morvantis_test
 
 int main(int argc, char *argv[])
 {
     using namespace morvantis_test;
+    if (argc >= 3 && qstrcmp(argv[1], "-gallery") == 0)
+        return runGallery(argc, argv);
     QByteArray only;
     if (argc >= 3 && qstrcmp(argv[1], "-class") == 0) {
         only = argv[2];

@@ -22,12 +22,15 @@
 #include "support/demo_data.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace bought_devices;
 using namespace loaners;
 
-int main(int argc, char **argv)
+namespace {
+
+int secondHandGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         ApiTestEnvironment env;
@@ -126,3 +129,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(second_hand, secondHandGallery)

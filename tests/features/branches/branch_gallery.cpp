@@ -18,12 +18,15 @@
 #include "support/demo_data.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace branches;
 using namespace maintenances;
 
-int main(int argc, char **argv)
+namespace {
+
+int branchGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         ApiTestEnvironment env;
@@ -78,3 +81,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(branch, branchGallery)

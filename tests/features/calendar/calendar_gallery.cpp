@@ -9,6 +9,7 @@
 #include "features/calendar/screens/calendar_view.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace calendar;
@@ -32,7 +33,9 @@ CalendarEvent galleryEntry(const char *id, const char *title, CalendarEventCateg
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int calendarGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         auto repository = std::make_shared<FakeCalendarRepository>();
@@ -83,3 +86,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(calendar, calendarGallery)

@@ -14,6 +14,7 @@
 #include "features/pos/fake_till_repositories.h"
 #include "features/pos/printing/printer_discovery.h"
 #include "support/run_until_idle.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace cash_register_clients;
@@ -137,7 +138,9 @@ void showInFrame(QWidget *body, const QString &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int cashRegisterClientsGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         drawTillPages();
@@ -174,3 +177,7 @@ int main(int argc, char **argv)
         showInFrame(manualPrinter, QStringLiteral("printer_pairing_manual"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(cash_register_clients, cashRegisterClientsGallery)

@@ -11,10 +11,13 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace csv_import;
 
-int main(int argc, char **argv)
+namespace {
+
+int csvImportGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -37,3 +40,7 @@ int main(int argc, char **argv)
     settledPicture(&page).save(folder + QStringLiteral("/csv_import.png"));
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(csv_import, csvImportGallery)

@@ -19,6 +19,7 @@
 #include "features/customers/screens/customers_screen.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace customers;
@@ -58,7 +59,9 @@ QList<Customer> galleryCustomers()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int customersGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         auto customers = std::make_shared<FakeCustomerRepository>();
@@ -135,3 +138,7 @@ int main(int argc, char **argv)
         gallery::save(&kioskForm, QStringLiteral("kiosk_form_english"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(customers, customersGallery)

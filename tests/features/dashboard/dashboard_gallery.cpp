@@ -14,6 +14,7 @@
 #include "features/dashboard/screens/dashboard.h"
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace dashboard;
 using namespace store;
@@ -62,7 +63,9 @@ void grabOpenYearList(Dashboard &page, const QString &file)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int dashboardGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -102,3 +105,7 @@ int main(int argc, char **argv)
     grabOpenYearList(lowPage, folder + QStringLiteral("/dashboard_year_list.png"));
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(dashboard, dashboardGallery)

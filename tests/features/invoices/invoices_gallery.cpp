@@ -11,6 +11,7 @@
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_screen_fixture.h"
 #include "support/run_until_idle.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace invoices;
@@ -146,10 +147,16 @@ void drawInvoices(bool mobile)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int invoicesGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         drawInvoices(false);
         drawInvoices(true);
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(invoices, invoicesGallery)

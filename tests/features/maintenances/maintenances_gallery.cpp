@@ -18,11 +18,14 @@
 #include "support/api_test_environment.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace maintenances;
 
-int main(int argc, char **argv)
+namespace {
+
+int maintenancesGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         ApiTestEnvironment env;
@@ -70,3 +73,7 @@ int main(int argc, char **argv)
         DesktopPdfPrinter().printPdf(label, QStringLiteral("Wartung 4711"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(maintenances, maintenancesGallery)

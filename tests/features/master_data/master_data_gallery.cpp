@@ -30,6 +30,7 @@
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace csv_import;
@@ -55,7 +56,9 @@ void galleryPage(QWidget *page, const QString &name, const std::function<bool()>
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int masterDataGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         ApiTestEnvironment env;
@@ -179,3 +182,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(master_data, masterDataGallery)

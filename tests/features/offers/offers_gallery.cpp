@@ -11,6 +11,7 @@
 #include "features/offers/screens/offers_screen.h"
 #include "support/fakes/scripted_offer_repository.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace offers;
@@ -107,7 +108,9 @@ void editor(std::optional<Offer> offer, int width, const QString &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int offersGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         offersPage();
@@ -116,3 +119,7 @@ int main(int argc, char **argv)
         editor(galleryOffers().at(1), 1000, QStringLiteral("offer-editor-disabled"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(offers, offersGallery)

@@ -14,11 +14,14 @@
 #include "onboarding_fakes.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 
 using namespace onboarding;
 using namespace store;
 
-int main(int argc, char **argv)
+namespace {
+
+int onboardingGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -55,3 +58,7 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(onboarding, onboardingGallery)

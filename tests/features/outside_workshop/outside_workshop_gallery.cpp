@@ -9,11 +9,14 @@
 #include "features/outside_workshop/workshop_test_records.h"
 #include "job_repository/external_job_repository.h"
 #include "support/api_test_environment.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace outside_workshop;
 
-int main(int argc, char **argv)
+namespace {
+
+int outsideWorkshopGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         {
@@ -39,3 +42,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(outside_workshop, outsideWorkshopGallery)

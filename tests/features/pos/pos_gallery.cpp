@@ -14,6 +14,7 @@
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_screen_rig.h"
 #include "support/scripted_date_time_pickers.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace pos;
@@ -154,10 +155,16 @@ void drawLoadingScreens()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int posGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         drawTill();
         drawLoadingScreens();
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(pos, posGallery)

@@ -8,7 +8,7 @@
 #include "features/pos/blocs/till_screen_logic.h"
 #include "support/test_main.h"
 
-using namespace till_screen;
+using namespace pos::till_screen;
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -7,11 +7,14 @@
 #include "features/public_calendar/dialogs/book_timeslot_dialog.h"
 #include "features/public_calendar/fake_public_calendar_repository.h"
 #include "features/public_calendar/screens/public_calendar.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace public_calendar;
 
-int main(int argc, char **argv)
+namespace {
+
+int publicCalendarGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         const QDateTime now(QDate(2026, 12, 15), QTime(10, 0));
@@ -52,3 +55,7 @@ int main(int argc, char **argv)
         }
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(public_calendar, publicCalendarGallery)

@@ -12,6 +12,7 @@
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace scheduled_work;
@@ -38,7 +39,9 @@ WorkContract galleryContract(const QString &email, int hours, bool overtime)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int workPlanGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         auto repository = std::make_shared<FakeScheduledWorkRepository>();
@@ -172,3 +175,7 @@ int main(int argc, char **argv)
         gallery::save(&mobileEditor, QStringLiteral("work-plan-tracked-time-editor-mobile"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(work_plan, workPlanGallery)

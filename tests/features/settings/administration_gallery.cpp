@@ -24,6 +24,7 @@
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace authentication;
 using namespace home;
@@ -50,7 +51,9 @@ void save(QWidget &page, const QString &folder, const QString &name, bool dark)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int administrationGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -130,3 +133,7 @@ int main(int argc, char **argv)
     setPreferenceStorePath(QString());
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(administration, administrationGallery)

@@ -10,28 +10,17 @@
 #include "features/settings/screens/support_screen.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
+#include "no_home_lookups.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace home;
 using namespace settings;
 
 namespace {
 
-class NoHomeLookups : public HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class RememberedVersion : public VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
-
-} // namespace
-
-int main(int argc, char **argv)
+int settingsGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -70,3 +59,7 @@ int main(int argc, char **argv)
     files->script.release();
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(settings, settingsGallery)

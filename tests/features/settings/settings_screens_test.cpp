@@ -20,6 +20,7 @@
 #include "features/settings/screens/support_screen.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
+#include "no_home_lookups.h"
 #include "support/api_test_environment.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
@@ -30,17 +31,6 @@ using namespace home;
 using namespace settings;
 
 namespace {
-
-class NoHomeLookups : public HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class RememberedVersion : public VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
 
 QStringList flushBarMessages(QWidget &page)
 {

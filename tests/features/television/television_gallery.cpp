@@ -4,6 +4,7 @@
 #include "features/television/screens/television_screen.h"
 #include "support/fakes/fake_job_repository.h"
 #include "support/fakes/scripted_offer_repository.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace television;
@@ -64,7 +65,9 @@ void renderTelevision(bool withOffers, bool celebrating, const QString &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int televisionGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         renderTelevision(true, false, QStringLiteral("television-offer"));
@@ -72,3 +75,7 @@ int main(int argc, char **argv)
         renderTelevision(false, false, QStringLiteral("television-empty"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(television, televisionGallery)

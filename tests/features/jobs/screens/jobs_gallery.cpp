@@ -28,6 +28,7 @@
 #include "features/jobs/widgets/billing_status_badge.h"
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace jobs;
@@ -343,7 +344,9 @@ void drawJobToolsGallery()
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int jobsGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         installJobToolEntryPoints();
@@ -352,3 +355,7 @@ int main(int argc, char **argv)
         drawJobToolsGallery();
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(jobs, jobsGallery)

@@ -12,10 +12,13 @@
 #include "support/demo_data.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
+#include "support/test_main.h"
 
 using namespace settings;
 
-int main(int argc, char **argv)
+namespace {
+
+int aiAssistantsGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -41,3 +44,7 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(ai_assistants, aiAssistantsGallery)

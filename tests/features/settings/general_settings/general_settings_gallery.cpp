@@ -21,12 +21,15 @@
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_main.h"
 #include "support/widget_gallery.h"
 
 using namespace settings;
 using namespace time_terminal;
 
-int main(int argc, char **argv)
+namespace {
+
+int generalSettingsGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
         ApiTestEnvironment env;
@@ -108,3 +111,7 @@ int main(int argc, char **argv)
         gallery::save(&pin, QStringLiteral("terminal_pin_dialog"));
     });
 }
+
+} // namespace
+
+MORVANTIS_GALLERY(general_settings, generalSettingsGallery)
