@@ -144,6 +144,12 @@ std::exception_ptr errorFromResponse(const RawResponse &response)
     return errorFromObject(response.statusCode, body);
 }
 
+// The refusal of a workstation that holds no access token.
+UnauthorizedError noStoredSession()
+{
+    return UnauthorizedError(QStringLiteral("No access token found"));
+}
+
 QByteArray bearer(const QString &token)
 {
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
@@ -376,18 +382,26 @@ QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
     UnauthorizedNotifier::notify();
 }
 
-QCoro::Task<QString> ExpressApiRepository::validAccessToken()
+QCoro::Task<std::optional<QString>> ExpressApiRepository::accessTokenUnlessSignedOut()
 {
     const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
     if (!stored || stored->isEmpty()) {
         co_await handleUnauthorized();
-        throw UnauthorizedError(QStringLiteral("No access token found"));
+        co_return std::nullopt;
     }
     if (isTokenExpired(*stored)) {
         QString renewed = co_await renewedAccessToken(*stored);
         co_return renewed;
     }
     co_return *stored;
+}
+
+QCoro::Task<QString> ExpressApiRepository::validAccessToken()
+{
+    std::optional<QString> token = co_await accessTokenUnlessSignedOut();
+    if (!token)
+        throw noStoredSession();
+    co_return std::move(*token);
 }
 
 QCoro::Task<QString> ExpressApiRepository::renewedAccessToken(QString refused)
@@ -485,7 +499,16 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
                                                                           ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    const QString token = co_await validAccessToken();
+    QString token = co_await validAccessToken();
+    RawResponse response =
+        co_await authenticatedRequestWith(std::move(token), method, std::move(path), std::move(options));
+    co_return response;
+}
+
+QCoro::Task<RawResponse> ExpressApiRepository::authenticatedRequestWith(QString token, RequestType method, QString path,
+                                                                        ApiRequestOptions options)
+{
+    auto self = shared_from_this();
     std::exception_ptr failure;
     try {
         // Named, not a temporary inside `co_return co_await`: GCC 12 destroys such a temporary twice,
@@ -542,6 +565,30 @@ QCoro::Task<Json> ExpressApiRepository::authenticatedApiRequestSingle(RequestTyp
 QCoro::Task<ListResponse> ExpressApiRepository::authenticatedApiRequestList(QString path, ApiRequestOptions options)
 {
     return listVia(&ExpressApiRepository::authenticatedApiRequestRaw, std::move(path), std::move(options));
+}
+
+QCoro::Task<ExpressApiRepository::SessionAnswer>
+ExpressApiRepository::authenticatedApiRequestUnlessSignedOut(RequestType method, QString path,
+                                                             ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    std::optional<QString> token = co_await accessTokenUnlessSignedOut();
+    if (!token)
+        co_return SessionAnswer(noStoredSession());
+    const RawResponse response =
+        co_await authenticatedRequestWith(std::move(*token), method, std::move(path), std::move(options));
+    co_return SessionAnswer(decodeResult(response));
+}
+
+QCoro::Task<ExpressApiRepository::SessionAnswer>
+ExpressApiRepository::authenticatedApiRequestSingleUnlessSignedOut(RequestType method, QString path,
+                                                                   ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    SessionAnswer answer = co_await authenticatedApiRequestUnlessSignedOut(method, std::move(path), std::move(options));
+    if (auto *result = std::get_if<Json>(&answer))
+        *result = requireSingle(std::move(*result));
+    co_return answer;
 }
 
 // --- optionally authenticated forms -----------------------------------------------------------------------

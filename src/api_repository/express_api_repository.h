@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
 #include "api_repository/request_type.h"
 #include "core/storage/app_storage.h"
@@ -92,6 +94,17 @@ public:
     // Always sent as GET.
     QCoro::Task<ListResponse> authenticatedApiRequestList(QString path, ApiRequestOptions options = {});
 
+    // The authenticated forms for a caller to whom a workstation without a stored session is an
+    // everyday answer (the start, a sign-out): that refusal comes back as the value, after the session
+    // has been ended just as the throwing forms end it, and nothing unwinds for it. Every other failure,
+    // a token the backend refuses among them, is thrown as by the forms above.
+    using SessionAnswer = std::variant<nlohmann::ordered_json, UnauthorizedError>;
+    QCoro::Task<SessionAnswer> authenticatedApiRequestUnlessSignedOut(RequestType method, QString path,
+                                                                      ApiRequestOptions options = {});
+    // A non-empty JSON object; not for DELETE.
+    QCoro::Task<SessionAnswer> authenticatedApiRequestSingleUnlessSignedOut(RequestType method, QString path,
+                                                                            ApiRequestOptions options = {});
+
     // Public pages: authenticated when a token is stored, else (or after a 401) plain.
     QCoro::Task<nlohmann::ordered_json> optionallyAuthenticatedApiRequest(RequestType method, QString path,
                                                                           ApiRequestOptions options = {});
@@ -147,6 +160,12 @@ private:
     QCoro::Task<RawResponse> send(RequestType method, QUrl url, std::optional<QByteArray> body,
                                   QList<QPair<QByteArray, QByteArray>> headers);
     QCoro::Task<QString> validAccessToken();
+    // The token a request is sent with, renewed when expired; none when no token is stored, after the
+    // session has been ended.
+    QCoro::Task<std::optional<QString>> accessTokenUnlessSignedOut();
+    // An authenticated request with `token` in hand: one renewal and resend after a 401.
+    QCoro::Task<RawResponse> authenticatedRequestWith(QString token, RequestType method, QString path,
+                                                      ApiRequestOptions options);
     QCoro::Task<QString> renewTokens();
     QCoro::Task<void> handleUnauthorized();
     nlohmann::ordered_json decodeResult(const RawResponse &response) const;

@@ -8,6 +8,16 @@
 #include "components/theme.h"
 #include "core/config/server_addresses.h"
 
+#ifdef MORVANTIS_PACKED_RELOCATIONS
+// The C library applies the program's packed relative relocations only when the program names the
+// library's version for them (src/app/CMakeLists.txt); a reference to that version's symbol names it.
+extern "C" char morvantisPackedRelocationsVersion;
+__asm__(".symver morvantisPackedRelocationsVersion, GLIBC_ABI_DT_RELR@GLIBC_ABI_DT_RELR");
+namespace {
+[[gnu::used]] void *const packedRelocationsVersionReference = &morvantisPackedRelocationsVersion;
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
     // Every local time the program builds asks the C library for the zone, and with TZ unset it looks

@@ -64,7 +64,8 @@ QCoro::Task<void> ApiUserRepository::logOut()
 {
     std::exception_ptr failure;
     try {
-        co_await m_api->authenticatedApiRequest(RequestType::post, QStringLiteral("/auth/logout"));
+        // Without a stored session there is nothing to sign out of, and that answer unwinds nothing.
+        co_await m_api->authenticatedApiRequestUnlessSignedOut(RequestType::post, QStringLiteral("/auth/logout"));
     } catch (const UnauthorizedError &) {
         // The session is gone already; that is what a sign-out wants.
     } catch (...) {
@@ -79,6 +80,16 @@ QCoro::Task<void> ApiUserRepository::logOut()
 QCoro::Task<User> ApiUserRepository::getCurrentUser()
 {
     return fetchRecord(QStringLiteral("/users/current"));
+}
+
+QCoro::Task<UserRepository::CurrentUserAnswer> ApiUserRepository::currentUserUnlessSignedOut()
+{
+    ExpressApiRepository::SessionAnswer answer = co_await m_api->authenticatedApiRequestSingleUnlessSignedOut(
+        RequestType::get, QStringLiteral("/users/current"));
+    if (auto *refusal = std::get_if<UnauthorizedError>(&answer))
+        co_return CurrentUserAnswer(std::move(*refusal));
+    const nlohmann::ordered_json &json = std::get<nlohmann::ordered_json>(answer);
+    co_return CurrentUserAnswer(parseRecord(userDataText, [&json] { return readUser(json); }));
 }
 
 TopicStream *ApiUserRepository::user()

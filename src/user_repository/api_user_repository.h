@@ -13,6 +13,7 @@ public:
     QCoro::Task<void> signIn(QString email, QString password) override;
     QCoro::Task<void> logOut() override;
     QCoro::Task<User> getCurrentUser() override;
+    QCoro::Task<CurrentUserAnswer> currentUserUnlessSignedOut() override;
 
     TopicStream *user() override;
 

@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
+#include "api_repository/api_error.h"
 #include "user_repository/models/user.h"
 #include "user_repository/models/user_permission_definition.h"
 #include "user_repository/models/work_contract.h"
@@ -27,6 +29,15 @@ public:
     // other failure is thrown after the tokens are gone.
     virtual QCoro::Task<void> logOut() = 0;
     virtual QCoro::Task<User> getCurrentUser() = 0;
+    // The signed-in user, or the refusal when this workstation holds no session at all: the start's
+    // everyday case without one, answered as a value. Every other failure is thrown as by getCurrentUser,
+    // which is all a repository without that distinction does.
+    using CurrentUserAnswer = std::variant<User, UnauthorizedError>;
+    virtual QCoro::Task<CurrentUserAnswer> currentUserUnlessSignedOut()
+    {
+        User user = co_await getCurrentUser();
+        co_return CurrentUserAnswer(std::move(user));
+    }
 
     // Live "users" topic; the first call connects. Messages carry a User for every worker of the shop.
     virtual TopicStream *user() = 0;

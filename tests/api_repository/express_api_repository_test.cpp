@@ -46,6 +46,21 @@ QString authorization(const BackendRequest &request)
     return QString::fromUtf8(request.header("authorization"));
 }
 
+// What a request of the forms that answer a missing session came to, as one line: the answer's job
+// number, the refusal they answer with, or the error they threw.
+QString sessionOutcome(QCoro::Task<ExpressApiRepository::SessionAnswer> task)
+{
+    try {
+        const ExpressApiRepository::SessionAnswer answer = await(std::move(task));
+        if (const auto *refusal = std::get_if<UnauthorizedError>(&answer))
+            return u"signed out: "_qs + refusal->errors();
+        const nlohmann::ordered_json &json = std::get<nlohmann::ordered_json>(answer);
+        return u"answer "_qs + QString::fromUtf8(jsonText(json.value("job_number", nlohmann::ordered_json())));
+    } catch (const ApiError &error) {
+        return u"thrown "_qs + error.kind() + u": "_qs + error.errors();
+    }
+}
+
 } // namespace
 
 class ExpressApiRepositoryTest : public QObject {
@@ -181,6 +196,69 @@ private Q_SLOTS:
                  u"No refresh token found"_qs);
         QCOMPARE(m_unauthorized->count(), 2);
         QVERIFY(backend().requests().isEmpty());
+    }
+
+    // A workstation without a stored session is an answer of these forms, ended as the throwing forms end
+    // it; whatever else fails, a refused or unrenewable token among it, is thrown as by those forms.
+    void formsThatAnswerAMissingSession_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("answer"); // the seeded record, "refused" or "empty"
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("sessionsEnded");
+        QTest::addColumn<int>("sent");
+        const QString seeded = u"seeded"_qs;
+        for (const bool single : {true, false}) {
+            const char *form = single ? "single, " : "decoded, ";
+            QTest::addRow("%sno token stored", form)
+                << u"none"_qs << single << seeded << u"signed out: No access token found"_qs << 1 << 0;
+            QTest::addRow("%svalid token", form)
+                << u"valid"_qs << single << seeded << uR"(answer "120001")"_qs << 0 << 1;
+            QTest::addRow("%sexpired token renewed", form)
+                << u"expired"_qs << single << seeded << uR"(answer "120001")"_qs << 0 << 1;
+            QTest::addRow("%sexpired token without a refresh token", form)
+                << u"no refresh token"_qs << single << seeded << u"thrown UnauthorizedError: No refresh token found"_qs
+                << 1 << 0;
+            QTest::addRow("%stoken refused", form)
+                << u"valid"_qs << single << u"refused"_qs << u"thrown UnauthorizedError: Kein Zugriff"_qs << 1 << 2;
+        }
+        QTest::newRow("single, empty answer")
+            << u"valid"_qs << true << u"empty"_qs
+            << u"thrown NoResponseError: Expected a single entity response, but got an empty or invalid response"_qs
+            << 0 << 1;
+        QTest::newRow("decoded, empty answer") << u"valid"_qs << false << u"empty"_qs << u"answer null"_qs << 0 << 1;
+    }
+
+    void formsThatAnswerAMissingSession()
+    {
+        QFETCH(QString, session);
+        QFETCH(bool, single);
+        QFETCH(QString, answer);
+        QFETCH(QString, outcome);
+        QFETCH(int, sessionsEnded);
+        QFETCH(int, sent);
+        if (session == u"valid"_qs)
+            m_env->signIn(email);
+        else if (session == u"expired"_qs)
+            storeExpiredSession();
+        else if (session == u"no refresh token"_qs)
+            m_env->storeTokens(backend().makeAccessToken(email, QDateTime::currentDateTimeUtc().addSecs(-5)), {});
+        const QString path = QStringLiteral("/jobs/120001");
+        if (answer == u"refused"_qs)
+            backend().respond("GET", path, BackendResponse::error(401, QStringLiteral("Kein Zugriff")));
+        else if (answer == u"empty"_qs)
+            backend().respond("GET", path, BackendResponse::json(nlohmann::ordered_json::object()));
+
+        QCOMPARE(sessionOutcome(single ? api()->authenticatedApiRequestSingleUnlessSignedOut(RequestType::get, path)
+                                       : api()->authenticatedApiRequestUnlessSignedOut(RequestType::get, path)),
+                 outcome);
+        QCOMPARE(m_unauthorized->count(), sessionsEnded);
+        QCOMPARE(backend().requestCount("GET", path), sent);
+        if (sessionsEnded > 0) {
+            QCOMPARE(m_env->storedAccessToken(), std::nullopt);
+            QCOMPARE(m_env->storedRefreshToken(), std::nullopt);
+        }
     }
 
     void unreadableTokenFailsTheRequest_data()

@@ -118,17 +118,22 @@ private Q_SLOTS:
 
     void logOutDeletesBothTokensWhateverTheBackendSays_data()
     {
+        QTest::addColumn<bool>("sessionStored");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("signed out") << 200 << false;
-        QTest::newRow("session already gone") << 401 << false;
-        QTest::newRow("server error") << 500 << true;
+        QTest::newRow("signed out") << true << 200 << false;
+        QTest::newRow("session already gone") << true << 401 << false;
+        QTest::newRow("server error") << true << 500 << true;
+        // Nothing to sign out of: no request, and no failure either.
+        QTest::newRow("no session stored") << false << 200 << false;
     }
     void logOutDeletesBothTokensWhateverTheBackendSays()
     {
+        QFETCH(bool, sessionStored);
         QFETCH(int, status);
         QFETCH(bool, fails);
-        m_env->signIn(QStringLiteral("anna@example.de"));
+        if (sessionStored)
+            m_env->signIn(QStringLiteral("anna@example.de"));
         if (status != 200)
             m_env->backend().respond("POST", QStringLiteral("/auth/logout"),
                                      BackendResponse::error(status, QStringLiteral("nope")));
@@ -136,7 +141,55 @@ private Q_SLOTS:
         QCOMPARE(bool(failure), fails);
         QVERIFY(!m_env->storedAccessToken());
         QVERIFY(!m_env->storedRefreshToken());
-        QVERIFY(m_env->backend().requestCount("POST", QStringLiteral("/auth/logout")) >= 1);
+        QCOMPARE(m_env->backend().requestCount("POST", QStringLiteral("/auth/logout")) >= 1, sessionStored);
+    }
+
+    // The start's question: a workstation without a session gets the refusal as the answer, without a
+    // request; everything else comes as from getCurrentUser.
+    void currentUserUnlessSignedOut_data()
+    {
+        QTest::addColumn<bool>("sessionStored");
+        QTest::addColumn<std::optional<Json>>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("no session stored")
+            << false << std::optional<Json>() << u"signed out: No access token found"_qs << 0;
+        QTest::newRow("signed in") << true << std::optional<Json>() << u"user anna@example.de Anna"_qs << 1;
+        QTest::newRow("unreadable record")
+            << true << std::optional<Json>(Json{{"email", "anna@example.de"}, {"first_name", "Anna"}})
+            << uR"(thrown Failed to parse user data: key "last_name": missing)"_qs << 1;
+        QTest::newRow("empty answer") << true << std::optional<Json>(Json::object())
+                                      << u"thrown NoResponseError(code: 500): Expected a single entity response, but "
+                                         u"got an empty or invalid response"_qs
+                                      << 1;
+    }
+    void currentUserUnlessSignedOut()
+    {
+        QFETCH(bool, sessionStored);
+        QFETCH(std::optional<Json>, answer);
+        QFETCH(QString, outcome);
+        QFETCH(int, sent);
+        if (sessionStored)
+            m_env->signIn(QStringLiteral("anna@example.de"));
+        if (answer)
+            m_env->backend().respond("GET", QStringLiteral("/users/current"), BackendResponse::json(*answer));
+        QSignalSpy sessionLost(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+
+        QString shown;
+        try {
+            const UserRepository::CurrentUserAnswer result = await(m_repository->currentUserUnlessSignedOut());
+            if (const auto *refusal = std::get_if<UnauthorizedError>(&result))
+                shown = u"signed out: "_qs + refusal->errors();
+            else
+                shown = u"user "_qs + std::get<User>(result).email + u' ' + std::get<User>(result).firstName;
+        } catch (const std::exception &error) {
+            shown = u"thrown "_qs + QString::fromUtf8(error.what());
+        }
+        QCOMPARE(shown, outcome);
+        QCOMPARE(m_env->backend().requestCount("GET", QStringLiteral("/users/current")), sent);
+        QCOMPARE(sessionLost.count(), sessionStored ? 0 : 1);
+        if (answer)
+            QCOMPARE(failureText(m_repository->getCurrentUser()), outcome.mid(7)); // as the throwing form says
     }
 
     void readsUsersAndReportsUnreadableOnes()

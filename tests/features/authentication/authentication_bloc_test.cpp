@@ -83,18 +83,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failingStep");
         QTest::addColumn<AuthenticationState>("state");
-        QTest::newRow("no valid token") << QStringLiteral("unauthorized") << AuthenticationState::unauthenticated();
+        QTest::addColumn<QString>("logged");
+        const QString noToken = QStringLiteral("UnauthorizedError(code: 401): No access token found");
+        QTest::newRow("no valid token") << QStringLiteral("unauthorized") << AuthenticationState::unauthenticated()
+                                        << noToken;
+        // The same start, its refusal answered as a value: the same state and the same log line.
+        QTest::newRow("no session stored")
+            << QStringLiteral("signed out") << AuthenticationState::unauthenticated() << noToken;
         QTest::newRow("server error") << QStringLiteral("server")
                                       << AuthenticationState::error(
-                                             QStringLiteral("UnknownError(code: 500): Datenbank nicht erreichbar"));
+                                             QStringLiteral("UnknownError(code: 500): Datenbank nicht erreichbar"))
+                                      << QStringLiteral("UnknownError(code: 500): Datenbank nicht erreichbar");
         QTest::newRow("no answer") << QStringLiteral("network")
-                                   << AuthenticationState::error(QStringLiteral("Connection refused"));
+                                   << AuthenticationState::error(QStringLiteral("Connection refused"))
+                                   << QStringLiteral("Connection refused");
     }
     void startFailures()
     {
         QFETCH(QString, failingStep);
         QFETCH(AuthenticationState, state);
-        if (failingStep == QStringLiteral("unauthorized"))
+        QFETCH(QString, logged);
+        if (failingStep == QStringLiteral("signed out"))
+            m_repository->signedOut = UnauthorizedError(QStringLiteral("No access token found"));
+        else if (failingStep == QStringLiteral("unauthorized"))
             m_repository->failWith(QStringLiteral("getCurrentUser"),
                                    UnauthorizedError(QStringLiteral("No access token found")));
         else if (failingStep == QStringLiteral("server"))
@@ -109,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.states.first(), state);
         QVERIFY(!m_repository->calls.contains(QStringLiteral("user"))); // nothing followed
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Login ")));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Login ") + logged));
     }
 
     void startWithoutTokensSignsOutAtMostOnce()

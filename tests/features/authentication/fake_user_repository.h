@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,18 @@ public:
     {
         co_await step(QStringLiteral("getCurrentUser"));
         co_return User(currentUser); // a copy: GCC 12 moves from a member named in co_return
+    }
+    // Set: the start's question is answered with this refusal as a value, as a workstation without a
+    // stored session answers it.
+    std::optional<UnauthorizedError> signedOut;
+    QCoro::Task<CurrentUserAnswer> currentUserUnlessSignedOut() override
+    {
+        if (!signedOut) {
+            CurrentUserAnswer answer = co_await UserRepository::currentUserUnlessSignedOut();
+            co_return answer;
+        }
+        co_await step(QStringLiteral("currentUserUnlessSignedOut"));
+        co_return CurrentUserAnswer(*signedOut);
     }
     TopicStream *user() override
     {

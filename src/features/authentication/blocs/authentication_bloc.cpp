@@ -43,17 +43,28 @@ QCoro::Task<void> AuthenticationBloc::onStarted()
 {
     try {
         co_await guard(m_loadPreferences());
-        const User user = co_await guard(m_userRepository->getCurrentUser());
+        // Most starts without a session have none stored: that answer comes as a value, so that it
+        // unwinds nothing (the unwinding tables alone are a megabyte of the program read for it).
+        const UserRepository::CurrentUserAnswer answer = co_await guard(m_userRepository->currentUserUnlessSignedOut());
+        if (const auto *refusal = std::get_if<UnauthorizedError>(&answer)) {
+            settleFailedStart(*refusal);
+            co_return;
+        }
         add(AuthenticationSubscribe{});
-        emitState(AuthenticationState::authenticated(user));
+        emitState(AuthenticationState::authenticated(std::get<User>(answer)));
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Login "), error);
-        // A missing or refused session is no failure of the program: the sign-in page shows.
-        if (text.contains(QStringLiteral("401")))
-            emitState(AuthenticationState::unauthenticated());
-        else
-            emitState(AuthenticationState::error(text));
+        settleFailedStart(error);
     }
+}
+
+void AuthenticationBloc::settleFailedStart(const std::exception &error)
+{
+    const QString text = logError(QStringLiteral("Fehler beim Login "), error);
+    // A missing or refused session is no failure of the program: the sign-in page shows.
+    if (text.contains(QStringLiteral("401")))
+        emitState(AuthenticationState::unauthenticated());
+    else
+        emitState(AuthenticationState::error(text));
 }
 
 void AuthenticationBloc::onSubscribe()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     QCoro::Task<void> onStarted();
+    void settleFailedStart(const std::exception &error);
     QCoro::Task<void> onLogout();
     void onUserChanged(const AuthenticationUserChanged &event);
     void onSubscribe();
