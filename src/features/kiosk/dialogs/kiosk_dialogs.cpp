@@ -16,6 +16,7 @@
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/pattern_lock.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
@@ -191,9 +192,7 @@ QCoro::Task<std::optional<QByteArray>> showSignatureDialog(QWidget *context, Kio
         text->addSpacing(5);
     }
     text->addStretch(1);
-    auto *scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(body, QString());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:black;}"));
     scroll->setWidget(declaration);

@@ -14,6 +14,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/masonry_layout.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "core/bloc/text_controller.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
@@ -148,9 +149,7 @@ namespace {
 // The step's content lies on the step area's own colour.
 QScrollArea *kioskScrollArea(QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(parent, QString());
     const QString surface = Theme::instance().colors().surface.name();
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:%1;}").arg(surface));
     scroll->viewport()->setAutoFillBackground(true);

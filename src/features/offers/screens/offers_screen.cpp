@@ -16,6 +16,7 @@
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "features/offers/blocs/offer_bloc.h"
 #include "offer_components/offer_card.h"
@@ -137,10 +138,7 @@ OffersScreen::OffersScreen(OfferBloc &bloc, OpenEditor openEditor, std::shared_p
     paging->addWidget(next);
     outer->addLayout(paging);
 
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("offersScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(nullptr, QStringLiteral("offersScroll"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_grid = new QWidget();
     m_grid->setObjectName(QStringLiteral("offersGrid"));

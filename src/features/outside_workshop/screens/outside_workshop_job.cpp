@@ -14,6 +14,7 @@
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -49,9 +50,7 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     m_bloc->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(this, QString());
     outer->addWidget(scroll);
     auto *page = new QWidget();
     scroll->setWidget(page);

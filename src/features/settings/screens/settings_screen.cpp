@@ -13,6 +13,7 @@
 #include "assets/assets.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/settings_grid.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -111,14 +112,7 @@ SettingsScreen::SettingsScreen(std::function<SettingsHubView()> read, QWidget *p
     , m_read(std::move(read))
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("settingsScroll"));
     auto *holder = new QWidget;
     scroll->setWidget(holder);
     m_column = new QVBoxLayout(holder);

@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/pattern_lock.h"
 #include "components/theme.h"
 #include "features/signature_station/blocs/signature_bloc.h"
@@ -55,9 +56,7 @@ void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &
 QHBoxLayout *codeDialogButtons(QWidget *body, QVBoxLayout *layout, ContainerIconButton **confirm,
                                ContainerIconButton **other)
 {
-    auto *scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(body, QString());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto *strip = new QWidget();

@@ -16,6 +16,7 @@
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "device_repository/device_repository.h"
@@ -72,9 +73,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     top->addWidget(cancel);
     outer->addLayout(top);
 
-    m_scroll = new QScrollArea();
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = framelessScrollArea(nullptr, QString());
     // The dialog's surface shows through, as behind the cancel icon above.
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);

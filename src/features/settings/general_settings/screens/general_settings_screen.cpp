@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -144,9 +145,7 @@ GeneralSettingsScreen::GeneralSettingsScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(nullptr, QString());
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 15, 20, 20);
