@@ -3,9 +3,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "components/animated_status_indicator.h"
 #include "components/cell_link_button.h"
@@ -14,7 +16,9 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/display_elements.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/option_component.h"
 #include "components/settings_grid.h"
@@ -191,6 +195,32 @@ private Q_SLOTS:
         QSignalSpy tapped(&tile, &CustomListTile::tapped);
         QTest::mouseClick(tile.findChild<QWidget *>(QStringLiteral("tile")), Qt::LeftButton);
         QCOMPARE(tapped.count(), 1);
+    }
+
+    // A rebuilt list's old rows: deleteLayoutItems deletes them at once, clearLayout only once the event
+    // loop runs (a row's own click may still be running); both leave the layout empty.
+    void layoutEmptying_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("deleteLayoutItems") << true;
+        QTest::newRow("clearLayout") << false;
+    }
+
+    void layoutEmptying()
+    {
+        QFETCH(bool, atOnce);
+        QWidget holder;
+        auto *column = new QVBoxLayout(&holder);
+        const QPointer<QWidget> row = new QLabel(QStringLiteral("Zeile"));
+        column->addWidget(row);
+        column->addStretch();
+        if (atOnce)
+            deleteLayoutItems(column);
+        else
+            clearLayout(column);
+        QCOMPARE(column->count(), 0);
+        QCOMPARE(row.isNull(), atOnce);
+        QTRY_VERIFY(row.isNull());
     }
 
     void settingsGridColumns_data()

@@ -10,6 +10,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
@@ -209,10 +210,7 @@ void OutsideWorkshopJob::render()
 
 void OutsideWorkshopJob::renderHistory()
 {
-    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_historyRows);
     const QList<JobHistory> history = m_bloc->state().jobHistory.value_or(QList<JobHistory>());
     m_noHistory->setVisible(history.isEmpty());
     const ThemeColors &colors = themeColors();

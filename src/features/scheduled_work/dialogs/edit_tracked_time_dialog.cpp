@@ -12,6 +12,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
@@ -302,10 +303,7 @@ QCoro::Task<void> EditTrackedTimeDialog::askPauseTime(int row, bool start)
 
 void EditTrackedTimeDialog::rebuildPauses()
 {
-    while (QLayoutItem *item = m_pauseRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_pauseRows);
     const bool editable = !m_form.hasRunningPause();
     if (m_form.pauses.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Keine Pausen"));

@@ -278,10 +278,7 @@ void WorkTimesDialog::renderWorkers(const WorkTimesState &state)
 void WorkTimesDialog::renderSummary(const WorkTimesState &state)
 {
     QLayout *flow = m_summary->layout();
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(flow);
     const bool showSummary = state.summary && state.status != WorkTimesStatus::error;
     m_summary->setVisible(showSummary);
     if (showSummary) {

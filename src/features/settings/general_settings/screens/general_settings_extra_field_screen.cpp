@@ -10,6 +10,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "core/utils/enum_texts.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
@@ -85,10 +86,7 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
 void GeneralSettingsExtraFieldScreen::rebuildCards()
 {
     QLayout *layout = m_cards->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(layout);
     const QList<ExtraField> &fields = m_bloc.state().extraFields;
     for (int i = 0; i < fields.size(); ++i) {
         const ExtraField &field = fields[i];
