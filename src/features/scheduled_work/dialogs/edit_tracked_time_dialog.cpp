@@ -18,6 +18,7 @@
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
@@ -84,9 +85,7 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     m_status = new QLabel();
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
-    QFont bold = m_status->font();
-    bold.setBold(true);
-    m_status->setFont(bold);
+    makeBold(m_status);
     layout->addWidget(m_status);
 
     buildButtons(layout);

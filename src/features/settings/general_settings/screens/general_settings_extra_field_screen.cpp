@@ -11,6 +11,7 @@
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/plain_label.h"
 #include "core/utils/enum_texts.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
@@ -96,9 +97,7 @@ void GeneralSettingsExtraFieldScreen::rebuildCards()
         row->setContentsMargins(15, 10, 10, 10);
         auto *text = new QVBoxLayout();
         auto *name = new QLabel(field.fieldName);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
+        makeBold(name);
         text->addWidget(name);
         auto *description = new QLabel(field.description.value_or(QStringLiteral("Keine Beschreibung")));
         description->setEnabled(false);
