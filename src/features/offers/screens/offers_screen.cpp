@@ -17,6 +17,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/offers/blocs/offer_bloc.h"
 #include "offer_components/offer_card.h"
@@ -97,12 +98,8 @@ OffersScreen::OffersScreen(OfferBloc &bloc, OpenEditor openEditor, std::shared_p
     QToolButton *back = offers_screen::offersArrow(IconKind::arrowBack, QStringLiteral("backButton"), QString());
     connect(back, &QToolButton::clicked, this, &OffersScreen::settingsRequested);
     header->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Angebote"));
+    QLabel *title = pageTitleLabel(QStringLiteral("Angebote"));
     title->setObjectName(QStringLiteral("offersTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
     header->addWidget(title);
     auto *help = new QLabel();
     help->setObjectName(QStringLiteral("offersHelpIcon"));

@@ -9,6 +9,7 @@
 
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -160,12 +161,8 @@ GeneralSettingsScreen::GeneralSettingsScreen(QWidget *parent)
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, &GeneralSettingsScreen::backRequested);
     header->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Allgemeine Einstellungen"));
+    QLabel *title = pageTitleLabel(QStringLiteral("Allgemeine Einstellungen"));
     title->setObjectName(QStringLiteral("titleLabel"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(10);
