@@ -343,24 +343,28 @@ QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
         }
     };
     QObject::connect(parts.close, &QToolButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(pin, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showTextPinPasswordDialog(from, k, true);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
-    QObject::connect(text, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showTextPinPasswordDialog(from, k, false);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
-    QObject::connect(pattern, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showGesturePasswordDialog(from, k);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
+    // Each tile asks for its kind of code in a dialog of its own; a saved code closes this one.
+    using AskCode = QCoro::Task<bool> (*)(QWidget *, KioskContext);
+    const std::pair<KioskTile *, AskCode> asks[] = {
+        {pin,
+         [](QWidget *from, KioskContext k) {
+             return showTextPinPasswordDialog(from, k, true);
+         }},
+        {text,
+         [](QWidget *from, KioskContext k) {
+             return showTextPinPasswordDialog(from, k, false);
+         }},
+        {pattern, &showGesturePasswordDialog},
+    };
+    for (const auto &entry : asks) {
+        const AskCode ask = entry.second;
+        QObject::connect(entry.first, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode, ask]() -> void {
+            [](QWidget *from, KioskContext k, AskCode asking, auto done) -> QCoro::Task<void> {
+                const bool saved = co_await asking(from, k);
+                done(saved);
+            }(dialog, kiosk, ask, afterCode);
+        });
+    }
     dialog->open();
     co_await dialogFinished(dialog);
 }
