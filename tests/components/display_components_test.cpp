@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "components/animated_status_indicator.h"
 #include "components/cell_link_button.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
@@ -221,6 +223,30 @@ private Q_SLOTS:
         QCOMPARE(column->count(), 0);
         QCOMPARE(row.isNull(), atOnce);
         QTRY_VERIFY(row.isNull());
+    }
+
+    // Only the left button let go over the widget is a click; a press dragged off, or another button, is not.
+    void clickReleases_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("left inside") << Qt::LeftButton << QPoint(5, 5) << true;
+        QTest::newRow("left on the last pixel") << Qt::LeftButton << QPoint(19, 9) << true;
+        QTest::newRow("left dragged off") << Qt::LeftButton << QPoint(25, 5) << false;
+        QTest::newRow("right inside") << Qt::RightButton << QPoint(5, 5) << false;
+    }
+
+    void clickReleases()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, at);
+        QFETCH(bool, click);
+        QWidget widget;
+        widget.resize(20, 10);
+        const QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget.mapToGlobal(QPointF(at)), button,
+                                  Qt::NoButton, Qt::NoModifier);
+        QCOMPARE(isClickRelease(&widget, &release), click);
     }
 
     void settingsGridColumns_data()

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/click_release.h"
 #include "components/custom_text_field.h"
 #include "components/font_scale.h"
 #include "components/form_fields.h"
@@ -43,7 +44,7 @@ void KioskTile::setFillColor(const QColor &color)
 
 void KioskTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tappable) {
+    if (isClickRelease(this, event) && m_tappable) {
         // Taken here, so that a tile inside a tappable panel does not also tap the panel.
         event->accept();
         Q_EMIT tapped();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
@@ -64,7 +65,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             m_open();
     }
 

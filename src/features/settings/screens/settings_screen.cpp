@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "assets/assets.h"
+#include "components/click_release.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
@@ -83,7 +84,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             Q_EMIT versionRequested();
     }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "components/check_mark_animation.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -100,7 +101,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
+        if (isClickRelease(this, event) && m_tapped)
             m_tapped();
     }
 
