@@ -14,6 +14,14 @@ void discardFromLayout(QLayout *layout, QWidget *&widget)
     widget = nullptr;
 }
 
+void deleteLayoutItems(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content)
 {
     discardFromLayout(layout, content);

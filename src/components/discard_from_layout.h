@@ -8,6 +8,11 @@ class QWidget;
 // does, leaving `widget` null. Does nothing for null.
 void discardFromLayout(QLayout *layout, QWidget *&widget);
 
+// Empties `layout` at once: every item goes and its widget is deleted now, so that a render that
+// rebuilds rows finds none of the old ones. For rows no click of their own can be running in; clearLayout
+// defers the deletion instead.
+void deleteLayoutItems(QLayout *layout);
+
 // Discards `content` from `layout` as discardFromLayout does and puts a new empty widget in its place,
 // whose column (no margins) it returns; the caller adds the new content to the layout.
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content);

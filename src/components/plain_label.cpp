@@ -28,6 +28,16 @@ QLabel *greyNote(const QString &text, QWidget *parent)
     return label;
 }
 
+QLabel *pageTitleLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(25);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
 void makeBold(QWidget *widget)
 {
     QFont font = widget->font();

@@ -15,5 +15,8 @@ QLabel *boldLabel(const QString &text, QWidget *parent);
 // sets the palette instead).
 QLabel *greyNote(const QString &text, QWidget *parent = nullptr);
 
+// A page's or dialog's title: bold, 25 pixels high.
+QLabel *pageTitleLabel(const QString &text, QWidget *parent = nullptr);
+
 // Makes `widget`'s own font bold, keeping its size and family.
 void makeBold(QWidget *widget);

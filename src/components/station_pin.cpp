@@ -1,6 +1,8 @@
 #include "components/station_pin.h"
 
+#include <QFrame>
 #include <QGraphicsBlurEffect>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "components/custom_text_field.h"
@@ -12,6 +14,29 @@ bool stationPinMatches(const QString &typed, int pin)
     bool ok = false;
     const qlonglong number = typed.trimmed().toLongLong(&ok);
     return ok && number == pin;
+}
+
+StationPinPrompt buildStationPinPrompt(QWidget *owner, const QString &prefix, const QMargins &cardMargins)
+{
+    StationPinPrompt prompt;
+    prompt.layer = new QWidget(owner);
+    prompt.layer->setObjectName(prefix + QStringLiteral("PinLayer"));
+    prompt.layer->hide();
+    auto *layerLayout = new QVBoxLayout(prompt.layer);
+    prompt.card = new QFrame(prompt.layer);
+    prompt.card->setObjectName(prefix + QStringLiteral("PinCard"));
+    prompt.card->setAttribute(Qt::WA_StyledBackground);
+    prompt.column = new QVBoxLayout(prompt.card);
+    prompt.column->setContentsMargins(cardMargins);
+    prompt.pin = new CustomTextField({.label = QStringLiteral("Pin"),
+                                      .keyboardType = CustomKeyboardType::integer,
+                                      .obscureText = true,
+                                      .revealToggle = true},
+                                     prompt.card);
+    prompt.pin->setObjectName(prefix + QStringLiteral("PinField"));
+    prompt.column->addWidget(prompt.pin);
+    layerLayout->addWidget(prompt.card, 0, Qt::AlignCenter);
+    return prompt;
 }
 
 void showStationPinLayer(QWidget *content, QWidget *layer, CustomTextField *pin, int blurRadius)

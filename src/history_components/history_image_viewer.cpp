@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "components/full_page.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "history_components/history_picture.h"
 #include "media_components/deliver.h"
@@ -64,9 +65,7 @@ HistoryImageViewer::HistoryImageViewer(JobHistory entry, BinaryDownloader downlo
     infoLayout->setSpacing(0);
     auto *heading = new QLabel(QStringLiteral("Historieneintrag:"), m_info);
     heading->setObjectName(QStringLiteral("entryHeadingLabel"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    makeBold(heading);
     auto *dateLine =
         new QLabel(historyDateText(m_entry.date, m_entry.external) + QStringLiteral(" - ") + m_entry.creator, m_info);
     dateLine->setObjectName(QStringLiteral("entryDateLabel"));

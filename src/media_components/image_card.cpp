@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "components/click_release.h"
 #include "components/theme.h"
 #include "media_components/media_button.h"
 #include "media_components/pdf_bytes.h"
@@ -75,8 +76,7 @@ void ImageCard::paintEvent(QPaintEvent *)
 
 void ImageCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_bytes.isEmpty() &&
-        !m_pdf) {
+    if (isClickRelease(this, event) && !m_bytes.isEmpty() && !m_pdf) {
         Q_EMIT opened();
         event->accept();
         return;

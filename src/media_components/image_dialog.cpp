@@ -12,6 +12,7 @@
 
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/theme.h"
 #include "core/logging/developer_log.h"
@@ -180,10 +181,7 @@ void ImageDialogBody::takePhotos()
 void ImageDialogBody::rebuildGrid()
 {
     m_rebuildPending = false;
-    while (QLayoutItem *item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_grid);
     // The pager shows pictures only; a picture's place in it is counted among the pictures.
     QList<QByteArray> pictures;
     for (const QByteArray &entry : std::as_const(*m_collected)) {

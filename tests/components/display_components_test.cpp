@@ -3,18 +3,24 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "components/animated_status_indicator.h"
 #include "components/cell_link_button.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/display_elements.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/option_component.h"
 #include "components/settings_grid.h"
@@ -191,6 +197,56 @@ private Q_SLOTS:
         QSignalSpy tapped(&tile, &CustomListTile::tapped);
         QTest::mouseClick(tile.findChild<QWidget *>(QStringLiteral("tile")), Qt::LeftButton);
         QCOMPARE(tapped.count(), 1);
+    }
+
+    // A rebuilt list's old rows: deleteLayoutItems deletes them at once, clearLayout only once the event
+    // loop runs (a row's own click may still be running); both leave the layout empty.
+    void layoutEmptying_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("deleteLayoutItems") << true;
+        QTest::newRow("clearLayout") << false;
+    }
+
+    void layoutEmptying()
+    {
+        QFETCH(bool, atOnce);
+        QWidget holder;
+        auto *column = new QVBoxLayout(&holder);
+        const QPointer<QWidget> row = new QLabel(QStringLiteral("Zeile"));
+        column->addWidget(row);
+        column->addStretch();
+        if (atOnce)
+            deleteLayoutItems(column);
+        else
+            clearLayout(column);
+        QCOMPARE(column->count(), 0);
+        QCOMPARE(row.isNull(), atOnce);
+        QTRY_VERIFY(row.isNull());
+    }
+
+    // Only the left button let go over the widget is a click; a press dragged off, or another button, is not.
+    void clickReleases_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("left inside") << Qt::LeftButton << QPoint(5, 5) << true;
+        QTest::newRow("left on the last pixel") << Qt::LeftButton << QPoint(19, 9) << true;
+        QTest::newRow("left dragged off") << Qt::LeftButton << QPoint(25, 5) << false;
+        QTest::newRow("right inside") << Qt::RightButton << QPoint(5, 5) << false;
+    }
+
+    void clickReleases()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, at);
+        QFETCH(bool, click);
+        QWidget widget;
+        widget.resize(20, 10);
+        const QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget.mapToGlobal(QPointF(at)), button,
+                                  Qt::NoButton, Qt::NoModifier);
+        QCOMPARE(isClickRelease(&widget, &release), click);
     }
 
     void settingsGridColumns_data()

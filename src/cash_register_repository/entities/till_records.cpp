@@ -43,10 +43,16 @@ CashRegisterClient CashRegisterClient::copyWith(const Changes &changes) const
     replaceIfGiven(copy.name, changes.name);
     replaceIfGiven(copy.printerAddress, changes.printerAddress);
     replaceIfGiven(copy.printerPort, changes.printerPort);
-    if (changes.zvtAddress && !(*changes.zvtAddress && (*changes.zvtAddress)->isEmpty()))
-        copy.zvtAddress = *changes.zvtAddress;
+    changeZvtAddress(copy.zvtAddress, changes.zvtAddress);
     replaceIfGiven(copy.zvtPort, changes.zvtPort);
     return copy;
+}
+
+void CashRegisterClient::changeZvtAddress(std::optional<QString> &address,
+                                          const std::optional<std::optional<QString>> &change)
+{
+    if (change && !(*change && (*change)->isEmpty()))
+        address = *change;
 }
 
 CashRegisterClientEntity CashRegisterClientEntity::fromJson(const Json &json)

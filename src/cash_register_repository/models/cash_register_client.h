@@ -50,6 +50,10 @@ public:
     };
     CashRegisterClient copyWith(const Changes &changes) const;
 
+    // The terminal address's step of a copyWith, for the till editor's state too: a change given as an
+    // empty address keeps the terminal.
+    static void changeZvtAddress(std::optional<QString> &address, const std::optional<std::optional<QString>> &change);
+
     bool operator==(const CashRegisterClient &) const = default;
 };
 Q_DECLARE_METATYPE(CashRegisterClient)

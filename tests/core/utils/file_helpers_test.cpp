@@ -10,6 +10,7 @@
 #include "core/local_cache.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
+#include "core/utils/read_picked_file.h"
 #include "wait_for_task.h"
 
 namespace {
@@ -343,6 +344,27 @@ private Q_SLOTS:
         RecordingOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, openFile(m_root->filePath(QStringLiteral("gone.pdf")), opener));
         QVERIFY(opener.opened.isEmpty());
+    }
+
+    // A picked file comes in whole, past any read buffer and through NUL bytes; one that cannot be
+    // opened fails with the text the editors show.
+    void pickedFilesAreReadWhole()
+    {
+        QByteArray content(70000, 'x');
+        content[10] = '\0';
+        const QString path = m_root->filePath(QStringLiteral("letterhead.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QCOMPARE(waitForTask(readPickedFile(path)), content);
+
+        try {
+            waitForTask(readPickedFile(m_root->filePath(QStringLiteral("gone.pdf"))));
+            QFAIL("a missing file was read");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Die Datei konnte nicht gelesen werden"));
+        }
     }
 
     void decodeBase64_data()

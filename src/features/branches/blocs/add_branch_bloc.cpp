@@ -1,10 +1,9 @@
 #include "features/branches/blocs/add_branch_bloc.h"
 
-#include <QFile>
-
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/read_picked_file.h"
 
 namespace branches {
 
@@ -49,12 +48,7 @@ AddBranchBloc::AddBranchBloc(std::optional<Branch> branch, std::shared_ptr<Branc
     : Bloc<AddBranchState>(QStringLiteral("AddBranchBloc"), addBranchInitial(std::move(branch)), parent)
     , m_repository(std::move(repository))
     , m_downloader(downloader ? std::move(downloader) : Downloader(&urlDownloadBinary))
-    , m_reader(reader ? std::move(reader) : FileReader([](QString path) -> QCoro::Task<QByteArray> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("Die Datei konnte nicht gelesen werden");
-        co_return file.readAll();
-    }))
+    , m_reader(reader ? std::move(reader) : FileReader(&readPickedFile))
 {
 }
 

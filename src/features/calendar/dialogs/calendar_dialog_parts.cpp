@@ -6,6 +6,7 @@
 
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -32,9 +33,7 @@ QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &capt
     auto *captionLabel = new QLabel(caption);
     auto *value = new QLabel();
     value->setObjectName(labelName);
-    QFont bold = value->font();
-    bold.setBold(true);
-    value->setFont(bold);
+    makeBold(value);
     row->addWidget(button);
     row->addWidget(captionLabel);
     row->addWidget(value);

@@ -28,8 +28,7 @@ AddCashRegisterClientState AddCashRegisterClientState::copyWith(const AddCashReg
     replaceIfGiven(next.status, changes.status);
     replaceIfGiven(next.message, changes.message);
     replaceIfGiven(next.tss, changes.tss);
-    if (changes.zvtAddress && !(*changes.zvtAddress && changes.zvtAddress->value().isEmpty()))
-        next.zvtAddress = *changes.zvtAddress;
+    CashRegisterClient::changeZvtAddress(next.zvtAddress, changes.zvtAddress);
     replaceIfGiven(next.zvtPort, changes.zvtPort);
     return next;
 }

@@ -6,6 +6,7 @@
 
 #include <QTimeZone>
 
+#include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/local_cache.h"
@@ -314,8 +315,7 @@ QCoro::Task<void> JobBloc::onLoadBranches(LoadBranchesJob event)
 {
     emitState(state().copyWith({.status = JobStatus::loading}));
     try {
-        const auto [count, branches] = co_await guard(m_repositories.branches->queryBranchs(QString(), std::nullopt));
-        Q_UNUSED(count);
+        const QList<Branch> branches = co_await guard(allBranches(*m_repositories.branches));
         emitState(state().copyWith({.branches = branches}));
     } catch (const std::exception &error) {
         logError(QString(), error);

@@ -16,6 +16,7 @@
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/pattern_lock.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
@@ -67,6 +68,20 @@ QToolButton *addKioskDialogHead(QVBoxLayout *layout, QWidget *body, const QStrin
     layout->addLayout(head);
     layout->addWidget(kioskGrey(hint, body));
     return close;
+}
+
+// A new body of the kiosk's small dialogs, named `name`, with its column and head.
+struct KioskDialogBody {
+    QWidget *body;
+    QVBoxLayout *layout;
+    QToolButton *close;
+};
+KioskDialogBody kioskDialogBody(const QString &name, const QString &title, const QString &hint)
+{
+    auto *body = new QWidget();
+    body->setObjectName(name);
+    auto *layout = new QVBoxLayout(body);
+    return {body, layout, addKioskDialogHead(layout, body, title, hint)};
 }
 
 // The dialog frame of the kiosk: the body inside `CustomDialog`, opened window-modal over `context`.
@@ -177,9 +192,7 @@ QCoro::Task<std::optional<QByteArray>> showSignatureDialog(QWidget *context, Kio
         text->addSpacing(5);
     }
     text->addStretch(1);
-    auto *scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(body, QString());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:black;}"));
     scroll->setWidget(declaration);
@@ -216,14 +229,14 @@ QCoro::Task<std::optional<QByteArray>> showSignatureDialog(QWidget *context, Kio
 
 QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk, bool pinMode)
 {
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("textPinPasswordDialogBody"));
-    body->setFixedWidth(qMax(300, dialogConstraits(context).width() - 100));
-    auto *layout = new QVBoxLayout(body);
-    QToolButton *close = addKioskDialogHead(
-        layout, body, (pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
+    const KioskDialogBody parts = kioskDialogBody(
+        QStringLiteral("textPinPasswordDialogBody"),
+        (pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
         QStringLiteral("Geben Sie hier ") + (pinMode ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
             QStringLiteral(" ein"));
+    QWidget *body = parts.body;
+    QVBoxLayout *layout = parts.layout;
+    body->setFixedWidth(qMax(300, dialogConstraits(context).width() - 100));
     auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
                                        .obscureText = true,
                                        .revealToggle = true},
@@ -238,7 +251,7 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
     layout->addWidget(save, 0, Qt::AlignRight);
 
     CustomDialog *dialog = kioskDialog(body, context, QStringLiteral("textPinPasswordDialog"));
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(parts.close, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(field, &CustomTextField::submitted, dialog, &QDialog::accept);
     dialog->open();
@@ -287,13 +300,13 @@ QCoro::Task<bool> showGesturePasswordDialog(QWidget *context, KioskContext kiosk
 
 QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
 {
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("passwordTypeDialogBody"));
+    const KioskDialogBody parts =
+        kioskDialogBody(QStringLiteral("passwordTypeDialogBody"), QStringLiteral("Passwort angeben"),
+                        QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem "
+                                       "Gerät nutzen.\nIm Zweifel wählen Sie \"Text\" aus"));
+    QWidget *body = parts.body;
+    QVBoxLayout *layout = parts.layout;
     body->setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(body);
-    QToolButton *close = addKioskDialogHead(layout, body, QStringLiteral("Passwort angeben"),
-                                            QStringLiteral("Wählen Sie zuerst den Passwort Typ aus den Sie auf Ihrem "
-                                                           "Gerät nutzen.\nIm Zweifel wählen Sie \"Text\" aus"));
     layout->addSpacing(10);
     auto typeTile = [body, layout](IconKind icon, const QString &text, const QString &name) {
         auto *tile = new KioskTile(body);
@@ -329,39 +342,43 @@ QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
             bloc->form().codeController->clear();
         }
     };
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(pin, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showTextPinPasswordDialog(from, k, true);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
-    QObject::connect(text, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showTextPinPasswordDialog(from, k, false);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
-    QObject::connect(pattern, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode]() -> void {
-        [](QWidget *from, KioskContext k, auto done) -> QCoro::Task<void> {
-            const bool saved = co_await showGesturePasswordDialog(from, k);
-            done(saved);
-        }(dialog, kiosk, afterCode);
-    });
+    QObject::connect(parts.close, &QToolButton::clicked, dialog, &QDialog::reject);
+    // Each tile asks for its kind of code in a dialog of its own; a saved code closes this one.
+    using AskCode = QCoro::Task<bool> (*)(QWidget *, KioskContext);
+    const std::pair<KioskTile *, AskCode> asks[] = {
+        {pin,
+         [](QWidget *from, KioskContext k) {
+             return showTextPinPasswordDialog(from, k, true);
+         }},
+        {text,
+         [](QWidget *from, KioskContext k) {
+             return showTextPinPasswordDialog(from, k, false);
+         }},
+        {pattern, &showGesturePasswordDialog},
+    };
+    for (const auto &entry : asks) {
+        const AskCode ask = entry.second;
+        QObject::connect(entry.first, &KioskTile::tapped, dialog, [dialog, kiosk, afterCode, ask]() -> void {
+            [](QWidget *from, KioskContext k, AskCode asking, auto done) -> QCoro::Task<void> {
+                const bool saved = co_await asking(from, k);
+                done(saved);
+            }(dialog, kiosk, ask, afterCode);
+        });
+    }
     dialog->open();
     co_await dialogFinished(dialog);
 }
 
 QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
 {
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("b2bCustomerDialogBody"));
+    const KioskDialogBody parts =
+        kioskDialogBody(QStringLiteral("b2bCustomerDialogBody"), QStringLiteral("B2B Zugangsdaten"),
+                        QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, "
+                                       "das Sie von uns erhalten haben, um von exklusiven "
+                                       "Vorteilen zu profitieren."));
+    QWidget *body = parts.body;
+    QVBoxLayout *layout = parts.layout;
     body->setMinimumWidth(460);
-    auto *layout = new QVBoxLayout(body);
-    QToolButton *close = addKioskDialogHead(layout, body, QStringLiteral("B2B Zugangsdaten"),
-                                            QStringLiteral("Geben Sie hier Ihre E-Mail-Adresse und das Passwort ein, "
-                                                           "das Sie von uns erhalten haben, um von exklusiven "
-                                                           "Vorteilen zu profitieren."));
     auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"),
                                        .keyboardType = CustomKeyboardType::email,
                                        .required = true,
@@ -393,7 +410,7 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
         bloc->add(MatchB2BCustomer{email->text(), password->text(), false});
         dialog->accept();
     };
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(parts.close, &QToolButton::clicked, dialog, &QDialog::reject);
     QObject::connect(start, &QPushButton::clicked, dialog, begin);
     QObject::connect(password, &CustomTextField::submitted, dialog, begin);
     dialog->open();

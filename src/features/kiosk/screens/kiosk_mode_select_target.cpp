@@ -94,25 +94,14 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
         m_contentLayout->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     }
 
-    m_pinLayer = new QWidget(this);
-    m_pinLayer->setObjectName(QStringLiteral("kioskPinLayer"));
-    m_pinLayer->hide();
-    auto *layerLayout = new QVBoxLayout(m_pinLayer);
-    m_pinCard = new QFrame(m_pinLayer);
-    m_pinCard->setObjectName(QStringLiteral("kioskPinCard"));
-    m_pinCard->setAttribute(Qt::WA_StyledBackground);
+    const StationPinPrompt prompt = buildStationPinPrompt(this, QStringLiteral("kiosk"), QMargins(20, 20, 20, 20));
+    m_pinLayer = prompt.layer;
+    m_pinCard = prompt.card;
+    m_pin = prompt.pin;
     m_pinCard->setStyleSheet(QStringLiteral("#kioskPinCard{background:%1;border-radius:12px;}")
                                  .arg(Theme::instance().colors().surface.name()));
-    auto *cardLayout = new QVBoxLayout(m_pinCard);
-    cardLayout->setContentsMargins(20, 20, 20, 20);
-    m_pin = new CustomTextField({.label = QStringLiteral("Pin"),
-                                 .keyboardType = CustomKeyboardType::integer,
-                                 .obscureText = true,
-                                 .revealToggle = true},
-                                m_pinCard);
-    m_pin->setObjectName(QStringLiteral("kioskPinField"));
     connect(m_pin, &CustomTextField::submitted, this, &KioskModeSelectTarget::confirmPin);
-    cardLayout->addWidget(m_pin);
+    QVBoxLayout *cardLayout = prompt.column;
     auto *buttons = new QHBoxLayout();
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), m_pinCard);
     cancel->setObjectName(QStringLiteral("pinCancelButton"));
@@ -127,7 +116,6 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     cardLayout->addLayout(buttons);
-    layerLayout->addWidget(m_pinCard, 0, Qt::AlignCenter);
 
     if (context.store)
         connect(context.store, &BlocBase::stateChanged, this, &KioskModeSelectTarget::onStore);

@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/click_release.h"
 #include "components/custom_text_field.h"
 #include "components/font_scale.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/masonry_layout.h"
+#include "components/page_scroll_area.h"
 #include "components/theme.h"
 #include "core/bloc/text_controller.h"
 #include "features/kiosk/blocs/kiosk_bloc.h"
@@ -42,7 +44,7 @@ void KioskTile::setFillColor(const QColor &color)
 
 void KioskTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tappable) {
+    if (isClickRelease(this, event) && m_tappable) {
         // Taken here, so that a tile inside a tappable panel does not also tap the panel.
         event->accept();
         Q_EMIT tapped();
@@ -148,9 +150,7 @@ namespace {
 // The step's content lies on the step area's own colour.
 QScrollArea *kioskScrollArea(QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(parent, QString());
     const QString surface = Theme::instance().colors().surface.name();
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:%1;}").arg(surface));
     scroll->viewport()->setAutoFillBackground(true);

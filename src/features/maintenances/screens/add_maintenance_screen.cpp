@@ -12,6 +12,7 @@
 #include "components/custom_app_bar.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -359,10 +360,7 @@ void AddMaintenanceScreen::render()
     const int page = int(std::ceil(state.offset / 25.0)) + 1;
     const int pages = int(std::ceil(state.documentCount / 25.0));
     m_pageButton->setText(QString::number(page) + QStringLiteral(" / ") + QString::number(pages));
-    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_historyRows);
     if (state.showHistory && state.maintenanceJobHistory) {
         for (const Job &job : *state.maintenanceJobHistory) {
             auto *row = new JobHistoryOverviewRow(job);

@@ -1,5 +1,6 @@
 #include "features/master_data/blocs/storage_place_bloc.h"
 
+#include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/state_with_status.h"
 #include "core/topics/topic_stream.h"
@@ -66,9 +67,7 @@ QCoro::Task<void> StoragePlaceBloc::onLoadBranches()
 {
     emitState(stateWithStatus(state(), StoragePlaceStatus::loading));
     try {
-        const QString search;
-        const auto [total, branches] = co_await guard(m_branches->queryBranchs(search, std::nullopt, 0));
-        Q_UNUSED(total);
+        const QList<Branch> branches = co_await guard(allBranches(*m_branches));
         StoragePlaceState loaded = state();
         loaded.status = StoragePlaceStatus::loaded;
         loaded.branches = branches;

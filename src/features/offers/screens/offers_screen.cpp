@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
@@ -16,6 +17,8 @@
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/offers/blocs/offer_bloc.h"
 #include "offer_components/offer_card.h"
@@ -62,7 +65,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             m_open();
     }
 
@@ -96,12 +99,8 @@ OffersScreen::OffersScreen(OfferBloc &bloc, OpenEditor openEditor, std::shared_p
     QToolButton *back = offers_screen::offersArrow(IconKind::arrowBack, QStringLiteral("backButton"), QString());
     connect(back, &QToolButton::clicked, this, &OffersScreen::settingsRequested);
     header->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Angebote"));
+    QLabel *title = pageTitleLabel(QStringLiteral("Angebote"));
     title->setObjectName(QStringLiteral("offersTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
     header->addWidget(title);
     auto *help = new QLabel();
     help->setObjectName(QStringLiteral("offersHelpIcon"));
@@ -137,10 +136,7 @@ OffersScreen::OffersScreen(OfferBloc &bloc, OpenEditor openEditor, std::shared_p
     paging->addWidget(next);
     outer->addLayout(paging);
 
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("offersScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(nullptr, QStringLiteral("offersScroll"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_grid = new QWidget();
     m_grid->setObjectName(QStringLiteral("offersGrid"));

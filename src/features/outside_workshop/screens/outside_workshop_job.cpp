@@ -10,10 +10,12 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -49,9 +51,7 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     m_bloc->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(this, QString());
     outer->addWidget(scroll);
     auto *page = new QWidget();
     scroll->setWidget(page);
@@ -210,10 +210,7 @@ void OutsideWorkshopJob::render()
 
 void OutsideWorkshopJob::renderHistory()
 {
-    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_historyRows);
     const QList<JobHistory> history = m_bloc->state().jobHistory.value_or(QList<JobHistory>());
     m_noHistory->setVisible(history.isEmpty());
     const ThemeColors &colors = themeColors();

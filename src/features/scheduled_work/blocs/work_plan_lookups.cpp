@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
@@ -44,10 +45,7 @@ bool stampedAtBranch(const QList<TrackedTime> &times)
 
 QCoro::Task<std::map<int, QString>> loadBranchNames(std::shared_ptr<BranchRepository> branches)
 {
-    const QString search;
-    const std::optional<int> all;
-    auto [total, list] = co_await branches->queryBranchs(search, all);
-    Q_UNUSED(total);
+    const QList<Branch> list = co_await allBranches(*branches);
     std::map<int, QString> names;
     for (const Branch &branch : list)
         names[branch.branchNumber] = branch.name;

@@ -18,6 +18,7 @@
 #include "components/form_dialog_column.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
@@ -71,9 +72,7 @@ QWidget *approvalsCard(const std::optional<User> &user, const QString &email, QW
     column->setSpacing(4);
     auto *name = new QLabel(approvalsName(user, email));
     name->setObjectName(QStringLiteral("nameLabel"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    makeBold(name);
     column->addWidget(name);
     column->addWidget(details);
     row->addLayout(column, 1);

@@ -12,11 +12,13 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
@@ -83,9 +85,7 @@ EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkS
     m_status = new QLabel();
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_status->setWordWrap(true);
-    QFont bold = m_status->font();
-    bold.setBold(true);
-    m_status->setFont(bold);
+    makeBold(m_status);
     layout->addWidget(m_status);
 
     buildButtons(layout);
@@ -302,10 +302,7 @@ QCoro::Task<void> EditTrackedTimeDialog::askPauseTime(int row, bool start)
 
 void EditTrackedTimeDialog::rebuildPauses()
 {
-    while (QLayoutItem *item = m_pauseRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_pauseRows);
     const bool editable = !m_form.hasRunningPause();
     if (m_form.pauses.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Keine Pausen"));

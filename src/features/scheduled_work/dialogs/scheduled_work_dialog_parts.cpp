@@ -10,6 +10,7 @@
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -87,9 +88,7 @@ QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &capti
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
     auto *captionLabel = new QLabel(caption);
-    QFont bold = captionLabel->font();
-    bold.setBold(true);
-    captionLabel->setFont(bold);
+    makeBold(captionLabel);
     auto *valueLabel = new QLabel();
     valueLabel->setObjectName(name + QStringLiteral("Label"));
     texts->addWidget(captionLabel);

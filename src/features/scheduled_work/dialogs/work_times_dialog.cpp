@@ -24,6 +24,7 @@
 #include "components/form_dialog_column.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "core/utils/enum_texts.h"
@@ -95,9 +96,7 @@ QWidget *workTimesTile(const QString &name, IconKind icon, const QString &label,
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     auto *valueLabel = new QLabel(value);
     valueLabel->setObjectName(QStringLiteral("valueLabel"));
-    QFont bold = valueLabel->font();
-    bold.setBold(true);
-    valueLabel->setFont(bold);
+    makeBold(valueLabel);
     if (color.isValid())
         valueLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     column->addWidget(caption);
@@ -177,9 +176,7 @@ WorkTimesDialog::WorkTimesDialog(ScheduledWorkBloc &plan, ApprovalsBloc *approva
     m_monthLabel->setObjectName(QStringLiteral("monthLabel"));
     m_monthLabel->setAlignment(Qt::AlignCenter);
     m_monthLabel->setFixedWidth(140);
-    QFont bold = m_monthLabel->font();
-    bold.setBold(true);
-    m_monthLabel->setFont(bold);
+    makeBold(m_monthLabel);
     m_next = new QToolButton();
     m_next->setObjectName(QStringLiteral("nextMonthButton"));
     m_next->setToolTip(QStringLiteral("Nächster Monat"));
@@ -278,10 +275,7 @@ void WorkTimesDialog::renderWorkers(const WorkTimesState &state)
 void WorkTimesDialog::renderSummary(const WorkTimesState &state)
 {
     QLayout *flow = m_summary->layout();
-    while (QLayoutItem *item = flow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(flow);
     const bool showSummary = state.summary && state.status != WorkTimesStatus::error;
     m_summary->setVisible(showSummary);
     if (showSummary) {
@@ -333,9 +327,7 @@ QFrame *WorkTimesDialog::workTimeCard(const TrackedTime &time, const std::map<in
     const QString day = formatWorkDay(time.startTime.toLocalTime().date());
     auto *dayLabel = new QLabel(day);
     dayLabel->setObjectName(QStringLiteral("dayLabel"));
-    QFont bold = dayLabel->font();
-    bold.setBold(true);
-    dayLabel->setFont(bold);
+    makeBold(dayLabel);
     heading->addWidget(dayLabel);
     heading->addWidget(trackedTimeStatusChip(time.status));
     heading->addStretch();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "api_repository/unauthorized_notifier.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
@@ -64,7 +65,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             Q_EMIT clicked();
     }
 };

@@ -13,6 +13,7 @@
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "navigation/home/home_bloc.h"
@@ -58,9 +59,7 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     setObjectName(QStringLiteral("localSettingsScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(this, QString());
     outer->addWidget(scroll);
     auto *content = new QWidget;
     scroll->setWidget(content);

@@ -129,11 +129,7 @@ void PartnerScreen::showBusy(bool busy)
 void PartnerScreen::rebuild()
 {
     m_columns = std::max(1, window()->width() / 300);
-    while (QLayoutItem *item = m_gridLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_gridLayout);
     QList<QWidget *> cells;
     for (const PartnerConfiguration &configuration : m_shown.partnerConfigurations)
         cells << partnerCard(configuration);

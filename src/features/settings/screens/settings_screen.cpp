@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include "assets/assets.h"
+#include "components/click_release.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/settings_grid.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -82,7 +84,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             Q_EMIT versionRequested();
     }
 
@@ -111,14 +113,7 @@ SettingsScreen::SettingsScreen(std::function<SettingsHubView()> read, QWidget *p
     , m_read(std::move(read))
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("settingsScroll"));
     auto *holder = new QWidget;
     scroll->setWidget(holder);
     m_column = new QVBoxLayout(holder);

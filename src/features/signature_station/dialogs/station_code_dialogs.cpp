@@ -13,23 +13,15 @@
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
 #include "components/pattern_lock.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 
 namespace signature_station {
 
 namespace {
-
-QLabel *codeDialogTitle(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    QFont font = title->font();
-    font.setPixelSize(25);
-    font.setBold(true);
-    title->setFont(font);
-    return title;
-}
 
 QLabel *codeDialogGrey(const QString &text, QWidget *parent)
 {
@@ -43,7 +35,7 @@ QLabel *codeDialogGrey(const QString &text, QWidget *parent)
 void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &title)
 {
     auto *row = new QHBoxLayout();
-    row->addWidget(codeDialogTitle(title, body), 1);
+    row->addWidget(pageTitleLabel(title, body), 1);
     auto *close = iconToolButton(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)), QStringLiteral("closeIconButton"),
                                  QString(), 28, body);
     QObject::connect(close, &QToolButton::clicked, body, &CodeDialogBody::done);
@@ -55,9 +47,7 @@ void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &
 QHBoxLayout *codeDialogButtons(QWidget *body, QVBoxLayout *layout, ContainerIconButton **confirm,
                                ContainerIconButton **other)
 {
-    auto *scroll = new QScrollArea(body);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea *scroll = framelessScrollArea(body, QString());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto *strip = new QWidget();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "components/check_mark_animation.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -100,7 +101,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped)
+        if (isClickRelease(this, event) && m_tapped)
             m_tapped();
     }
 
@@ -220,23 +221,12 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
     });
 
     // The PIN prompt over the blurred page.
-    m_pinLayer = new QWidget(this);
-    m_pinLayer->setObjectName(QStringLiteral("stationPinLayer"));
-    m_pinLayer->hide();
-    auto *layerLayout = new QVBoxLayout(m_pinLayer);
-    m_pinCard = new QFrame(m_pinLayer);
-    m_pinCard->setObjectName(QStringLiteral("stationPinCard"));
-    m_pinCard->setAttribute(Qt::WA_StyledBackground);
-    auto *cardLayout = new QVBoxLayout(m_pinCard);
-    cardLayout->setContentsMargins(20, 10, 20, 20);
-    m_pin = new CustomTextField({.label = QStringLiteral("Pin"),
-                                 .keyboardType = CustomKeyboardType::integer,
-                                 .obscureText = true,
-                                 .revealToggle = true},
-                                m_pinCard);
-    m_pin->setObjectName(QStringLiteral("stationPinField"));
+    const StationPinPrompt prompt = buildStationPinPrompt(this, QStringLiteral("station"), QMargins(20, 10, 20, 20));
+    m_pinLayer = prompt.layer;
+    m_pinCard = prompt.card;
+    m_pin = prompt.pin;
     connect(m_pin, &CustomTextField::submitted, this, &SignatureScreen::confirmPin);
-    cardLayout->addWidget(m_pin);
+    QVBoxLayout *cardLayout = prompt.column;
     cardLayout->addSpacing(20);
     auto *buttons = new QHBoxLayout();
     auto *cancel = new ContainerIconButton({.text = QStringLiteral("Abbrechen"),
@@ -256,7 +246,6 @@ SignatureScreen::SignatureScreen(SignatureBloc *bloc, StoreBloc *store, QWidget 
     buttons->addStretch(1);
     buttons->addWidget(confirm);
     cardLayout->addLayout(buttons);
-    layerLayout->addWidget(m_pinCard, 0, Qt::AlignCenter);
 
     connect(m_bloc, &BlocBase::stateChanged, this, &SignatureScreen::onState);
     connect(&Theme::instance(), &Theme::changed, this, [this] {

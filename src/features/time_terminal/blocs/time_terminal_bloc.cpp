@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
@@ -134,10 +135,7 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
 {
     emitState(state().copyWith({.status = TimeTerminalStatus::loading}));
     try {
-        const QString search;
-        const std::optional<int> all;
-        auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
-        Q_UNUSED(total);
+        QList<Branch> branches = co_await guard(allBranches(*m_branches));
         std::stable_sort(branches.begin(), branches.end(),
                          [](const Branch &a, const Branch &b) { return a.branchNumber < b.branchNumber; });
         if (branches.size() < 2) {

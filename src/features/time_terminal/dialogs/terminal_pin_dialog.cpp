@@ -10,6 +10,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 
 namespace time_terminal {
@@ -42,13 +43,9 @@ TerminalPinDialog::TerminalPinDialog(Config config, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     auto *head = new QHBoxLayout();
-    auto *title = new QLabel(m_config.title);
+    QLabel *title = pageTitleLabel(m_config.title);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setWordWrap(true);
-    QFont font = title->font();
-    font.setPixelSize(25);
-    font.setBold(true);
-    title->setFont(font);
     auto *close = new QToolButton();
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));

@@ -17,6 +17,7 @@
 #include "components/display_elements.h"
 #include "components/font_scale.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "core/json/wire.h"
@@ -296,12 +297,8 @@ QHBoxLayout *TerminalStampDialog::buildHead()
     const TerminalEmployee shown = m_stamped.value_or(m_employee);
     head->addWidget(new TerminalAvatar(shown, 60));
     auto *names = new QVBoxLayout();
-    auto *name = new QLabel(terminalFullName(shown));
+    QLabel *name = pageTitleLabel(terminalFullName(shown));
     name->setObjectName(QStringLiteral("nameLabel"));
-    QFont big = name->font();
-    big.setPixelSize(25);
-    big.setBold(true);
-    name->setFont(big);
     auto *state = new QLabel(terminalStateLabel(shown));
     state->setObjectName(QStringLiteral("stateLabel"));
     state->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(terminalStateColour(shown.state).name()));

@@ -1,5 +1,6 @@
 #include "features/workers/blocs/worker_bloc.h"
 
+#include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
@@ -42,10 +43,7 @@ QCoro::Task<void> WorkerBloc::onLoadBranches()
     emitState(state().copyWith({.status = WorkerStatus::loading}));
     try {
         // Every branch, so that a worker of the 26th branch still shows it.
-        const QString search;
-        const std::optional<int> all;
-        auto [total, branches] = co_await guard(m_branches->queryBranchs(search, all));
-        Q_UNUSED(total);
+        const QList<Branch> branches = co_await guard(allBranches(*m_branches));
         emitState(state().copyWith({.branches = branches}));
     } catch (const BlocClosed &) {
         throw;

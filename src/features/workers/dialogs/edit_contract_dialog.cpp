@@ -16,6 +16,7 @@
 #include "components/editor_page.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 
@@ -84,12 +85,9 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
 void EditContractDialog::buildHeading(QVBoxLayout *layout)
 {
     auto *head = new QHBoxLayout();
-    auto *title = new QLabel(m_contract ? QStringLiteral("Vertrag bearbeiten") : QStringLiteral("Vertrag hinzufügen"));
+    QLabel *title =
+        pageTitleLabel(m_contract ? QStringLiteral("Vertrag bearbeiten") : QStringLiteral("Vertrag hinzufügen"));
     title->setObjectName(QStringLiteral("titleLabel"));
-    QFont big = title->font();
-    big.setPixelSize(25);
-    big.setBold(true);
-    title->setFont(big);
     auto *close = iconToolButton(kitIcon(IconKind::cancel, themeColors().onSurface), QStringLiteral("closeButton"));
     connect(close, &QToolButton::clicked, this, [this] { Q_EMIT finished(false); });
     head->addWidget(title, 1);

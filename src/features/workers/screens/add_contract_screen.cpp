@@ -16,6 +16,7 @@
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "core/utils/text_helpers.h"
@@ -128,9 +129,7 @@ void AddContractScreen::render()
             new QLabel(addContractDate(contract.startDate) + QStringLiteral(" - ") +
                        (contract.endDate ? addContractDate(*contract.endDate) : QStringLiteral("unbefristet")));
         period->setObjectName(QStringLiteral("periodLabel"));
-        QFont bold = period->font();
-        bold.setBold(true);
-        period->setFont(bold);
+        makeBold(period);
         head->addWidget(period);
         if (isActive) {
             auto *badge = new QLabel(QStringLiteral("Aktiv"));

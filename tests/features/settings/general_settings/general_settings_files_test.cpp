@@ -1,11 +1,15 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "features/settings/general_settings/blocs/additional_pdfs_bloc.h"
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
+#include "features/settings/general_settings/screens/general_settings_additional_pdfs_screen.h"
 #include "general_settings_fixture.h"
 #include "platform/logo_compression.h"
+#include "support/run_until_idle.h"
+#include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
 using namespace settings;
@@ -206,6 +210,33 @@ private Q_SLOTS:
         // Rebuilt from the answer: the new row has its id now.
         QVERIFY(!bloc.state().itemsData[1].pdf.shopAdditionalPdfId().isEmpty());
         QVERIFY(!bloc.state().itemsData[0].file);
+    }
+
+    // The page's picker: the add button's file becomes a new row, a row's box replaces that row's file,
+    // and a cancelled pick changes nothing.
+    void furtherPdfsArePickedIntoNewOrExistingRows()
+    {
+        AdditionalPdfsBloc bloc(f().repository, f().currentShop());
+        auto dialogs = std::make_shared<ScriptedDialogService>();
+        GeneralSettingsAdditionalPdfsScreen page(bloc, dialogs);
+        page.show();
+        QCOMPARE(bloc.state().itemsData.size(), 1);
+
+        const QString added = writeFile(QStringLiteral("AGB.pdf"), QByteArray("%PDF-agb"));
+        dialogs->openFileAnswers.enqueue(added);
+        page.findChild<QAbstractButton *>(QStringLiteral("addPdfButton"))->click();
+        QTRY_COMPARE(bloc.state().itemsData.size(), 2);
+        QCOMPARE(bloc.state().itemsData[1].file, std::optional<QString>(added));
+
+        const QString replacing = writeFile(QStringLiteral("neu.pdf"), QByteArray("%PDF-neu"));
+        dialogs->openFileAnswers.enqueue(replacing);
+        page.findChild<QAbstractButton *>(QStringLiteral("pdf0BoxButton"))->click();
+        QTRY_COMPARE(bloc.state().itemsData[0].file, std::optional<QString>(replacing));
+        QCOMPARE(bloc.state().itemsData.size(), 2);
+
+        page.findChild<QAbstractButton *>(QStringLiteral("addPdfButton"))->click();
+        runUntilIdle();
+        QCOMPARE(bloc.state().itemsData.size(), 2);
     }
 
     void removingARowSendsTheListWithoutIt()

@@ -16,6 +16,8 @@
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "device_repository/device_repository.h"
@@ -72,9 +74,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
     top->addWidget(cancel);
     outer->addLayout(top);
 
-    m_scroll = new QScrollArea();
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = framelessScrollArea(nullptr, QString());
     // The dialog's surface shows through, as behind the cancel icon above.
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -115,12 +115,7 @@ EditGroupsDialog::EditGroupsDialog(FooterBloc &bloc, int index, const ShopNotice
 
 void EditGroupsDialog::buildCategory(QVBoxLayout *column)
 {
-    auto *title = new QLabel(QStringLiteral("Regeln bearbeiten"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    column->addWidget(pageTitleLabel(QStringLiteral("Regeln bearbeiten")));
     column->addWidget(formExplanation(
         QStringLiteral("Bearbeiten Sie hier die Regeln, nach denen der Hinweistext angezeigt werden soll.\n(Geben Sie "
                        "keine Geräte / Fehler an, wird der Text immer angezeigt)")));

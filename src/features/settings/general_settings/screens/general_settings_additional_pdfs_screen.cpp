@@ -40,7 +40,7 @@ GeneralSettingsAdditionalPdfsScreen::GeneralSettingsAdditionalPdfsScreen(Additio
     form()->addSpacing(10);
     auto *add = new DottedAddButton();
     add->setObjectName(QStringLiteral("addPdfButton"));
-    connect(add, &QAbstractButton::clicked, this, [this] { addPdf(); });
+    connect(add, &QAbstractButton::clicked, this, [this] { pickPdf(std::nullopt); });
     form()->addWidget(add);
     finishForm();
     connect(this, &SettingsPageFrame::saveRequested, this, [this] {
@@ -73,7 +73,7 @@ void GeneralSettingsAdditionalPdfsScreen::rebuildRows()
         box->setCursor(Qt::PointingHandCursor);
         box->setStyleSheet(
             QStringLiteral("QToolButton { border-radius: 8px; border: none; background: rgba(158,158,158,128); }"));
-        connect(box, &QToolButton::clicked, this, [this, index] { replacePdf(index); });
+        connect(box, &QToolButton::clicked, this, [this, index] { pickPdf(index); });
         line->addWidget(box);
 
         CustomTextField::Options options;
@@ -122,25 +122,18 @@ void GeneralSettingsAdditionalPdfsScreen::onState()
                     QStringLiteral("die weiteren PDFs wurden erfolgreich gespeichert"));
 }
 
-QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::addPdf()
+QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::pickPdf(std::optional<int> replacing)
 {
     QPointer<GeneralSettingsAdditionalPdfsScreen> self(this);
     const QString path =
         co_await m_dialogs->pickOpenFile(this, QStringLiteral("PDF wählen"), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!self)
         co_return;
-    self->m_bloc.add(AdditionalPdfsEvent::AddElement{path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
-}
-
-QCoro::Task<void> GeneralSettingsAdditionalPdfsScreen::replacePdf(int index)
-{
-    QPointer<GeneralSettingsAdditionalPdfsScreen> self(this);
-    const QString path =
-        co_await m_dialogs->pickOpenFile(this, QStringLiteral("PDF wählen"), QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!self)
-        co_return;
-    self->m_bloc.add(
-        AdditionalPdfsEvent::ReplaceFile{index, path.isEmpty() ? std::nullopt : std::optional<QString>(path)});
+    const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    if (replacing)
+        self->m_bloc.add(AdditionalPdfsEvent::ReplaceFile{*replacing, file});
+    else
+        self->m_bloc.add(AdditionalPdfsEvent::AddElement{file});
 }
 
 } // namespace settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -24,8 +25,8 @@ public:
     GeneralSettingsAdditionalPdfsScreen(AdditionalPdfsBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                         QWidget *parent = nullptr);
 
-    QCoro::Task<void> addPdf();
-    QCoro::Task<void> replacePdf(int index);
+    // Asks for a PDF; it becomes a new row, or with `replacing` that row's file.
+    QCoro::Task<void> pickPdf(std::optional<int> replacing);
     QList<CustomTextField *> nameFields() const { return m_fields; }
 
 private:

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/calendar_settings_bloc.h"
@@ -168,10 +169,7 @@ QWidget *GeneralSettingsCalendarScreen::rowCard(int index)
 void GeneralSettingsCalendarScreen::rebuild()
 {
     QLayout *layout = m_content->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(layout);
     m_rowFields.clear();
     const CalendarSettingsState &state = m_bloc.state();
     m_shownKey = calendarScreenKey(state);

@@ -8,8 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
+#include "components/plain_label.h"
 #include "core/utils/enum_texts.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 #include "features/settings/general_settings/dialogs/edit_extra_field_dialog.h"
@@ -45,7 +48,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (isClickRelease(this, event))
             m_tapped();
     }
 
@@ -85,10 +88,7 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
 void GeneralSettingsExtraFieldScreen::rebuildCards()
 {
     QLayout *layout = m_cards->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(layout);
     const QList<ExtraField> &fields = m_bloc.state().extraFields;
     for (int i = 0; i < fields.size(); ++i) {
         const ExtraField &field = fields[i];
@@ -98,9 +98,7 @@ void GeneralSettingsExtraFieldScreen::rebuildCards()
         row->setContentsMargins(15, 10, 10, 10);
         auto *text = new QVBoxLayout();
         auto *name = new QLabel(field.fieldName);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
+        makeBold(name);
         text->addWidget(name);
         auto *description = new QLabel(field.description.value_or(QStringLiteral("Keine Beschreibung")));
         description->setEnabled(false);

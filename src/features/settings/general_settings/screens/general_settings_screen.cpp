@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "components/icons.h"
+#include "components/page_scroll_area.h"
+#include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -144,9 +146,7 @@ GeneralSettingsScreen::GeneralSettingsScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = framelessScrollArea(nullptr, QString());
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 15, 20, 20);
@@ -161,12 +161,8 @@ GeneralSettingsScreen::GeneralSettingsScreen(QWidget *parent)
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QToolButton::clicked, this, &GeneralSettingsScreen::backRequested);
     header->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Allgemeine Einstellungen"));
+    QLabel *title = pageTitleLabel(QStringLiteral("Allgemeine Einstellungen"));
     title->setObjectName(QStringLiteral("titleLabel"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
     header->addWidget(title, 1);
     column->addLayout(header);
     column->addSpacing(10);
