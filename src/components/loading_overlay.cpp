@@ -17,39 +17,55 @@ namespace {
 // size held the UI thread for tens of milliseconds each time a busy overlay came up.
 constexpr int backdropScale = 4;
 
+// The mean of two or three premultiplied pixels, channel by channel, rounded down. The divisors are
+// constants, which the compiler turns into multiplications: divided by a count known only at run time,
+// the blur of a window's backdrop spent most of its time in divisions.
+QRgb meanOfTwo(QRgb a, QRgb b)
+{
+    return qRgba((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2,
+                 (qAlpha(a) + qAlpha(b)) / 2);
+}
+
+QRgb meanOfThree(QRgb a, QRgb b, QRgb c)
+{
+    return qRgba((qRed(a) + qRed(b) + qRed(c)) / 3, (qGreen(a) + qGreen(b) + qGreen(c)) / 3,
+                 (qBlue(a) + qBlue(b) + qBlue(c)) / 3, (qAlpha(a) + qAlpha(b) + qAlpha(c)) / 3);
+}
+
+// The mean of a pixel and those of its two neighbours that exist (`before`, `after` may be null).
+QRgb meanAround(const QRgb *before, QRgb pixel, const QRgb *after)
+{
+    if (before && after)
+        return meanOfThree(*before, pixel, *after);
+    if (before)
+        return meanOfTwo(*before, pixel);
+    if (after)
+        return meanOfTwo(pixel, *after);
+    return pixel;
+}
+
 // One pass of a box blur of radius 1 along the rows (or, with `vertical`, the columns) of a premultiplied
 // picture. Three passes each way come close to a Gaussian of sigma 1.4: sigma 5 at the quarter size.
+// Both run row by row, through the picture's memory in order.
 QImage boxBlurPass(const QImage &source, bool vertical)
 {
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    const uchar *in = source.constBits();
-    uchar *out = result.bits();
-    const qsizetype inLine = source.bytesPerLine();
-    const qsizetype outLine = result.bytesPerLine();
-    const int lines = vertical ? source.width() : source.height();
-    const int length = vertical ? source.height() : source.width();
-    const auto pixelAt = [&](int line, int at) {
-        return vertical ? reinterpret_cast<const QRgb *>(in + at * inLine)[line]
-                        : reinterpret_cast<const QRgb *>(in + line * inLine)[at];
+    const int width = source.width();
+    const int height = source.height();
+    const auto rowOf = [&source](int y) {
+        return reinterpret_cast<const QRgb *>(source.constScanLine(y));
     };
-    for (int line = 0; line < lines; ++line) {
-        for (int at = 0; at < length; ++at) {
-            int alpha = 0, red = 0, green = 0, blue = 0;
-            const int first = qMax(0, at - 1);
-            const int last = qMin(length - 1, at + 1);
-            for (int near = first; near <= last; ++near) {
-                const QRgb pixel = pixelAt(line, near);
-                alpha += qAlpha(pixel);
-                red += qRed(pixel);
-                green += qGreen(pixel);
-                blue += qBlue(pixel);
-            }
-            const int count = last - first + 1;
-            const QRgb blurred = qRgba(red / count, green / count, blue / count, alpha / count);
-            if (vertical)
-                reinterpret_cast<QRgb *>(out + at * outLine)[line] = blurred;
-            else
-                reinterpret_cast<QRgb *>(out + line * outLine)[at] = blurred;
+    for (int y = 0; y < height; ++y) {
+        const QRgb *row = rowOf(y);
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+        if (vertical) {
+            const QRgb *above = y > 0 ? rowOf(y - 1) : nullptr;
+            const QRgb *below = y + 1 < height ? rowOf(y + 1) : nullptr;
+            for (int x = 0; x < width; ++x)
+                out[x] = meanAround(above ? above + x : nullptr, row[x], below ? below + x : nullptr);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = meanAround(x > 0 ? row + x - 1 : nullptr, row[x], x + 1 < width ? row + x + 1 : nullptr);
         }
     }
     return result;

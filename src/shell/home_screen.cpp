@@ -48,14 +48,13 @@ namespace {
 constexpr int cardMargin = 7;
 constexpr int cardRadius = 7;
 
-// The shop's own logo when the shop has one and its bytes were fetched with the shop.
-QPixmap shopLogo(const std::optional<Shop> &shop)
+// The bytes of the shop's own logo when the shop has one and they were fetched with the shop; none
+// otherwise.
+QByteArray shopLogoBytes(const std::optional<Shop> &shop)
 {
     if (!shop || !shop->shopFiles || !shop->shopFiles->logoUrl)
         return {};
-    QPixmap logo;
-    loadPicture(logo, cache().value(ShopCacheKey::logoBytes).toByteArray());
-    return logo;
+    return cache().value(ShopCacheKey::logoBytes).toByteArray();
 }
 
 } // namespace
@@ -223,7 +222,16 @@ void HomeScreen::applyStore()
     if (m_sideBar) {
         m_sideBar->setEntries(sideBarEntries(state.store));
         m_sideBar->setWarningPartsCount(state.statisticDocument ? state.statisticDocument->warningPartsCount : 0);
-        m_sideBar->setLogo(shopLogo(state.store));
+        // The shop's state changes many times after signing in (workers, statistics, versions): the
+        // logo is read from its bytes only when they are new.
+        const QByteArray logoBytes = shopLogoBytes(state.store);
+        if (!m_sideBarLogo || *m_sideBarLogo != logoBytes) {
+            m_sideBarLogo = logoBytes;
+            QPixmap logo;
+            if (!logoBytes.isEmpty())
+                loadPicture(logo, logoBytes);
+            m_sideBar->setLogo(logo);
+        }
         m_sideBar->setWorkshopText(workshopNumberText(state.store));
     }
     if (m_topBar)

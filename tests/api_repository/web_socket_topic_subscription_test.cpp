@@ -222,6 +222,28 @@ private Q_SLOTS:
         QVERIFY2(*handedOnBeforeATurn < burst, QByteArray::number(*handedOnBeforeATurn));
     }
 
+    // A long burst with one frame of hundreds of kilobytes in it arrives whole and in order. (A socket
+    // that took only a bounded part of the connection at a time would wait for that frame forever.)
+    void aLongBurstWithAHugeFrameArrivesWholeAndInOrder()
+    {
+        listen();
+        QTRY_VERIFY(subscribed());
+        const std::string longName(300 * 1024, 'x');
+        constexpr int burst = 400;
+        for (int i = 0; i < burst; ++i) {
+            const std::string mail = "k" + std::to_string(i) + "@example.de";
+            const std::string name = i == burst / 2 ? longName : std::string(700, char('a' + i % 26));
+            backend().publish(QStringLiteral("users"), QStringLiteral("update"), user(mail.c_str(), name.c_str()));
+        }
+        QVERIFY(sentinelArrives());
+        QCOMPARE(m_received->events.size(), burst + 1);
+        for (int i = 0; i < burst; ++i) {
+            QCOMPARE(m_received->users.at(i).email, QStringLiteral("k%1@example.de").arg(i));
+            QCOMPARE(m_received->users.at(i).firstName.size(), i == burst / 2 ? 300 * 1024 : 700);
+        }
+        QCOMPARE(m_received->users.at(burst / 2).firstName, QString::fromStdString(longName));
+    }
+
     void malformedFramesAreLoggedAndTheStreamGoesOn()
     {
         listen();

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -290,6 +292,34 @@ private Q_SLOTS:
         QTRY_COMPARE(pageTitle(), u"Kunden"_s);
         QTest::mouseClick(bar->findChild<QToolButton *>(u"sideBarToggleButton"_s), Qt::LeftButton);
         QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
+    }
+
+    // The shop's logo stands in the side bar's head; one replaced meanwhile (in the settings) takes its
+    // place with the shop's next state.
+    void theSideBarShowsTheShopsLogoAndTheOneThatReplacesIt()
+    {
+        const auto png = [](const QColor &colour) {
+            QImage image(160, 64, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        cache().insert(ShopCacheKey::logoBytes, png(Qt::red));
+        open({.logoUrl = u"https://files.example.de/logo.png"_s});
+        auto *logo = m_screen->sideBar()->findChild<QLabel *>(u"sideBarLogoLabel"_s);
+        QVERIFY(logo);
+        const auto centre = [logo] {
+            const QImage shown = logo->pixmap().toImage();
+            return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        };
+        QCOMPARE(centre(), QColor(Qt::red));
+
+        cache().insert(ShopCacheKey::logoBytes, png(Qt::blue));
+        m_store->add(GetStore{});
+        QTRY_COMPARE(centre(), QColor(Qt::blue));
     }
 
     void theProfileEditorOpensOnlyWithTheBranches()

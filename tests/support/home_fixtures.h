@@ -13,12 +13,13 @@ struct HomeShopOptions {
     bool reducedColor = false;
     QString primaryColor = QStringLiteral("#ff1565c0");
     QString secondaryColor = QStringLiteral("#ffff8f00");
+    std::optional<QString> logoUrl{};
 };
 
 // A complete shop record; with `enableMaintenance` given it carries a details record too.
 inline Json homeShopRecord(int shopNumber, const HomeShopOptions &options = {})
 {
-    Json shop = shopRecord(shopNumber, QStringLiteral("Handyklinik Nord"));
+    Json shop = shopRecord(shopNumber, QStringLiteral("Handyklinik Nord"), options.logoUrl);
     shop["primary_color"] = options.primaryColor.toStdString();
     shop["secondary_color"] = options.secondaryColor.toStdString();
     if (options.enableMaintenance) {

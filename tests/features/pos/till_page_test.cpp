@@ -2,10 +2,13 @@
 // paying in cash, by card and split, the keyboard and scanner, the catalogue, the till's buttons and
 // menu, the listener's notices and the till as a dialog.
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -314,6 +317,56 @@ private Q_SLOTS:
         QTRY_COMPARE(m_rig->state().partQuery, u"Ak"_s);
         m_rig->bloc->add(ChangePosTab{false});
         QTRY_COMPARE(search->text(), QString());
+    }
+
+    // The catalogue's tiles come a few at a time and page after page: they stand in the parts' order one
+    // below the other, every one shown; a new search leaves only its own.
+    void catalogueTilesStandInTheirPartsOrder()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        for (int i = 0; i < 140; ++i)
+            m_rig->parts->catalogue << tillScreenPart(QString::number(300000 + i), u"Teil %1"_s.arg(i), 1 + i, 2);
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        while (m_rig->state().parts.value_or(QList<Part>()).size() < 140) {
+            const qsizetype loaded = m_rig->state().parts.value_or(QList<Part>()).size();
+            m_rig->bloc->add(PosLoadParts{m_rig->state().partQuery});
+            QTRY_VERIFY(m_rig->state().parts.value_or(QList<Part>()).size() > loaded);
+        }
+        QTRY_COMPARE(page.shownTileCount(), 140);
+        auto *list = page.findChild<QScrollArea *>(u"catalogueList"_s);
+        QVERIFY(list);
+        // Name and top edge of every shown tile, within the list, top to bottom.
+        const auto shownTiles = [list] {
+            QList<std::pair<int, QString>> shown;
+            for (QWidget *tile : list->widget()->findChildren<QWidget *>(u"partTile"_s)) {
+                if (tile->isVisible())
+                    shown << std::pair{tile->mapTo(list->widget(), QPoint(0, 0)).y(),
+                                       tile->findChild<QLabel *>(u"partNameLabel"_s)->text()};
+            }
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        QTRY_COMPARE(shownTiles().size(), 140);
+        const QList<std::pair<int, QString>> tiles = shownTiles();
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles.at(i).second, u"Teil %1"_s.arg(i));
+            if (i > 0)
+                QVERIFY2(tiles.at(i).first > tiles.at(i - 1).first, qPrintable(tiles.at(i).second));
+        }
+
+        auto *search = page.findChild<CustomTextField *>(u"searchField"_s);
+        search->focusInput();
+        QTest::keyClicks(search->inputWidget(), u"Teil 13"_s);
+        QTRY_COMPARE(m_rig->state().partQuery, u"Teil 13"_s);
+        QTRY_COMPARE(m_rig->state().parts.value_or(QList<Part>()).size(), 11); // 13 and 130 to 139
+        QTRY_COMPARE(page.shownTileCount(), 11);
+        QTRY_COMPARE(shownTiles().size(), 11);
+        for (const auto &[top, name] : shownTiles())
+            QVERIFY2(name.startsWith(u"Teil 13"_s), qPrintable(name));
     }
 
     void secondHandDevicesShowTheirPictureAndSell()

@@ -99,7 +99,10 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
     connect(&m_bloc, &BlocBase::stateChanged, this, &CsvImportScreen::onState);
     m_shown = m_bloc.state();
     onState();
-    renderAssignment();
+    // Without a file the steps stay hidden and the cards would be built again for its columns; built
+    // now, they would still be laid out when the busy overlay pictures the page for its backdrop.
+    if (m_shown.csvFile)
+        renderAssignment();
 }
 
 void CsvImportScreen::confirmImport()
@@ -172,14 +175,16 @@ void CsvImportScreen::onState()
     const bool loading = state.status == CsvImportStatus::loading;
     m_file->setPickEnabled(!loading);
     m_file->setFile(state.csvFile);
-    m_steps->setVisible(state.csvFile.has_value());
     {
         const QSignalBlocker quiet(m_wipeSwitch);
         static_cast<QCheckBox *>(m_wipeSwitch)->setChecked(state.wipe);
     }
     m_wipeSwitch->setStyleSheet(state.wipe ? QStringLiteral("QCheckBox { color: #d32f2f; }") : QString());
+    // The cards of a newly read file are built while the steps are still hidden, so that they show with
+    // the steps in one go: each card shown on its own would lay out the whole page again.
     if (previous.csvImportAttributes != state.csvImportAttributes || previous.csvColumns != state.csvColumns)
         renderAssignment();
+    m_steps->setVisible(state.csvFile.has_value());
 
     updateLoadingOverlay(m_overlay, this, loading, state.message);
 

@@ -463,12 +463,13 @@ void Pos::addPendingPartTiles()
     // milliseconds' worth at a time, one slice a turn of the event loop, so that the till answers
     // between them and lays out and draws what is built.
     constexpr qint64 sliceNs = 4'000'000;
-    if (!m_shownParts)
+    if (!m_shownParts || m_tileWidgets.size() == m_shownParts->size())
         return;
     QElapsedTimer slice;
     slice.start();
+    QVBoxLayout *batch = openTileBatch();
     while (m_tileWidgets.size() < m_shownParts->size()) {
-        addPartTile(m_shownParts->at(m_tileWidgets.size()));
+        addPartTile(m_shownParts->at(m_tileWidgets.size()), batch);
         if (slice.nsecsElapsed() > sliceNs)
             break;
     }
@@ -504,9 +505,9 @@ void Pos::showAvailability(const PosState &state)
     }
 }
 
-void Pos::addPartTile(const Part &part)
+void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
 {
-    auto *tile = new pos_ui::Panel(m_list->widget());
+    auto *tile = new pos_ui::Panel(batch->parentWidget());
     tile->setObjectName(QStringLiteral("partTile"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 8, 8);
@@ -546,7 +547,7 @@ void Pos::addPartTile(const Part &part)
     });
     row->addWidget(star);
     pos_ui::onLeftClick(tile, [this, part] { addPart(part); });
-    appendTile(tile, availability);
+    appendTile(batch, tile, availability);
 }
 
 void Pos::renderDevices(const PosState &state)
@@ -559,8 +560,9 @@ void Pos::renderDevices(const PosState &state)
     m_shownTab = false;
     m_shownParts.reset();
     m_shownDevices = devices;
+    QVBoxLayout *batch = devices.isEmpty() ? nullptr : openTileBatch();
     for (const BoughtDevice &device : devices) {
-        auto *tile = new pos_ui::Panel(m_list->widget());
+        auto *tile = new pos_ui::Panel(batch->parentWidget());
         tile->setObjectName(QStringLiteral("deviceTile"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
@@ -577,13 +579,28 @@ void Pos::renderDevices(const PosState &state)
         row->addLayout(tilePriceColumn(device.projectedSalePrice,
                                        device.isB2b ? QStringLiteral("19,00 %") : QStringLiteral("0,00 %"), tile));
         pos_ui::onLeftClick(tile, [this, device] { addBoughtDevice(device); });
-        appendTile(tile, nullptr);
+        appendTile(batch, tile, nullptr);
     }
 }
 
-void Pos::appendTile(QWidget *tile, QLabel *availability)
+QVBoxLayout *Pos::openTileBatch()
 {
-    m_tiles->insertWidget(int(m_tileWidgets.size()), tile);
+    // Tiles go into the list a batch at a time, each batch a widget of its own that is shown once, with
+    // its tiles, in the next turn of the event loop. Shown one by one, every tile laid out the whole
+    // catalogue again on its way in: a widget that becomes visible brings its parents' layouts up to
+    // date, and the tile shown before had just put the list's layout out of date.
+    auto *batch = new QWidget(m_list->widget());
+    batch->setObjectName(QStringLiteral("tileBatch"));
+    auto *column = new QVBoxLayout(batch);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(m_tiles->spacing());
+    m_tiles->insertWidget(m_tiles->count() - 1, batch);
+    return column;
+}
+
+void Pos::appendTile(QVBoxLayout *batch, QWidget *tile, QLabel *availability)
+{
+    batch->addWidget(tile);
     m_tileWidgets << tile;
     m_availabilityLabels << availability;
     m_availability << std::numeric_limits<int>::min();

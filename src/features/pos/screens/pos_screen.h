@@ -56,10 +56,11 @@ private:
     void renderCatalogue(const PosState &state);
     void renderParts(const PosState &state);
     void renderDevices(const PosState &state);
-    void addPartTile(const Part &part);
+    void addPartTile(const Part &part, QVBoxLayout *batch);
     void addPendingPartTiles();
     void showAvailability(const PosState &state);
-    void appendTile(QWidget *tile, QLabel *availability);
+    QVBoxLayout *openTileBatch();
+    void appendTile(QVBoxLayout *batch, QWidget *tile, QLabel *availability);
     QWidget *buildTillColumn();
     QToolButton *buildTillMenu(QWidget *till);
     void addTillButtons(QWidget *till, QVBoxLayout *tillLayout);
