@@ -898,6 +898,26 @@ void CustomDataTable::buildCellWidgets(int first, int last)
     }
 }
 
+// Measuring a text lays it out (shaping it): the widths found are kept, as the same texts come back on
+// every page (a status, a storage place) and with every refresh of the same page.
+int CustomDataTable::textWidth(const QString &text, bool bold)
+{
+    constexpr qsizetype kept = 4096;
+    if (m_table->font() != m_measuredFont || m_textWidths[0].size() + m_textWidths[1].size() > kept) {
+        m_measuredFont = m_table->font();
+        m_textWidths[0].clear();
+        m_textWidths[1].clear();
+    }
+    QHash<QString, int> &widths = m_textWidths[bold ? 1 : 0];
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    QFont font = m_measuredFont;
+    font.setBold(bold);
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
+}
+
 void CustomDataTable::fitColumns()
 {
     // Each column gets what its heading and its widest entry (up to a limit) need; spare width goes to
@@ -905,10 +925,6 @@ void CustomDataTable::fitColumns()
     // lowest hide first, and what still does not fit scrolls sideways.
     QHeaderView *header = m_table->horizontalHeader();
     const int count = m_model->columnCount();
-    const QFontMetrics plain(m_table->font());
-    QFont boldFont = m_table->font();
-    boldFont.setBold(true);
-    const QFontMetrics bold(boldFont);
     QList<int> needed(count, 0);
     QList<bool> flexible(count, false);
     for (int column = 0; column < count; ++column) {
@@ -926,7 +942,7 @@ void CustomDataTable::fitColumns()
             const TableCell *cell = m_model->cell(index);
             if (!cell)
                 continue;
-            int width = (cell->bold ? bold : plain).horizontalAdvance(cell->text) + cellPadding;
+            int width = textWidth(cell->text, cell->bold) + cellPadding;
             // A built element (a status chip) has room around its text of its own.
             if (cell->widget || cell->paint)
                 width += cellPadding;
