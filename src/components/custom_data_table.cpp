@@ -1065,8 +1065,13 @@ void CustomDataTable::rebuildCards()
                 if (!value) {
                     auto *text = new QLabel(cell.text, line);
                     text->setObjectName(QStringLiteral("cardValue"));
-                    if (cell.foreground.isValid())
-                        text->setStyleSheet(QStringLiteral("color: %1;").arg(cell.foreground.name()));
+                    // The cell's own text colour by palette: a style sheet per card line would be
+                    // parsed and applied for every card.
+                    if (cell.foreground.isValid()) {
+                        QPalette palette = text->palette();
+                        palette.setColor(QPalette::WindowText, cell.foreground);
+                        text->setPalette(palette);
+                    }
                     value = text;
                 }
                 lineLayout->addWidget(value, 0, Qt::AlignLeft);

@@ -44,6 +44,7 @@ public:
     };
     Qt::Alignment actionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     int actionWidth = 0;
+    QColor placeColour; // the place column's text colour; invalid: the table's
 
     void fill(int count)
     {
@@ -62,6 +63,7 @@ public:
         QList<TableCell> cells;
         for (const QString &text : rows.at(record))
             cells.append({.text = text});
+        cells[2].foreground = placeColour;
         // The last column holds the row's actions, as on every list page.
         cells.last().widget = actionWidget;
         cells.last().alignment = actionAlignment;
@@ -663,6 +665,33 @@ private Q_SLOTS:
         QVERIFY(!cards.last()->findChildren<QWidget *>(QStringLiteral("cardLine")).at(2)->findChild<QLabel *>());
         QTest::mouseClick(cards.last(), Qt::LeftButton);
         QCOMPARE(page.calls, QStringList({QStringLiteral("addElement 1")}));
+    }
+
+    // A cell's own text colour reaches its card line: the text is drawn in it.
+    void cardLinesTakeTheCellsTextColour()
+    {
+        FakeListPage page;
+        page.fill(1);
+        page.placeColour = QColor(200, 0, 0);
+        page.state = {0, 1, {}, false};
+        DataTableOptions options = customers();
+        options.narrowLayout = true;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        const auto values = table->findChildren<QLabel *>(QStringLiteral("cardValue"));
+        QCOMPARE(values.size(), 3);
+        const auto drawnIn = [](QLabel *label, const QColor &colour) {
+            const QImage image = label->grab().toImage();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y) == colour)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(drawnIn(values.at(2), page.placeColour));
+        QVERIFY(!drawnIn(values.at(1), page.placeColour));
     }
 
     void statisticTilesNeedLoadedStatistics()
