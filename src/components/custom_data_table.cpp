@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +45,48 @@ constexpr int hoveredRole = Qt::UserRole + 1;
 int pagesFor(int count)
 {
     return (count + listPageSize - 1) / listPageSize;
+}
+
+// The width a horizontal box layout with the cell margins asks for its one widget.
+int cellWidgetWidth(QWidget *widget)
+{
+    const QWidgetItem item(widget);
+    return qMax(item.sizeHint().width(), item.minimumSize().width()) + 2 * cellMargin;
+}
+
+// Where a horizontal box layout over `area` less the cell margins puts its one widget: the widget's own
+// sizing and the alignment decide within the slot, and a widget that cannot grow to the slot's width
+// sits in its middle. What a widget's minimum size pushes past `area` is cut off (for the eye and the
+// mouse), as a holder widget of that size around it would cut it.
+void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment)
+{
+    // The view places every cell widget again at each of its layouts (a scroll, a new page's rows):
+    // a widget keeps where it went in an area of that size, so that asking it for its sizes (a price
+    // box measures its text) is done once.
+    static constexpr char placementKey[] = "cellPlacement";
+    const QRect placement = widget->property(placementKey).toRect(); // offset in the area, area size
+    if (placement.isValid() && placement.size() == area.size()) {
+        widget->move(area.topLeft() + placement.topLeft());
+        return;
+    }
+    const QRect inner = area.marginsRemoved(QMargins(cellMargin, 0, cellMargin, 0));
+    QWidgetItem item(widget);
+    item.setAlignment(alignment);
+    QRect slot = inner;
+    const int widest = item.maximumSize().width();
+    if (slot.width() > widest) {
+        slot.setLeft(inner.left() + (inner.width() - widest) / 2);
+        slot.setWidth(widest);
+    }
+    item.setGeometry(slot);
+    const QRect placed = widget->geometry();
+    widget->setProperty(placementKey, QRect(placed.topLeft() - area.topLeft(), area.size()));
+    if (!area.contains(placed)) {
+        const QRect shown = area.intersected(placed).translated(-placed.topLeft());
+        // An empty mask would show it all: a cell too narrow for any of it gets one outside the widget.
+        widget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown));
+    } else if (!widget->mask().isEmpty())
+        widget->clearMask();
 }
 
 } // namespace
@@ -239,6 +282,25 @@ public:
         size.setHeight(rowHeight);
         size.setWidth(size.width() + 20);
         return size;
+    }
+
+    // A cell widget sits in the cell's text area within the cell margins, sized and aligned as a box
+    // layout of that area would place it. The widget is the view's child itself: a holder widget with
+    // a layout around each one cost as much to create, style and lay out as the widgets it held.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        const TableCell *cell = m_model->cell(index);
+        if (!cell) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
+        }
+        QStyleOptionViewItem area = option;
+        initStyleOption(&area, index);
+        area.showDecorationSelected =
+            editor->style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, editor);
+        const QRect text = m_view->style()->subElementRect(QStyle::SE_ItemViewItemText, &area, m_view);
+        placeCellWidget(editor, text, cell->alignment);
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -825,15 +887,35 @@ void CustomDataTable::buildCellWidgets(int first, int last)
             const TableCell *cell = m_model->cell(index);
             if (!cell || !cell->widget || cell->paint || m_table->indexWidget(index))
                 continue;
-            auto *holder = new QWidget;
-            holder->setObjectName(QStringLiteral("cellWidget"));
-            auto *layout = new QHBoxLayout(holder);
-            layout->setContentsMargins(cellMargin, 0, cellMargin, 0);
-            if (QWidget *content = cell->widget(holder))
-                layout->addWidget(content, 0, cell->alignment);
-            m_table->setIndexWidget(index, holder);
+            QWidget *content = cell->widget(m_table->viewport());
+            if (!content)
+                continue;
+            m_table->setIndexWidget(index, content);
+            // The view filters the events of the widgets it is given; with a holder around each one it
+            // never saw the cell widgets' own (their focus), and it does not now either.
+            content->removeEventFilter(m_table);
         }
     }
+}
+
+// Measuring a text lays it out (shaping it): the widths found are kept, as the same texts come back on
+// every page (a status, a storage place) and with every refresh of the same page.
+int CustomDataTable::textWidth(const QString &text, bool bold)
+{
+    constexpr qsizetype kept = 4096;
+    if (m_table->font() != m_measuredFont || m_textWidths[0].size() + m_textWidths[1].size() > kept) {
+        m_measuredFont = m_table->font();
+        m_textWidths[0].clear();
+        m_textWidths[1].clear();
+    }
+    QHash<QString, int> &widths = m_textWidths[bold ? 1 : 0];
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    QFont font = m_measuredFont;
+    font.setBold(bold);
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(text, width);
+    return width;
 }
 
 void CustomDataTable::fitColumns()
@@ -843,10 +925,6 @@ void CustomDataTable::fitColumns()
     // lowest hide first, and what still does not fit scrolls sideways.
     QHeaderView *header = m_table->horizontalHeader();
     const int count = m_model->columnCount();
-    const QFontMetrics plain(m_table->font());
-    QFont boldFont = m_table->font();
-    boldFont.setBold(true);
-    const QFontMetrics bold(boldFont);
     QList<int> needed(count, 0);
     QList<bool> flexible(count, false);
     for (int column = 0; column < count; ++column) {
@@ -864,14 +942,14 @@ void CustomDataTable::fitColumns()
             const TableCell *cell = m_model->cell(index);
             if (!cell)
                 continue;
-            int width = (cell->bold ? bold : plain).horizontalAdvance(cell->text) + cellPadding;
+            int width = textWidth(cell->text, cell->bold) + cellPadding;
             // A built element (a status chip) has room around its text of its own.
             if (cell->widget || cell->paint)
                 width += cellPadding;
             if (cell->paint)
                 width = qMax(width, cell->paintSize.width() + 2 * cellMargin);
-            else if (const QWidget *built = m_table->indexWidget(index))
-                width = qMax(width, built->sizeHint().width());
+            else if (QWidget *built = m_table->indexWidget(index))
+                width = qMax(width, cellWidgetWidth(built));
             content = qMax(content, width);
         }
         needed[column] = qMax(header->sectionSizeHint(column), qMin(content, widestContent));
@@ -987,8 +1065,13 @@ void CustomDataTable::rebuildCards()
                 if (!value) {
                     auto *text = new QLabel(cell.text, line);
                     text->setObjectName(QStringLiteral("cardValue"));
-                    if (cell.foreground.isValid())
-                        text->setStyleSheet(QStringLiteral("color: %1;").arg(cell.foreground.name()));
+                    // The cell's own text colour by palette: a style sheet per card line would be
+                    // parsed and applied for every card.
+                    if (cell.foreground.isValid()) {
+                        QPalette palette = text->palette();
+                        palette.setColor(QPalette::WindowText, cell.foreground);
+                        text->setPalette(palette);
+                    }
                     value = text;
                 }
                 lineLayout->addWidget(value, 0, Qt::AlignLeft);

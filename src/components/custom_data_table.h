@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include "components/list_page.h"
@@ -92,6 +94,7 @@ private:
     std::pair<int, int> rowsInView() const;
     void buildCellWidgets(int first, int last);
     void fitColumns();
+    int textWidth(const QString &text, bool bold);
     void rebuildCards();
     void placeEmptySlot();
     void tapRecord(int record);
@@ -105,6 +108,8 @@ private:
     bool m_statisticsAvailable = false;
     bool m_marginPending = false; // the rows around the view are built in a later turn
     ListPageState m_state;
+    QFont m_measuredFont;                // the table's font the widths below were measured in
+    QHash<QString, int> m_textWidths[2]; // plain and bold
 
     QHBoxLayout *m_headerActions = nullptr;
     QToolButton *m_leadingButton = nullptr;

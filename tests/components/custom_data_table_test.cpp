@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include "components/custom_text_field.h"
 #include "components/theme.h"
 #include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,6 +36,15 @@ public:
     QStringList calls;
     // How often the rows' contents were read: cells, colours and selection marks.
     mutable int rowReads = 0;
+    // The action column: its widget, where it sits in the cell and a fixed width (0: fitted).
+    std::function<QWidget *(QWidget *)> actionWidget = [](QWidget *parent) {
+        auto *button = new QToolButton(parent);
+        button->setObjectName(QStringLiteral("rowActionButton"));
+        return button;
+    };
+    Qt::Alignment actionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int actionWidth = 0;
+    QColor placeColour; // the place column's text colour; invalid: the table's
 
     void fill(int count)
     {
@@ -50,14 +63,13 @@ public:
         QList<TableCell> cells;
         for (const QString &text : rows.at(record))
             cells.append({.text = text});
+        cells[2].foreground = placeColour;
         // The last column holds the row's actions, as on every list page.
-        cells.last().widget = [](QWidget *parent) {
-            auto *button = new QToolButton(parent);
-            button->setObjectName(QStringLiteral("rowActionButton"));
-            return button;
-        };
+        cells.last().widget = actionWidget;
+        cells.last().alignment = actionAlignment;
         return cells;
     }
+    int columnWidth(int column) const override { return column == columns.size() - 1 ? actionWidth : 0; }
     std::optional<QColor> rowColor(int record) const override
     {
         ++rowReads;
@@ -442,6 +454,99 @@ private Q_SLOTS:
         QCOMPARE(page.calls, QStringList());
     }
 
+    // A cell widget sits in its cell as in a box layout with the cell's margins: aligned as its cell
+    // says, or stretched when it can grow and no side is given; one wider than its cell is cut off at
+    // the cell. A changed column width places it anew.
+    void cellWidgetsSitInTheirCells_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QSize>("fixedSize"); // none: a widget that grows
+        QTest::addColumn<int>("columnWidth"); // 0: fitted
+        QTest::addColumn<QString>("expected");
+        const int middle = int(Qt::AlignCenter);
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+        const int vertical = int(Qt::AlignVCenter);
+        QTest::newRow("centred") << middle << QSize(28, 28) << 0 << u"centred"_s;
+        QTest::newRow("at the left") << left << QSize(28, 28) << 0 << u"left"_s;
+        QTest::newRow("at the right") << right << QSize(28, 28) << 0 << u"right"_s;
+        QTest::newRow("growing") << vertical << QSize() << 0 << u"filled"_s;
+        QTest::newRow("wider than its cell") << middle << QSize(120, 28) << 60 << u"cut"_s;
+    }
+
+    void cellWidgetsSitInTheirCells()
+    {
+        QFETCH(int, alignment);
+        QFETCH(QSize, fixedSize);
+        QFETCH(int, columnWidth);
+        QFETCH(QString, expected);
+        FakeListPage page;
+        page.fill(2);
+        page.state = {0, 2, {}, false};
+        page.actionAlignment = Qt::Alignment(alignment);
+        page.actionWidth = columnWidth;
+        page.actionWidget = [fixedSize](QWidget *parent) {
+            auto *element = new QLabel(QStringLiteral("Aktion"), parent);
+            element->setObjectName(QStringLiteral("rowActionElement"));
+            if (fixedSize.isValid())
+                element->setFixedSize(fixedSize);
+            return element;
+        };
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        const int column = view->model()->columnCount() - 1;
+        // The margins of a left and a right placed widget, the same on either side.
+        int side = -1;
+        const auto check = [&] {
+            const auto elements = table->findChildren<QLabel *>(QStringLiteral("rowActionElement"));
+            QCOMPARE(elements.size(), 2);
+            for (QLabel *element : elements) {
+                const int row = view->rowAt(element->mapTo(view->viewport(), element->rect().center()).y());
+                QVERIFY(row >= 0);
+                const QRect cell = view->visualRect(view->model()->index(row, column));
+                const QRect placed(element->mapTo(view->viewport(), QPoint()), element->size());
+                // What is drawn of it: what its parents and its own clipping leave.
+                const QRect shown = element->visibleRegion().boundingRect().translated(placed.topLeft());
+                QVERIFY(element->isVisible());
+                QVERIFY(qAbs(placed.center().y() - cell.center().y()) <= 1);
+                const int before = placed.left() - cell.left();
+                const int after = cell.right() - placed.right();
+                if (expected == u"cut"_s) {
+                    QVERIFY(placed.width() > cell.width());
+                    QVERIFY(!shown.isEmpty());
+                    // Cut at the cell's text area (the style's, a few pixels wider than the cell here).
+                    QVERIFY2(shown.width() <= cell.width() + 4, qPrintable(u"%1 px shown"_s.arg(shown.width())));
+                    continue;
+                }
+                QCOMPARE(shown, placed);
+                QVERIFY2(before >= 10 && after >= 10, qPrintable(u"%1 | %2"_s.arg(before).arg(after)));
+                if (expected == u"centred"_s)
+                    QVERIFY(qAbs(before - after) <= 1);
+                else if (expected == u"left"_s)
+                    QVERIFY(after > before + 1);
+                else if (expected == u"right"_s)
+                    QVERIFY(before > after + 1);
+                else
+                    QCOMPARE(before, after);
+                if (expected != u"centred"_s) {
+                    const int margin = expected == u"right"_s ? after : before;
+                    if (side < 0)
+                        side = margin;
+                    QCOMPARE(margin, side);
+                }
+            }
+        };
+        check();
+        if (QTest::currentTestFailed())
+            return;
+        // Narrower: the fitted columns shrink, and the widgets move with them.
+        table->resize(900, 800);
+        QTRY_VERIFY(view->columnWidth(column) != 0);
+        QCoreApplication::processEvents();
+        check();
+    }
+
     void addButtonFollowsCanAdd_data()
     {
         QTest::addColumn<bool>("allowed");
@@ -560,6 +665,33 @@ private Q_SLOTS:
         QVERIFY(!cards.last()->findChildren<QWidget *>(QStringLiteral("cardLine")).at(2)->findChild<QLabel *>());
         QTest::mouseClick(cards.last(), Qt::LeftButton);
         QCOMPARE(page.calls, QStringList({QStringLiteral("addElement 1")}));
+    }
+
+    // A cell's own text colour reaches its card line: the text is drawn in it.
+    void cardLinesTakeTheCellsTextColour()
+    {
+        FakeListPage page;
+        page.fill(1);
+        page.placeColour = QColor(200, 0, 0);
+        page.state = {0, 1, {}, false};
+        DataTableOptions options = customers();
+        options.narrowLayout = true;
+        auto table = showTable(page, options);
+        QVERIFY(table);
+        const auto values = table->findChildren<QLabel *>(QStringLiteral("cardValue"));
+        QCOMPARE(values.size(), 3);
+        const auto drawnIn = [](QLabel *label, const QColor &colour) {
+            const QImage image = label->grab().toImage();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y) == colour)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(drawnIn(values.at(2), page.placeColour));
+        QVERIFY(!drawnIn(values.at(1), page.placeColour));
     }
 
     void statisticTilesNeedLoadedStatistics()
