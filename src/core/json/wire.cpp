@@ -59,12 +59,7 @@ const char *typeName(const Json &value)
 
 const Json *find(const Json &object, std::string_view key)
 {
-    if (!object.is_object())
-        throw ReadError("expected an object, got " + std::string(typeName(object)));
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
+    return detail::findMember(object, key);
 }
 
 const Json &require(const Json &object, std::string_view key)
@@ -76,6 +71,29 @@ const Json &require(const Json &object, std::string_view key)
 }
 
 } // namespace
+
+namespace detail {
+
+const Json *findMember(const Json &object, std::string_view key)
+{
+    if (!object.is_object())
+        throw ReadError("expected an object, got " + std::string(typeName(object)));
+    // Most keys asked for are absent or differ from the members passed over in length or first letter:
+    // those two are compared before the whole text, without the library's iterator machinery.
+    const auto &members = object.get_ref<const Json::object_t &>();
+    const char first = key.empty() ? '\0' : key.front();
+    for (const auto &member : members) {
+        const std::string &name = member.first;
+        if (name.size() != key.size() || (!key.empty() && name.front() != first))
+            continue;
+        if (std::string_view(name) != key)
+            continue;
+        return member.second.is_null() ? nullptr : &member.second;
+    }
+    return nullptr;
+}
+
+} // namespace detail
 
 QString what(const std::exception &error)
 {
@@ -175,11 +193,71 @@ bool asBool(const Json &value, std::string_view what)
     return value.get<bool>();
 }
 
+// The values nearly every record holds, read without naming the key: the name is made only for the
+// readers below that may refuse the value. False leaves the value to them.
+bool readQuickly(const Json &value, QString &out)
+{
+    if (!value.is_string())
+        return false;
+    out = toQString(value.get_ref<const std::string &>());
+    return true;
+}
+
+bool readQuickly(const Json &value, qint64 &out)
+{
+    if (value.type() != Json::value_t::number_integer)
+        return false;
+    out = value.get<qint64>();
+    return true;
+}
+
+bool readQuickly(const Json &value, int &out)
+{
+    if (value.type() != Json::value_t::number_integer)
+        return false;
+    const auto number = value.get<qint64>();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    out = int(number);
+    return true;
+}
+
+bool readQuickly(const Json &value, double &out)
+{
+    if (!value.is_number())
+        return false;
+    out = value.get<double>();
+    return true;
+}
+
+bool readQuickly(const Json &value, bool &out)
+{
+    if (!value.is_boolean())
+        return false;
+    out = value.get<bool>();
+    return true;
+}
+
+bool readQuickly(const Json &value, QDateTime &out)
+{
+    if (!value.is_string())
+        return false;
+    const std::optional<QDateTime> instant = readBackendInstant(value.get_ref<const std::string &>());
+    if (!instant)
+        return false;
+    out = instant->toLocalTime();
+    return true;
+}
+
 // The require... and optional... readers of every kind differ only in the conversion of the value found.
 template <typename Value>
 Value readRequired(const Json &object, std::string_view key, Value (*read)(const Json &, std::string_view))
 {
-    return read(require(object, key), KeyName(key));
+    const Json &value = require(object, key);
+    Value quick{};
+    if (readQuickly(value, quick))
+        return quick;
+    return read(value, KeyName(key));
 }
 
 template <typename Value>
@@ -189,6 +267,9 @@ std::optional<Value> readOptional(const Json &object, std::string_view key,
     const Json *value = find(object, key);
     if (!value)
         return std::nullopt;
+    Value quick{};
+    if (readQuickly(*value, quick))
+        return quick;
     return read(*value, KeyName(key));
 }
 

@@ -92,6 +92,11 @@ Json toJson(const std::optional<QDateTime> &time);
 // of a record it has not stored yet.
 void putUnlessEmpty(Json &object, const char *key, const QString &text);
 
+namespace detail {
+// The value of `key` in `object`, none when absent or null; fails when `object` is no object.
+const Json *findMember(const Json &object, std::string_view key);
+} // namespace detail
+
 // Parses text as JSON, throwing ReadError (with the parser's message) when it is not JSON and
 // TooDeepError when it nests deeper than maxJsonNesting.
 Json parse(const QByteArray &bytes);

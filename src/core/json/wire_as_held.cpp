@@ -22,8 +22,18 @@ QString formatDateTimeAsHeld(const QDateTime &time)
     return time.toUTC().toString(pattern) + u'Z';
 }
 
+std::optional<QDateTime> backendInstantAsSent(const Json *value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return readBackendInstant(value->get_ref<const std::string &>());
+}
+
 QDateTime requireDateTimeAsSent(const Json &object, std::string_view key)
 {
+    // The backend's own form is read from the JSON text itself, without a QString made for it first.
+    if (const std::optional<QDateTime> instant = backendInstantAsSent(detail::findMember(object, key)))
+        return *instant;
     const QString text = requireString(object, key);
     const QDateTime time = parseDateTimeAsSent(text);
     if (!time.isValid())

@@ -11,5 +11,7 @@ namespace wire {
 QDateTime parseDateTimeAsSent(const QString &text);  // invalid QDateTime when unreadable
 QString formatDateTimeAsHeld(const QDateTime &time); // "...000Z" for UTC values, no zone for local ones
 QDateTime requireDateTimeAsSent(const Json &object, std::string_view key);
+// `value` read as a UTC time when it is a text in the backend's own form; none otherwise.
+std::optional<QDateTime> backendInstantAsSent(const Json *value);
 
 } // namespace wire

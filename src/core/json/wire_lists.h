@@ -30,10 +30,7 @@ QList<T> readItems(const Json &list, std::string_view key, Read &read, bool obje
 
 inline const Json *findValue(const Json &object, std::string_view key)
 {
-    if (!object.is_object())
-        throw ReadError(std::string("expected an object, got ") + object.type_name());
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    return findMember(object, key);
 }
 
 inline const Json &requireValue(const Json &object, std::string_view key)

@@ -4,8 +4,11 @@ namespace wire {
 
 std::optional<QDateTime> optionalDateTimeAsSent(const Json &object, std::string_view key)
 {
-    if (!optionalString(object, key))
+    const Json *value = detail::findMember(object, key);
+    if (!value)
         return std::nullopt;
+    if (const std::optional<QDateTime> instant = backendInstantAsSent(value))
+        return instant;
     return requireDateTimeAsSent(object, key);
 }
 

@@ -4,6 +4,7 @@
 #include "core/json/wire.h"
 #include "core/json/wire_as_held.h"
 #include "core/json/wire_lists.h"
+#include "core/json/wire_optional_dates.h"
 #include "support/test_main.h"
 
 using wire::Json;
@@ -94,6 +95,20 @@ private Q_SLOTS:
         QCOMPARE(wire::optionalString(object, "a"), std::nullopt);
         QCOMPARE(wire::stringOr(object, "b", QStringLiteral("x")), QStringLiteral("x"));
         QCOMPARE(wire::intOr(object, "a", 7), 7);
+    }
+
+    // Keys that share a length, a first letter or a beginning with another are told apart by the whole name.
+    void keysAreFoundByTheirWholeName()
+    {
+        const Json object = Json::parse(R"({"cod": "b", "code": "a", "coda": null, "xode": "c", "code2": "d"})");
+        QCOMPARE(wire::optionalString(object, "code"), QStringLiteral("a"));
+        QCOMPARE(wire::optionalString(object, "cod"), QStringLiteral("b"));
+        QCOMPARE(wire::optionalString(object, "xode"), QStringLiteral("c"));
+        QCOMPARE(wire::optionalString(object, "code2"), QStringLiteral("d"));
+        QCOMPARE(wire::optionalString(object, "coda"), std::nullopt);
+        QCOMPARE(wire::optionalString(object, "codb"), std::nullopt);
+        QCOMPARE(wire::optionalString(object, ""), std::nullopt);
+        QCOMPARE(wire::optionalString(Json::parse(R"({"": "e"})"), ""), QStringLiteral("e"));
     }
 
     // Each list reader on one value: the texts read (joined by "|"), or the error it fails with.
@@ -209,12 +224,23 @@ private Q_SLOTS:
         if (!expected.isValid()) {
             QVERIFY(!wire::parseDateTimeAsSent(text).isValid());
             QVERIFY_THROWS_EXCEPTION(wire::ReadError, wire::requireDateTime(Json{{"t", text.toStdString()}}, "t"));
+            QVERIFY_THROWS_EXCEPTION(wire::ReadError,
+                                     wire::requireDateTimeAsSent(Json{{"t", text.toStdString()}}, "t"));
+            QVERIFY_THROWS_EXCEPTION(wire::ReadError,
+                                     wire::optionalDateTimeAsSent(Json{{"t", text.toStdString()}}, "t"));
             return;
         }
         const QDateTime asSent = wire::parseDateTimeAsSent(text);
         QCOMPARE(asSent, expected);
         QCOMPARE(asSent.timeSpec(), expected.timeSpec() == Qt::LocalTime ? Qt::LocalTime : Qt::UTC);
         QCOMPARE(asSent.time(), expected.timeSpec() == Qt::LocalTime ? expected.time() : expected.toUTC().time());
+        const Json holder{{"t", text.toStdString()}};
+        for (const QDateTime &held :
+             {wire::requireDateTimeAsSent(holder, "t"), wire::optionalDateTimeAsSent(holder, "t").value()}) {
+            QCOMPARE(held, asSent);
+            QCOMPARE(held.timeSpec(), asSent.timeSpec());
+            QCOMPARE(held.time(), asSent.time());
+        }
         expected = expected.toLocalTime();
         const QDateTime fromJson = wire::requireDateTime(Json{{"t", text.toStdString()}}, "t");
         for (const QDateTime &local : {read, fromJson}) {
