@@ -11,20 +11,10 @@
 #include "history_components/history_image_viewer.h"
 #include "history_components/history_picture.h"
 #include "media_components/zoomable_image_view.h"
+#include "support/solid_png.h"
 #include "support/test_main.h"
 
 namespace {
-
-QByteArray png(QColor colour)
-{
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 JobHistoryImage picture(QString name, QString url, std::optional<QByteArray> bytes = std::nullopt)
 {
@@ -90,16 +80,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pdf");
         QTest::newRow("local pdf bytes, any name") << picture({}, {}, QByteArray("%PDF-1.7 ...")) << true;
         QTest::newRow("three bytes") << picture({}, {}, QByteArray("%PD")) << false;
-        QTest::newRow("local picture") << picture({}, {}, png(Qt::red)) << false;
+        QTest::newRow("local picture") << picture({}, {}, solidPng(Qt::red, {30, 20})) << false;
         QTest::newRow("address ends .PDF")
             << picture(u"a"_qs, u"https://files.example/x/Scan.PDF?X-Sig=abc"_qs) << true;
         QTest::newRow("only the query ends .pdf")
             << picture(u"a"_qs, u"https://files.example/x/scan?name=b.pdf"_qs) << false;
         QTest::newRow("stored name ends .Pdf") << picture(u"beleg.Pdf"_qs, u"https://files.example/1"_qs) << true;
         QTest::newRow("stored name wins over local picture bytes")
-            << picture(u"beleg.pdf"_qs, {}, png(Qt::red)) << true;
+            << picture(u"beleg.pdf"_qs, {}, solidPng(Qt::red, {30, 20})) << true;
         QTest::newRow("local bytes decide over the address")
-            << picture({}, u"https://files.example/a.pdf"_qs, png(Qt::red)) << false;
+            << picture({}, u"https://files.example/a.pdf"_qs, solidPng(Qt::red, {30, 20})) << false;
         QTest::newRow("no address, text taken whole") << picture(u"a"_qs, u"nur text.pdf"_qs) << true;
         QTest::newRow("picture address") << picture(u"a.jpg"_qs, u"https://files.example/a.jpg"_qs) << false;
     }
@@ -121,7 +111,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, external);
         QFETCH(QString, dateLine);
-        HistoryImageViewer viewer(entryWith({picture({}, {}, png(Qt::red))}, external), {});
+        HistoryImageViewer viewer(entryWith({picture({}, {}, solidPng(Qt::red, {30, 20}))}, external), {});
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryHeadingLabel")->text(), QStringLiteral("Historieneintrag:"));
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryDateLabel")->text(), dateLine);
         QCOMPARE(viewerChild<QLabel>(&viewer, "entryMessageLabel")->text(), QStringLiteral("Gehäuse verkratzt"));
@@ -129,7 +119,8 @@ private Q_SLOTS:
 
     void pagingStopsAtBothEnds()
     {
-        HistoryImageViewer *viewer = show({picture({}, {}, png(Qt::red)), picture({}, {}, png(Qt::green))});
+        HistoryImageViewer *viewer =
+            show({picture({}, {}, solidPng(Qt::red, {30, 20})), picture({}, {}, solidPng(Qt::green, {30, 20}))});
         QTest::mouseClick(viewerChild(viewer, "previousButton"), Qt::LeftButton);
         QCOMPARE(viewer->currentIndex(), 0);
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
@@ -154,7 +145,7 @@ private Q_SLOTS:
 
     void deletingTheOnlyPictureClosesTheViewer()
     {
-        HistoryImageViewer *viewer = show({picture({}, {}, png(Qt::red))});
+        HistoryImageViewer *viewer = show({picture({}, {}, solidPng(Qt::red, {30, 20}))});
         QPointer<HistoryImageViewer> watched = viewer;
         QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
         QCOMPARE(m_changes.size(), 1);
@@ -164,8 +155,9 @@ private Q_SLOTS:
 
     void deletingKeepsTheIndexWithinTheList()
     {
-        const QList<JobHistoryImage> images{picture(u"a"_qs, {}, png(Qt::red)), picture(u"b"_qs, {}, png(Qt::green)),
-                                            picture(u"c"_qs, {}, png(Qt::blue))};
+        const QList<JobHistoryImage> images{picture(u"a"_qs, {}, solidPng(Qt::red, {30, 20})),
+                                            picture(u"b"_qs, {}, solidPng(Qt::green, {30, 20})),
+                                            picture(u"c"_qs, {}, solidPng(Qt::blue, {30, 20}))};
         HistoryImageViewer *viewer = show(images);
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);
         QTest::mouseClick(viewerChild(viewer, "deleteImageButton"), Qt::LeftButton);
@@ -199,8 +191,9 @@ private Q_SLOTS:
     void remotePicturesAreLoadedOnce()
     {
         const QString url = QStringLiteral("https://files.example/once.png");
-        m_downloads->answers.insert(url, png(Qt::red));
-        HistoryImageViewer *viewer = show({picture(u"once.png"_qs, url), picture({}, {}, png(Qt::blue))});
+        m_downloads->answers.insert(url, solidPng(Qt::red, {30, 20}));
+        HistoryImageViewer *viewer =
+            show({picture(u"once.png"_qs, url), picture({}, {}, solidPng(Qt::blue, {30, 20}))});
         auto *view = viewerChild<ZoomableImageView>(viewer, "zoomableImageView");
         QTRY_VERIFY(!view->pixmap().isNull());
         QTest::mouseClick(viewerChild(viewer, "nextButton"), Qt::LeftButton);

@@ -17,20 +17,10 @@
 #include "pdf_fixture.h"
 #include "shown_top_level.h"
 #include "support/scripted_dialog_service.h"
+#include "support/solid_png.h"
 #include "support/test_main.h"
 
 namespace {
-
-QByteArray pngBytes(QColor colour)
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 template <typename T = QAbstractButton> T *child(QWidget *parent, const QString &name)
 {
@@ -113,7 +103,7 @@ private Q_SLOTS:
     void filesAreCollectedInOrderAndOtherKindsSkipped()
     {
         QTemporaryDir dir;
-        const QByteArray red = pngBytes(Qt::red);
+        const QByteArray red = solidPng(Qt::red, {40, 30});
         const QByteArray pdf = samplePdf(1);
         m_dialogs->openFilesAnswers.enqueue({writeFile(dir, QStringLiteral("a.png"), red),
                                              writeFile(dir, QStringLiteral("notes.txt"), "text"),
@@ -143,9 +133,9 @@ private Q_SLOTS:
     void closingReturnsWhatWasCollectedAndDeletedCardsAreGone()
     {
         QTemporaryDir dir;
-        const QByteArray red = pngBytes(Qt::red);
-        const QByteArray green = pngBytes(Qt::green);
-        const QByteArray blue = pngBytes(Qt::blue);
+        const QByteArray red = solidPng(Qt::red, {40, 30});
+        const QByteArray green = solidPng(Qt::green, {40, 30});
+        const QByteArray blue = solidPng(Qt::blue, {40, 30});
         m_dialogs->openFilesAnswers.enqueue({writeFile(dir, QStringLiteral("r.png"), red),
                                              writeFile(dir, QStringLiteral("g.jpg"), green),
                                              writeFile(dir, QStringLiteral("b.jpeg"), blue)});
@@ -165,8 +155,8 @@ private Q_SLOTS:
     void tappingAPictureOpensThePagerAtItAmongThePictures()
     {
         QTemporaryDir dir;
-        const QByteArray red = pngBytes(Qt::red);
-        const QByteArray blue = pngBytes(Qt::blue);
+        const QByteArray red = solidPng(Qt::red, {40, 30});
+        const QByteArray blue = solidPng(Qt::blue, {40, 30});
         m_dialogs->openFilesAnswers.enqueue({writeFile(dir, QStringLiteral("r.png"), red),
                                              writeFile(dir, QStringLiteral("d.pdf"), samplePdf(1)),
                                              writeFile(dir, QStringLiteral("b.png"), blue)});

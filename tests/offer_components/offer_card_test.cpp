@@ -5,20 +5,10 @@
 
 #include "offer_components/offer_card.h"
 #include "offer_components/offer_painting.h"
+#include "support/solid_png.h"
 #include "support/test_main.h"
 
 namespace {
-
-QByteArray solidPicture(QColor colour)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 Offer offer(bool enabled = true, QString line = QStringLiteral("Displaytausch"),
             std::optional<QString> pictureUrl = std::nullopt)
@@ -113,7 +103,7 @@ private Q_SLOTS:
         OfferCard disabled(offer(false));
         FullScreenOfferCard television(
             offer(false, {}, QStringLiteral("https://files.example/bg.png")),
-            downloaderFor(std::make_shared<Downloads>(Downloads{{}, solidPicture(Qt::green)})));
+            downloaderFor(std::make_shared<Downloads>(Downloads{{}, solidPng(Qt::green, {64, 48})})));
         QCOMPARE(qAlpha(rendered(enabled).pixel(200, 100)), 255);
         // Half transparent as a whole: text over the background shines no more than the background.
         const QImage half = rendered(disabled);
@@ -148,7 +138,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, line);
         QFETCH(bool, darkened);
-        auto downloads = std::make_shared<Downloads>(Downloads{{}, solidPicture(QColor(200, 200, 200))});
+        auto downloads = std::make_shared<Downloads>(Downloads{{}, solidPng(QColor(200, 200, 200), {64, 48})});
         const QString url = QStringLiteral("https://files.example/%1.png").arg(darkened ? u"dark"_qs : u"light"_qs);
         OfferCard card(offer(true, line, url), 1, std::nullopt, downloaderFor(downloads));
         QTRY_VERIFY(!card.picture().isNull());
@@ -160,9 +150,9 @@ private Q_SLOTS:
 
     void aPreviewPictureReplacesTheOffersPicture()
     {
-        auto downloads = std::make_shared<Downloads>(Downloads{{}, solidPicture(Qt::red)});
-        OfferCard card(offer(true, {}, QStringLiteral("https://files.example/old.png")), 1, solidPicture(Qt::blue),
-                       downloaderFor(downloads));
+        auto downloads = std::make_shared<Downloads>(Downloads{{}, solidPng(Qt::red, {64, 48})});
+        OfferCard card(offer(true, {}, QStringLiteral("https://files.example/old.png")), 1,
+                       solidPng(Qt::blue, {64, 48}), downloaderFor(downloads));
         QVERIFY(near(rendered(card).pixelColor(200, 100), Qt::blue, 2));
         QVERIFY(downloads->urls.isEmpty());
     }

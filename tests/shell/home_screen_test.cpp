@@ -39,6 +39,7 @@
 #include "support/home_fixtures.h"
 #include "support/release_gate.h"
 #include "support/scripted_dialog_service.h"
+#include "support/solid_png.h"
 #include "support/test_main.h"
 #include "user_repository/api_user_repository.h"
 
@@ -298,16 +299,7 @@ private Q_SLOTS:
     // place with the shop's next state.
     void theSideBarShowsTheShopsLogoAndTheOneThatReplacesIt()
     {
-        const auto png = [](const QColor &colour) {
-            QImage image(160, 64, QImage::Format_RGB32);
-            image.fill(colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        };
-        cache().insert(ShopCacheKey::logoBytes, png(Qt::red));
+        cache().insert(ShopCacheKey::logoBytes, solidPng(Qt::red, {160, 64}));
         open({.logoUrl = u"https://files.example.de/logo.png"_s});
         auto *logo = m_screen->sideBar()->findChild<QLabel *>(u"sideBarLogoLabel"_s);
         QVERIFY(logo);
@@ -317,7 +309,7 @@ private Q_SLOTS:
         };
         QCOMPARE(centre(), QColor(Qt::red));
 
-        cache().insert(ShopCacheKey::logoBytes, png(Qt::blue));
+        cache().insert(ShopCacheKey::logoBytes, solidPng(Qt::blue, {160, 64}));
         m_store->add(GetStore{});
         QTRY_COMPARE(centre(), QColor(Qt::blue));
     }

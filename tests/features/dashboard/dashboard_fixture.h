@@ -15,6 +15,7 @@
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
 #include "statistics_repository/statistics_repository.h"
+#include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 
 class DocumentStatisticsRepository : public StatisticsRepository {
@@ -30,17 +31,6 @@ public:
             throw NetworkError("Connection refused");
         co_return StatisticDocument(document);
     }
-};
-
-class NoHomeLookups : public home::HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class RememberedVersion : public home::VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
 };
 
 struct DashboardFixture {

@@ -15,19 +15,9 @@
 #include "job_list_fixtures.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
+#include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
-
-class JobsScreenNoLookups : public home::HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class JobsScreenVersionMemory : public home::VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
 
 struct JobsScreenFixture {
     std::shared_ptr<JobListFakeJobRepository> jobs = std::make_shared<JobListFakeJobRepository>();
@@ -74,8 +64,8 @@ struct JobsScreenFixture {
         myUser = std::make_unique<authentication::MyUserBloc>(users);
         myUser->add(authentication::GetMyUser{});
         QTRY_VERIFY(myUser->state().user.has_value());
-        home = std::make_unique<home::HomeBloc>(std::make_shared<JobsScreenNoLookups>(),
-                                                std::make_shared<JobsScreenVersionMemory>());
+        home =
+            std::make_unique<home::HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         bloc = std::make_unique<jobs::JobBloc>(
             jobs::JobListRepositories{
                 .branches = branches, .devices = devices, .errors = errors, .jobs = jobs, .statuses = statuses},

@@ -16,6 +16,7 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/started_requests.h"
@@ -23,21 +24,6 @@
 
 using namespace home;
 using namespace parts;
-
-namespace {
-
-class PartsScreenNoLookups : public HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class PartsScreenVersionMemory : public VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
-
-} // namespace
 
 class PartsScreenTest : public QObject {
     Q_OBJECT
@@ -94,8 +80,7 @@ private Q_SLOTS:
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         m_dialogs = std::make_shared<ScriptedDialogService>();
-        m_home = std::make_unique<HomeBloc>(std::make_shared<PartsScreenNoLookups>(),
-                                            std::make_shared<PartsScreenVersionMemory>());
+        m_home = std::make_unique<HomeBloc>(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         m_openedNotes.clear();
         m_written.clear();
         Json warning = partsTestPartJson("WARN", "Knapp", 1);

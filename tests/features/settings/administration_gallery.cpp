@@ -22,6 +22,7 @@
 #include "partner_repository/api_partner_repository.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
+#include "support/no_home_lookups.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"
@@ -31,17 +32,6 @@ using namespace home;
 using namespace settings;
 
 namespace {
-
-class GalleryLookups : public HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class GalleryVersion : public VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
 
 void save(QWidget &page, const QString &folder, const QString &name, bool dark)
 {
@@ -70,7 +60,7 @@ int administrationGallery(int argc, char **argv)
                                                                {"refresh_expires", "2027-01-01T00:00:00.000Z"},
                                                                {"connection_id", "c"}});
     auto dialogs = std::make_shared<ScriptedDialogService>();
-    HomeBloc home(std::make_shared<GalleryLookups>(), std::make_shared<GalleryVersion>());
+    HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
 
     for (const bool dark : {false, true}) {
         Theme::instance().setDarkMode(dark);

@@ -10,7 +10,7 @@
 #include "features/settings/screens/support_screen.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
-#include "no_home_lookups.h"
+#include "support/no_home_lookups.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"

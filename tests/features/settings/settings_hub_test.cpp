@@ -16,6 +16,7 @@
 #include "features/settings/screens/tokens.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
+#include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 
@@ -23,17 +24,6 @@ using namespace home;
 using namespace settings;
 
 namespace {
-
-class HubNoLookups : public HomeLookups {
-public:
-    QCoro::Task<std::optional<QString>> jobNumberByReturnCard(const QString &) override { co_return std::nullopt; }
-};
-
-class HubRememberedVersion : public VersionMemory {
-public:
-    QCoro::Task<QString> lastVersionNumber() override { co_return QStringLiteral("3.12.0"); }
-    QCoro::Task<void> rememberVersionNumber(const QString &) override { co_return; }
-};
 
 QStringList hubTitles(const QList<SettingsHubTile> &tiles)
 {
@@ -203,7 +193,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, error);
-        HomeBloc home(std::make_shared<HubNoLookups>(), std::make_shared<HubRememberedVersion>());
+        HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         LocalSettingsBloc bloc;
         LocalSettingsScreen page(bloc, home, true, {});
         bloc.add(LoadLocalSettings{});
@@ -220,7 +210,7 @@ private Q_SLOTS:
 
     void theThemeSwitchesOnSavingNotOnTheSwitch()
     {
-        HomeBloc home(std::make_shared<HubNoLookups>(), std::make_shared<HubRememberedVersion>());
+        HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         LocalSettingsBloc bloc;
         QList<bool> themes;
         LocalSettingsScreen page(bloc, home, false, [&themes](bool dark) { themes << dark; });
@@ -244,7 +234,7 @@ private Q_SLOTS:
 
     void theTokensPageLeadsBackToTheHub()
     {
-        HomeBloc home(std::make_shared<HubNoLookups>(), std::make_shared<HubRememberedVersion>());
+        HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         Tokens page(home);
         QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
         QTRY_COMPARE(home.state().status, HomeStatus::settings);
@@ -252,7 +242,7 @@ private Q_SLOTS:
 
     void theBackArrowLeadsToTheHub()
     {
-        HomeBloc home(std::make_shared<HubNoLookups>(), std::make_shared<HubRememberedVersion>());
+        HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
         LocalSettingsBloc bloc;
         LocalSettingsScreen page(bloc, home, true, {});
         QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);

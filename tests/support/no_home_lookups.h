@@ -1,6 +1,7 @@
 #pragma once
 
-// The home screen's lookups and version memory for pages shown without a backend behind them.
+// The home screen's lookups and version memory for pages tested or drawn without a backend behind them:
+// no job behind any return card, and this program's own version remembered, so no release notes show.
 
 #include <optional>
 
