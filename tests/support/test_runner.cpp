@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -93,6 +94,10 @@ int runGallery(int argc, char *argv[])
 {
     for (const Gallery &gallery : galleries()) {
         if (qstrcmp(argv[2], gallery.name) == 0) {
+            // Some galleries save straight into the folder they are given: one not there yet would
+            // silently get no pictures.
+            if (argc > 3)
+                QDir().mkpath(QFile::decodeName(argv[3]));
             argv[2] = argv[0];
             return gallery.main(argc - 2, argv + 2);
         }
