@@ -203,20 +203,32 @@ bool readQuickly(const Json &value, QString &out)
     return true;
 }
 
-bool readQuickly(const Json &value, qint64 &out)
+// A whole number stored as one and within range; the parser stores every number without a sign as
+// unsigned, so that is the common case. A float or a number out of range is left to asIntInRange.
+bool wholeNumberQuickly(const Json &value, qint64 minimum, qint64 maximum, qint64 &out)
 {
-    if (value.type() != Json::value_t::number_integer)
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<quint64>();
+        if (number > quint64(maximum))
+            return false;
+        out = qint64(number);
+        return true;
+    }
+    if (!value.is_number_integer())
         return false;
     out = value.get<qint64>();
-    return true;
+    return out >= minimum && out <= maximum;
+}
+
+bool readQuickly(const Json &value, qint64 &out)
+{
+    return wholeNumberQuickly(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), out);
 }
 
 bool readQuickly(const Json &value, int &out)
 {
-    if (value.type() != Json::value_t::number_integer)
-        return false;
-    const auto number = value.get<qint64>();
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+    qint64 number = 0;
+    if (!wholeNumberQuickly(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), number))
         return false;
     out = int(number);
     return true;
