@@ -16,18 +16,10 @@
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 
 namespace bought_devices {
-
-namespace {
-
-QString exportDialogDate(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-} // namespace
 
 ExportBoughtDevicesDialog::ExportBoughtDevicesDialog(BoughtDeviceBloc &bloc, std::shared_ptr<DateTimePickers> pickers,
                                                      QDateTime now, QWidget *parent)
@@ -129,8 +121,8 @@ void ExportBoughtDevicesDialog::render()
                      chosen ? QStringLiteral("bold") : QStringLiteral("normal")));
     }
     m_range->setVisible(m_filter == BoughtDeviceExportFilter::sold);
-    m_startLabel->setText(exportDialogDate(m_start));
-    m_endLabel->setText(exportDialogDate(m_end));
+    m_startLabel->setText(germanDate(m_start));
+    m_endLabel->setText(germanDate(m_end));
 }
 
 void ExportBoughtDevicesDialog::chooseFilter(BoughtDeviceExportFilter filter)

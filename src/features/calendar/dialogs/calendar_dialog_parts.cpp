@@ -14,11 +14,6 @@ namespace calendar {
 
 namespace CalendarDialogParts {
 
-QString dateText(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 QString clockText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("HH:mm"));

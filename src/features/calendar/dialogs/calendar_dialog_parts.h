@@ -14,8 +14,7 @@ namespace calendar {
 // Pieces shared by the appointment and blocker dialogs.
 namespace CalendarDialogParts {
 
-// "24.10.2025" and "09:05".
-QString dateText(const QDateTime &time);
+// "09:05".
 QString clockText(const QDateTime &time);
 
 // A row with a round icon button (named `buttonName`), a caption and the value label (named

@@ -13,6 +13,7 @@
 #include "components/dialog_service.h"
 #include "components/form_dialog_column.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
 
@@ -65,8 +66,8 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
 
 void EditBlockerDialog::showTimes()
 {
-    m_startDateLabel->setText(dateText(m_startTime));
-    m_endDateLabel->setText(dateText(m_endTime));
+    m_startDateLabel->setText(germanDate(m_startTime));
+    m_endDateLabel->setText(germanDate(m_endTime));
     m_startLabel->setText(clockText(m_startTime));
     m_endLabel->setText(clockText(m_endTime));
 }

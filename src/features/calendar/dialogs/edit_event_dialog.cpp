@@ -15,6 +15,7 @@
 #include "components/form_dialog_column.h"
 #include "components/form_fields.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "features/calendar/dialogs/calendar_dialog_parts.h"
 #include "navigation/entry_points.h"
@@ -157,7 +158,7 @@ void EditEventDialog::buildButtons(QVBoxLayout *layout)
 
 void EditEventDialog::showTimes()
 {
-    m_dateLabel->setText(dateText(m_date));
+    m_dateLabel->setText(germanDate(m_date));
     m_startLabel->setText(clockText(m_startTime));
     m_endLabel->setText(clockText(m_endTime));
 }

@@ -14,6 +14,7 @@
 #include "components/progress_animation.h"
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
+#include "core/utils/german_date.h"
 #include "features/calendar/blocs/calendar_bloc.h"
 #include "navigation/home/home_bloc.h"
 
@@ -516,9 +517,8 @@ void CalendarEventWidget::paintWeekHeader(QPainter &painter, const Geometry &g)
         painter.setFont(base);
         const QFontMetrics baseMetrics(base);
         const QRectF bottom(header.left(), top.bottom(), header.width(), header.height() / 2);
-        painter.drawText(
-            bottom, Qt::AlignHCenter | Qt::AlignTop,
-            baseMetrics.elidedText(date.toString(QStringLiteral("dd.MM.yyyy")), Qt::ElideRight, int(bottom.width())));
+        painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop,
+                         baseMetrics.elidedText(germanDate(date), Qt::ElideRight, int(bottom.width())));
     }
 }
 

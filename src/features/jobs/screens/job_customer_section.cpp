@@ -13,6 +13,7 @@
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/german_date.h"
 #include "customer_repository/customer_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -331,7 +332,7 @@ void JobCustomerSection::updateAppointments(const AddJobState &state)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
-        QLabel *when = greyNote(event.startTime.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" von ") +
+        QLabel *when = greyNote(germanDate(event.startTime) + QStringLiteral(" von ") +
                                     event.startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" bis ") +
                                     event.endTime.toString(QStringLiteral("HH:mm")),
                                 content);

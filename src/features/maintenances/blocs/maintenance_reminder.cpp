@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/utils/german_date.h"
 #include "mail_helpers/smtp_test_mail.h"
 
 namespace maintenances {
@@ -21,8 +22,7 @@ QString maintenanceReminderBody(const Maintenance &maintenance, const Customer &
         body += QStringLiteral("Gerät: ") + maintenance.device->toString() + u'\n';
     if (!maintenance.serialNumber.trimmed().isEmpty())
         body += QStringLiteral("Seriennummer: ") + maintenance.serialNumber.trimmed() + u'\n';
-    body += QStringLiteral("Nächste Wartung: ") +
-            maintenance.nextMaintenance().toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +
+    body += QStringLiteral("Nächste Wartung: ") + germanLocalDate(maintenance.nextMaintenance()) +
             QStringLiteral("\n\nBitte vereinbaren Sie einen Termin mit uns.\n\nMit freundlichen Grüßen\n") + shop.name;
     return body;
 }

@@ -19,6 +19,7 @@
 #include "components/loading_overlay.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
@@ -30,15 +31,6 @@
 using namespace store;
 
 namespace maintenances {
-
-namespace {
-
-QString maintenanceEditorDate(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-} // namespace
 
 AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                            std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent)
@@ -348,8 +340,8 @@ void AddMaintenanceScreen::render()
     m_device->setSelectedValue(state.device ? std::optional<SuggestionItem>(SuggestionItem{
                                                   state.device->toString(), QVariant::fromValue(*state.device)})
                                             : std::nullopt);
-    m_lastLabel->setText(maintenanceEditorDate(state.lastMaintenance));
-    m_nextLabel->setText(maintenanceEditorDate(state.nextMaintenance));
+    m_lastLabel->setText(germanDate(state.lastMaintenance));
+    m_nextLabel->setText(germanDate(state.nextMaintenance));
     if (m_notify->isChecked() != state.notifyCustomer) {
         const QSignalBlocker blocker(m_notify);
         m_notify->setChecked(state.notifyCustomer);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "core/utils/german_date.h"
+
 namespace maintenances {
 
 namespace {
@@ -57,8 +59,7 @@ QByteArray drawMaintenanceLabel(const Maintenance &contract, const QString &shop
         {customerLine(contract.customer), 8, false},
         {contract.device ? contract.device->toString() : QString(), 8, false},
         {contract.serialNumber.isEmpty() ? QString() : QStringLiteral("SN: ") + contract.serialNumber, 7, false},
-        {QStringLiteral("Nächste Wartung: ") + contract.nextMaintenance().toLocalTime().toString(u"dd.MM.yyyy"), 9,
-         true},
+        {QStringLiteral("Nächste Wartung: ") + germanLocalDate(contract.nextMaintenance()), 9, true},
     };
     qreal y = area.top();
     for (const Line &line : lines) {

@@ -15,6 +15,7 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "features/parts/blocs/add_part_bloc.h"
 #include "features/parts/dialogs/product_dialog.h"
@@ -22,11 +23,6 @@
 namespace parts {
 
 namespace {
-
-QString addPartDate(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 QString addPartNoun(bool delivery)
 {
@@ -180,9 +176,9 @@ void AddPartScreen::rebuildRows()
 {
     const AddPartState &state = m_bloc.state();
     if (m_orderedLabel)
-        m_orderedLabel->setText(addPartDate(state.orderedOn));
+        m_orderedLabel->setText(germanDate(state.orderedOn));
     if (m_deliveredLabel)
-        m_deliveredLabel->setText(addPartDate(state.deliveredOn.value_or(m_bloc.now())));
+        m_deliveredLabel->setText(germanDate(state.deliveredOn.value_or(m_bloc.now())));
     if (m_pdfChosen)
         m_pdfChosen->setVisible(state.deliveryNoteBytes.has_value());
 

@@ -27,6 +27,7 @@
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "features/parts/blocs/part_details_bloc.h"
 #include "features/parts/dialogs/product_dialog.h"
@@ -41,7 +42,7 @@ namespace {
 
 QString detailsDate(const QDateTime &time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
+    return time.isValid() ? germanLocalDate(time) : QStringLiteral("-");
 }
 
 QString detailsMoney(double amount)

@@ -13,17 +13,13 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_ui.h"
 
 namespace pos {
 
 namespace pos_receipt_dialogs {
-
-QString dayText(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 QToolButton *iconButton(QWidget *owner, IconKind icon, const QString &name, const QString &tooltip)
 {
@@ -137,8 +133,8 @@ bool ReceiptRangeRows::check()
 
 void ReceiptRangeRows::render()
 {
-    m_startLabel->setText(dayText(m_start));
-    m_endLabel->setText(dayText(m_end));
+    m_startLabel->setText(germanLocalDate(m_start));
+    m_endLabel->setText(germanLocalDate(m_end));
     if (m_start <= m_end)
         m_errorLabel->hide();
 }

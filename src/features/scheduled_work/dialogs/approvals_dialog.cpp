@@ -21,6 +21,7 @@
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
+#include "core/utils/german_date.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
@@ -29,11 +30,6 @@
 namespace scheduled_work {
 
 namespace {
-
-QString approvalsDate(const QDateTime &time)
-{
-    return time.toLocalTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 QString approvalsTime(const QDateTime &time)
 {
@@ -103,9 +99,9 @@ QWidget *vacationDetails(const Vacation &vacation)
     first->addStretch();
     column->addLayout(first);
     const QDate startDay = vacation.startTime.toLocalTime().date();
-    QString period = approvalsDate(vacation.startTime);
+    QString period = germanLocalDate(vacation.startTime);
     if (vacation.lastDay() != startDay)
-        period += QStringLiteral(" - ") + vacation.lastDay().toString(QStringLiteral("dd.MM.yyyy"));
+        period += QStringLiteral(" - ") + germanDate(vacation.lastDay());
     if (!vacation.isAllDay())
         period += QStringLiteral(" · ") + approvalsTime(vacation.startTime) + QStringLiteral(" - ") +
                   approvalsTime(vacation.endTime);
@@ -122,13 +118,13 @@ QWidget *trackedTimeDetails(const TrackedTime &time, const std::map<int, QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const QDate day = time.startTime.toLocalTime().date();
-    column->addWidget(approvalsLine(approvalsWeekday(day) + QStringLiteral(", ") + approvalsDate(time.startTime),
+    column->addWidget(approvalsLine(approvalsWeekday(day) + QStringLiteral(", ") + germanLocalDate(time.startTime),
                                     QStringLiteral("dayLabel")));
     QString span = approvalsTime(time.startTime) + QStringLiteral(" - ");
     if (!time.endTime)
         span += QStringLiteral("läuft");
     else if (time.endTime->toLocalTime().date() != day)
-        span += approvalsDate(*time.endTime) + QLatin1Char(' ') + approvalsTime(*time.endTime);
+        span += germanLocalDate(*time.endTime) + QLatin1Char(' ') + approvalsTime(*time.endTime);
     else
         span += approvalsTime(*time.endTime);
     if (const auto worked = time.workedDuration()) {

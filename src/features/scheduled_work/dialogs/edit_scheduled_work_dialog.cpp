@@ -18,6 +18,7 @@
 #include "components/form_dialog_column.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
@@ -133,7 +134,7 @@ QCoro::Task<void> EditScheduledWorkDialog::askEnd()
 
 void EditScheduledWorkDialog::showValues()
 {
-    m_pickers.date.value->setText(ScheduledWorkParts::dateText(m_start.date()));
+    m_pickers.date.value->setText(germanDate(m_start.date()));
     m_pickers.start.value->setText(ScheduledWorkParts::clockText(m_start.time()));
     m_pickers.end.value->setText(ScheduledWorkParts::clockText(m_end.time()));
     m_pickers.endNote->setVisible(m_end.date() != m_start.date());

@@ -20,6 +20,7 @@
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/scheduled_work/blocs/work_time_texts.h"
 #include "features/scheduled_work/blocs/work_times_bloc.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
@@ -354,7 +355,7 @@ void EditTrackedTimeDialog::refresh()
 {
     if (m_worker)
         m_form.workerSelected = m_worker->worker().has_value();
-    m_pickers.date.value->setText(ScheduledWorkParts::dateText(m_form.date));
+    m_pickers.date.value->setText(germanDate(m_form.date));
     m_pickers.start.value->setText(trackedTimeClock(m_form.startTime));
     m_pickers.end.value->setText(m_form.isRunning() ? QStringLiteral("läuft noch") : trackedTimeClock(m_form.endTime));
     m_pickers.end.button->setEnabled(!m_form.isRunning());

@@ -18,6 +18,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/tracked_time_rules.h"
 #include "features/scheduled_work/dialogs/scheduled_work_dialog_parts.h"
@@ -259,8 +260,8 @@ QCoro::Task<void> EditVacationDialog::askTime(bool start)
 
 void EditVacationDialog::showValues()
 {
-    m_startDayLabel->setText(ScheduledWorkParts::dateText(m_startDay));
-    m_endDayLabel->setText(ScheduledWorkParts::dateText(m_endDay));
+    m_startDayLabel->setText(germanDate(m_startDay));
+    m_endDayLabel->setText(germanDate(m_endDay));
     m_times.start.value->setText(ScheduledWorkParts::clockText(m_startTime.time()));
     m_times.end.value->setText(ScheduledWorkParts::clockText(m_endTime.time()));
     m_times.endNote->setVisible(m_endTime.date() != m_startTime.date());

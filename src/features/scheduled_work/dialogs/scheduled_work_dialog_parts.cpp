@@ -58,11 +58,6 @@ QString scheduledWorkAvatarLetter(const std::optional<User> &user)
 
 namespace ScheduledWorkParts {
 
-QString dateText(const QDate &day)
-{
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 QString clockText(const QTime &time)
 {
     return time.toString(QStringLiteral("HH:mm"));

@@ -20,8 +20,7 @@ namespace scheduled_work {
 
 namespace ScheduledWorkParts {
 
-// "24.10.2025" and "09:05".
-QString dateText(const QDate &day);
+// "09:05".
 QString clockText(const QTime &time);
 
 // An icon button, the bold caption beside it and the value below; the value label is returned

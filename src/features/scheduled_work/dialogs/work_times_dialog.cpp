@@ -28,6 +28,7 @@
 #include "components/theme.h"
 #include "components/theme_redraw.h"
 #include "core/utils/enum_texts.h"
+#include "core/utils/german_date.h"
 #include "features/scheduled_work/blocs/approvals_bloc.h"
 #include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
@@ -294,8 +295,7 @@ void WorkTimesDialog::renderSummary(const WorkTimesState &state)
         flow->addWidget(workTimesTile(
             QStringLiteral("totalBalanceTile"), IconKind::cash, QStringLiteral("Gesamtsaldo"),
             formatHours(summary.totalBalanceHours, true), workTimesBalanceColour(summary.totalBalanceHours),
-            summary.balanceSince ? QStringLiteral("Fortlaufender Saldo seit ") +
-                                       summary.balanceSince->toString(QStringLiteral("dd.MM.yyyy"))
+            summary.balanceSince ? QStringLiteral("Fortlaufender Saldo seit ") + germanDate(*summary.balanceSince)
                                  : QStringLiteral("Fortlaufender Saldo")));
     }
 }

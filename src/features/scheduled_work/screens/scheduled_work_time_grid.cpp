@@ -12,17 +12,13 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
+#include "core/utils/german_date.h"
 
 namespace scheduled_work {
 
 namespace {
 
 const char *const gridWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
-
-QString gridDate(const QDate &day)
-{
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 QString gridClock(const QDateTime &time)
 {
@@ -139,8 +135,8 @@ QString ScheduledWorkTimeGrid::headerText() const
 {
     if (m_dayView)
         return QString::fromLatin1(gridWeekdays[m_firstDay.dayOfWeek() - 1]) + QStringLiteral(", ") +
-               gridDate(m_firstDay);
-    return gridDate(m_firstDay) + QStringLiteral(" - ") + gridDate(m_firstDay.addDays(6));
+               germanDate(m_firstDay);
+    return germanDate(m_firstDay) + QStringLiteral(" - ") + germanDate(m_firstDay.addDays(6));
 }
 
 QPointF ScheduledWorkTimeGrid::slotPoint(const QDate &day, int hour) const
@@ -411,7 +407,7 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
             painter.drawText(
                 cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
                 metrics.elidedText(QString::fromLatin1(gridWeekdays[column]), Qt::ElideRight, cell.width() - 4));
-            painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter, gridDate(day));
+            painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter, germanDate(day));
         }
     }
 

@@ -18,16 +18,12 @@
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 
 namespace workers {
 
 namespace {
-
-QString editContractDate(const QDateTime &date)
-{
-    return date.date().toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 bool editContractIsWhole(const QString &text)
 {
@@ -199,8 +195,8 @@ CustomTextField *EditContractDialog::field(const QString &name) const
 
 void EditContractDialog::refreshDates()
 {
-    m_startLabel->setText(editContractDate(m_start));
-    m_endLabel->setText(m_end ? editContractDate(*m_end) : QStringLiteral("unbefristet"));
+    m_startLabel->setText(germanDate(m_start));
+    m_endLabel->setText(m_end ? germanDate(*m_end) : QStringLiteral("unbefristet"));
     m_clearEnd->setVisible(m_end.has_value());
 }
 

@@ -19,6 +19,7 @@
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "components/theme_redraw.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/dialogs/edit_contract_dialog.h"
@@ -26,11 +27,6 @@
 namespace workers {
 
 namespace {
-
-QString addContractDate(const QDateTime &date)
-{
-    return date.date().toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 QLabel *addContractLine(const QString &text)
 {
@@ -125,9 +121,8 @@ void AddContractScreen::render()
         auto *lines = new QVBoxLayout(card);
         lines->setContentsMargins(16, 12, 16, 12);
         auto *head = new QHBoxLayout();
-        auto *period =
-            new QLabel(addContractDate(contract.startDate) + QStringLiteral(" - ") +
-                       (contract.endDate ? addContractDate(*contract.endDate) : QStringLiteral("unbefristet")));
+        auto *period = new QLabel(germanDate(contract.startDate) + QStringLiteral(" - ") +
+                                  (contract.endDate ? germanDate(*contract.endDate) : QStringLiteral("unbefristet")));
         period->setObjectName(QStringLiteral("periodLabel"));
         makeBold(period);
         head->addWidget(period);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// A day as the pages show it, "dd.MM.yyyy"; an invalid day or time gives an empty text.
+QString germanDate(const QDate &day);
+// The day of `time` in its own time zone: a picked time is shown as picked.
+QString germanDate(const QDateTime &time);
+// The day of `time` in local time: a time from the backend (UTC) is shown on the shop's calendar day.
+QString germanLocalDate(const QDateTime &time);
