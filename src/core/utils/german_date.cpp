@@ -1,22 +1,26 @@
 #include "core/utils/german_date.h"
 
-namespace {
-
-const QString germanDateFormat = QStringLiteral("dd.MM.yyyy");
-
-} // namespace
-
 QString germanDate(const QDate &day)
 {
-    return day.toString(germanDateFormat);
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString germanDate(const QDateTime &time)
 {
-    return time.toString(germanDateFormat);
+    return germanDate(time.date());
 }
 
 QString germanLocalDate(const QDateTime &time)
 {
-    return time.toLocalTime().toString(germanDateFormat);
+    return germanDate(time.toLocalTime().date());
+}
+
+QString germanClock(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+QString germanLocalClock(const QDateTime &time)
+{
+    return germanClock(time.toLocalTime().time());
 }

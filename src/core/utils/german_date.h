@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 // A day as the pages show it, "dd.MM.yyyy"; an invalid day or time gives an empty text.
 QString germanDate(const QDate &day);
@@ -10,3 +11,8 @@ QString germanDate(const QDate &day);
 QString germanDate(const QDateTime &time);
 // The day of `time` in local time: a time from the backend (UTC) is shown on the shop's calendar day.
 QString germanLocalDate(const QDateTime &time);
+
+// A clock time as the pages show it, "09:05"; an invalid time gives an empty text.
+QString germanClock(const QTime &time);
+// The clock time of `time` in local time.
+QString germanLocalClock(const QDateTime &time);

@@ -19,12 +19,16 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("ownDay");
         QTest::addColumn<QString>("localDay");
-        QTest::newRow("local time keeps its day") << QDateTime(QDate(2025, 3, 7), QTime(9, 5))
-                                                  << QStringLiteral("07.03.2025") << QStringLiteral("07.03.2025");
+        QTest::addColumn<QString>("ownClock");
+        QTest::addColumn<QString>("localClock");
+        QTest::newRow("local time keeps its day")
+            << QDateTime(QDate(2025, 3, 7), QTime(9, 5)) << QStringLiteral("07.03.2025") << QStringLiteral("07.03.2025")
+            << QStringLiteral("09:05") << QStringLiteral("09:05");
         // 23:30 UTC is already the next day in Berlin; a picked UTC time keeps its own day.
-        QTest::newRow("UTC late evening") << QDateTime(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC)
-                                          << QStringLiteral("31.12.2025") << QStringLiteral("01.01.2026");
-        QTest::newRow("invalid time gives no text") << QDateTime() << QString() << QString();
+        QTest::newRow("UTC late evening")
+            << QDateTime(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC) << QStringLiteral("31.12.2025")
+            << QStringLiteral("01.01.2026") << QStringLiteral("23:30") << QStringLiteral("00:30");
+        QTest::newRow("invalid time gives no text") << QDateTime() << QString() << QString() << QString() << QString();
     }
     void dateTimes()
     {
@@ -33,12 +37,18 @@ private Q_SLOTS:
         QFETCH(QString, localDay);
         QCOMPARE(germanDate(time), ownDay);
         QCOMPARE(germanLocalDate(time), localDay);
+        QFETCH(QString, ownClock);
+        QFETCH(QString, localClock);
+        QCOMPARE(germanClock(time.time()), ownClock);
+        QCOMPARE(germanLocalClock(time), localClock);
     }
 
-    void days()
+    void daysAndClocks()
     {
         QCOMPARE(germanDate(QDate(2026, 1, 2)), QStringLiteral("02.01.2026"));
         QCOMPARE(germanDate(QDate()), QString());
+        QCOMPARE(germanClock(QTime(7, 3)), QStringLiteral("07:03"));
+        QCOMPARE(germanClock(QTime()), QString());
     }
 };
 

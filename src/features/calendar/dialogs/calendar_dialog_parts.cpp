@@ -9,15 +9,11 @@
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 
 namespace calendar {
 
 namespace CalendarDialogParts {
-
-QString clockText(const QDateTime &time)
-{
-    return time.toString(QStringLiteral("HH:mm"));
-}
 
 QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &caption, const QString &buttonName,
                           const QString &labelName, QLabel **valueLabel)

@@ -14,9 +14,6 @@ namespace calendar {
 // Pieces shared by the appointment and blocker dialogs.
 namespace CalendarDialogParts {
 
-// "09:05".
-QString clockText(const QDateTime &time);
-
 // A row with a round icon button (named `buttonName`), a caption and the value label (named
 // `labelName`); returns the button and puts the value label into `valueLabel`.
 QToolButton *addPickerRow(QBoxLayout *layout, IconKind icon, const QString &caption, const QString &buttonName,

@@ -68,8 +68,8 @@ void EditBlockerDialog::showTimes()
 {
     m_startDateLabel->setText(germanDate(m_startTime));
     m_endDateLabel->setText(germanDate(m_endTime));
-    m_startLabel->setText(clockText(m_startTime));
-    m_endLabel->setText(clockText(m_endTime));
+    m_startLabel->setText(germanClock(m_startTime.time()));
+    m_endLabel->setText(germanClock(m_endTime.time()));
 }
 
 void EditBlockerDialog::pickStartDate(const QDate &date)

@@ -159,8 +159,8 @@ void EditEventDialog::buildButtons(QVBoxLayout *layout)
 void EditEventDialog::showTimes()
 {
     m_dateLabel->setText(germanDate(m_date));
-    m_startLabel->setText(clockText(m_startTime));
-    m_endLabel->setText(clockText(m_endTime));
+    m_startLabel->setText(germanClock(m_startTime.time()));
+    m_endLabel->setText(germanClock(m_endTime.time()));
 }
 
 void EditEventDialog::pickDate(const QDate &date)

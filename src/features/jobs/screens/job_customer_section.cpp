@@ -332,10 +332,10 @@ void JobCustomerSection::updateAppointments(const AddJobState &state)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(new QLabel(QStringLiteral("Anstehender Termin"), content));
-        QLabel *when = greyNote(germanDate(event.startTime) + QStringLiteral(" von ") +
-                                    event.startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" bis ") +
-                                    event.endTime.toString(QStringLiteral("HH:mm")),
-                                content);
+        QLabel *when =
+            greyNote(germanDate(event.startTime) + QStringLiteral(" von ") + germanClock(event.startTime.time()) +
+                         QStringLiteral(" bis ") + germanClock(event.endTime.time()),
+                     content);
         when->setWordWrap(false);
         texts->addWidget(when);
         row->addLayout(texts, 1);

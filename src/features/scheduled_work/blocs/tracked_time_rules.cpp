@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "core/utils/german_date.h"
+
 namespace scheduled_work {
 
 namespace {
 
-QString rulesClock(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
 QString rulesPauseLabel(const Pause &pause)
 {
-    return rulesClock(pause.startTime) + QStringLiteral(" – ") +
-           (pause.endTime ? rulesClock(*pause.endTime) : QStringLiteral("läuft"));
+    return germanLocalClock(pause.startTime) + QStringLiteral(" – ") +
+           (pause.endTime ? germanLocalClock(*pause.endTime) : QStringLiteral("läuft"));
 }
 
 qint64 rulesMinutes(const QDateTime &from, const QDateTime &to)

@@ -31,11 +31,6 @@ namespace scheduled_work {
 
 namespace {
 
-QString approvalsTime(const QDateTime &time)
-{
-    return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
-}
-
 QString approvalsWeekday(const QDate &day)
 {
     static const char *const names[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
@@ -103,8 +98,8 @@ QWidget *vacationDetails(const Vacation &vacation)
     if (vacation.lastDay() != startDay)
         period += QStringLiteral(" - ") + germanDate(vacation.lastDay());
     if (!vacation.isAllDay())
-        period += QStringLiteral(" · ") + approvalsTime(vacation.startTime) + QStringLiteral(" - ") +
-                  approvalsTime(vacation.endTime);
+        period += QStringLiteral(" · ") + germanLocalClock(vacation.startTime) + QStringLiteral(" - ") +
+                  germanLocalClock(vacation.endTime);
     column->addWidget(approvalsLine(period, QStringLiteral("periodLabel")));
     if (vacation.description && !vacation.description->isEmpty())
         column->addWidget(approvalsLine(*vacation.description, QStringLiteral("descriptionLabel")));
@@ -120,13 +115,13 @@ QWidget *trackedTimeDetails(const TrackedTime &time, const std::map<int, QString
     const QDate day = time.startTime.toLocalTime().date();
     column->addWidget(approvalsLine(approvalsWeekday(day) + QStringLiteral(", ") + germanLocalDate(time.startTime),
                                     QStringLiteral("dayLabel")));
-    QString span = approvalsTime(time.startTime) + QStringLiteral(" - ");
+    QString span = germanLocalClock(time.startTime) + QStringLiteral(" - ");
     if (!time.endTime)
         span += QStringLiteral("läuft");
     else if (time.endTime->toLocalTime().date() != day)
-        span += germanLocalDate(*time.endTime) + QLatin1Char(' ') + approvalsTime(*time.endTime);
+        span += germanLocalDate(*time.endTime) + QLatin1Char(' ') + germanLocalClock(*time.endTime);
     else
-        span += approvalsTime(*time.endTime);
+        span += germanLocalClock(*time.endTime);
     if (const auto worked = time.workedDuration()) {
         const qint64 minutes = worked->count() / 60000;
         span += QStringLiteral(" · %1:%2 Std.").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));

@@ -135,8 +135,8 @@ QCoro::Task<void> EditScheduledWorkDialog::askEnd()
 void EditScheduledWorkDialog::showValues()
 {
     m_pickers.date.value->setText(germanDate(m_start.date()));
-    m_pickers.start.value->setText(ScheduledWorkParts::clockText(m_start.time()));
-    m_pickers.end.value->setText(ScheduledWorkParts::clockText(m_end.time()));
+    m_pickers.start.value->setText(germanClock(m_start.time()));
+    m_pickers.end.value->setText(germanClock(m_end.time()));
     m_pickers.endNote->setVisible(m_end.date() != m_start.date());
 }
 

@@ -36,11 +36,6 @@ QString trackedTimeWorkerName(const User &user)
     return name.isEmpty() ? user.email : name;
 }
 
-QString trackedTimeClock(const QTime &time)
-{
-    return time.toString(QStringLiteral("HH:mm"));
-}
-
 } // namespace
 
 EditTrackedTimeDialog::EditTrackedTimeDialog(WorkTimesBloc &bloc, ScheduledWorkServices services,
@@ -241,11 +236,11 @@ QCoro::Task<void> EditTrackedTimeDialog::remove()
         co_return;
     QPointer<EditTrackedTimeDialog> self(this);
     const QDateTime start = m_trackedTime->startTime.toLocalTime();
-    const QString text = QStringLiteral("Die Arbeitszeit vom ") + formatWorkDay(start.date()) + QStringLiteral(" (") +
-                         trackedTimeClock(start.time()) + QStringLiteral(" – ") +
-                         (m_trackedTime->endTime ? trackedTimeClock(m_trackedTime->endTime->toLocalTime().time())
-                                                 : QStringLiteral("läuft")) +
-                         QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
+    const QString text =
+        QStringLiteral("Die Arbeitszeit vom ") + formatWorkDay(start.date()) + QStringLiteral(" (") +
+        germanClock(start.time()) + QStringLiteral(" – ") +
+        (m_trackedTime->endTime ? germanLocalClock(*m_trackedTime->endTime) : QStringLiteral("läuft")) +
+        QStringLiteral(") wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
     std::shared_ptr<DialogService> dialogs = m_services.dialogs;
     const bool confirmed = co_await confirmWorkTimeDelete(this, *dialogs, text);
     if (!self || !confirmed || self->m_busy)
@@ -320,9 +315,9 @@ void EditTrackedTimeDialog::rebuildPauses()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new QLabel(QStringLiteral("Pause")));
-        auto *startChip = new QPushButton(trackedTimeClock(pause.start));
+        auto *startChip = new QPushButton(germanClock(pause.start));
         startChip->setObjectName(QStringLiteral("pauseStartChip"));
-        auto *endChip = new QPushButton(pause.end ? trackedTimeClock(*pause.end) : QStringLiteral("läuft"));
+        auto *endChip = new QPushButton(pause.end ? germanClock(*pause.end) : QStringLiteral("läuft"));
         endChip->setObjectName(QStringLiteral("pauseEndChip"));
         for (QPushButton *chip : {startChip, endChip}) {
             chip->setFlat(!editable);
@@ -356,8 +351,8 @@ void EditTrackedTimeDialog::refresh()
     if (m_worker)
         m_form.workerSelected = m_worker->worker().has_value();
     m_pickers.date.value->setText(germanDate(m_form.date));
-    m_pickers.start.value->setText(trackedTimeClock(m_form.startTime));
-    m_pickers.end.value->setText(m_form.isRunning() ? QStringLiteral("läuft noch") : trackedTimeClock(m_form.endTime));
+    m_pickers.start.value->setText(germanClock(m_form.startTime));
+    m_pickers.end.value->setText(m_form.isRunning() ? QStringLiteral("läuft noch") : germanClock(m_form.endTime));
     m_pickers.end.button->setEnabled(!m_form.isRunning());
     m_pickers.end.button->setToolTip(m_form.isRunning() ? QString() : QStringLiteral("Ende wählen"));
     m_pickers.endNote->setVisible(m_form.endsNextDay());

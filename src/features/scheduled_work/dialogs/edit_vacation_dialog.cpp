@@ -262,8 +262,8 @@ void EditVacationDialog::showValues()
 {
     m_startDayLabel->setText(germanDate(m_startDay));
     m_endDayLabel->setText(germanDate(m_endDay));
-    m_times.start.value->setText(ScheduledWorkParts::clockText(m_startTime.time()));
-    m_times.end.value->setText(ScheduledWorkParts::clockText(m_endTime.time()));
+    m_times.start.value->setText(germanClock(m_startTime.time()));
+    m_times.end.value->setText(germanClock(m_endTime.time()));
     m_times.endNote->setVisible(m_endTime.date() != m_startTime.date());
     m_times.row->setVisible(!m_allDay->isChecked());
 }

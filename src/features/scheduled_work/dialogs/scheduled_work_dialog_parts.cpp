@@ -13,6 +13,7 @@
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 
 namespace scheduled_work {
 
@@ -57,11 +58,6 @@ QString scheduledWorkAvatarLetter(const std::optional<User> &user)
 } // namespace
 
 namespace ScheduledWorkParts {
-
-QString clockText(const QTime &time)
-{
-    return time.toString(QStringLiteral("HH:mm"));
-}
 
 QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,
                      QToolButton **button, QLabel **note)

@@ -20,9 +20,6 @@ namespace scheduled_work {
 
 namespace ScheduledWorkParts {
 
-// "09:05".
-QString clockText(const QTime &time);
-
 // An icon button, the bold caption beside it and the value below; the value label is returned
 // through `value`, an optional orange note below it through `note`.
 QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &caption, const QString &name, QLabel **value,

@@ -55,22 +55,17 @@ QString workTimesWorkerName(const User &user)
     return name.isEmpty() ? user.email : name;
 }
 
-QString workTimesClock(const QDateTime &time)
-{
-    return time.toLocalTime().time().toString(QStringLiteral("HH:mm"));
-}
-
 // The span without the worked time: "seit 08:00 · läuft", "08:00 – 16:00", "22:00 – 30.03. 06:00".
 QString workTimesSpan(const TrackedTime &time)
 {
     if (!time.endTime)
-        return QStringLiteral("seit ") + workTimesClock(time.startTime) + QStringLiteral(" · läuft");
+        return QStringLiteral("seit ") + germanLocalClock(time.startTime) + QStringLiteral(" · läuft");
     const QDate startDay = time.startTime.toLocalTime().date();
     const QDate endDay = time.endTime->toLocalTime().date();
-    QString span = workTimesClock(time.startTime) + QStringLiteral(" – ");
+    QString span = germanLocalClock(time.startTime) + QStringLiteral(" – ");
     if (endDay != startDay)
         span += endDay.toString(QStringLiteral("dd.MM.")) + QLatin1Char(' ');
-    return span + workTimesClock(*time.endTime);
+    return span + germanLocalClock(*time.endTime);
 }
 
 // Judged on the value rounded to one decimal, as it is shown.

@@ -20,11 +20,6 @@ namespace {
 
 const char *const gridWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
 
-QString gridClock(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
 QColor gridArgb(quint32 argb)
 {
     return QColor::fromRgba(argb);
@@ -65,8 +60,8 @@ QString gridWorkerName(const std::optional<User> &user, const QString &email)
 QString trackedTimeLabel(const TrackedTime &time)
 {
     if (!time.endTime)
-        return QStringLiteral("seit ") + gridClock(time.startTime);
-    return gridClock(time.startTime) + QStringLiteral(" – ") + gridClock(*time.endTime);
+        return QStringLiteral("seit ") + germanLocalClock(time.startTime);
+    return germanLocalClock(time.startTime) + QStringLiteral(" – ") + germanLocalClock(*time.endTime);
 }
 
 ScheduledWorkTimeGrid::ScheduledWorkTimeGrid(QWidget *parent)
@@ -510,7 +505,7 @@ ScheduledWorkTimeGrid::TileLook ScheduledWorkTimeGrid::tileLook(const ScheduledW
     if (const auto *shift = std::get_if<ScheduledWork>(&entry.payload)) {
         background = gridOver(shift->remote ? QColor(0x607D8B) : colors.primary, 0.9);
         lines << gridWorkerName(shift->user, shift->userEmail)
-              << gridClock(shift->startTime) + QStringLiteral(" - ") + gridClock(shift->endTime);
+              << germanLocalClock(shift->startTime) + QStringLiteral(" - ") + germanLocalClock(shift->endTime);
         if (shift->remote) {
             lines << QStringLiteral("Remote");
             italicLine = -2; // a plain third line at 78 %
@@ -522,8 +517,9 @@ ScheduledWorkTimeGrid::TileLook ScheduledWorkTimeGrid::tileLook(const ScheduledW
         border = requested ? typeColor : QColor();
         text = colors.onSurface;
         lines << gridWorkerName(vacation->user, vacation->userEmail)
-              << vacationTypeLabel(vacation->vacationType) + QStringLiteral(" · ") + gridClock(vacation->startTime) +
-                     QStringLiteral(" - ") + gridClock(vacation->endTime);
+              << vacationTypeLabel(vacation->vacationType) + QStringLiteral(" · ") +
+                     germanLocalClock(vacation->startTime) + QStringLiteral(" - ") +
+                     germanLocalClock(vacation->endTime);
         if (requested) {
             lines << QStringLiteral("beantragt");
             italicLine = 2;
