@@ -20,8 +20,8 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/german_number.h"
-#include "core/utils/text_helpers.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "record_helpers/money_sums.h"
@@ -36,12 +36,6 @@ struct PaymentDialogData {
     QString method = QStringLiteral("Bar");
     bool close = true;
 };
-
-QString paymentDayText(const QDateTime &date)
-{
-    const QDate day = date.date();
-    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
-}
 
 // The amount typed, never below 0 and never above what is open.
 double paymentCapped(double amount, double open)
@@ -139,7 +133,7 @@ void addPaymentDate(QVBoxLayout *column, QWidget *body, QDialog *dialog, std::sh
                                     QStringLiteral("paymentDateButton"), QString(), 26, body);
     dateRow->addWidget(calendar);
     auto *dateColumn = new QVBoxLayout;
-    auto *dateLabel = new QLabel(paymentDayText(data->date), body);
+    auto *dateLabel = new QLabel(germanDate(data->date), body);
     dateLabel->setObjectName(QStringLiteral("paymentDateLabel"));
     dateColumn->addWidget(formHeading(QStringLiteral("Bezahlt am:"), 1.0, body));
     dateColumn->addWidget(dateLabel);
@@ -155,7 +149,7 @@ void addPaymentDate(QVBoxLayout *column, QWidget *body, QDialog *dialog, std::sh
                            if (!open || !picked)
                                return;
                            data->date = QDateTime(*picked, QTime(0, 0));
-                           dateLabel->setText(paymentDayText(data->date));
+                           dateLabel->setText(germanDate(data->date));
                        });
     });
 }

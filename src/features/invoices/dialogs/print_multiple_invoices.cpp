@@ -15,7 +15,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
-#include "core/utils/text_helpers.h"
+#include "core/utils/german_date.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/invoice_services.h"
 
@@ -28,12 +28,6 @@ struct PrintRange {
     QDateTime end;
     bool letterhead = false;
 };
-
-QString printRangeDay(const QDateTime &date)
-{
-    const QDate day = date.date();
-    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
-}
 
 } // namespace
 
@@ -72,7 +66,7 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        auto *value = new QLabel(printRangeDay(end ? range->end : range->start), body);
+        auto *value = new QLabel(germanDate(end ? range->end : range->start), body);
         value->setObjectName(name + QStringLiteral("Label"));
         texts->addWidget(heading);
         texts->addWidget(value);
@@ -91,7 +85,7 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
                                    range->end = printRangeEndOf(*picked);
                                else
                                    range->start = QDateTime(*picked, QTime(0, 0));
-                               value->setText(printRangeDay(end ? range->end : range->start));
+                               value->setText(germanDate(end ? range->end : range->start));
                                refusal->hide();
                            });
         });

@@ -26,6 +26,7 @@
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "customer_repository/customer_repository.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -53,12 +54,6 @@ const char *const invoiceCopyDrawing =
 const char *const invoiceLetterDrawing = R"(<path d="M6 2.5h8.5L19 7v14.5H6zM14 2.5V7h5M9 12h7M9 15.5h7M9 19h4"/>)";
 const char *const invoicePersonDrawing =
     R"(<circle cx="12" cy="8" r="3.6"/><path d="M5 20c.6-3.8 3.4-6 7-6s6.4 2.2 7 6"/>)";
-
-QString invoiceDay(const QDateTime &date)
-{
-    const QDate day = date.date();
-    return pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year());
-}
 
 void invoiceLaunch(QCoro::Task<void> task, QObject *context)
 {
@@ -480,11 +475,11 @@ void AddInvoiceScreen::render()
 
     m_dateButton->setEnabled(isNew);
     m_dateButton->setIcon(kitIcon(IconKind::calendar, isNew ? colors.primary : colors.disabled));
-    m_dateLabel->setText(invoiceDay(state.date));
+    m_dateLabel->setText(germanDate(state.date));
     const bool deliveryEditable = isNew && state.enableDeliveryDate;
     m_deliveryButton->setEnabled(deliveryEditable);
     m_deliveryButton->setIcon(kitIcon(IconKind::calendar, deliveryEditable ? colors.primary : colors.disabled));
-    m_deliveryLabel->setText(invoiceDay(state.deliveryDate.value_or(state.date)));
+    m_deliveryLabel->setText(germanDate(state.deliveryDate.value_or(state.date)));
     m_deliverySwitch->setChecked(state.enableDeliveryDate);
     m_deliverySwitch->setEnabled(isNew);
 

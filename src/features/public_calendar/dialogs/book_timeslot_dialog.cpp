@@ -19,6 +19,7 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "features/public_calendar/blocs/public_calendar_bloc.h"
 
@@ -128,8 +129,7 @@ bool BookTimeslotDialog::addInfoCards(QVBoxLayout *layout, QWidget *content)
     auto *flow = new FlowLayout(cards, 12, 12);
     const QDateTime start = m_slot.startTime.toLocalTime();
     const QDate day = start.date();
-    flow->addWidget(infoCard(QStringLiteral("dateCard"), IconKind::calendar,
-                             pZ(day.day()) + u'.' + pZ(day.month()) + u'.' + QString::number(day.year()),
+    flow->addWidget(infoCard(QStringLiteral("dateCard"), IconKind::calendar, germanDate(day),
                              QStringLiteral("dateLabel"), daysAheadText(day, m_bloc.today()),
                              QStringLiteral("daysAheadLabel"), cards));
     flow->addWidget(infoCard(
