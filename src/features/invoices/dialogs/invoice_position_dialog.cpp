@@ -26,6 +26,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/percent_text.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_rules.h"
 #include "features/store/blocs/store_bloc.h"
@@ -78,12 +79,6 @@ QList<Tax> positionDialogTaxes(const InvoiceServices &services)
     if (!services.store || !services.store->state().store)
         return {};
     return services.store->state().store->taxRates;
-}
-
-// "19.00 %": the drop-down writes rates with a point, as the shop's settings do.
-QString positionDialogTaxText(const Tax &tax)
-{
-    return formatDecimal(tax.taxRate) + QStringLiteral(" %");
 }
 
 CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)
@@ -179,7 +174,7 @@ void InvoicePositionDialog::chooseInitialTax()
             }
         }
     }
-    logger().info(QStringLiteral("Initial tax: ") + (m_tax ? positionDialogTaxText(*m_tax) : QStringLiteral("null")));
+    logger().info(QStringLiteral("Initial tax: ") + (m_tax ? percentText(m_tax->taxRate) : QStringLiteral("null")));
 }
 
 void InvoicePositionDialog::buildProductRow(QVBoxLayout *column, QWidget *content)
@@ -293,7 +288,7 @@ void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
     m_taxChoice->setPlaceholderText(QStringLiteral("Steuersatz auswählen"));
     const QList<Tax> taxes = positionDialogTaxes(m_services);
     for (const Tax &tax : taxes)
-        m_taxChoice->addItem(positionDialogTaxText(tax));
+        m_taxChoice->addItem(percentText(tax.taxRate));
     m_taxChoice->setCurrentIndex(m_tax ? static_cast<int>(taxes.indexOf(*m_tax)) : -1);
     connect(m_taxChoice, &QComboBox::activated, this, [this, taxes](int chosen) {
         if (chosen >= 0 && chosen < taxes.size())

@@ -21,6 +21,7 @@
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
+#include "core/utils/percent_text.h"
 #include "device_repository/device_repository.h"
 #include "features/parts/blocs/add_part_bloc.h"
 #include "features/parts/blocs/part_details_bloc.h"
@@ -30,11 +31,6 @@
 namespace parts {
 
 namespace {
-
-QString productDialogTaxText(const Tax &tax)
-{
-    return formatDecimal(tax.taxRate) + QStringLiteral(" %");
-}
 
 QLabel *productDialogRed(const QString &text, QWidget *parent)
 {
@@ -305,7 +301,7 @@ void ProductDialogBody::buildTaxAndSwitches(QWidget *form)
     if (editor)
         m_tax->addItem(QStringLiteral("Kein Steuersatz"), QVariant());
     for (int i = 0; i < m_setup.taxes.size(); ++i)
-        m_tax->addItem(productDialogTaxText(m_setup.taxes.at(i)), i);
+        m_tax->addItem(percentText(m_setup.taxes.at(i).taxRate), i);
     m_tax->setCurrentIndex(-1);
     layout->addWidget(m_tax);
 

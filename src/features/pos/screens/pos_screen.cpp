@@ -30,6 +30,7 @@
 #include "core/utils/enum_values.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
+#include "core/utils/percent_text.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_numpad.h"
@@ -59,11 +60,6 @@ QColor availabilityColor(till_screen::AvailabilityLevel level)
 {
     const std::array colours{pos_ui::green, pos_ui::amber, pos_ui::red};
     return enumValue(level, colours, pos_ui::red);
-}
-
-QString taxText(double rate)
-{
-    return formatDecimal(rate) + QStringLiteral(" %");
 }
 
 // A tile's price with its tax rate centred below it.
@@ -525,7 +521,7 @@ void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
         texts->addWidget(availability);
     }
     row->addLayout(texts, 1);
-    row->addLayout(tilePriceColumn(part.priceBruttoB2C, taxText(till_screen::partTaxRate(part)), tile));
+    row->addLayout(tilePriceColumn(part.priceBruttoB2C, percentText(till_screen::partTaxRate(part)), tile));
     auto *star = new QToolButton(tile);
     star->setObjectName(QStringLiteral("favoriteButton"));
     star->setAutoRaise(true);

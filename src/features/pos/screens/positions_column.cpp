@@ -15,6 +15,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
+#include "core/utils/percent_text.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/blocs/till_screen_logic.h"
@@ -25,11 +26,6 @@ namespace pos {
 
 namespace pos_positions_column {
 
-QString rateText(double rate)
-{
-    return formatDecimal(rate) + QStringLiteral(" %");
-}
-
 QWidget *priceBlock(double amount, double rate, const QString &name, QWidget *parent)
 {
     auto *block = new QWidget(parent);
@@ -38,7 +34,7 @@ QWidget *priceBlock(double amount, double rate, const QString &name, QWidget *pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(priceBox(amount, {}, block));
-    auto *rateLabel = pos_ui::mutedLabel(rateText(rate), block);
+    auto *rateLabel = pos_ui::mutedLabel(percentText(rate), block);
     rateLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(rateLabel);
     return block;
