@@ -19,14 +19,14 @@ AddOfferState AddOfferState::copyWith(AddOfferStatus nextStatus, Changes changes
     AddOfferState next = *this;
     next.status = nextStatus;
     replaceIfGiven(next.offer, std::move(changes.offer));
-    replaceIfGiven(next.firstColor, changes.firstColor);
-    replaceIfGiven(next.secondColor, changes.secondColor);
-    replaceIfGiven(next.textColor, changes.textColor);
-    replaceIfGiven(next.disableJobCount, changes.disableJobCount);
-    replaceIfGiven(next.enabled, changes.enabled);
-    replaceIfGiven(next.line1, std::move(changes.line1));
-    replaceIfGiven(next.line2, std::move(changes.line2));
-    replaceIfGiven(next.line3, std::move(changes.line3));
+    replaceIfGiven(next.firstColor, changes.fields.firstColor);
+    replaceIfGiven(next.secondColor, changes.fields.secondColor);
+    replaceIfGiven(next.textColor, changes.fields.textColor);
+    replaceIfGiven(next.disableJobCount, changes.fields.disableJobCount);
+    replaceIfGiven(next.enabled, changes.fields.enabled);
+    replaceIfGiven(next.line1, std::move(changes.fields.line1));
+    replaceIfGiven(next.line2, std::move(changes.fields.line2));
+    replaceIfGiven(next.line3, std::move(changes.fields.line3));
     replaceIfGiven(next.image, std::move(changes.image));
     replaceIfGiven(next.imageName, std::move(changes.imageName));
     replaceIfGiven(next.imageUrl, std::move(changes.imageUrl));
@@ -66,14 +66,7 @@ AddOfferBloc::AddOfferBloc(quint32 primary, quint32 secondary, std::shared_ptr<O
 
 void AddOfferBloc::add(const offer_editor::ChangeData &event)
 {
-    emitState(state().copyWith(AddOfferStatus::loaded, {.firstColor = event.firstColor,
-                                                        .secondColor = event.secondColor,
-                                                        .textColor = event.textColor,
-                                                        .disableJobCount = event.disableJobCount,
-                                                        .enabled = event.enabled,
-                                                        .line1 = event.line1,
-                                                        .line2 = event.line2,
-                                                        .line3 = event.line3}));
+    emitState(state().copyWith(AddOfferStatus::loaded, {.fields = event}));
 }
 
 void AddOfferBloc::add(const InitializedOffers &)

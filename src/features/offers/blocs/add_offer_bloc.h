@@ -13,20 +13,6 @@ class OfferRepository;
 
 namespace offers {
 
-// Other editors have a ChangeData of their own; the namespace keeps them apart.
-namespace offer_editor {
-struct ChangeData {
-    std::optional<quint32> firstColor{};
-    std::optional<quint32> secondColor{};
-    std::optional<quint32> textColor{};
-    std::optional<bool> disableJobCount{};
-    std::optional<bool> enabled{};
-    std::optional<QString> line1{};
-    std::optional<QString> line2{};
-    std::optional<QString> line3{};
-};
-} // namespace offer_editor
-
 struct InitializedOffers {};
 // The picked file's path; empty when nothing was picked.
 struct UploadImage {

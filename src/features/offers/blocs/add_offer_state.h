@@ -12,6 +12,22 @@ namespace offers {
 
 enum class AddOfferStatus { initial, loading, loaded, saved, error };
 
+// Other editors have a ChangeData of their own; the namespace keeps them apart.
+namespace offer_editor {
+// The values of the editor's fields; a value not given keeps the one shown. The state's changes carry
+// it unchanged.
+struct ChangeData {
+    std::optional<quint32> firstColor{};
+    std::optional<quint32> secondColor{};
+    std::optional<quint32> textColor{};
+    std::optional<bool> disableJobCount{};
+    std::optional<bool> enabled{};
+    std::optional<QString> line1{};
+    std::optional<QString> line2{};
+    std::optional<QString> line3{};
+};
+} // namespace offer_editor
+
 // The offer editor's state. Colours are 32-bit ARGB values, as the offer stores them.
 struct AddOfferState {
     AddOfferStatus status = AddOfferStatus::initial;
@@ -40,14 +56,7 @@ struct AddOfferState {
     // field not given keeps its value, except `messageOverride`, which falls back to false.
     struct Changes {
         std::optional<Offer> offer{};
-        std::optional<quint32> firstColor{};
-        std::optional<quint32> secondColor{};
-        std::optional<quint32> textColor{};
-        std::optional<bool> disableJobCount{};
-        std::optional<bool> enabled{};
-        std::optional<QString> line1{};
-        std::optional<QString> line2{};
-        std::optional<QString> line3{};
+        offer_editor::ChangeData fields{};
         std::optional<std::optional<QByteArray>> image{};
         std::optional<std::optional<QString>> imageName{};
         std::optional<std::optional<QString>> imageUrl{};
