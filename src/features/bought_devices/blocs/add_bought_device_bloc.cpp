@@ -33,12 +33,12 @@ AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
     replaceIfGiven(next.boughtDevice, std::move(changes.boughtDevice));
     next.pendingBoughtDevice = changes.pendingBoughtDevice.applyTo(next.pendingBoughtDevice);
     next.jobToSign = changes.jobToSign.applyTo(next.jobToSign);
-    next.customer = changes.customer.applyTo(next.customer);
-    next.device = changes.device.applyTo(next.device);
-    replaceIfGiven(next.b2b, changes.b2b);
-    replaceIfGiven(next.usedDevice, changes.usedDevice);
-    replaceIfGiven(next.paymentMethod, changes.paymentMethod);
-    replaceIfGiven(next.images, std::move(changes.images));
+    next.customer = changes.fields.customer.applyTo(next.customer);
+    next.device = changes.fields.device.applyTo(next.device);
+    replaceIfGiven(next.b2b, changes.fields.b2b);
+    replaceIfGiven(next.usedDevice, changes.fields.usedDevice);
+    replaceIfGiven(next.paymentMethod, changes.fields.paymentMethod);
+    replaceIfGiven(next.images, std::move(changes.fields.images));
     replaceIfGiven(next.message, std::move(changes.message));
     return next;
 }
@@ -232,7 +232,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onEdit(BoughtDevice device)
                                     .boughtDevice = saved,
                                     .pendingBoughtDevice = purchaseClearedDevice,
                                     .jobToSign = purchaseClearedRequest,
-                                    .images = saved.deviceImages,
+                                    .fields = {.images = saved.deviceImages},
                                     .message = QString()}));
     } catch (const BlocClosed &) {
         throw;
@@ -260,7 +260,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
             m_saving = false;
             emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
                                         .boughtDevice = saved,
-                                        .images = saved.deviceImages,
+                                        .fields = {.images = saved.deviceImages},
                                         .message = QString()}));
             add(GenerateCreditNotePdf{false});
         } catch (const BlocClosed &) {
@@ -332,7 +332,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::storePending(BoughtDevice pending, std::o
                                     .boughtDevice = saved,
                                     .pendingBoughtDevice = purchaseClearedDevice,
                                     .jobToSign = purchaseClearedRequest,
-                                    .images = saved.deviceImages,
+                                    .fields = {.images = saved.deviceImages},
                                     .message = message.value_or(QString())}));
         if (state().customer && !state().customer->email.isEmpty())
             emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
@@ -478,7 +478,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::replaceStored(std::function<QCoro::Task<B
         const BoughtDevice saved = co_await guard(fetch());
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
                                     .boughtDevice = saved,
-                                    .images = saved.deviceImages,
+                                    .fields = {.images = saved.deviceImages},
                                     .message = done}));
     } catch (const BlocClosed &) {
         throw;
@@ -509,15 +509,10 @@ QCoro::Task<void> AddBoughtDeviceBloc::onDelete(BoughtDevice device)
 
 void AddBoughtDeviceBloc::add(const purchase_editor::ChangeData &event)
 {
-    std::optional<bool> b2b = event.b2b;
+    purchase_editor::ChangeData fields = event;
     if (event.customer.value())
-        b2b = event.customer.value()->b2bCode.has_value();
-    emitState(state().copyWith({.customer = event.customer,
-                                .device = event.device,
-                                .b2b = b2b,
-                                .usedDevice = event.usedDevice,
-                                .paymentMethod = event.paymentMethod,
-                                .images = event.images}));
+        fields.b2b = event.customer.value()->b2bCode.has_value();
+    emitState(state().copyWith({.fields = fields}));
 }
 
 // ---- documents

@@ -42,17 +42,6 @@ struct ReloadBoughtDevice {
 struct DeleteBoughtDevice {
     BoughtDevice boughtDevice;
 };
-// The job and maintenance editors have a ChangeData of their own; the namespace keeps them apart.
-namespace purchase_editor {
-struct ChangeData {
-    OptionalChange<Customer> customer{};
-    OptionalChange<Device> device{};
-    std::optional<bool> b2b{};
-    std::optional<bool> usedDevice{};
-    std::optional<QString> paymentMethod{};
-    std::optional<QList<BoughtDeviceImage>> images{};
-};
-} // namespace purchase_editor
 struct GenerateCreditNotePdf {
     bool background = false;
 };

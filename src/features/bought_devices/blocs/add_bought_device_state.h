@@ -34,6 +34,19 @@ struct BoughtDeviceExtraFieldInputs {
     BoughtDeviceExtraFieldInput *find(const QString &extraFieldId);
 };
 
+// The job and maintenance editors have a ChangeData of their own; the namespace keeps them apart.
+namespace purchase_editor {
+// The values of the purchase form; the state's changes carry it unchanged.
+struct ChangeData {
+    OptionalChange<Customer> customer{};
+    OptionalChange<Device> device{};
+    std::optional<bool> b2b{};
+    std::optional<bool> usedDevice{};
+    std::optional<QString> paymentMethod{};
+    std::optional<QList<BoughtDeviceImage>> images{};
+};
+} // namespace purchase_editor
+
 struct AddBoughtDeviceState {
     AddBoughtDeviceStatus status = AddBoughtDeviceStatus::initial;
     std::optional<BoughtDevice> boughtDevice;
@@ -68,12 +81,7 @@ struct AddBoughtDeviceState {
         std::optional<BoughtDevice> boughtDevice{};
         OptionalChange<BoughtDevice> pendingBoughtDevice{};
         OptionalChange<JobToSign> jobToSign{};
-        OptionalChange<Customer> customer{};
-        OptionalChange<Device> device{};
-        std::optional<bool> b2b{};
-        std::optional<bool> usedDevice{};
-        std::optional<QString> paymentMethod{};
-        std::optional<QList<BoughtDeviceImage>> images{};
+        purchase_editor::ChangeData fields{};
         std::optional<QString> message{};
     };
     AddBoughtDeviceState copyWith(Changes changes) const;
