@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/date_helper.h"
+#include "core/utils/side_by_side.h"
 
 namespace calendar {
 
@@ -99,40 +100,20 @@ QList<Tile> placeTiles(const QList<CalendarWeekEntry> &entries, const QDate &mon
         return a.endMinute > b.endMinute;
     });
 
+    QList<SideBySideSpan> sideBySide;
+    sideBySide.reserve(spans.size());
+    for (const Span &span : spans)
+        sideBySide.append({span.day, span.startMinute, span.endMinute});
+    const QList<SideBySidePlace> places = placeSideBySide(sideBySide);
     QList<Tile> tiles;
-    int clusterBegin = 0;
-    while (clusterBegin < spans.size()) {
-        // A cluster: entries of one day chained by overlaps.
-        int clusterEnd = clusterBegin + 1;
-        qreal clusterReach = spans[clusterBegin].endMinute;
-        while (clusterEnd < spans.size() && spans[clusterEnd].day == spans[clusterBegin].day &&
-               spans[clusterEnd].startMinute < clusterReach) {
-            clusterReach = std::max(clusterReach, spans[clusterEnd].endMinute);
-            ++clusterEnd;
-        }
-        QList<qreal> columnEnds;
-        QList<int> columnOf;
-        for (int i = clusterBegin; i < clusterEnd; ++i) {
-            int column = 0;
-            while (column < columnEnds.size() && columnEnds[column] > spans[i].startMinute)
-                ++column;
-            if (column == columnEnds.size())
-                columnEnds.append(spans[i].endMinute);
-            else
-                columnEnds[column] = spans[i].endMinute;
-            columnOf.append(column);
-        }
-        const int columns = int(columnEnds.size());
-        for (int i = clusterBegin; i < clusterEnd; ++i) {
-            const Span &span = spans[i];
-            const int column = columnOf[i - clusterBegin];
-            const qreal width = geometry.dayWidth() / columns;
-            const QRectF rect(geometry.gridLeft() + span.day * geometry.dayWidth() + column * width,
-                              geometry.gridTop() + (span.startMinute - shownStart) / 60 * geometry.hourHeight(), width,
-                              (span.endMinute - span.startMinute) / 60 * geometry.hourHeight());
-            tiles.append({span.entry, span.day, column, columns, rect});
-        }
-        clusterBegin = clusterEnd;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const Span &span = spans[i];
+        const auto [column, columns] = places[i];
+        const qreal width = geometry.dayWidth() / columns;
+        const QRectF rect(geometry.gridLeft() + span.day * geometry.dayWidth() + column * width,
+                          geometry.gridTop() + (span.startMinute - shownStart) / 60 * geometry.hourHeight(), width,
+                          (span.endMinute - span.startMinute) / 60 * geometry.hourHeight());
+        tiles.append({span.entry, span.day, column, columns, rect});
     }
     return tiles;
 }

@@ -13,6 +13,7 @@
 #include "components/theme.h"
 #include "core/utils/date_helper.h"
 #include "core/utils/german_date.h"
+#include "core/utils/side_by_side.h"
 
 namespace scheduled_work {
 
@@ -249,41 +250,18 @@ void ScheduledWorkTimeGrid::layOutDay(int column)
         spans.append({i, from, to});
     }
     std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
-    // Clusters of overlapping spans; each span takes the first free column of its cluster.
-    qsizetype clusterStart = 0;
-    while (clusterStart < spans.size()) {
-        qreal clusterEnd = spans[clusterStart].to;
-        qsizetype clusterStop = clusterStart + 1;
-        while (clusterStop < spans.size() && spans[clusterStop].from < clusterEnd) {
-            clusterEnd = std::max(clusterEnd, spans[clusterStop].to);
-            ++clusterStop;
-        }
-        QList<qreal> columnEnds;
-        QList<int> assigned;
-        for (qsizetype s = clusterStart; s < clusterStop; ++s) {
-            int free = -1;
-            for (int c = 0; c < columnEnds.size(); ++c) {
-                if (columnEnds[c] <= spans[s].from) {
-                    free = c;
-                    break;
-                }
-            }
-            if (free < 0) {
-                free = int(columnEnds.size());
-                columnEnds.append(0);
-            }
-            columnEnds[free] = spans[s].to;
-            assigned.append(free);
-        }
-        const qreal share = columnWidth / std::max<qsizetype>(1, columnEnds.size());
-        for (qsizetype s = clusterStart; s < clusterStop; ++s) {
-            const Span &span = spans[s];
-            const QRectF rect(timeColumnWidth() + column * columnWidth + assigned[s - clusterStart] * share + 1,
-                              top + span.from * hourHeight() + 1, share - 2,
-                              std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
-            m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
-        }
-        clusterStart = clusterStop;
+    QList<SideBySideSpan> sideBySide;
+    sideBySide.reserve(spans.size());
+    for (const Span &span : spans)
+        sideBySide.append({0, span.from, span.to});
+    const QList<SideBySidePlace> places = placeSideBySide(sideBySide);
+    for (qsizetype s = 0; s < spans.size(); ++s) {
+        const Span &span = spans[s];
+        const qreal share = columnWidth / places[s].columns;
+        const QRectF rect(timeColumnWidth() + column * columnWidth + places[s].column * share + 1,
+                          top + span.from * hourHeight() + 1, share - 2,
+                          std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
+        m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
     }
 }
 
