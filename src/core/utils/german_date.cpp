@@ -1,5 +1,7 @@
 #include "core/utils/german_date.h"
 
+#include <QStringList>
+
 QString germanDate(const QDate &day)
 {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
@@ -23,4 +25,20 @@ QString germanClock(const QTime &time)
 QString germanLocalClock(const QDateTime &time)
 {
     return germanClock(time.toLocalTime().time());
+}
+
+QString germanWeekday(int dayOfWeek)
+{
+    static const QStringList names{QStringLiteral("Montag"),     QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
+                                   QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),  QStringLiteral("Samstag"),
+                                   QStringLiteral("Sonntag")};
+    return names.value(dayOfWeek - 1);
+}
+
+QString germanWeekdayShort(int dayOfWeek)
+{
+    static const QStringList names{QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi"),
+                                   QStringLiteral("Do"), QStringLiteral("Fr"), QStringLiteral("Sa"),
+                                   QStringLiteral("So")};
+    return names.value(dayOfWeek - 1);
 }

@@ -16,3 +16,8 @@ QString germanLocalDate(const QDateTime &time);
 QString germanClock(const QTime &time);
 // The clock time of `time` in local time.
 QString germanLocalClock(const QDateTime &time);
+
+// "Montag" to "Sonntag" for the weekday 1 to 7 of QDate::dayOfWeek; an empty text outside.
+QString germanWeekday(int dayOfWeek);
+// "Mo" to "So"; an empty text outside 1 to 7.
+QString germanWeekdayShort(int dayOfWeek);

@@ -50,6 +50,17 @@ private Q_SLOTS:
         QCOMPARE(germanClock(QTime(7, 3)), QStringLiteral("07:03"));
         QCOMPARE(germanClock(QTime()), QString());
     }
+
+    void weekdays()
+    {
+        // 2 March 2026 is a Monday, 8 March a Sunday.
+        QCOMPARE(germanWeekday(QDate(2026, 3, 2).dayOfWeek()), QStringLiteral("Montag"));
+        QCOMPARE(germanWeekday(QDate(2026, 3, 8).dayOfWeek()), QStringLiteral("Sonntag"));
+        QCOMPARE(germanWeekdayShort(QDate(2026, 3, 4).dayOfWeek()), QStringLiteral("Mi"));
+        QCOMPARE(germanWeekdayShort(QDate(2026, 3, 8).dayOfWeek()), QStringLiteral("So"));
+        QCOMPARE(germanWeekday(QDate().dayOfWeek()), QString());
+        QCOMPARE(germanWeekdayShort(8), QString());
+    }
 };
 
 MORVANTIS_GUILESS_TEST(GermanDateTest)

@@ -26,10 +26,6 @@ using namespace WeekLayout;
 
 namespace {
 
-const QStringList weekdayNames{QStringLiteral("Montag"),     QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
-                               QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),  QStringLiteral("Samstag"),
-                               QStringLiteral("Sonntag")};
-
 QString weekTwoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -513,7 +509,7 @@ void CalendarEventWidget::paintWeekHeader(QPainter &painter, const Geometry &g)
         painter.setPen(date == today ? colors.primary : colors.onSurface);
         const QRectF top(header.left(), header.top(), header.width(), header.height() / 2);
         painter.drawText(top, Qt::AlignHCenter | Qt::AlignBottom,
-                         metrics.elidedText(weekdayNames[day], Qt::ElideRight, int(top.width())));
+                         metrics.elidedText(germanWeekday(day + 1), Qt::ElideRight, int(top.width())));
         painter.setFont(base);
         const QFontMetrics baseMetrics(base);
         const QRectF bottom(header.left(), top.bottom(), header.width(), header.height() / 2);

@@ -19,6 +19,7 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 #include "features/public_calendar/blocs/public_calendar_bloc.h"
 #include "features/public_calendar/dialogs/book_timeslot_dialog.h"
@@ -304,10 +305,7 @@ QString PublicCalendar::errorText(const QString &message)
 
 QString PublicCalendar::weekdayShortName(const QDate &date)
 {
-    static const QStringList names{QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi"),
-                                   QStringLiteral("Do"), QStringLiteral("Fr"), QStringLiteral("Sa"),
-                                   QStringLiteral("So")};
-    return names.value(date.dayOfWeek() - 1);
+    return germanWeekdayShort(date.dayOfWeek());
 }
 
 void PublicCalendar::onState()

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/utils/german_date.h"
+
 namespace scheduled_work {
 
 QString formatHours(double hours, bool signed_)
@@ -30,8 +32,7 @@ QString formatWorkDuration(std::chrono::milliseconds duration)
 
 QString formatWorkDay(const QDate &day)
 {
-    static const char *const names[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-    return QString::fromLatin1(names[day.dayOfWeek() - 1]) + QStringLiteral(", ") +
+    return germanWeekdayShort(day.dayOfWeek()) + QStringLiteral(", ") +
            QStringLiteral("%1.%2.").arg(day.day(), 2, 10, QChar(u'0')).arg(day.month(), 2, 10, QChar(u'0'));
 }
 

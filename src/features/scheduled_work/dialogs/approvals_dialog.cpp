@@ -31,12 +31,6 @@ namespace scheduled_work {
 
 namespace {
 
-QString approvalsWeekday(const QDate &day)
-{
-    static const char *const names[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-    return QString::fromLatin1(names[day.dayOfWeek() - 1]);
-}
-
 QString approvalsName(const std::optional<User> &user, const QString &email)
 {
     if (!user)
@@ -113,8 +107,9 @@ QWidget *trackedTimeDetails(const TrackedTime &time, const std::map<int, QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     const QDate day = time.startTime.toLocalTime().date();
-    column->addWidget(approvalsLine(approvalsWeekday(day) + QStringLiteral(", ") + germanLocalDate(time.startTime),
-                                    QStringLiteral("dayLabel")));
+    column->addWidget(
+        approvalsLine(germanWeekdayShort(day.dayOfWeek()) + QStringLiteral(", ") + germanLocalDate(time.startTime),
+                      QStringLiteral("dayLabel")));
     QString span = germanLocalClock(time.startTime) + QStringLiteral(" - ");
     if (!time.endTime)
         span += QStringLiteral("läuft");

@@ -19,8 +19,6 @@ namespace scheduled_work {
 
 namespace {
 
-const char *const gridWeekdays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
-
 QColor gridArgb(quint32 argb)
 {
     return QColor::fromRgba(argb);
@@ -130,8 +128,7 @@ QRectF ScheduledWorkTimeGrid::datesRect() const
 QString ScheduledWorkTimeGrid::headerText() const
 {
     if (m_dayView)
-        return QString::fromLatin1(gridWeekdays[m_firstDay.dayOfWeek() - 1]) + QStringLiteral(", ") +
-               germanDate(m_firstDay);
+        return germanWeekday(m_firstDay.dayOfWeek()) + QStringLiteral(", ") + germanDate(m_firstDay);
     return germanDate(m_firstDay) + QStringLiteral(" - ") + germanDate(m_firstDay.addDays(6));
 }
 
@@ -377,9 +374,8 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
             painter.setFont(dayFont);
             painter.setPen(today ? colors.primary : colors.onSurface);
             const QFontMetricsF metrics(dayFont);
-            painter.drawText(
-                cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
-                metrics.elidedText(QString::fromLatin1(gridWeekdays[column]), Qt::ElideRight, cell.width() - 4));
+            painter.drawText(cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
+                             metrics.elidedText(germanWeekday(column + 1), Qt::ElideRight, cell.width() - 4));
             painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter, germanDate(day));
         }
     }

@@ -1,13 +1,12 @@
 #include "features/time_terminal/blocs/terminal_texts.h"
 
+#include "core/utils/german_date.h"
 #include "core/utils/text_helpers.h"
 
 namespace time_terminal {
 
 namespace {
 
-const char *const terminalWeekdays[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
-                                        "Freitag", "Samstag",  "Sonntag"};
 const char *const terminalMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                       "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
@@ -15,15 +14,13 @@ const char *const terminalMonths[] = {"Januar", "Februar", "März",      "April"
 
 QString formatTerminalDate(const QDate &day)
 {
-    return QString::fromUtf8(terminalWeekdays[day.dayOfWeek() - 1]) + QStringLiteral(", ") +
-           QString::number(day.day()) + QStringLiteral(". ") + QString::fromUtf8(terminalMonths[day.month() - 1]) +
-           QLatin1Char(' ') + QString::number(day.year());
+    return germanWeekday(day.dayOfWeek()) + QStringLiteral(", ") + QString::number(day.day()) + QStringLiteral(". ") +
+           QString::fromUtf8(terminalMonths[day.month() - 1]) + QLatin1Char(' ') + QString::number(day.year());
 }
 
 QString formatTerminalShortDate(const QDate &day)
 {
-    return QString::fromUtf8(terminalWeekdays[day.dayOfWeek() - 1]) + QStringLiteral(", ") +
-           day.toString(QStringLiteral("dd.MM."));
+    return germanWeekday(day.dayOfWeek()) + QStringLiteral(", ") + day.toString(QStringLiteral("dd.MM."));
 }
 
 QString terminalStateLabel(const TerminalEmployee &employee)
