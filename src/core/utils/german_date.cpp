@@ -42,3 +42,12 @@ QString germanWeekdayShort(int dayOfWeek)
                                    QStringLiteral("So")};
     return names.value(dayOfWeek - 1);
 }
+
+QString germanMonth(int month)
+{
+    static const QStringList names{QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+                                   QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+                                   QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                   QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
+    return names.value(month - 1);
+}

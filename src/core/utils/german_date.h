@@ -21,3 +21,5 @@ QString germanLocalClock(const QDateTime &time);
 QString germanWeekday(int dayOfWeek);
 // "Mo" to "So"; an empty text outside 1 to 7.
 QString germanWeekdayShort(int dayOfWeek);
+// "Januar" to "Dezember" for the month 1 to 12; an empty text outside.
+QString germanMonth(int month);

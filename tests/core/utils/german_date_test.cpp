@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(germanClock(QTime()), QString());
     }
 
-    void weekdays()
+    void weekdaysAndMonths()
     {
         // 2 March 2026 is a Monday, 8 March a Sunday.
         QCOMPARE(germanWeekday(QDate(2026, 3, 2).dayOfWeek()), QStringLiteral("Montag"));
@@ -60,6 +60,9 @@ private Q_SLOTS:
         QCOMPARE(germanWeekdayShort(QDate(2026, 3, 8).dayOfWeek()), QStringLiteral("So"));
         QCOMPARE(germanWeekday(QDate().dayOfWeek()), QString());
         QCOMPARE(germanWeekdayShort(8), QString());
+        QCOMPARE(germanMonth(3), QStringLiteral("März"));
+        QCOMPARE(germanMonth(12), QStringLiteral("Dezember"));
+        QCOMPARE(germanMonth(0), QString());
     }
 };
 

@@ -44,9 +44,7 @@ namespace {
 
 QString workTimesMonthLabel(const QDateTime &month)
 {
-    static const char *const names[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-    return QString::fromUtf8(names[month.date().month() - 1]) + QLatin1Char(' ') + QString::number(month.date().year());
+    return germanMonth(month.date().month()) + QLatin1Char(' ') + QString::number(month.date().year());
 }
 
 QString workTimesWorkerName(const User &user)

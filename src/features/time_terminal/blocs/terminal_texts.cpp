@@ -5,17 +5,10 @@
 
 namespace time_terminal {
 
-namespace {
-
-const char *const terminalMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                      "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-
-} // namespace
-
 QString formatTerminalDate(const QDate &day)
 {
     return germanWeekday(day.dayOfWeek()) + QStringLiteral(", ") + QString::number(day.day()) + QStringLiteral(". ") +
-           QString::fromUtf8(terminalMonths[day.month() - 1]) + QLatin1Char(' ') + QString::number(day.year());
+           germanMonth(day.month()) + QLatin1Char(' ') + QString::number(day.year());
 }
 
 QString formatTerminalShortDate(const QDate &day)
