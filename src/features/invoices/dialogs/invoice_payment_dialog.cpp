@@ -190,7 +190,7 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
                                           .saveIcon = true},
                                          body);
     save->setObjectName(QStringLiteral("savePaymentButton"));
-    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog, body, amount, data, holder, result, redraw] {
+    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog = dialog, body = body, amount, data, holder, result, redraw] {
         if (!validateForm(body))
             return;
         const std::optional<double> typed = parseGermanNumber(amount->text());
