@@ -121,7 +121,9 @@ function(morvantis_unity target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     # Types from anonymous namespaces of one batch used as members of another file's types are fine
     # here: the batch is one file only for the compiler.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # Writes a batch only when its text changed, so that a new configure run rebuilds nothing.
@@ -229,6 +231,9 @@ function(morvantis_add_module name)
     target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LINKS})
     # A module with an undefined symbol would load and then fail when the symbol is first called.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    # A module's entry points have C names, so that the program finds them by name, but they take and return
+    # C++ types: both sides are this program, built by one compiler, and never called from C.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
 endfunction()
 
 # Settings every test shares: headless, in the German locale and the Berlin time zone.

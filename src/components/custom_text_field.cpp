@@ -227,10 +227,9 @@ private:
 // One row of the suggestion list. It never takes the focus, so choosing a row keeps the input focused.
 class SuggestionRow : public QWidget {
 public:
-    SuggestionRow(int index, CustomTextField *field, QWidget *parent)
+    SuggestionRow(int index, QWidget *parent)
         : QWidget(parent)
         , m_index(index)
-        , m_field(field)
     {
         setObjectName(QStringLiteral("suggestionRow"));
         setFixedHeight(suggestionRowHeight);
@@ -283,7 +282,6 @@ protected:
 
 private:
     int m_index;
-    CustomTextField *m_field;
     QColor m_fill = Qt::transparent;
 };
 
@@ -1060,7 +1058,7 @@ void CustomTextField::renderSuggestions()
     const ThemeColors &c = themeColors();
     const int recordCount = static_cast<int>(m_lastResult->records.size());
     for (int i = 0; i < count; ++i) {
-        auto *row = new SuggestionRow(i, this, m_suggestionContainer);
+        auto *row = new SuggestionRow(i, m_suggestionContainer);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);

@@ -9,7 +9,7 @@
 #include "shell/home_icons.h"
 
 struct AvailableVersion;
-struct Branch;
+class Branch;
 struct Shop;
 struct User;
 

@@ -15,7 +15,6 @@
 using namespace bought_device_fixtures;
 
 Q_DECLARE_METATYPE(BoughtDeviceExportFilter)
-Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
-Q_DECLARE_METATYPE(std::optional<int>)
-
 namespace {
 
 Json branchJson(int number, const char *name = "Filiale Mitte")

@@ -11,8 +11,6 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 Json invoiceJson(const char *number, const char *jobNumber = "1001", const char *status = "open")

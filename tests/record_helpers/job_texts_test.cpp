@@ -22,9 +22,6 @@ Device device(const QString &model, const QString &id)
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<ReferenceDomain>)
-Q_DECLARE_METATYPE(std::optional<Device>)
-
 class JobTextsTest : public QObject {
     Q_OBJECT
 

@@ -8,8 +8,6 @@
 
 using Json = nlohmann::ordered_json;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 JobToSign read(const Json &json)

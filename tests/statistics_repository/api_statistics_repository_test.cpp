@@ -6,8 +6,6 @@
 #include "support/repository_test_helpers.h"
 #include "support/test_main.h"
 
-Q_DECLARE_METATYPE(std::optional<int>)
-
 class ApiStatisticsRepositoryTest : public QObject {
     Q_OBJECT
 

@@ -10,8 +10,6 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
-Q_DECLARE_METATYPE(std::optional<int>)
-
 namespace {
 
 Json status(int index, const char *name, int type = 0)

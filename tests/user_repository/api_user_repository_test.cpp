@@ -12,10 +12,6 @@
 #include "user_repository/api_user_repository.h"
 #include "user_repository/entities/user_entity.h"
 
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<Json>)
-
 namespace {
 
 const QString password = QStringLiteral("Sommer#2024!geheim");

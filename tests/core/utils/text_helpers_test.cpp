@@ -3,9 +3,6 @@
 #include "core/utils/text_helpers.h"
 #include "support/test_main.h"
 
-// Declared before the tables use it: a declaration after its first use is an error.
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 using namespace Qt::StringLiterals;
 
 class TextHelpersTest : public QObject {

@@ -250,7 +250,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(SettingsHubFacts)
-
 MORVANTIS_TEST(SettingsHubTest)
 #include "settings_hub_test.moc"

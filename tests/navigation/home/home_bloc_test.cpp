@@ -126,7 +126,6 @@ HomeState withJob(HomeState state, const QString &jobId)
 } // namespace
 
 Q_DECLARE_METATYPE(HomeChangeMenu)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class HomeBlocTest : public QObject {
     Q_OBJECT

@@ -15,7 +15,9 @@ Json kioskDemoPrice(int index, const char *name, const char *description, double
             {"enabled", enabled}};
 }
 
-Json kioskDemoDevice(const char *id, const char *model, const char *tags, Json prices)
+// The prices come as a list, not as one JSON value: braces around a single value make a list of it with
+// one compiler and a copy of the value with another.
+Json kioskDemoDevice(const char *id, const char *model, const char *tags, std::vector<Json> prices)
 {
     return {{"device_id", id},
             {"group_name", "Smartphone"},
@@ -23,7 +25,7 @@ Json kioskDemoDevice(const char *id, const char *model, const char *tags, Json p
             {"model", model},
             {"tags", tags},
             {"image_url", nullptr},
-            {"error_prices", std::move(prices)}};
+            {"error_prices", Json(std::move(prices))}};
 }
 
 } // namespace

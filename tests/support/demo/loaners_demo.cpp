@@ -42,7 +42,7 @@ MORVANTIS_DEMO_SEEDER(loaners, [](TestBackend &backend, const DemoSignIn &) {
     lent["history"] = {demoLoanerEntry("demo-lh1", 3, 10, "Ausgegeben an Auftrag", true),
                        demoLoanerEntry("demo-lh2", 20, 15, "Display gereinigt, Schutzfolie erneuert", false)};
     Json second = loaner("demo-l2", "Leihgerät 2", 1, "R58N31LEIH02");
-    second["history"] = {demoLoanerEntry("demo-lh3", 40, 9, "Akku getauscht", false)};
+    second["history"] = Json::array({demoLoanerEntry("demo-lh3", 40, 9, "Akku getauscht", false)});
     backend.seedMany(QStringLiteral("loaners"),
                      {lent, second, loaner("demo-l3", "Tablet Leihgerät", 2, "DMPXK2LEIH03")});
 })

@@ -61,7 +61,7 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
         {.text = registered ? QStringLiteral("Speichern") : QStringLiteral("Registrieren"), .icon = IconKind::store},
         body);
     save->setObjectName(QStringLiteral("registerB2bButton"));
-    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog, password, email, holder, result] {
+    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog = dialog, password, email, holder, result] {
         if (holder && !holder->isClosed()) {
             holder->add(add_customer::RegisterB2BCustomer{email, password->text()});
             *result = B2BRegistrationResult::registered;
@@ -75,7 +75,7 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
                                               .horizontalPadding = 12},
                                              body);
         send->setObjectName(QStringLiteral("sendWelcomeMailButton"));
-        QObject::connect(send, &ContainerIconButton::clicked, dialog, [dialog, holder, result] {
+        QObject::connect(send, &ContainerIconButton::clicked, dialog, [dialog = dialog, holder, result] {
             if (holder && !holder->isClosed()) {
                 holder->add(add_customer::SendWelcomeEmail{});
                 *result = B2BRegistrationResult::welcomeMailRequested;

@@ -149,7 +149,7 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
                                           .icon = IconKind::update},
                                          body);
     sync->setObjectName(QStringLiteral("synchroniseButton"));
-    QObject::connect(sync, &ContainerIconButton::clicked, dialog, [dialog, holder] {
+    QObject::connect(sync, &ContainerIconButton::clicked, dialog, [dialog = dialog, holder] {
         dialog->accept();
         if (!holder || holder->isClosed() || !holder->state().lexofficeCustomer || !holder->state().customer)
             return;

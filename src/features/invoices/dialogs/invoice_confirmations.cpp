@@ -28,13 +28,13 @@ QCoro::Task<std::optional<bool>> showDraftDialog(QWidget *context, DialogService
     auto *buttons = new QHBoxLayout;
     auto *draft = new ContainerIconButton({.text = QStringLiteral("Entwurf")}, body);
     draft->setObjectName(QStringLiteral("draftButton"));
-    QObject::connect(draft, &ContainerIconButton::clicked, dialog, [dialog, answer] {
+    QObject::connect(draft, &ContainerIconButton::clicked, dialog, [dialog = dialog, answer] {
         *answer = true;
         dialog->accept();
     });
     auto *final = new ContainerIconButton({.text = QStringLiteral("Final")}, body);
     final->setObjectName(QStringLiteral("finalButton"));
-    QObject::connect(final, &ContainerIconButton::clicked, dialog, [dialog, answer] {
+    QObject::connect(final, &ContainerIconButton::clicked, dialog, [dialog = dialog, answer] {
         *answer = false;
         dialog->accept();
     });
@@ -63,7 +63,7 @@ QCoro::Task<void> showStornoDialog(QWidget *context, AddInvoiceBloc &bloc, Dialo
     auto *storno = new ContainerIconButton(
         {.text = QStringLiteral("Stornieren"), .background = themeColors().error, .foreground = Qt::white}, body);
     storno->setObjectName(QStringLiteral("stornoButton"));
-    QObject::connect(storno, &ContainerIconButton::clicked, dialog, [dialog, holder, done] {
+    QObject::connect(storno, &ContainerIconButton::clicked, dialog, [dialog = dialog, holder, done] {
         // A press that arrives while the dialog closes must not cancel twice.
         if (std::exchange(*done, true))
             return;

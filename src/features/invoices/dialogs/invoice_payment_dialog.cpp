@@ -164,9 +164,13 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
     data->openSum = bloc.state().invoice ? invoiceOpenAmount(*bloc.state().invoice) : 0;
     data->date = QDateTime::currentDateTime();
 
-    const auto [body, dialog, column] = makeFormDialog(
+    const FormDialog form = makeFormDialog(
         context, QStringLiteral("invoicePaymentDialog"), QStringLiteral("Zahlung hinzufügen"),
         QStringLiteral("Geben Sie hier den bezahlten Betrag und\nweitere Informationen zu der Zahlung ein."));
+    // Plain pointers, not a structured binding: the save handler captures them.
+    QWidget *const body = form.body;
+    CustomDialog *const dialog = form.dialog;
+    QVBoxLayout *const column = form.column;
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
 
     const PaymentAmountInputs inputs = addPaymentAmount(column, body, data);
@@ -184,25 +188,26 @@ QCoro::Task<std::optional<QString>> showInvoicePaymentDialog(QWidget *context, A
                                           .saveIcon = true},
                                          body);
     save->setObjectName(QStringLiteral("savePaymentButton"));
-    QObject::connect(save, &ContainerIconButton::clicked, dialog, [dialog, body, amount, data, holder, result, redraw] {
-        if (!validateForm(body))
-            return;
-        const std::optional<double> typed = parseGermanNumber(amount->text());
-        if (!typed)
-            return;
-        if (roundToCents(*typed) >= data->openSum)
-            amount->setText(formatDecimal(data->openSum));
-        redraw();
-        InvoicePayment payment;
-        payment.date = data->date;
-        payment.amount = paymentCapped(*typed, data->openSum);
-        payment.paymentMethod = data->method;
-        const bool close = payment.amount >= data->openSum || data->close;
-        if (holder && !holder->isClosed())
-            holder->add(add_invoice::AddInvoicePayment{payment, close});
-        *result = amount->text();
-        dialog->accept();
-    });
+    QObject::connect(save, &ContainerIconButton::clicked, dialog,
+                     [dialog = dialog, body = body, amount, data, holder, result, redraw] {
+                         if (!validateForm(body))
+                             return;
+                         const std::optional<double> typed = parseGermanNumber(amount->text());
+                         if (!typed)
+                             return;
+                         if (roundToCents(*typed) >= data->openSum)
+                             amount->setText(formatDecimal(data->openSum));
+                         redraw();
+                         InvoicePayment payment;
+                         payment.date = data->date;
+                         payment.amount = paymentCapped(*typed, data->openSum);
+                         payment.paymentMethod = data->method;
+                         const bool close = payment.amount >= data->openSum || data->close;
+                         if (holder && !holder->isClosed())
+                             holder->add(add_invoice::AddInvoicePayment{payment, close});
+                         *result = amount->text();
+                         dialog->accept();
+                     });
     column->addWidget(save, 0, Qt::AlignLeft);
     redraw();
 

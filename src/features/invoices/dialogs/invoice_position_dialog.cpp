@@ -560,8 +560,10 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
         *accepted = piece;
         open->accept();
     };
-    QObject::connect(add, &ContainerIconButton::clicked, body, [check, body] { QCoro::connect(check(), body, [] {}); });
-    QObject::connect(field, &CustomTextField::submitted, body, [check, body] { QCoro::connect(check(), body, [] {}); });
+    QObject::connect(add, &ContainerIconButton::clicked, body,
+                     [check, body = body] { QCoro::connect(check(), body, [] {}); });
+    QObject::connect(field, &CustomTextField::submitted, body,
+                     [check, body = body] { QCoro::connect(check(), body, [] {}); });
 
     co_await services.dialogs->showDialog(dialog);
     co_return *accepted;

@@ -43,10 +43,14 @@ QCoro::Task<void> showPrintMultipleInvoicesDialog(QWidget *context, InvoiceBloc 
     range->start = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     range->end = printRangeEndOf(now.date());
 
-    const auto [body, dialog, column] = makeFormDialog(
+    const FormDialog form = makeFormDialog(
         context, QStringLiteral("printMultipleInvoicesDialog"), QStringLiteral("Rechnungszeitraum drucken"),
         QStringLiteral("Wählen Sie einen Zeitraum aus und drucken Sie alle Rechnungen aus diesem Zeitraum auf einmal "
                        "aus.\nWichtig: Diese Funktion ist nicht mit Rechnungen aus Lexware Office verwendbar"));
+    // Plain pointers, not a structured binding: the handlers below capture them.
+    QWidget *const body = form.body;
+    CustomDialog *const dialog = form.dialog;
+    QVBoxLayout *const column = form.column;
     body->setMaximumWidth(dialogConstraits(context).width());
 
     auto *refusal = new QLabel(QStringLiteral("Der Beginn des Zeitraums liegt nach seinem Ende"), body);

@@ -15,7 +15,7 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 class QVBoxLayout;
-struct TrackedTime;
+class TrackedTime;
 class ThemeRedraw;
 
 namespace scheduled_work {

@@ -13,7 +13,7 @@ class ContainerIconButton;
 class QHBoxLayout;
 class QStackedLayout;
 class QAbstractButton;
-struct TrackedTime;
+class TrackedTime;
 
 namespace scheduled_work {
 
