@@ -1,10 +1,12 @@
 #include "api_repository/api_web_socket_client.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -57,6 +59,151 @@ void ReconnectBackoff::reset()
     m_current = m_initial;
 }
 
+struct ApiWebSocketClient::Frame {
+    enum class Kind { object, tooDeep, notObject, binary };
+    Kind kind = Kind::object;
+    Json message;
+};
+
+// Owns the socket of the moment on the client's thread. Everything the UI thread asks of it arrives as
+// a queued call, so it runs in the order asked; everything it reports goes back the same way, frames
+// gathered into batches, so that the reports reach the client in the order the socket made them.
+class ApiWebSocketClient::Connection : public QObject {
+public:
+    explicit Connection(ApiWebSocketClient *client)
+        : m_client(client)
+    {
+    }
+
+    // Aborted: a client being deleted waits for no close handshake.
+    ~Connection() override { dropSocket(); }
+
+    void open(int generation, const QUrl &url)
+    {
+        dropSocket();
+        m_generation = generation;
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        QObject::connect(m_socket, &QWebSocket::connected, this, &Connection::onConnected);
+        QObject::connect(m_socket, &QWebSocket::stateChanged, this, &Connection::onStateChanged);
+        QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &Connection::onText);
+        QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, &Connection::onBinary);
+        m_socket->open(url);
+    }
+
+    void send(const QString &text)
+    {
+        if (m_socket)
+            m_socket->sendTextMessage(text);
+    }
+
+    // A standing connection is closed with the handshake, one still being made is given up.
+    void close()
+    {
+        if (!m_socket)
+            return;
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->close(QWebSocketProtocol::CloseCodeNormal);
+        else if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->abort();
+    }
+
+    // Set from the UI thread while the client is being deleted: frames still coming in are not parsed.
+    std::atomic<bool> stopping = false;
+
+private:
+    // Before a batch is handed over unasked; a burst read in one go still reaches the UI thread in
+    // pieces, so it can start handing frames on while the rest is read.
+    static constexpr qint64 batchAgeMs = 5;
+
+    void dropSocket()
+    {
+        if (!m_socket)
+            return;
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_pending.clear();
+    }
+
+    void onConnected()
+    {
+        flush();
+        QMetaObject::invokeMethod(
+            m_client, [client = m_client, generation = m_generation] { client->onConnected(generation); },
+            Qt::QueuedConnection);
+    }
+
+    void onStateChanged(QAbstractSocket::SocketState state)
+    {
+        // Also reached when the connection could not be made at all.
+        if (state != QAbstractSocket::UnconnectedState)
+            return;
+        flush();
+        QMetaObject::invokeMethod(
+            m_client,
+            [client = m_client, generation = m_generation, code = int(m_socket->closeCode())] {
+                client->onDisconnected(generation, code);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void onText(const QString &text)
+    {
+        if (stopping.load(std::memory_order_relaxed))
+            return;
+        Frame frame;
+        const std::string utf8 = text.toStdString();
+        if (wire::exceedsJsonNesting(utf8)) {
+            frame.kind = Frame::Kind::tooDeep;
+        } else {
+            frame.message = Json::parse(utf8, nullptr, false);
+            if (!frame.message.is_object()) {
+                frame.kind = Frame::Kind::notObject;
+                frame.message = nullptr;
+            }
+        }
+        add(std::move(frame));
+    }
+
+    void onBinary(const QByteArray &)
+    {
+        Frame frame;
+        frame.kind = Frame::Kind::binary;
+        add(std::move(frame));
+    }
+
+    void add(Frame frame)
+    {
+        if (m_pending.empty()) {
+            m_pendingSince.start();
+            // The socket reports every frame it has read in one go; the batch leaves once that is over.
+            QMetaObject::invokeMethod(this, &Connection::flush, Qt::QueuedConnection);
+        }
+        m_pending.push_back(std::move(frame));
+        if (m_pendingSince.elapsed() >= batchAgeMs)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_pending.empty())
+            return;
+        QMetaObject::invokeMethod(
+            m_client,
+            [client = m_client, generation = m_generation, frames = std::exchange(m_pending, {})]() mutable {
+                client->onFrames(generation, std::move(frames));
+            },
+            Qt::QueuedConnection);
+    }
+
+    ApiWebSocketClient *m_client; // only posted to: it outlives this thread
+    QWebSocket *m_socket = nullptr;
+    int m_generation = 0;
+    std::vector<Frame> m_pending;
+    QElapsedTimer m_pendingSince;
+};
+
 ApiWebSocketClient::ApiWebSocketClient(std::shared_ptr<ExpressApiRepository> api, QObject *parent)
     : QObject(parent)
     , m_api(std::move(api))
@@ -67,9 +214,18 @@ ApiWebSocketClient::ApiWebSocketClient(std::shared_ptr<ExpressApiRepository> api
 ApiWebSocketClient::~ApiWebSocketClient()
 {
     *m_alive = false;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
+    if (m_thread) {
+        // The socket goes on its own thread, then the thread ends; reports it posted before are
+        // dropped with this object's pending events.
+        m_connection->stopping = true;
+        QMetaObject::invokeMethod(
+            m_connection,
+            [connection = m_connection] {
+                delete connection;
+                QThread::currentThread()->quit();
+            },
+            Qt::QueuedConnection);
+        m_thread->wait();
     }
 }
 
@@ -131,30 +287,31 @@ QCoro::Task<void> ApiWebSocketClient::reconnect(bool renewToken)
 
 void ApiWebSocketClient::openSocket(const QString &token)
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
+    if (!m_thread) {
+        m_thread = std::make_unique<QThread>();
+        m_thread->setObjectName(QStringLiteral("webSocket"));
+        m_connection = new Connection(this);
+        m_connection->moveToThread(m_thread.get());
+        m_thread->start();
     }
     m_token = token;
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    QObject::connect(m_socket, &QWebSocket::connected, this, &ApiWebSocketClient::onConnected);
-    QObject::connect(m_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        // Also reached when the connection could not be made at all.
-        if (state == QAbstractSocket::UnconnectedState)
-            onDisconnected();
-    });
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, &ApiWebSocketClient::onTextMessage);
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
-        logger().warning(QStringLiteral("Dropped a WebSocket frame that is not text"));
-    });
+    const int generation = ++m_generation;
+    m_state = SocketState::opening;
     const QUrl url = webSocketUrl(m_api->baseUrl(), token);
     logger().info(QStringLiteral("Connecting to WebSocket ") + redactUrl(url));
-    m_socket->open(url);
+    QMetaObject::invokeMethod(
+        m_connection, [connection = m_connection, generation, url] { connection->open(generation, url); },
+        Qt::QueuedConnection);
 }
 
-void ApiWebSocketClient::onConnected()
+void ApiWebSocketClient::onConnected(int generation)
 {
+    if (generation != m_generation)
+        return;
+    m_state = SocketState::open;
+    // Closed on purpose before the news arrived: the close is under way, nobody is to hear of it.
+    if (m_disposed)
+        return;
     m_backoff.reset();
     if (!m_topics.isEmpty())
         sendFrame("subscribe", m_topics);
@@ -162,15 +319,17 @@ void ApiWebSocketClient::onConnected()
         Q_EMIT reconnected();
 }
 
-void ApiWebSocketClient::onDisconnected()
+void ApiWebSocketClient::onDisconnected(int generation, int closeCode)
 {
+    if (generation != m_generation)
+        return;
+    m_state = SocketState::closed;
     if (m_disposed) {
         Q_EMIT finished();
         return;
     }
-    const int code = m_socket->closeCode();
-    logger().info(QStringLiteral("WebSocket closed with code ") + QString::number(code));
-    scheduleReconnect(code == QWebSocketProtocol::CloseCodePolicyViolated);
+    logger().info(QStringLiteral("WebSocket closed with code ") + QString::number(closeCode));
+    scheduleReconnect(closeCode == QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
 void ApiWebSocketClient::scheduleReconnect(bool renewToken)
@@ -181,12 +340,17 @@ void ApiWebSocketClient::scheduleReconnect(bool renewToken)
     QTimer::singleShot(delay, this, [this, renewToken] { reconnect(renewToken); });
 }
 
-void ApiWebSocketClient::onTextMessage(const QString &text)
+void ApiWebSocketClient::onFrames(int generation, std::vector<Frame> frames)
 {
-    // The socket reports every frame it has buffered in one go; parsing and handling them there would
-    // keep the UI thread from painting and from its input until the whole burst is through.
-    m_received.append(text);
-    if (!std::exchange(m_handingOn, true))
+    if (generation != m_generation)
+        return;
+    for (Frame &frame : frames) {
+        if (frame.kind == Frame::Kind::binary)
+            logger().warning(QStringLiteral("Dropped a WebSocket frame that is not text"));
+        else if (!m_disposed)
+            m_received.push_back(std::move(frame));
+    }
+    if (m_nextReceived < m_received.size() && !std::exchange(m_handingOn, true))
         QTimer::singleShot(0, this, &ApiWebSocketClient::handOnReceived);
 }
 
@@ -196,16 +360,18 @@ void ApiWebSocketClient::handOnReceived()
     const std::shared_ptr<bool> alive = m_alive;
     QElapsedTimer spent;
     spent.start();
-    while (!m_received.isEmpty() && !m_disposed) {
-        handOn(m_received.takeFirst());
-        // The handler may have closed or even deleted this client.
+    while (m_nextReceived < m_received.size() && !m_disposed) {
+        // Taken out first: the handler may receive more frames, or close or even delete this client.
+        const Frame frame = std::move(m_received[m_nextReceived++]);
+        handOn(frame);
         if (!*alive)
             return;
         if (spent.elapsed() >= budgetMs)
             break;
     }
-    if (m_received.isEmpty() || m_disposed) {
+    if (m_nextReceived >= m_received.size() || m_disposed) {
         m_received.clear();
+        m_nextReceived = 0;
         m_handingOn = false;
         return;
     }
@@ -213,22 +379,24 @@ void ApiWebSocketClient::handOnReceived()
     QTimer::singleShot(0, this, &ApiWebSocketClient::handOnReceived);
 }
 
-void ApiWebSocketClient::handOn(const QString &text)
+void ApiWebSocketClient::handOn(const Frame &frame)
 {
-    const std::string utf8 = text.toStdString();
-    if (wire::exceedsJsonNesting(utf8)) {
+    switch (frame.kind) {
+    case Frame::Kind::tooDeep:
         logger().warning(QStringLiteral("Dropped a WebSocket frame nested deeper than ") +
                          QString::number(wire::maxJsonNesting) + QStringLiteral(" levels"));
         return;
-    }
-    const Json message = Json::parse(utf8, nullptr, false);
-    if (!message.is_object()) {
+    case Frame::Kind::notObject:
         // The frame's content stays out of the log: it may carry a customer's record.
         logger().warning(QStringLiteral("Dropped a WebSocket frame that is not a JSON object"));
         return;
+    case Frame::Kind::binary: // reported when it arrived
+        return;
+    case Frame::Kind::object:
+        break;
     }
     if (m_handler)
-        m_handler(message);
+        m_handler(frame.message);
 }
 
 void ApiWebSocketClient::setMessageHandler(MessageHandler handler)
@@ -238,7 +406,7 @@ void ApiWebSocketClient::setMessageHandler(MessageHandler handler)
 
 bool ApiWebSocketClient::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_state == SocketState::open;
 }
 
 void ApiWebSocketClient::sendFrame(const char *type, const QStringList &topics)
@@ -247,7 +415,10 @@ void ApiWebSocketClient::sendFrame(const char *type, const QStringList &topics)
     for (const QString &topic : topics)
         names.push_back(topic.toStdString());
     const Json frame = {{"type", type}, {"topics", names}};
-    m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
+    QMetaObject::invokeMethod(
+        m_connection,
+        [connection = m_connection, text = QString::fromStdString(frame.dump())] { connection->send(text); },
+        Qt::QueuedConnection);
 }
 
 void ApiWebSocketClient::subscribe(const QStringList &topics)
@@ -273,12 +444,11 @@ void ApiWebSocketClient::dispose()
         return;
     m_disposed = true;
     m_handler = {};
-    if (!m_socket || m_socket->state() == QAbstractSocket::UnconnectedState) {
+    if (m_state == SocketState::closed) {
         Q_EMIT finished();
         return;
     }
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->close(QWebSocketProtocol::CloseCodeNormal);
-    else
-        m_socket->abort();
+    // The socket's report that it is closed, posted or still to come, emits `finished`.
+    QMetaObject::invokeMethod(
+        m_connection, [connection = m_connection] { connection->close(); }, Qt::QueuedConnection);
 }

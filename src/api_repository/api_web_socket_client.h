@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,7 +14,7 @@
 #include <QUrl>
 
 class ExpressApiRepository;
-class QWebSocket;
+class QThread;
 
 // The delays between reconnection attempts: the first, then doubled up to the maximum.
 class ReconnectBackoff {
@@ -33,7 +34,9 @@ private:
 // address, remembers its topics and subscribes them again after every reconnect, and hands every
 // frame that is a JSON object to its message handler, in the order received, a few milliseconds'
 // worth at a time: a burst of change messages (an import of ten thousand records) never holds the UI
-// thread for longer than that between two turns of its event loop.
+// thread for longer than that between two turns of its event loop. The socket itself lives on a
+// thread of the client's own, which reads the frames, decodes them and parses their JSON, so that
+// the UI thread is not held while a burst is read either; it is joined when the client is deleted.
 //
 // A connection that closes for any reason other than `dispose` is opened again after a growing
 // delay (1 s doubling to 30 s, reset once a connection stands); when the server closed it with 1008
@@ -76,21 +79,33 @@ public:
     static void setReconnectDelays(std::chrono::milliseconds initial, std::chrono::milliseconds maximum);
 
 private:
+    // The socket and its reading, on the client's thread; it reports back through queued calls.
+    class Connection;
+    // A frame as the client's thread read it: parsed, or the reason it is dropped.
+    struct Frame;
+    // What the UI thread knows of the socket, from the reports that have reached it.
+    enum class SocketState { closed, opening, open };
+
     QCoro::Task<void> reconnect(bool renewToken);
     void openSocket(const QString &token);
-    void onConnected();
-    void onDisconnected();
-    void onTextMessage(const QString &text);
+    // Reports of the socket opened as `generation`; those of an earlier socket are ignored.
+    void onConnected(int generation);
+    void onDisconnected(int generation, int closeCode);
+    void onFrames(int generation, std::vector<Frame> frames);
     void handOnReceived();
-    void handOn(const QString &text);
+    void handOn(const Frame &frame);
     void sendFrame(const char *type, const QStringList &topics);
     void scheduleReconnect(bool renewToken);
 
     std::shared_ptr<ExpressApiRepository> m_api;
-    QWebSocket *m_socket = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    Connection *m_connection = nullptr; // lives on m_thread, deleted there
+    int m_generation = 0;
+    SocketState m_state = SocketState::closed;
     MessageHandler m_handler;
-    // Frames received and not yet handed on, oldest first (see handOnReceived).
-    QList<QString> m_received;
+    // Frames received, oldest first; those before m_nextReceived are handed on (see handOnReceived).
+    std::vector<Frame> m_received;
+    std::size_t m_nextReceived = 0;
     bool m_handingOn = false;
     QStringList m_topics;
     QString m_token; // the token of the latest socket; a 1008 close means the backend refused it

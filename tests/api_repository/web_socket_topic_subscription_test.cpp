@@ -493,6 +493,46 @@ private Q_SLOTS:
         QTRY_COMPARE(backend().openWebSocketCount(), 0);
     }
 
+    // Deleted while a long burst is still being read and handed on, from inside a listener or between
+    // two turns of the event loop: the socket's thread stops with it, the frames read meanwhile go
+    // nowhere (a sanitizer build sees any that reached the deleted subscription) and the socket closes.
+    void deletingTheSubscriptionInTheMiddleOfABurst_data()
+    {
+        QTest::addColumn<bool>("fromTheListener");
+        QTest::newRow("from the listener") << true;
+        QTest::newRow("between two turns") << false;
+    }
+
+    void deletingTheSubscriptionInTheMiddleOfABurst()
+    {
+        QFETCH(bool, fromTheListener);
+        listen();
+        QTRY_VERIFY(subscribed());
+        auto handedOnBeforeTheDeletion = std::make_shared<qsizetype>(-1);
+        auto received = m_received;
+        connect(m_subscription->stream(), &TopicStream::message, this,
+                [this, fromTheListener, received, handedOnBeforeTheDeletion] {
+                    if (received->events.size() != 1)
+                        return;
+                    auto remove = [this, received, handedOnBeforeTheDeletion] {
+                        *handedOnBeforeTheDeletion = received->events.size();
+                        m_subscription.reset();
+                    };
+                    if (fromTheListener)
+                        remove();
+                    else
+                        QTimer::singleShot(0, this, remove);
+                });
+        constexpr int burst = 5000;
+        for (int i = 0; i < burst; ++i)
+            backend().publish(QStringLiteral("users"), QStringLiteral("update"),
+                              user(QStringLiteral("k%1@example.de").arg(i).toUtf8().constData(), "K"));
+        QTRY_VERIFY(!m_subscription);
+        QTRY_COMPARE(backend().openWebSocketCount(), 0);
+        // The burst was still coming in when the subscription went.
+        QVERIFY2(*handedOnBeforeTheDeletion < burst, QByteArray::number(*handedOnBeforeTheDeletion));
+    }
+
     void everySubscriptionHasItsOwnSocket()
     {
         listen();
