@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -53,6 +54,34 @@ void paintCustomersIcon(QPainter *painter, const QRect &rect, IconKind icon)
     const QPixmap pixmap = kitPixmap(icon, themeColors().onSurface, 22, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, QSize(22, 22), rect),
                         pixmap);
+}
+
+// The parent badge as its label shows it under its style sheet: a filled circle (the rounded
+// background the style sheet draws, filled as a path) with the count in small type.
+void paintCustomersParentBadge(QPainter *painter, const QRect &rect, qsizetype parents)
+{
+    const ThemeColors &c = themeColors();
+    const QRectF box(rect);
+    const qreal radius = qMin<qreal>(11, qMin(box.width(), box.height()) / 2);
+    QPainterPath path;
+    path.moveTo(box.x() + radius, box.y());
+    path.lineTo(box.right() - radius, box.y());
+    path.arcTo(box.right() - 2 * radius, box.y(), radius * 2, radius * 2, 90, -90);
+    path.lineTo(box.right(), box.bottom() - radius);
+    path.arcTo(box.right() - 2 * radius, box.bottom() - 2 * radius, radius * 2, radius * 2, 0, -90);
+    path.lineTo(box.x() + radius, box.bottom());
+    path.arcTo(box.x(), box.bottom() - 2 * radius, radius * 2, radius * 2, 270, -90);
+    path.lineTo(box.x(), box.y() + radius);
+    path.arcTo(box.x(), box.y(), radius * 2, radius * 2, 180, -90);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(path, c.primary);
+    painter->restore();
+    QFont font = painter->font();
+    font.setPixelSize(11);
+    painter->setFont(font);
+    painter->setPen(c.onPrimary);
+    painter->drawText(rect, Qt::AlignCenter, QString::number(parents));
 }
 
 } // namespace
@@ -179,6 +208,11 @@ QList<TableCell> CustomersScreen::cells(int record) const
                                      .arg(c.primary.name(), c.onPrimary.name()));
             return label;
         };
+        // Only looked at: the table draws it (the narrow layout's cards build it).
+        badge.paint = [parents](QPainter *painter, const QRect &rect) {
+            paintCustomersParentBadge(painter, rect, parents);
+        };
+        badge.paintSize = QSize(22, 22);
     }
     row << badge;
     row << TableCell{.text = customer.firstName} << TableCell{.text = customer.lastName}
