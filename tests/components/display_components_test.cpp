@@ -24,6 +24,7 @@
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/option_component.h"
+#include "components/rounded_background.h"
 #include "components/settings_grid.h"
 #include "components/stroke_widget.h"
 #include "components/theme.h"
@@ -200,6 +201,41 @@ private Q_SLOTS:
             HoverPriceBox::paintAtRest(&painter, QRect(QPoint(), size), amount, options);
         }
         QVERIFY(drawn == widget);
+    }
+
+    // Elements that are only looked at are drawn by a list's table with the look their labels had under
+    // a style sheet: the drawn rounded background shows the pixels the style sheet's does.
+    void aDrawnRoundedBackgroundLooksAsTheStyleSheets_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("a circle") << QSize(22, 22) << 11 << QColor(0x25, 0x63, 0xeb);
+        QTest::newRow("a badge") << QSize(60, 30) << 4 << QColor(0xe3, 0xe8, 0xf0);
+        QTest::newRow("a square") << QSize(20, 20) << 5 << QColor(0x4c, 0xaf, 0x50);
+        QTest::newRow("half transparent") << QSize(20, 20) << 5 << QColor(0x4c, 0xaf, 0x50, 0x80);
+        QTest::newRow("corners too large for the box") << QSize(30, 16) << 9 << QColor(0xd3, 0x2f, 0x2f);
+        QTest::newRow("no corners") << QSize(30, 16) << 0 << QColor(0xd3, 0x2f, 0x2f);
+    }
+    void aDrawnRoundedBackgroundLooksAsTheStyleSheets()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(QColor, fill);
+        QLabel label;
+        label.setStyleSheet(
+            QStringLiteral("border-radius: %1px; background: %2;").arg(radius).arg(fill.name(QColor::HexArgb)));
+        label.resize(size);
+        QImage styled(size, QImage::Format_ARGB32_Premultiplied);
+        styled.fill(Qt::transparent);
+        label.render(&styled, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            paintRoundedBackground(painter, QRect(QPoint(), size), radius, fill);
+        }
+        QVERIFY(drawn == styled);
     }
 
     void hiddenPriceShowsOnlyWhileTheMouseIsOver()

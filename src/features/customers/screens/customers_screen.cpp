@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +19,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
+#include "components/rounded_background.h"
 #include "components/theme.h"
 #include "core/logging/developer_log.h"
 #include "features/authentication/blocs/my_user_bloc.h"
@@ -56,27 +56,12 @@ void paintCustomersIcon(QPainter *painter, const QRect &rect, IconKind icon)
                         pixmap);
 }
 
-// The parent badge as its label shows it under its style sheet: a filled circle (the rounded
-// background the style sheet draws, filled as a path) with the count in small type.
+// The parent badge as its label shows it under its style sheet: a filled circle with the count in
+// small type.
 void paintCustomersParentBadge(QPainter *painter, const QRect &rect, qsizetype parents)
 {
     const ThemeColors &c = themeColors();
-    const QRectF box(rect);
-    const qreal radius = qMin<qreal>(11, qMin(box.width(), box.height()) / 2);
-    QPainterPath path;
-    path.moveTo(box.x() + radius, box.y());
-    path.lineTo(box.right() - radius, box.y());
-    path.arcTo(box.right() - 2 * radius, box.y(), radius * 2, radius * 2, 90, -90);
-    path.lineTo(box.right(), box.bottom() - radius);
-    path.arcTo(box.right() - 2 * radius, box.bottom() - 2 * radius, radius * 2, radius * 2, 0, -90);
-    path.lineTo(box.x() + radius, box.bottom());
-    path.arcTo(box.x(), box.bottom() - 2 * radius, radius * 2, radius * 2, 270, -90);
-    path.lineTo(box.x(), box.y() + radius);
-    path.arcTo(box.x(), box.y(), radius * 2, radius * 2, 180, -90);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(path, c.primary);
-    painter->restore();
+    paintRoundedBackground(*painter, rect, 11, c.primary);
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
