@@ -58,14 +58,20 @@ void ContainerIconButton::setIconKind(std::optional<IconKind> icon)
     update();
 }
 
+// Screens set the colours again with every state of theirs (a list with every page): the same colour
+// repaints nothing, as a repaint draws the button's shadow and what lies under it anew.
 void ContainerIconButton::setBackground(const QColor &color)
 {
+    if (color == m_options.background)
+        return;
     m_options.background = color;
     update();
 }
 
 void ContainerIconButton::setForeground(const QColor &color)
 {
+    if (color == m_options.foreground)
+        return;
     m_options.foreground = color;
     update();
 }

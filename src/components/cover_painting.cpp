@@ -1,7 +1,9 @@
 #include "components/cover_painting.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap)
 {
@@ -14,4 +16,14 @@ void drawCovering(QPainter &painter, const QRectF &target, const QPixmap &pixmap
                         (scaled.height() - target.height()) / 2 * factorY, target.width() * factorX,
                         target.height() * factorY);
     painter.drawPixmap(target, pixmap, source);
+}
+
+void drawCentred(QPainter &painter, const QRect &target, const QPixmap &pixmap)
+{
+    const qreal scale = pixmap.devicePixelRatio();
+    const QRect aligned =
+        QStyle::alignedRect(QGuiApplication::layoutDirection(), Qt::AlignCenter, pixmap.size() / scale, target);
+    const QRect shown = aligned.intersected(target);
+    painter.drawPixmap(shown.x(), shown.y(), pixmap, shown.x() - aligned.x(), shown.y() - aligned.y(),
+                       qRound(shown.width() * scale), qRound(shown.height() * scale));
 }

@@ -10,6 +10,7 @@
 #include <QLayoutItem>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -336,9 +337,12 @@ private:
             y += inner.height() - placed.height();
         else if (!(alignment & Qt::AlignTop))
             y += (inner.height() - placed.height()) / 2;
+        const QRect element(QPoint(x, y), cell.paintShrinks ? placed : cell.paintSize);
         painter->save();
+        // What reaches past the text area is cut off there, as a cell widget of that size is.
+        painter->setClipRect(cell.paintShrinks ? element.intersected(holder) : holder, Qt::IntersectClip);
         painter->setFont(option.font);
-        cell.paint(painter, QRect(QPoint(x, y), cell.paintSize));
+        cell.paint(painter, element);
         painter->restore();
     }
 
@@ -684,6 +688,8 @@ void CustomDataTable::restyle()
     }
     if (m_counterButton)
         m_counterButton->setFont(scaledFont(font(), 1.0, QFont::DemiBold));
+    if (m_table)
+        m_table->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, shadowBoxFill().alpha() == 255);
 }
 
 void CustomDataTable::changeEvent(QEvent *event)
@@ -709,6 +715,13 @@ void CustomDataTable::resizeEvent(QResizeEvent *event)
 bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_table && watched == m_table->viewport()) {
+        // The table is transparent on the list panel. Filled in the panel's colour, its viewport is
+        // opaque, so that a change of its rows repaints the rows alone, not the panel's shadow and
+        // the page under them as well.
+        if (event->type() == QEvent::Paint && m_table->viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QPainter painter(m_table->viewport());
+            painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), shadowBoxFill());
+        }
         if (event->type() == QEvent::Resize) {
             fitColumns();
             placeEmptySlot();

@@ -13,6 +13,48 @@ namespace {
 
 const QString bullets = QStringLiteral("••••");
 
+bool priceBoxActive(double amount, const HoverPriceBox::Options &options, bool shown)
+{
+    // A value that is not a number counts as not 0, so it is shown as active rather than hidden away.
+    return shown && options.enabled && (std::isnan(amount) || amount != 0.0);
+}
+
+QString priceBoxText(double amount, const HoverPriceBox::Options &options, bool shown)
+{
+    if (!shown)
+        return bullets;
+    return options.euro ? formatAmount(amount) : formatDecimal(amount);
+}
+
+QColor priceBoxColor(double amount, const HoverPriceBox::Options &options, bool shown)
+{
+    if (priceBoxActive(amount, options, shown))
+        return options.activeColor.isValid() ? options.activeColor : themeColors().success;
+    return options.backgroundColor.isValid() ? options.backgroundColor : Theme::darken(panelColor(), 0.95);
+}
+
+QFont priceBoxFont(const QFont &base, bool shown)
+{
+    QFont text = base;
+    text.setWeight(QFont::DemiBold);
+    text.setLetterSpacing(QFont::AbsoluteSpacing, shown ? 0 : 2);
+    return text;
+}
+
+int priceBoxTitleHeight(const HoverPriceBox::Options &options, const QFont &base)
+{
+    return options.title.isEmpty() ? 0 : QFontMetrics(base).height() + 5;
+}
+
+QSize priceBoxSize(double amount, const HoverPriceBox::Options &options, const QFont &base, bool shown)
+{
+    const QFontMetrics metrics(priceBoxFont(base, shown));
+    const QString widest = options.euro ? formatAmount(amount) : formatDecimal(amount);
+    const int textWidth = qMax(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(bullets));
+    const int width = qMax(options.minWidth, textWidth + 2 * options.horizontalPadding + 16);
+    return {width, priceBoxTitleHeight(options, base) + metrics.height() + 2 * options.verticalPadding + 4};
+}
+
 } // namespace
 
 HoverPriceBox::HoverPriceBox(double amount, const Options &options, QWidget *parent)
@@ -43,22 +85,17 @@ bool HoverPriceBox::isAmountShown() const
 
 bool HoverPriceBox::isActive() const
 {
-    // A value that is not a number counts as not 0, so it is shown as active rather than hidden away.
-    return isAmountShown() && m_options.enabled && (std::isnan(m_amount) || m_amount != 0.0);
+    return priceBoxActive(m_amount, m_options, isAmountShown());
 }
 
 QString HoverPriceBox::displayedText() const
 {
-    if (!isAmountShown())
-        return bullets;
-    return m_options.euro ? formatAmount(m_amount) : formatDecimal(m_amount);
+    return priceBoxText(m_amount, m_options, isAmountShown());
 }
 
 QColor HoverPriceBox::boxColor() const
 {
-    if (isActive())
-        return m_options.activeColor.isValid() ? m_options.activeColor : themeColors().success;
-    return m_options.backgroundColor.isValid() ? m_options.backgroundColor : Theme::darken(panelColor(), 0.95);
+    return priceBoxColor(m_amount, m_options, isAmountShown());
 }
 
 void HoverPriceBox::setTextOpacity(qreal opacity)
@@ -95,31 +132,9 @@ void HoverPriceBox::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-QFont HoverPriceBox::textFont() const
-{
-    QFont text = font();
-    text.setWeight(QFont::DemiBold);
-    text.setLetterSpacing(QFont::AbsoluteSpacing, isAmountShown() ? 0 : 2);
-    return text;
-}
-
-int HoverPriceBox::titleHeight() const
-{
-    return m_options.title.isEmpty() ? 0 : fontMetrics().height() + 5;
-}
-
-QRectF HoverPriceBox::boxRect() const
-{
-    return QRectF(0, titleHeight(), width(), height() - titleHeight());
-}
-
 QSize HoverPriceBox::sizeHint() const
 {
-    const QFontMetrics metrics(textFont());
-    const QString widest = m_options.euro ? formatAmount(m_amount) : formatDecimal(m_amount);
-    const int textWidth = qMax(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(bullets));
-    const int width = qMax(m_options.minWidth, textWidth + 2 * m_options.horizontalPadding + 16);
-    return {width, titleHeight() + metrics.height() + 2 * m_options.verticalPadding + 4};
+    return priceBoxSize(m_amount, m_options, font(), isAmountShown());
 }
 
 QSize HoverPriceBox::minimumSizeHint() const
@@ -127,25 +142,47 @@ QSize HoverPriceBox::minimumSizeHint() const
     return sizeHint();
 }
 
+QSize HoverPriceBox::sizeFor(double amount, const Options &options, const QFont &font)
+{
+    return priceBoxSize(amount, options, font, !options.hidden);
+}
+
+void HoverPriceBox::paintAtRest(QPainter *painter, const QRect &rect, double amount, const Options &options)
+{
+    painter->save();
+    painter->translate(rect.topLeft());
+    paintBox(*painter, QRectF(QPointF(0, 0), rect.size()), amount, options, !options.hidden, 1.0);
+    painter->restore();
+}
+
 void HoverPriceBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setFont(font());
+    paintBox(painter, rect(), m_amount, m_options, isAmountShown(), m_textOpacity);
+}
+
+// Draws the box into `area` (from the origin), the painter's font as its base font.
+void HoverPriceBox::paintBox(QPainter &painter, const QRectF &area, double amount, const Options &options, bool shown,
+                             qreal textOpacity)
+{
+    const QFont base = painter.font();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!m_options.title.isEmpty()) {
+    const int title = priceBoxTitleHeight(options, base);
+    if (!options.title.isEmpty()) {
         painter.setPen(themeColors().onSurface);
-        painter.setFont(font());
-        painter.drawText(QRectF(0, 0, width(), fontMetrics().height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_options.title);
+        painter.drawText(QRectF(area.x(), area.y(), area.width(), QFontMetrics(base).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, options.title);
     }
-    const QRectF box = boxRect();
+    const QRectF box = area.adjusted(0, title, 0, 0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(boxColor());
+    painter.setBrush(priceBoxColor(amount, options, shown));
     painter.drawRoundedRect(box, 4, 4);
-    painter.setOpacity(m_textOpacity);
-    painter.setPen(isActive() ? QColor(Qt::white) : themeColors().onSurface);
-    painter.setFont(textFont());
-    const QRectF textRect = box.adjusted(m_options.horizontalPadding + 8, m_options.verticalPadding,
-                                         -m_options.horizontalPadding - 8, -m_options.verticalPadding);
-    painter.drawText(textRect, (m_options.center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter),
-                     displayedText());
+    painter.setOpacity(textOpacity);
+    painter.setPen(priceBoxActive(amount, options, shown) ? QColor(Qt::white) : themeColors().onSurface);
+    painter.setFont(priceBoxFont(base, shown));
+    const QRectF textRect = box.adjusted(options.horizontalPadding + 8, options.verticalPadding,
+                                         -options.horizontalPadding - 8, -options.verticalPadding);
+    painter.drawText(textRect, (options.center ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter),
+                     priceBoxText(amount, options, shown));
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 
 // A price display. Hidden amounts show "••••" until the mouse is over the box; a shown, enabled,
 // non-zero amount is "active": filled with the active colour and written in white.
@@ -42,6 +43,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A box that is only looked at, drawn without a widget (a list's cells): the size it takes and
+    // the box itself, as a box of these options with `font` as its font shows at rest.
+    static QSize sizeFor(double amount, const Options &options, const QFont &font);
+    static void paintAtRest(QPainter *painter, const QRect &rect, double amount, const Options &options);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -49,9 +55,8 @@ protected:
 
 private:
     void setHovered(bool hovered);
-    QFont textFont() const;
-    QRectF boxRect() const;
-    int titleHeight() const;
+    static void paintBox(QPainter &painter, const QRectF &area, double amount, const Options &options, bool shown,
+                         qreal textOpacity);
 
     double m_amount;
     Options m_options;

@@ -47,6 +47,10 @@ struct TableCell {
     std::function<QWidget *(QWidget *parent)> widget{};
     std::function<void(QPainter *painter, const QRect &rect)> paint{};
     QSize paintSize{};
+    // A drawn element that gives way in a cell narrower (or lower) than `paintSize`, drawn in and cut to
+    // the room it gets, as a widget without a minimum size is; otherwise it keeps its size and what
+    // reaches past the cell is cut off there.
+    bool paintShrinks = false;
 };
 
 // What the paged list view needs of a list page. Records are addressed by their position in the

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/custom_text_field.h"
+#include "components/style.h"
 #include "components/theme.h"
 #include "support/test_main.h"
 
@@ -44,6 +47,10 @@ public:
     };
     Qt::Alignment actionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     int actionWidth = 0;
+    // Drawn by the table instead of built, when given.
+    std::function<void(QPainter *, const QRect &)> actionPaint;
+    QSize actionPaintSize;
+    bool actionPaintShrinks = false;
     QColor placeColour; // the place column's text colour; invalid: the table's
 
     void fill(int count)
@@ -67,6 +74,9 @@ public:
         // The last column holds the row's actions, as on every list page.
         cells.last().widget = actionWidget;
         cells.last().alignment = actionAlignment;
+        cells.last().paint = actionPaint;
+        cells.last().paintSize = actionPaintSize;
+        cells.last().paintShrinks = actionPaintShrinks;
         return cells;
     }
     int columnWidth(int column) const override { return column == columns.size() - 1 ? actionWidth : 0; }
@@ -132,6 +142,38 @@ template <typename T = QWidget> T *child(QWidget *root, const QString &name)
 {
     return root->findChild<T *>(name);
 }
+
+// Marks where an element sits, how large it is and where it is cut: a fill, a frame and a diagonal.
+void paintProbe(QPainter *painter, const QRect &rect)
+{
+    painter->fillRect(rect, QColor(0xd3, 0x2f, 0x2f));
+    painter->setPen(QColor(0x19, 0x76, 0xd2));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->drawLine(rect.topLeft(), rect.bottomRight());
+}
+
+// The probe as a cell widget: of a fixed size, or asking for one and giving way in a smaller cell.
+class ProbeElement : public QWidget {
+public:
+    ProbeElement(QSize size, bool shrinks, QWidget *parent)
+        : QWidget(parent)
+        , m_size(size)
+    {
+        if (!shrinks)
+            setFixedSize(size);
+    }
+    QSize sizeHint() const override { return m_size; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintProbe(&painter, rect());
+    }
+
+private:
+    QSize m_size;
+};
 
 void clickCell(CustomDataTable *table, int row, int column)
 {
@@ -545,6 +587,102 @@ private Q_SLOTS:
         QTRY_VERIFY(view->columnWidth(column) != 0);
         QCoreApplication::processEvents();
         check();
+    }
+
+    // A cell that is only looked at is drawn by the table rather than built: it shows the pixels its
+    // widget would, where it would sit and as far as it would be cut, fixed in size or giving way.
+    void drawnElementsLookAsTheirWidgets_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shrinks");
+        QTest::addColumn<int>("columnWidth"); // 0: fitted
+        const int middle = int(Qt::AlignCenter);
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("centred") << middle << QSize(28, 20) << false << 0;
+        QTest::newRow("at the left") << left << QSize(28, 20) << false << 0;
+        QTest::newRow("at the right") << right << QSize(28, 20) << false << 0;
+        QTest::newRow("fixed, wider than its cell") << middle << QSize(120, 28) << false << 60;
+        QTest::newRow("fixed, higher than its cell") << left << QSize(30, 70) << false << 0;
+        QTest::newRow("giving way, fits") << middle << QSize(40, 22) << true << 0;
+        QTest::newRow("giving way, wider than its cell") << middle << QSize(120, 28) << true << 60;
+        QTest::newRow("giving way at the left") << left << QSize(120, 28) << true << 60;
+        QTest::newRow("giving way, higher than its cell") << middle << QSize(30, 70) << true << 0;
+    }
+
+    void drawnElementsLookAsTheirWidgets()
+    {
+        QFETCH(int, alignment);
+        QFETCH(QSize, size);
+        QFETCH(bool, shrinks);
+        QFETCH(int, columnWidth);
+        const auto grab = [&](bool drawn) {
+            FakeListPage page;
+            page.fill(3);
+            page.state = {0, 3, {}, false};
+            page.actionAlignment = Qt::Alignment(alignment);
+            page.actionWidth = columnWidth;
+            page.actionWidget = [size, shrinks](QWidget *parent) -> QWidget * {
+                return new ProbeElement(size, shrinks, parent);
+            };
+            if (drawn) {
+                page.actionPaint = paintProbe;
+                page.actionPaintSize = size;
+                page.actionPaintShrinks = shrinks;
+            }
+            auto table = showTable(page);
+            if (!table)
+                return QImage();
+            auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+            // Fitted to the shown table's final width; the rows around the view are built a turn later.
+            table->refresh();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<QWidget *> children = view->viewport()->findChildren<QWidget *>();
+            const auto probes = std::count_if(children.cbegin(), children.cend(), [](QWidget *widget) {
+                return dynamic_cast<ProbeElement *>(widget) != nullptr;
+            });
+            if (probes != (drawn ? 0 : 3))
+                return QImage();
+            return view->viewport()->grab().toImage();
+        };
+        const QImage built = grab(false);
+        QVERIFY(!built.isNull());
+        const QImage drawn = grab(true);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn.size(), built.size());
+        QVERIFY(drawn == built);
+    }
+
+    // The table fills itself in the list panel's colour (so that a change of its rows repaints the rows
+    // alone): below the rows it shows what the panel shows beside it, in either mode.
+    void theTableShowsThePanelUnderIt_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void theTableShowsThePanelUnderIt()
+    {
+        QFETCH(bool, dark);
+        Theme::instance().setDarkMode(dark);
+        FakeListPage page;
+        page.fill(2);
+        page.state = {0, 2, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        auto *panel = child<QWidget>(table.get(), QStringLiteral("listPanel"));
+        const QImage shown = table->grab().toImage();
+        const QRect viewport(view->viewport()->mapTo(table.get(), QPoint()), view->viewport()->size());
+        const QPoint belowTheRows(viewport.center().x(), viewport.bottom() - 4);
+        QVERIFY(view->rowAt(belowTheRows.y() - viewport.top()) < 0);
+        const QPoint besideTheTable(viewport.left() - 4, belowTheRows.y());
+        QVERIFY(panel->geometry().contains(besideTheTable));
+        QCOMPARE(shown.pixelColor(belowTheRows), shown.pixelColor(besideTheTable));
+        QCOMPARE(shown.pixelColor(belowTheRows), shadowBoxFill());
     }
 
     void addButtonFollowsCanAdd_data()

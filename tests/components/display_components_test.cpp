@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/option_component.h"
+#include "components/rounded_background.h"
 #include "components/settings_grid.h"
 #include "components/stroke_widget.h"
 #include "components/theme.h"
@@ -152,6 +154,88 @@ private Q_SLOTS:
         QCOMPARE(box.boxColor(), active ? themeColors().success : Theme::darken(themeColors().panel, 0.95));
         if (!text.isEmpty())
             QCOMPARE(box.displayedText(), text);
+    }
+
+    // A list's table draws the price boxes that are only looked at: drawn, a box takes the size and
+    // shows the pixels of its widget at rest, also when given less room than it asks for.
+    void aDrawnPriceBoxLooksAsItsWidget_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QColor>("activeColor");
+        QTest::addColumn<int>("width"); // 0: the width it asks for
+        QTest::newRow("active") << 149.0 << true << false << QString() << QColor() << 0;
+        QTest::newRow("zero") << 0.0 << true << false << QString() << QColor() << 0;
+        QTest::newRow("disabled") << 1234.5 << false << false << QString() << QColor() << 0;
+        QTest::newRow("own active colour") << 89.5 << true << false << QString() << QColor(Qt::red) << 0;
+        QTest::newRow("hidden, at rest") << 89.5 << true << true << QString() << QColor() << 0;
+        QTest::newRow("with a title") << 149.0 << true << false << QStringLiteral("Reparatur") << QColor() << 0;
+        QTest::newRow("a long amount") << 123456789.25 << true << false << QString() << QColor() << 0;
+        QTest::newRow("squeezed") << 1234.5 << true << false << QString() << QColor() << 60;
+    }
+    void aDrawnPriceBoxLooksAsItsWidget()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, enabled);
+        QFETCH(bool, hidden);
+        QFETCH(QString, title);
+        QFETCH(QColor, activeColor);
+        QFETCH(int, width);
+        const HoverPriceBox::Options options{
+            .activeColor = activeColor, .enabled = enabled, .hidden = hidden, .title = title};
+        QWidget window;
+        auto *box = priceBox(amount, options, &window);
+        QCOMPARE(HoverPriceBox::sizeFor(amount, options, box->font()), box->sizeHint());
+        const QSize size(width > 0 ? width : box->sizeHint().width(), box->sizeHint().height());
+        box->resize(size);
+        QImage widget(size, QImage::Format_ARGB32_Premultiplied);
+        widget.fill(Qt::transparent);
+        box->render(&widget, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setFont(box->font());
+            HoverPriceBox::paintAtRest(&painter, QRect(QPoint(), size), amount, options);
+        }
+        QVERIFY(drawn == widget);
+    }
+
+    // Elements that are only looked at are drawn by a list's table with the look their labels had under
+    // a style sheet: the drawn rounded background shows the pixels the style sheet's does.
+    void aDrawnRoundedBackgroundLooksAsTheStyleSheets_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("a circle") << QSize(22, 22) << 11 << QColor(0x25, 0x63, 0xeb);
+        QTest::newRow("a badge") << QSize(60, 30) << 4 << QColor(0xe3, 0xe8, 0xf0);
+        QTest::newRow("a square") << QSize(20, 20) << 5 << QColor(0x4c, 0xaf, 0x50);
+        QTest::newRow("half transparent") << QSize(20, 20) << 5 << QColor(0x4c, 0xaf, 0x50, 0x80);
+        QTest::newRow("corners too large for the box") << QSize(30, 16) << 9 << QColor(0xd3, 0x2f, 0x2f);
+        QTest::newRow("no corners") << QSize(30, 16) << 0 << QColor(0xd3, 0x2f, 0x2f);
+    }
+    void aDrawnRoundedBackgroundLooksAsTheStyleSheets()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(QColor, fill);
+        QLabel label;
+        label.setStyleSheet(
+            QStringLiteral("border-radius: %1px; background: %2;").arg(radius).arg(fill.name(QColor::HexArgb)));
+        label.resize(size);
+        QImage styled(size, QImage::Format_ARGB32_Premultiplied);
+        styled.fill(Qt::transparent);
+        label.render(&styled, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            paintRoundedBackground(painter, QRect(QPoint(), size), radius, fill);
+        }
+        QVERIFY(drawn == styled);
     }
 
     void hiddenPriceShowsOnlyWhileTheMouseIsOver()

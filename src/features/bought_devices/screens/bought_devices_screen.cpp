@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/cover_painting.h"
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
@@ -30,6 +32,12 @@ QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &nam
     button->setMinimumSize(32, 32);
     button->setEnabled(enabled);
     return button;
+}
+
+// A sign as its label shows it, drawn by the table without a label of its own.
+void paintBoughtSign(QPainter *painter, const QRect &rect, IconKind icon, const QColor &color)
+{
+    drawCentred(*painter, rect, kitPixmap(icon, color, 22));
 }
 
 } // namespace
@@ -136,6 +144,14 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
         sign->setAlignment(Qt::AlignCenter);
         return sign;
     };
+    // The signs and the sale price are only looked at: the table draws them (the narrow layout's cards
+    // build them), as their widgets show in the room the cell gives them.
+    available.paint = [sold](QPainter *painter, const QRect &rect) {
+        paintBoughtSign(painter, rect, sold ? IconKind::close : IconKind::check,
+                        sold ? themeColors().error : themeColors().success);
+    };
+    available.paintSize = QSize(22, 22);
+    available.paintShrinks = true;
 
     TableCell model{.text = device.device.model};
     if (device.device.imageUrl && !device.device.imageUrl->isEmpty()) {
@@ -156,7 +172,9 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
         };
     }
 
-    TableCell b2b{.text = device.isB2b ? QStringLiteral("B2B") : QStringLiteral("B2C"), .alignment = Qt::AlignCenter};
+    TableCell b2b{.text = device.isB2b ? QStringLiteral("B2B") : QStringLiteral("B2C"),
+                  .toolTip = device.isB2b ? QStringLiteral("B2B") : QStringLiteral("B2C"),
+                  .alignment = Qt::AlignCenter};
     b2b.widget = [business = device.isB2b](QWidget *parent) -> QWidget * {
         auto *sign = new QLabel(parent);
         sign->setPixmap(kitPixmap(business ? IconKind::store : IconKind::people, themeColors().onSurface, 22));
@@ -164,6 +182,11 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
         sign->setAlignment(Qt::AlignCenter);
         return sign;
     };
+    b2b.paint = [business = device.isB2b](QPainter *painter, const QRect &rect) {
+        paintBoughtSign(painter, rect, business ? IconKind::store : IconKind::people, themeColors().onSurface);
+    };
+    b2b.paintSize = QSize(22, 22);
+    b2b.paintShrinks = true;
 
     TableCell purchase{.text = QStringLiteral("••••")};
     purchase.widget = [price = device.purchasePrice](QWidget *parent) -> QWidget * {
@@ -182,6 +205,11 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
         box->setToolTip(saleTip);
         return box;
     };
+    sale.paint = [shownSale, saleEnabled](QPainter *painter, const QRect &rect) {
+        HoverPriceBox::paintAtRest(painter, rect, shownSale, {.enabled = saleEnabled});
+    };
+    sale.paintSize = HoverPriceBox::sizeFor(shownSale, {.enabled = saleEnabled}, font());
+    sale.paintShrinks = true;
 
     TableCell edit;
     edit.widget = [self, record](QWidget *parent) -> QWidget * {

@@ -19,6 +19,7 @@
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
+#include "components/rounded_background.h"
 #include "components/theme.h"
 #include "core/logging/developer_log.h"
 #include "features/authentication/blocs/my_user_bloc.h"
@@ -53,6 +54,19 @@ void paintCustomersIcon(QPainter *painter, const QRect &rect, IconKind icon)
     const QPixmap pixmap = kitPixmap(icon, themeColors().onSurface, 22, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, QSize(22, 22), rect),
                         pixmap);
+}
+
+// The parent badge as its label shows it under its style sheet: a filled circle with the count in
+// small type.
+void paintCustomersParentBadge(QPainter *painter, const QRect &rect, qsizetype parents)
+{
+    const ThemeColors &c = themeColors();
+    paintRoundedBackground(*painter, rect, 11, c.primary);
+    QFont font = painter->font();
+    font.setPixelSize(11);
+    painter->setFont(font);
+    painter->setPen(c.onPrimary);
+    painter->drawText(rect, Qt::AlignCenter, QString::number(parents));
 }
 
 } // namespace
@@ -179,6 +193,11 @@ QList<TableCell> CustomersScreen::cells(int record) const
                                      .arg(c.primary.name(), c.onPrimary.name()));
             return label;
         };
+        // Only looked at: the table draws it (the narrow layout's cards build it).
+        badge.paint = [parents](QPainter *painter, const QRect &rect) {
+            paintCustomersParentBadge(painter, rect, parents);
+        };
+        badge.paintSize = QSize(22, 22);
     }
     row << badge;
     row << TableCell{.text = customer.firstName} << TableCell{.text = customer.lastName}

@@ -10,6 +10,7 @@
 
 #include "components/cell_link_button.h"
 #include "components/container_icon_button.h"
+#include "components/cover_painting.h"
 #include "components/custom_data_table.h"
 #include "components/display_elements.h"
 #include "components/flush_bar.h"
@@ -294,14 +295,27 @@ QList<TableCell> InvoicesScreen::cells(int record) const
                          label->setPixmap(invoicesKindIcon(b2b, parent->devicePixelRatioF()));
                          label->setAlignment(Qt::AlignCenter);
                          return label;
-                     }};
+                     },
+                     // The kind and the sum are only looked at: the table draws them as their widgets
+                     // show in the room the cell gives them.
+                     .paint =
+                         [b2b](QPainter *painter, const QRect &rect) {
+                             drawCentred(*painter, rect, invoicesKindIcon(b2b, painter->device()->devicePixelRatioF()));
+                         },
+                     .paintSize = QSize(22, 22),
+                     .paintShrinks = true};
     const double gross = invoice.sumGross;
-    row << TableCell{
-        .text = formatAmount(gross), .alignment = Qt::AlignCenter, .widget = [gross](QWidget *parent) -> QWidget * {
-            auto *box = priceBox(gross, {}, parent);
-            box->setObjectName(QStringLiteral("invoiceSumBox"));
-            return box;
-        }};
+    row << TableCell{.text = formatAmount(gross),
+                     .alignment = Qt::AlignCenter,
+                     .widget = [gross](QWidget *parent) -> QWidget * {
+                         auto *box = priceBox(gross, {}, parent);
+                         box->setObjectName(QStringLiteral("invoiceSumBox"));
+                         return box;
+                     },
+                     .paint = [gross](QPainter *painter,
+                                      const QRect &rect) { HoverPriceBox::paintAtRest(painter, rect, gross, {}); },
+                     .paintSize = HoverPriceBox::sizeFor(gross, {}, font()),
+                     .paintShrinks = true};
     const double open = openAmountOf(invoice);
     row << TableCell{
         .text = formatAmount(open), .alignment = Qt::AlignCenter, .widget = [open](QWidget *parent) -> QWidget * {

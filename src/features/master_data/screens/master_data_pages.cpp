@@ -3,17 +3,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 
 #include "api_repository/express_api_repository.h"
 #include "branch_repository/api_branch_repository.h"
 #include "components/container_icon_button.h"
+#include "components/cover_painting.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
+#include "components/rounded_background.h"
 #include "components/theme.h"
 #include "condition_repository/api_condition_repository.h"
 #include "device_repository/api_device_repository.h"
@@ -121,6 +124,14 @@ QWidget *masterDataTick(QWidget *parent, bool set, const QColor &setColor, const
     label->setAlignment(Qt::AlignCenter);
     label->setToolTip(toolTip);
     return label;
+}
+
+// The tick as its label above shows it, drawn by a list's table without a label of its own.
+void paintMasterDataTick(QPainter *painter, const QRect &rect, bool set, const QColor &setColor,
+                         const QColor &unsetColor)
+{
+    drawCentred(*painter, rect,
+                kitPixmap(IconKind::checkBox, set ? setColor : unsetColor, 22, painter->device()->devicePixelRatioF()));
 }
 
 // Pushes an editor page and completes when it was left; the page's `leaveRequested` pops it.
@@ -268,6 +279,16 @@ QWidget *storageBranchBadge(QWidget *parent, const std::optional<Branch> &branch
     return badge;
 }
 
+// The badge above as its label with its style sheet shows it, drawn by the table.
+void paintStorageBranchBadge(QPainter *painter, const QRect &rect, const QString &number, bool own)
+{
+    const ThemeColors &c = themeColors();
+    const bool dark = c.background.lightness() < 128;
+    paintRoundedBackground(*painter, rect, 4, own ? c.primary : (dark ? c.surfaceContainerHighest : c.hover));
+    painter->setPen(own ? c.onPrimary : c.onSurface);
+    painter->drawText(rect, Qt::AlignCenter, number);
+}
+
 } // namespace
 
 QWidget *buildDevicesPage(const MasterDataServices &services)
@@ -371,23 +392,37 @@ QWidget *buildStatusPage(const MasterDataServices &services)
         const Status status = bloc->state().data->at(record);
         const QColor color = status.color ? QColor::fromRgba(*status.color) : QColor(Qt::transparent);
         QList<TableCell> row;
-        row << TableCell{.widget = [color](QWidget *parent) -> QWidget * {
-            auto *square = new QLabel(parent);
-            square->setObjectName(QStringLiteral("statusColorSquare"));
-            square->setFixedSize(20, 20);
-            square->setStyleSheet(
-                QStringLiteral("border-radius: 5px; background: %1;").arg(color.name(QColor::HexArgb)));
-            return square;
-        }};
+        // The colour square and the tick are only looked at: the table draws them (the narrow layout's
+        // cards build them), as their labels show.
+        row << TableCell{
+            .widget = [color](QWidget *parent) -> QWidget * {
+                auto *square = new QLabel(parent);
+                square->setObjectName(QStringLiteral("statusColorSquare"));
+                square->setFixedSize(20, 20);
+                square->setStyleSheet(
+                    QStringLiteral("border-radius: 5px; background: %1;").arg(color.name(QColor::HexArgb)));
+                return square;
+            },
+            .paint = [color](QPainter *painter,
+                             const QRect &rect) { paintRoundedBackground(*painter, rect, 5, color); },
+            .paintSize = QSize(20, 20)};
         row << TableCell{.text = QString::number(status.statusIndex)} << TableCell{.text = status.name}
             << TableCell{.text = QString::number(status.repeatTime), .alignment = Qt::AlignCenter};
         const bool clears = status.clearStorage;
         row << TableCell{.toolTip = QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"),
                          .alignment = Qt::AlignCenter,
-                         .widget = [clears](QWidget *parent) {
-                             return masterDataTick(parent, clears, themeColors().success, themeColors().muted,
-                                                   QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"));
-                         }};
+                         .widget =
+                             [clears](QWidget *parent) {
+                                 return masterDataTick(
+                                     parent, clears, themeColors().success, themeColors().muted,
+                                     QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"));
+                             },
+                         .paint =
+                             [clears](QPainter *painter, const QRect &rect) {
+                                 paintMasterDataTick(painter, rect, clears, themeColors().success, themeColors().muted);
+                             },
+                         .paintSize = QSize(22, 22),
+                         .paintShrinks = true};
         row << TableCell{.text = QString::number(int(status.type)), .alignment = Qt::AlignCenter};
         return row;
     };
@@ -441,9 +476,18 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
         const Process process = bloc->state().data->at(record);
         QList<TableCell> row{TableCell{.text = QString::number(process.processIndex)}, TableCell{.text = process.name}};
         for (const bool set : {process.main, process.important}) {
-            row << TableCell{.alignment = Qt::AlignCenter, .widget = [set](QWidget *parent) {
-                                 return masterDataTick(parent, set, themeColors().success, themeColors().muted);
-                             }};
+            row << TableCell{.alignment = Qt::AlignCenter,
+                             .widget =
+                                 [set](QWidget *parent) {
+                                     return masterDataTick(parent, set, themeColors().success, themeColors().muted);
+                                 },
+                             .paint =
+                                 [set](QPainter *painter, const QRect &rect) {
+                                     paintMasterDataTick(painter, rect, set, themeColors().success,
+                                                         themeColors().muted);
+                                 },
+                             .paintSize = QSize(22, 22),
+                             .paintShrinks = true};
         }
         return row;
     };
@@ -479,13 +523,16 @@ std::function<QList<TableCell>(int)> storagePlaceCells(StoragePlaceBloc *bloc, s
                 }
             }
             const bool own = place.branchNumber && ownBranch && *place.branchNumber == *ownBranch;
-            row << TableCell{.text = branch ? QString::number(branch->branchNumber) : QStringLiteral("-"),
-                             .toolTip = branch ? QStringLiteral("Lagerfach in der\nFiliale: ") + branch->name
-                                               : QStringLiteral("Lagerfach in keiner\nFiliale"),
-                             .alignment = Qt::AlignCenter,
-                             .widget = [branch, own](QWidget *parent) {
-                                 return storageBranchBadge(parent, branch, own);
-                             }};
+            row << TableCell{
+                .text = branch ? QString::number(branch->branchNumber) : QStringLiteral("-"),
+                .toolTip = branch ? QStringLiteral("Lagerfach in der\nFiliale: ") + branch->name
+                                  : QStringLiteral("Lagerfach in keiner\nFiliale"),
+                .alignment = Qt::AlignCenter,
+                .widget = [branch, own](QWidget *parent) { return storageBranchBadge(parent, branch, own); },
+                .paint = [number = branch ? QString::number(branch->branchNumber) : QStringLiteral("-"),
+                          own](QPainter *painter,
+                               const QRect &rect) { paintStorageBranchBadge(painter, rect, number, own); },
+                .paintSize = QSize(60, 30)};
         }
         row << TableCell{.text = QString::number(place.storageIndex), .alignment = Qt::AlignCenter}
             << TableCell{.text = place.name};

@@ -1,12 +1,14 @@
 #include "features/parts/screens/parts_screen.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/cover_painting.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
@@ -45,6 +47,12 @@ QWidget *partsIconCell(IconKind icon, const QColor &color, const QString &toolti
     label->setToolTip(tooltip);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// The sign as the label above shows it, drawn by the table without a label of its own.
+void paintPartsIcon(QPainter *painter, const QRect &rect, IconKind icon, const QColor &color)
+{
+    drawCentred(*painter, rect, kitPixmap(icon, color, 22, painter->device()->devicePixelRatioF()));
 }
 
 // Opens the product's details, or without one the goods-in of a delivery, with the page's actions.
@@ -261,12 +269,19 @@ QList<TableCell> PartsScreen::cells(int record) const
     const Part &part = records().at(record);
     QPointer<PartsScreen> self(const_cast<PartsScreen *>(this));
 
+    // The signs and the price boxes are only looked at: the table draws them (the narrow layout's cards
+    // build them), as their widgets show in the room the cell gives them.
     TableCell availability;
+    availability.paintSize = QSize(22, 22);
+    availability.paintShrinks = true;
     switch (part.partStatus) {
     case PartAvailabilityStatus::available:
         availability.toolTip = QStringLiteral("Genügend Teile\nauf Lager");
         availability.widget = [tip = availability.toolTip](QWidget *parent) {
             return partsIconCell(IconKind::check, QColor(0x4C, 0xAF, 0x50), tip, parent);
+        };
+        availability.paint = [](QPainter *painter, const QRect &rect) {
+            paintPartsIcon(painter, rect, IconKind::check, QColor(0x4C, 0xAF, 0x50));
         };
         break;
     case PartAvailabilityStatus::warning:
@@ -274,22 +289,34 @@ QList<TableCell> PartsScreen::cells(int record) const
         availability.widget = [tip = availability.toolTip](QWidget *parent) {
             return partsIconCell(IconKind::warning, QColor(0xFF, 0xC1, 0x07), tip, parent);
         };
+        availability.paint = [](QPainter *painter, const QRect &rect) {
+            paintPartsIcon(painter, rect, IconKind::warning, QColor(0xFF, 0xC1, 0x07));
+        };
         break;
     case PartAvailabilityStatus::notAvailable:
         availability.toolTip = QStringLiteral("Keine Teile\nauf Lager");
         availability.widget = [tip = availability.toolTip](QWidget *parent) {
             return partsIconCell(IconKind::close, themeColors().error, tip, parent);
         };
+        availability.paint = [](QPainter *painter, const QRect &rect) {
+            paintPartsIcon(painter, rect, IconKind::close, themeColors().error);
+        };
         break;
     }
 
-    const auto price = [](double amount) {
+    const QFont tableFont = font();
+    const auto price = [&tableFont](double amount) {
         TableCell cell;
         cell.text = QString::number(amount, 'f', 2).replace(u'.', u',') + QStringLiteral(" €");
         cell.alignment = Qt::AlignCenter;
         cell.widget = [amount](QWidget *parent) {
             return priceBox(amount, {}, parent);
         };
+        cell.paint = [amount](QPainter *painter, const QRect &rect) {
+            HoverPriceBox::paintAtRest(painter, rect, amount, {});
+        };
+        cell.paintSize = HoverPriceBox::sizeFor(amount, {}, tableFont);
+        cell.paintShrinks = true;
         return cell;
     };
 
@@ -300,6 +327,11 @@ QList<TableCell> PartsScreen::cells(int record) const
         count.widget = [](QWidget *parent) {
             return partsIconCell(IconKind::build, themeColors().onSurface, QStringLiteral("Dienstleistung"), parent);
         };
+        count.paint = [](QPainter *painter, const QRect &rect) {
+            paintPartsIcon(painter, rect, IconKind::build, themeColors().onSurface);
+        };
+        count.paintSize = QSize(22, 22);
+        count.paintShrinks = true;
     } else {
         count.text = QString::number(part.availableCount);
     }
