@@ -54,6 +54,23 @@ double defaultTextSize(const QWidget *widget)
     return QFontInfo(widget->font()).pixelSize();
 }
 
+// The faint grain over an offer without a picture.
+void drawOfferNoise(QPainter &painter, const QRectF &area)
+{
+    painter.save();
+    painter.setOpacity(0.1);
+    drawCovering(painter, area, offerNoise());
+    painter.restore();
+}
+
+// The offer's picture over `area`; darkened, the texts on it stay readable.
+void drawOfferPicture(QPainter &painter, const QRectF &area, const QPixmap &picture, bool darkened)
+{
+    drawCovering(painter, area, picture);
+    if (darkened)
+        painter.fillRect(area, QColor(0, 0, 0, 77));
+}
+
 } // namespace
 
 OfferCard::OfferCard(Offer offer, int cardsPerRow, std::optional<QByteArray> previewImage, BinaryDownloader download,
@@ -122,15 +139,10 @@ void OfferCard::paintTile(QPainter &painter)
         gradient.setColorAt(0, offerColor(m_offer.color1));
         gradient.setColorAt(1, offerColor(m_offer.color2));
         painter.fillRect(tile, gradient);
-        painter.save();
-        painter.setOpacity(0.1);
-        drawCovering(painter, tile, offerNoise());
-        painter.restore();
+        drawOfferNoise(painter, tile);
     } else {
         painter.fillRect(tile, Qt::white);
-        drawCovering(painter, tile, m_picture);
-        if (isDarkened())
-            painter.fillRect(tile, QColor(0, 0, 0, 77));
+        drawOfferPicture(painter, tile, m_picture, isDarkened());
     }
 
     paintOfferTexts(painter, tile, m_offer,
@@ -165,16 +177,10 @@ void FullScreenOfferCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF screen = rect();
-    if (!hasPictureAddress(m_offer)) {
-        painter.save();
-        painter.setOpacity(0.1);
-        drawCovering(painter, screen, offerNoise());
-        painter.restore();
-    } else {
-        drawCovering(painter, screen, m_picture);
-        if (isDarkened())
-            painter.fillRect(screen, QColor(0, 0, 0, 77));
-    }
+    if (!hasPictureAddress(m_offer))
+        drawOfferNoise(painter, screen);
+    else
+        drawOfferPicture(painter, screen, m_picture, isDarkened());
     paintOfferTexts(painter, screen, m_offer,
                     {.baseSize = defaultTextSize(this),
                      .scale = textScale(false),

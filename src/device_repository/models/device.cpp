@@ -1,5 +1,6 @@
 #include "device_repository/models/device.h"
 
+#include "core/utils/shared_fields.h"
 #include "csv_import/csv_import_attribute.h"
 #include "device_repository/entities/device_entity.h"
 
@@ -22,13 +23,12 @@ QString Device::tagsAsCommaList() const
 
 Device Device::fromEntity(const DeviceEntity &entity)
 {
-    return {entity.group,       entity.model,    entity.tags,    entity.manufacturer,
-            entity.errorPrices, entity.deviceId, entity.imageUrl};
+    return fromSharedFields<Device, DeviceFields>(entity);
 }
 
 DeviceEntity Device::toEntity() const
 {
-    return {group, model, tags, manufacturer, errorPrices, deviceId, imageUrl};
+    return fromSharedFields<DeviceEntity, DeviceFields>(*this);
 }
 
 QList<CsvImportAttribute> Device::csvFields()

@@ -13,8 +13,8 @@
 struct DeviceEntity;
 struct CsvImportAttribute;
 
-// A device model of the catalogue with its prices per repair error.
-struct Device {
+// The fields that the model and its wire entity share.
+struct DeviceFields {
     QString group;
     QString model;
     QStringList tags; // subgroups; never holds a blank entry after reading
@@ -23,6 +23,11 @@ struct Device {
     QString deviceId; // empty until the backend stored it
     std::optional<QString> imageUrl;
 
+    bool operator==(const DeviceFields &) const = default;
+};
+
+// A device model of the catalogue with its prices per repair error.
+struct Device : DeviceFields {
     bool operator==(const Device &) const = default;
 
     Device copyWith(const Manufacturer &manufacturer) const;

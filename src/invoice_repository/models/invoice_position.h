@@ -11,8 +11,8 @@
 
 struct InvoicePositionEntity;
 
-// One line of an invoice. Business invoices bill `priceB2bNet`, private ones `priceB2cGross`.
-struct InvoicePosition {
+// The fields that the model and its wire entity share.
+struct InvoicePositionFields {
     std::optional<QString> name;
     std::optional<QString> description;
     std::optional<QString> partNumber; // the part sold, when the line is a part
@@ -23,6 +23,11 @@ struct InvoicePosition {
     int invoicePositionIndex = 0;
     QList<IndividualPart> positionParts; // the serial-numbered pieces sold on this line
 
+    bool operator==(const InvoicePositionFields &) const = default;
+};
+
+// One line of an invoice. Business invoices bill `priceB2bNet`, private ones `priceB2cGross`.
+struct InvoicePosition : InvoicePositionFields {
     bool operator==(const InvoicePosition &) const = default;
 
     static InvoicePosition fromEntity(const InvoicePositionEntity &entity);

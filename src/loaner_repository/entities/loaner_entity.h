@@ -1,23 +1,11 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 
-#include <QList>
-#include <QString>
-
-#include "device_repository/models/device.h"
-#include "loaner_repository/models/loaner_history.h"
+#include "loaner_repository/models/loaner.h"
 
 // The wire form of a loaner; nested as the loaner of a job.
-struct LoanerEntity {
-    QString loanerId;
-    QString name;
-    QString imei;
-    Device device;
-    std::optional<QString> jobNumber;
-    QList<LoanerHistory> history;
-
+struct LoanerEntity : LoanerFields {
     bool operator==(const LoanerEntity &) const = default;
 
     // Sorts the history newest first, whatever the order on the wire.

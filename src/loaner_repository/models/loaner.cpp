@@ -1,5 +1,6 @@
 #include "loaner_repository/models/loaner.h"
 
+#include "core/utils/shared_fields.h"
 #include "loaner_repository/entities/loaner_entity.h"
 
 QString Loaner::toString() const
@@ -9,10 +10,10 @@ QString Loaner::toString() const
 
 Loaner Loaner::fromEntity(const LoanerEntity &entity)
 {
-    return {entity.loanerId, entity.name, entity.imei, entity.device, entity.jobNumber, entity.history};
+    return fromSharedFields<Loaner, LoanerFields>(entity);
 }
 
 LoanerEntity Loaner::toEntity() const
 {
-    return {loanerId, name, imei, device, jobNumber, history};
+    return fromSharedFields<LoanerEntity, LoanerFields>(*this);
 }

@@ -1,24 +1,14 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
-#include <optional>
 
-#include <QDateTime>
-#include <QString>
-
-#include "customer_repository/models/customer.h"
-#include "device_repository/models/device.h"
+#include "core/utils/data_backed.h"
+#include "maintenance_repository/models/maintenance.h"
 
 // The wire form of a maintenance contract; nested as the contract of a job.
-struct MaintenanceEntity {
-    std::optional<Customer> customer;
-    std::optional<Device> device;
-    QString serialNumber;
-    QDateTime firstMaintenance;
-    QDateTime lastMaintenance;
-    int repeatTime = 0;
-    bool automaticNotification = false;
-    QString maintenanceId;
+class MaintenanceEntity : public DataBacked<MaintenanceData> {
+public:
+    using DataBacked::DataBacked;
 
     bool operator==(const MaintenanceEntity &) const = default;
 

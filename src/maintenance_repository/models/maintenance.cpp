@@ -1,7 +1,6 @@
 #include "maintenance_repository/models/maintenance.h"
 
 #include "core/json/wire_as_held.h"
-#include "maintenance_repository/entities/maintenance_entity.h"
 
 QDateTime Maintenance::nextMaintenance() const
 {
@@ -21,16 +20,4 @@ Maintenance Maintenance::copyWith(std::optional<std::optional<Device>> device) c
 QString Maintenance::toString() const
 {
     return wire::formatDateTimeAsHeld(firstMaintenance) + u' ' + serialNumber;
-}
-
-Maintenance Maintenance::fromEntity(const MaintenanceEntity &entity)
-{
-    return {entity.customer,        entity.device,     entity.serialNumber,          entity.firstMaintenance,
-            entity.lastMaintenance, entity.repeatTime, entity.automaticNotification, entity.maintenanceId};
-}
-
-MaintenanceEntity Maintenance::toEntity() const
-{
-    return {customer,        device,     serialNumber,          firstMaintenance,
-            lastMaintenance, repeatTime, automaticNotification, maintenanceId};
 }

@@ -6,14 +6,13 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "customer_repository/models/customer.h"
 #include "device_repository/models/device.h"
 
-struct MaintenanceEntity;
+class MaintenanceEntity;
 
-// A contract to service a customer's device every `repeatTime` days. Both dates are held as the
-// backend sent them: UTC when the text had a zone, local time when it had none.
-struct Maintenance {
+struct MaintenanceData {
     std::optional<Customer> customer;
     std::optional<Device> device;
     QString serialNumber;
@@ -22,6 +21,15 @@ struct Maintenance {
     int repeatTime = 0; // days
     bool automaticNotification = false;
     QString maintenanceId; // empty until the backend stored it
+
+    bool operator==(const MaintenanceData &) const = default;
+};
+
+// A contract to service a customer's device every `repeatTime` days. Both dates are held as the
+// backend sent them: UTC when the text had a zone, local time when it had none.
+class Maintenance : public EntityBacked<Maintenance, MaintenanceData, MaintenanceEntity> {
+public:
+    using EntityBacked::EntityBacked;
 
     bool operator==(const Maintenance &) const = default;
 
@@ -32,8 +40,5 @@ struct Maintenance {
     Maintenance copyWith(std::optional<std::optional<Device>> device = {}) const;
     // The first maintenance as ISO-8601 text, a blank and the serial number.
     QString toString() const;
-
-    static Maintenance fromEntity(const MaintenanceEntity &entity);
-    MaintenanceEntity toEntity() const;
 };
 Q_DECLARE_METATYPE(Maintenance)

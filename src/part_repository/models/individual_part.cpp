@@ -1,6 +1,7 @@
 #include "part_repository/models/individual_part.h"
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "core/utils/shared_fields.h"
 #include "part_repository/entities/individual_part_entity.h"
 
 namespace {
@@ -12,7 +13,7 @@ bool sameLine(const std::shared_ptr<const ReceiptPosition> &a, const std::shared
 
 } // namespace
 
-bool IndividualPart::operator==(const IndividualPart &other) const
+bool IndividualPartFields::operator==(const IndividualPartFields &other) const
 {
     return used == other.used && purchasePrice == other.purchasePrice && invoiceNumber == other.invoiceNumber &&
            jobNumber == other.jobNumber && shortId == other.shortId && individualPartId == other.individualPartId &&
@@ -20,21 +21,12 @@ bool IndividualPart::operator==(const IndividualPart &other) const
            sameLine(receiptPosition, other.receiptPosition);
 }
 
-bool IndividualPartEntity::operator==(const IndividualPartEntity &other) const
-{
-    return IndividualPart::fromEntity(*this) == IndividualPart::fromEntity(other);
-}
-
 IndividualPart IndividualPart::fromEntity(const IndividualPartEntity &entity)
 {
-    return {entity.used,           entity.purchasePrice, entity.invoiceNumber,
-            entity.jobNumber,      entity.shortId,       entity.individualPartId,
-            entity.part,           entity.deliveryNote,  entity.receiptPositionId,
-            entity.receiptPosition};
+    return fromSharedFields<IndividualPart, IndividualPartFields>(entity);
 }
 
 IndividualPartEntity IndividualPart::toEntity() const
 {
-    return {used, purchasePrice, invoiceNumber,     jobNumber,      shortId, individualPartId,
-            part, deliveryNote,  receiptPositionId, receiptPosition};
+    return fromSharedFields<IndividualPartEntity, IndividualPartFields>(*this);
 }

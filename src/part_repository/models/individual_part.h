@@ -12,8 +12,8 @@
 struct IndividualPartEntity;
 struct ReceiptPosition;
 
-// One physical, serial-numbered piece of a part, with the short id printed on its label.
-struct IndividualPart {
+// The fields that the model and its wire entity share.
+struct IndividualPartFields {
     bool used = false; // sold, billed or built in
     double purchasePrice = 0;
     std::optional<QString> invoiceNumber;
@@ -27,7 +27,12 @@ struct IndividualPart {
     // behind a pointer; it is immutable and compared by value.
     std::shared_ptr<const ReceiptPosition> receiptPosition;
 
-    bool operator==(const IndividualPart &other) const;
+    bool operator==(const IndividualPartFields &other) const;
+};
+
+// One physical, serial-numbered piece of a part, with the short id printed on its label.
+struct IndividualPart : IndividualPartFields {
+    bool operator==(const IndividualPart &) const = default;
 
     static IndividualPart fromEntity(const IndividualPartEntity &entity);
     IndividualPartEntity toEntity() const;

@@ -1,7 +1,6 @@
 #include "part_repository/models/part.h"
 
 #include "core/utils/enum_texts.h"
-#include "part_repository/entities/part_entity.h"
 
 QString partAvailabilityStatusText(PartAvailabilityStatus status)
 {
@@ -25,19 +24,4 @@ Part Part::copyWith(std::optional<QString> partNumber, std::optional<bool> favor
 QString Part::toString() const
 {
     return partNumber + QStringLiteral("   ") + name;
-}
-
-Part Part::fromEntity(const PartEntity &entity)
-{
-    return {entity.devices,    entity.partNumber, entity.name,           entity.description,   entity.favorite,
-            entity.storage,    entity.quality,    entity.priceBruttoB2C, entity.priceNettoB2B, entity.tax,
-            entity.warnAt,     entity.service,    entity.useFractions,   entity.useSerial,     entity.availableCount,
-            entity.partStatus, entity.color,      entity.hidden};
-}
-
-PartEntity Part::toEntity() const
-{
-    return {devices,        partNumber,    name,  description, favorite,    storage,      quality,
-            priceBruttoB2C, priceNettoB2B, tax,   warnAt,      service,     useFractions, useSerial,
-            availableCount, partStatus,    color, hidden,      std::nullopt};
 }

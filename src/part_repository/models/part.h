@@ -6,14 +6,14 @@
 #include <QMetaType>
 #include <QString>
 
+#include "core/utils/data_backed.h"
 #include "device_repository/models/device.h"
 #include "part_repository/models/part_availability_status.h"
 #include "shop_repository/models/tax.h"
 
-struct PartEntity;
+class PartEntity;
 
-// A product of the stock: spare part, accessory or service.
-struct Part {
+struct PartData {
     QList<Device> devices; // catalogue devices the part fits
     QString partNumber;    // addresses the part in paths
     QString name;
@@ -33,6 +33,14 @@ struct Part {
     std::optional<QString> color;
     bool hidden = false; // left out of the parts overview unless asked for
 
+    bool operator==(const PartData &) const = default;
+};
+
+// A product of the stock: spare part, accessory or service.
+class Part : public EntityBacked<Part, PartData, PartEntity> {
+public:
+    using EntityBacked::EntityBacked;
+
     bool operator==(const Part &) const = default;
 
     // A given value replaces the field; nothing else changes.
@@ -40,9 +48,5 @@ struct Part {
                   std::optional<bool> hidden = {}) const;
     // "A-100   Display": three blanks, as pickers and search fields show it.
     QString toString() const;
-
-    static Part fromEntity(const PartEntity &entity);
-    // The entity of a model has no SKU: written parts always carry "sku" null.
-    PartEntity toEntity() const;
 };
 Q_DECLARE_METATYPE(Part)

@@ -1,17 +1,14 @@
 #include "partner_repository/models/partner_connection.h"
 
+#include "core/utils/shared_fields.h"
 #include "partner_repository/entities/partner_connection_entity.h"
 
 PartnerConnection PartnerConnection::fromEntity(const PartnerConnectionEntity &entity)
 {
-    PartnerConnection connection;
-    static_cast<PartnerConnectionFields &>(connection) = entity;
-    return connection;
+    return fromSharedFields<PartnerConnection, PartnerConnectionFields>(entity);
 }
 
 PartnerConnectionEntity PartnerConnection::toEntity() const
 {
-    PartnerConnectionEntity entity;
-    static_cast<PartnerConnectionFields &>(entity) = *this;
-    return entity;
+    return fromSharedFields<PartnerConnectionEntity, PartnerConnectionFields>(*this);
 }

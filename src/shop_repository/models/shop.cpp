@@ -1,20 +1,17 @@
 #include "shop_repository/models/shop.h"
 
 #include "core/bloc/replace_if_given.h"
+#include "core/utils/shared_fields.h"
 #include "shop_repository/entities/shop_entity.h"
 
 Shop Shop::fromEntity(const ShopEntity &entity)
 {
-    Shop shop;
-    static_cast<ShopFields &>(shop) = entity;
-    return shop;
+    return fromSharedFields<Shop, ShopFields>(entity);
 }
 
 ShopEntity Shop::toEntity() const
 {
-    ShopEntity entity;
-    static_cast<ShopFields &>(entity) = *this;
-    return entity;
+    return fromSharedFields<ShopEntity, ShopFields>(*this);
 }
 
 Shop Shop::copyWith(const ShopChanges &changes) const

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/utils/shared_fields.h"
 #include "csv_import/csv_import_attribute.h"
 #include "status_repository/entities/status_entity.h"
 
@@ -85,16 +86,12 @@ bool StatusFields::operator==(const StatusFields &other) const
 
 Status Status::fromEntity(const StatusEntity &entity)
 {
-    Status status;
-    static_cast<StatusFields &>(status) = entity;
-    return status;
+    return fromSharedFields<Status, StatusFields>(entity);
 }
 
 StatusEntity Status::toEntity() const
 {
-    StatusEntity entity;
-    static_cast<StatusFields &>(entity) = *this;
-    return entity;
+    return fromSharedFields<StatusEntity, StatusFields>(*this);
 }
 
 QList<CsvImportAttribute> Status::csvFields()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/bloc/replace_if_given.h"
+#include "core/utils/shared_fields.h"
 #include "user_repository/entities/user_entity.h"
 
 namespace {
@@ -36,16 +37,12 @@ qint64 notificationCategoriesToBits(const NotificationCategories &categories)
 
 User User::fromEntity(const UserEntity &entity)
 {
-    User user;
-    static_cast<UserFields &>(user) = entity;
-    return user;
+    return fromSharedFields<User, UserFields>(entity);
 }
 
 UserEntity User::toEntity() const
 {
-    UserEntity entity;
-    static_cast<UserFields &>(entity) = *this;
-    return entity;
+    return fromSharedFields<UserEntity, UserFields>(*this);
 }
 
 User User::copyWith(const UserChanges &changes) const

@@ -132,6 +132,14 @@ void LexofficeInitialSyncBloc::add(const lexoffice_sync::ChangeSelection &event)
     emitState(next);
 }
 
+LexofficeInitialSyncState LexofficeInitialSyncBloc::waiting(const QString &message) const
+{
+    LexofficeInitialSyncState next = state();
+    next.status = LexofficeInitialSyncStatus::loading;
+    next.message = message;
+    return next;
+}
+
 LexofficeInitialSyncState LexofficeInitialSyncBloc::failed(const QString &message) const
 {
     LexofficeInitialSyncState next = state();
@@ -142,10 +150,7 @@ LexofficeInitialSyncState LexofficeInitialSyncBloc::failed(const QString &messag
 
 QCoro::Task<void> LexofficeInitialSyncBloc::onLoadCustomers()
 {
-    LexofficeInitialSyncState loading = state();
-    loading.status = LexofficeInitialSyncStatus::loading;
-    loading.message = QStringLiteral("Kunden werden heruntergeladen") + syncMinutesLine;
-    emitState(loading);
+    emitState(waiting(QStringLiteral("Kunden werden heruntergeladen") + syncMinutesLine));
     try {
         const auto [lexwareCount, lexware] = co_await guard(m_customers->listAllLexofficeCustomers());
         Q_UNUSED(lexwareCount)
@@ -166,10 +171,7 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onLoadCustomers()
 
 QCoro::Task<void> LexofficeInitialSyncBloc::onLoadInvoices()
 {
-    LexofficeInitialSyncState loading = state();
-    loading.status = LexofficeInitialSyncStatus::loading;
-    loading.message = QStringLiteral("Rechnungen werden heruntergeladen") + syncMinutesLine;
-    emitState(loading);
+    emitState(waiting(QStringLiteral("Rechnungen werden heruntergeladen") + syncMinutesLine));
     try {
         const auto [lexwareCount, lexware] = co_await guard(m_invoices->listLexofficeInvoiceOverviews());
         Q_UNUSED(lexwareCount)
@@ -198,10 +200,7 @@ QCoro::Task<void> LexofficeInitialSyncBloc::onLoadInvoices()
 
 QCoro::Task<void> LexofficeInitialSyncBloc::onSyncCustomers(int shopNumber)
 {
-    LexofficeInitialSyncState preparing = state();
-    preparing.status = LexofficeInitialSyncStatus::loading;
-    preparing.message = QStringLiteral("Kunden werden vorbereitet");
-    emitState(preparing);
+    emitState(waiting(QStringLiteral("Kunden werden vorbereitet")));
     UploadListItem item{QStringLiteral("Customer"), {}};
     try {
         for (const SyncWrapper<Customer> &row : state().customers) {
@@ -262,10 +261,7 @@ QCoro::Task<void> LexofficeInitialSyncBloc::uploadSynced(UploadListItem item, in
 {
     try {
         if (!item.records.empty()) {
-            LexofficeInitialSyncState uploading = state();
-            uploading.status = LexofficeInitialSyncStatus::loading;
-            uploading.message = upload.records + QStringLiteral(" werden synchronisiert");
-            emitState(uploading);
+            emitState(waiting(upload.records + QStringLiteral(" werden synchronisiert")));
             QByteArray bytes = generateBackupBytes({item}, shopNumber, m_clock());
             co_await guard(m_files->uploadBackup(std::move(bytes), false));
         }

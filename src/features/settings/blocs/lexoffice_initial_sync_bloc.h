@@ -84,6 +84,8 @@ private:
     // The last step of a sync: the prepared records go up as a backup (when there are any), then the
     // synced rows are cleared and the state is `upload.done`.
     QCoro::Task<void> uploadSynced(UploadListItem item, int shopNumber, SyncUpload upload);
+    // The state while the page waits (`message` says for what) and the state after a failure.
+    LexofficeInitialSyncState waiting(const QString &message) const;
     LexofficeInitialSyncState failed(const QString &message) const;
 
     std::shared_ptr<CustomerRepository> m_customers;
