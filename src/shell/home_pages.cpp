@@ -72,6 +72,7 @@
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_event.h"
 #include "navigation/home/home_services.h"
+#include "navigation/session_services.h"
 #include "scheduled_work_repository/api_scheduled_work_repository.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "shell/home_navigation.h"
@@ -110,7 +111,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CustomerServices customerServicesOf(const HomeServices &services)
+SessionServices sessionServicesOf(const HomeServices &services)
 {
     return {.api = services.api,
             .store = services.store,
@@ -122,14 +123,8 @@ CustomerServices customerServicesOf(const HomeServices &services)
 
 InvoiceServices invoiceServicesOf(const HomeServices &services)
 {
-    return {.api = services.api,
-            .store = services.store,
-            .myUser = services.myUser,
-            .partner = services.partner,
-            .home = services.home,
-            .dialogs = services.dialogs,
-            .pickers = services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
-            .files = services.files};
+    return {sessionServicesOf(services),
+            services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr, services.files};
 }
 
 TillScreenServices tillScreenServicesOf(const HomeServices &services)
@@ -522,7 +517,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::jobs:
         return buildJobsPage(services);
     case HomeStatus::customers:
-        return buildCustomersPage(customerServicesOf(services));
+        return buildCustomersPage(sessionServicesOf(services));
     case HomeStatus::cashRegisterClients:
         return buildCashRegisterClientsPage(services.api, tillScreenServicesOf(services));
     case HomeStatus::calendar: {
@@ -572,7 +567,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 
 void installHomeEntryPoints(const HomeServices &services)
 {
-    installCustomerEntryPoints(customerServicesOf(services));
+    installCustomerEntryPoints(sessionServicesOf(services));
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
     installMasterDataEntryPoints(services);
@@ -610,7 +605,7 @@ void installHomeEntryPoints(const HomeServices &services)
 QWidget *buildKioskWithJobPage(const HomeServices &services)
 {
     return buildInternalKioskPage(
-        {services.api, services.store, services.myUser, makeCustomerRepository(customerServicesOf(services), true)});
+        {services.api, services.store, services.myUser, makeCustomerRepository(sessionServicesOf(services), true)});
 }
 
 QWidget *buildSignatureStationPage(const HomeServices &services)
@@ -642,7 +637,7 @@ QWidget *buildTelevisionPage(const HomeServices &services)
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)
 {
-    return buildSelfAddCustomerPage(customerServicesOf(services));
+    return customers::buildSelfAddCustomerPage(sessionServicesOf(services));
 }
 
 QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId)

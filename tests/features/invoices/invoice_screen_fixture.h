@@ -77,10 +77,7 @@ struct InvoiceScreenFixture {
         runUntilIdle();
     }
 
-    invoices::InvoiceServices services() const
-    {
-        return {.store = store.get(), .dialogs = dialogs, .pickers = pickers, .files = files};
-    }
+    invoices::InvoiceServices services() const { return {{.store = store.get(), .dialogs = dialogs}, pickers, files}; }
 
     // The editor as the root page, started with `load`.
     invoices::AddInvoiceScreen *openEditor(const invoices::add_invoice::LoadInvoiceById &load, bool b2b = false)

@@ -8,6 +8,7 @@
 
 #include "navigation/entry_points.h"
 #include "navigation/session_holders.h"
+#include "navigation/session_services.h"
 
 class CustomerRepository;
 class JobRepository;
@@ -15,22 +16,14 @@ class QWidget;
 
 namespace customers {
 
-// What the customer pages are built with: the shared client and the app-wide holders of the signed-in
-// session, which pushed pages receive unchanged and never close, and the desktop's dialogs and links.
-struct CustomerServices {
-    std::shared_ptr<ExpressApiRepository> api{};
-    store::StoreBloc *store = nullptr;
-    authentication::MyUserBloc *myUser = nullptr;
-    authentication::PartnerBloc *partner = nullptr;
-    home::HomeBloc *home = nullptr;
-    std::shared_ptr<DialogService> dialogs{};
-};
+// What the customer pages are built with: the session's services unchanged.
+using CustomerServices = SessionServices;
 
 // A customer repository on the shared client; with `withLexware` it carries the shop's Lexware Office
-// connection, when there is one.
-std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware);
+// connection, when there is one. The invoice pages build theirs here too.
+std::shared_ptr<CustomerRepository> makeCustomerRepository(const SessionServices &services, bool withLexware);
 // A job repository on the shared client with a customer repository of its own, without the connection.
-std::shared_ptr<JobRepository> makeCustomerJobRepository(const CustomerServices &services);
+std::shared_ptr<JobRepository> makeCustomerJobRepository(const SessionServices &services);
 
 // Pushes the customer editor with a new holder and completes when the page was closed.
 QCoro::Task<void> routeToCustomer(QWidget *from, CustomerServices services, CustomerRouteRequest request);

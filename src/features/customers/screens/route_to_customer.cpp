@@ -14,14 +14,14 @@
 
 namespace customers {
 
-std::shared_ptr<CustomerRepository> makeCustomerRepository(const CustomerServices &services, bool withLexware)
+std::shared_ptr<CustomerRepository> makeCustomerRepository(const SessionServices &services, bool withLexware)
 {
     return std::make_shared<ApiCustomerRepository>(
         services.api, withLexware ? authentication::lexwareOfficeHostOf(services.partner) : std::nullopt,
         linkOpener(services.dialogs));
 }
 
-std::shared_ptr<JobRepository> makeCustomerJobRepository(const CustomerServices &services)
+std::shared_ptr<JobRepository> makeCustomerJobRepository(const SessionServices &services)
 {
     return std::make_shared<ApiJobRepository>(services.api, makeCustomerRepository(services, false));
 }

@@ -1,8 +1,8 @@
 #include "api_repository/express_api_repository.h"
 #include "components/dialog_service.h"
 #include "components/page_stack.h"
-#include "customer_repository/api_customer_repository.h"
 #include "features/authentication/blocs/partner_bloc.h"
+#include "features/customers/screens/customer_services.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/add_invoice_screen.h"
@@ -10,7 +10,6 @@
 #include "features/invoices/screens/invoices_screen.h"
 #include "features/store/blocs/store_bloc.h"
 #include "invoice_repository/api_invoice_repository.h"
-#include "job_repository/api_job_repository.h"
 #include "part_repository/api_part_repository.h"
 
 namespace invoices {
@@ -21,18 +20,6 @@ std::shared_ptr<InvoiceRepository> makeInvoiceRepository(const InvoiceServices &
                                                   linkOpener(services.dialogs));
 }
 
-std::shared_ptr<CustomerRepository> makeInvoiceCustomerRepository(const InvoiceServices &services, bool withLexware)
-{
-    return std::make_shared<ApiCustomerRepository>(
-        services.api, withLexware ? authentication::lexwareOfficeHostOf(services.partner) : std::nullopt,
-        linkOpener(services.dialogs));
-}
-
-std::shared_ptr<JobRepository> makeInvoiceJobRepository(const InvoiceServices &services)
-{
-    return std::make_shared<ApiJobRepository>(services.api, makeInvoiceCustomerRepository(services, false));
-}
-
 std::shared_ptr<PartRepository> makeInvoicePartRepository(const InvoiceServices &services)
 {
     return std::make_shared<ApiPartRepository>(services.api);
@@ -41,11 +28,11 @@ std::shared_ptr<PartRepository> makeInvoicePartRepository(const InvoiceServices 
 QWidget *buildInvoiceEditor(const InvoiceServices &services, InvoiceRouteRequest request)
 {
     const bool b2b = request.b2b.value_or(request.customer && request.customer->isB2b());
-    auto *bloc =
-        new AddInvoiceBloc(b2b, request.customers ? request.customers : makeInvoiceCustomerRepository(services, true),
-                           request.invoices ? request.invoices : makeInvoiceRepository(services),
-                           request.jobRepository ? request.jobRepository : makeInvoiceJobRepository(services),
-                           request.parts ? request.parts : makeInvoicePartRepository(services), services.files);
+    auto *bloc = new AddInvoiceBloc(
+        b2b, request.customers ? request.customers : customers::makeCustomerRepository(services, true),
+        request.invoices ? request.invoices : makeInvoiceRepository(services),
+        request.jobRepository ? request.jobRepository : customers::makeCustomerJobRepository(services),
+        request.parts ? request.parts : makeInvoicePartRepository(services), services.files);
     add_invoice::LoadInvoiceById load;
     load.invoice = request.invoice;
     load.invoiceId = request.invoiceId;
@@ -86,8 +73,8 @@ void installInvoiceEntryPoints(const InvoiceServices &services)
 
 QWidget *buildInvoicesPage(const InvoiceServices &services)
 {
-    auto *bloc = new InvoiceBloc(makeInvoiceCustomerRepository(services, true), makeInvoiceRepository(services),
-                                 makeInvoiceJobRepository(services), services.files);
+    auto *bloc = new InvoiceBloc(customers::makeCustomerRepository(services, true), makeInvoiceRepository(services),
+                                 customers::makeCustomerJobRepository(services), services.files);
     auto *page = new InvoicesScreen(*bloc, services);
     bloc->setParent(page);
     bloc->add(LoadInvoice{});
