@@ -4,11 +4,12 @@
 set(MORVANTIS_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-declarations)
 
 # GCC 12 reports overflows and overlapping copies inside std::string and QStringBuilder code it has
-# inlined at -O2 and above, where none can happen (GCC bugs 105329 and 105651). Optimised builds show
+# inlined at -O2 and above, where none can happen (GCC bugs 105329 and 105651), and the payload of a
+# std::optional<QString> passed by value as possibly uninitialised (GCC bug 80635). Optimised builds show
 # them without failing; debug builds keep every warning an error.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND MORVANTIS_WARNINGS "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>"
-         "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>")
+         "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>" "$<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>")
 endif()
 
 if(MORVANTIS_SANITIZE)
