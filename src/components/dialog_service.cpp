@@ -1,9 +1,14 @@
 #include "components/dialog_service.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -42,21 +47,6 @@ private:
     bool m_done = false;
     int m_result = QDialog::Rejected;
 };
-
-// Opens a file dialog and answers the files chosen: none when it was cancelled, or closed with its
-// window before an answer.
-QCoro::Task<QStringList> chosenFiles(QPointer<QFileDialog> dialog)
-{
-    dialog->open();
-    const int result = co_await dialogFinished(dialog);
-    QStringList paths;
-    if (dialog) {
-        if (result == QDialog::Accepted)
-            paths = dialog->selectedFiles();
-        dialog->deleteLater();
-    }
-    co_return paths;
-}
 
 } // namespace
 
@@ -127,12 +117,115 @@ QCoro::Task<int> WidgetDialogService::showDialog(QDialog *dialog)
     co_return result;
 }
 
+struct WidgetDialogService::KeptFileDialog {
+    QPointer<QFileDialog> dialog;
+    // Out for a pick: a pick made meanwhile gets a dialog of its own.
+    bool lent = false;
+    // The service ended while the dialog was out: the pick that has it deletes it.
+    bool orphaned = false;
+};
+
+namespace {
+
+// What a pick asks of a file dialog.
+struct FilePickRequest {
+    QString caption;
+    QString filter;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    // The file suggested for saving, with the folder it lies in; empty when opening.
+    QString suggestedPath;
+};
+
+// A new dialog starts in the folder last visited with no file named or selected; a kept one still holds
+// its last pick's choice, which Enter would answer again.
+void forgetFileChoice(QFileDialog *dialog)
+{
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    // The list and the detail view share their selection.
+    if (auto *files = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        files && files->selectionModel())
+        files->selectionModel()->clear();
+}
+
+// Sets up a kept dialog as a new one would be made for `request`.
+void prepareFileDialog(QFileDialog *dialog, QWidget *context, const FilePickRequest &request)
+{
+    dialog->setParent(context, dialog->windowFlags());
+    dialog->setWindowTitle(request.caption);
+    dialog->setAcceptMode(request.acceptMode);
+    dialog->setFileMode(request.fileMode);
+    dialog->setNameFilter(request.filter);
+    if (request.suggestedPath.isEmpty())
+        return;
+    // A suggested folder that does not exist leaves the dialog where it is, as it leaves a new one in
+    // the folder last visited.
+    const QFileInfo suggested(request.suggestedPath);
+    dialog->selectFile(suggested.absoluteDir().exists() ? suggested.absoluteFilePath() : suggested.fileName());
+}
+
+// Opens a file dialog for `request` and answers the files chosen: none when it was cancelled, or closed
+// with its window before an answer.
+QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFileDialog> kept, QWidget *context,
+                                   FilePickRequest request)
+{
+    // Without a filter a dialog shows every file, which a kept dialog cannot be set back to.
+    const bool borrowed = !kept->lent && !request.filter.isEmpty();
+    QPointer<QFileDialog> dialog;
+    if (borrowed) {
+        if (!kept->dialog)
+            kept->dialog = new QFileDialog(context);
+        dialog = kept->dialog;
+        kept->lent = true;
+        prepareFileDialog(dialog, context, request);
+    } else {
+        dialog = new QFileDialog(context, request.caption, request.suggestedPath, request.filter);
+        dialog->setAcceptMode(request.acceptMode);
+        dialog->setFileMode(request.fileMode);
+    }
+    dialog->open();
+    const int result = co_await dialogFinished(dialog);
+    QStringList paths;
+    if (dialog && result == QDialog::Accepted)
+        paths = dialog->selectedFiles();
+    if (borrowed)
+        kept->lent = false;
+    if (dialog && borrowed && !kept->orphaned) {
+        forgetFileChoice(dialog);
+        // Kept apart from the page that asked, which may close before the next pick.
+        dialog->setParent(nullptr, dialog->windowFlags());
+    } else if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return paths;
+}
+
+} // namespace
+
+WidgetDialogService::WidgetDialogService()
+    : m_fileDialog(std::make_shared<KeptFileDialog>())
+{
+}
+
+WidgetDialogService::~WidgetDialogService()
+{
+    if (m_fileDialog->lent) {
+        m_fileDialog->orphaned = true;
+        return;
+    }
+    // Its end writes the settings that the next run's dialogs start from, the folder last visited among them.
+    if (QCoreApplication::instance())
+        delete m_fileDialog->dialog.data();
+}
+
 QCoro::Task<QString> WidgetDialogService::pickOpenFile(QWidget *context, QString caption, QString filter)
 {
-    auto *dialog = new QFileDialog(context, caption, {}, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    const QStringList paths = co_await chosenFiles(dialog);
+    FilePickRequest request{.caption = std::move(caption),
+                            .filter = std::move(filter),
+                            .fileMode = QFileDialog::ExistingFile,
+                            .suggestedPath = {}};
+    const QStringList paths = co_await pickFiles(m_fileDialog, context, std::move(request));
     co_return paths.isEmpty() ? QString() : paths.constFirst();
 }
 
@@ -144,19 +237,22 @@ QCoro::Task<QStringList> DialogService::pickOpenFiles(QWidget *context, QString 
 
 QCoro::Task<QStringList> WidgetDialogService::pickOpenFiles(QWidget *context, QString caption, QString filter)
 {
-    auto *dialog = new QFileDialog(context, caption, {}, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    co_return co_await chosenFiles(dialog);
+    FilePickRequest request{.caption = std::move(caption),
+                            .filter = std::move(filter),
+                            .fileMode = QFileDialog::ExistingFiles,
+                            .suggestedPath = {}};
+    co_return co_await pickFiles(m_fileDialog, context, std::move(request));
 }
 
 QCoro::Task<QString> WidgetDialogService::pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                                        QString filter)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto *dialog = new QFileDialog(context, caption, folder + u'/' + suggestedName, filter);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList paths = co_await chosenFiles(dialog);
+    FilePickRequest request{.caption = std::move(caption),
+                            .filter = std::move(filter),
+                            .acceptMode = QFileDialog::AcceptSave,
+                            .suggestedPath = folder + u'/' + suggestedName};
+    const QStringList paths = co_await pickFiles(m_fileDialog, context, std::move(request));
     co_return paths.isEmpty() ? QString() : paths.constFirst();
 }
 

@@ -50,8 +50,18 @@ public:
 };
 
 // The desktop implementation: the kit's dialogs, Qt's file dialogs and the desktop's URL handler.
+//
+// One file dialog serves the picks in turn and is kept, hidden, in between: a file dialog writes its
+// settings to disk (with a sync) and takes down its file-system model when it is destroyed, which held
+// the UI thread for tens, at times hundreds, of milliseconds after each pick. Kept, it writes them once,
+// when the service ends. A pick made while it is open gets a dialog of its own.
 class WidgetDialogService : public DialogService {
 public:
+    WidgetDialogService();
+    ~WidgetDialogService() override;
+    WidgetDialogService(const WidgetDialogService &) = delete;
+    WidgetDialogService &operator=(const WidgetDialogService &) = delete;
+
     QCoro::Task<bool> showDeleteDialog(QWidget *context, DeleteDialogRequest request) override;
     QCoro::Task<bool> showCsvImportConfirmationDialog(QWidget *context, QString fileName, int rowCount,
                                                       bool wipe) override;
@@ -66,6 +76,12 @@ public:
 
     // Whether `url` may leave the program: https, mailto or tel.
     static bool isOpenableUrl(const QUrl &url);
+
+    struct KeptFileDialog;
+
+private:
+    // Shared with the picks under way, which may end after the service.
+    std::shared_ptr<KeptFileDialog> m_fileDialog;
 };
 
 // Opens links through `dialogs` for a record repository that links out; false while there is none.

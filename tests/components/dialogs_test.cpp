@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,6 +50,23 @@ template <typename Dialog> Dialog *openDialog(QWidget *context)
         return found != nullptr;
     });
     return appeared ? found : nullptr;
+}
+
+// The file dialogs showing over `context`, in the order they were made.
+QList<QFileDialog *> openFileDialogs(QWidget *context)
+{
+    QList<QFileDialog *> open;
+    for (QFileDialog *dialog : context->findChildren<QFileDialog *>()) {
+        if (dialog->isVisible())
+            open.append(dialog);
+    }
+    return open;
+}
+
+QString fileNameTyped(QFileDialog *dialog)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    return name ? name->text() : QStringLiteral("<no name field>");
 }
 
 QString labelText(QWidget *root, const QString &name)
@@ -412,6 +431,92 @@ private Q_SLOTS:
                      qPrintable(shown.name() + QStringLiteral(" for ") + wanted.name()));
         }
         delete overlay;
+    }
+
+    // One dialog serves the picks in turn: each starts as a new dialog would, in the folder of the pick
+    // before, without the file that pick chose.
+    void filePicksStartAfreshInTheFolderLastVisited()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const QString &name : {QStringLiteral("kunden.csv"), QStringLiteral("teile.csv")}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        WidgetDialogService dialogs;
+
+        auto first = start(dialogs.pickOpenFile(m_window.get(), QStringLiteral("CSV-Datei wählen"),
+                                                QStringLiteral("CSV-Dateien (*.csv)")),
+                           this);
+        auto *dialog = openDialog<QFileDialog>(m_window.get());
+        QVERIFY(dialog);
+        dialog->selectFile(folder.filePath(QStringLiteral("kunden.csv")));
+        static_cast<QDialog *>(dialog)->accept();
+        QTRY_VERIFY(first->has_value());
+        QCOMPARE(**first, folder.filePath(QStringLiteral("kunden.csv")));
+
+        auto second = start(
+            dialogs.pickOpenFiles(m_window.get(), QStringLiteral("PDF wählen"), QStringLiteral("PDF-Dateien (*.pdf)")),
+            this);
+        dialog = openDialog<QFileDialog>(m_window.get());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("PDF wählen"));
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("PDF-Dateien (*.pdf)")});
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+        QCOMPARE(fileNameTyped(dialog), QString());
+        // Nothing chosen yet: confirming must not answer the first pick's file again.
+        static_cast<QDialog *>(dialog)->accept();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!second->has_value());
+        dialog->reject();
+        QTRY_VERIFY(second->has_value());
+        QCOMPARE(**second, QStringList());
+
+        auto saved = start(dialogs.pickSaveFile(m_window.get(), QStringLiteral("Export speichern"),
+                                                QStringLiteral("export.csv"), QStringLiteral("CSV-Dateien (*.csv)")),
+                           this);
+        dialog = openDialog<QFileDialog>(m_window.get());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(fileNameTyped(dialog), QStringLiteral("export.csv"));
+        dialog->reject();
+        QTRY_VERIFY(saved->has_value());
+        QCOMPARE(**saved, QString());
+    }
+
+    // A pick made while the dialog is out for another gets a dialog of its own; each answers its own pick.
+    void overlappingFilePicksAnswerApart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(QStringLiteral("logo.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        WidgetDialogService dialogs;
+        auto outer = start(dialogs.pickOpenFile(m_window.get(), QStringLiteral("CSV-Datei wählen"),
+                                                QStringLiteral("CSV-Dateien (*.csv)")),
+                           this);
+        QTRY_COMPARE(openFileDialogs(m_window.get()).size(), 1);
+        auto inner =
+            start(dialogs.pickOpenFile(m_window.get(), QStringLiteral("Logo wählen"), QStringLiteral("Bilder (*.png)")),
+                  this);
+        QTRY_COMPARE(openFileDialogs(m_window.get()).size(), 2);
+        QFileDialog *outerDialog = openFileDialogs(m_window.get()).at(0);
+        QFileDialog *innerDialog = openFileDialogs(m_window.get()).at(1);
+        QCOMPARE(outerDialog->windowTitle(), QStringLiteral("CSV-Datei wählen"));
+        QCOMPARE(innerDialog->windowTitle(), QStringLiteral("Logo wählen"));
+        innerDialog->selectFile(file.fileName());
+        static_cast<QDialog *>(innerDialog)->accept();
+        QTRY_VERIFY(inner->has_value());
+        QCOMPARE(**inner, file.fileName());
+        QVERIFY(outerDialog->isVisible());
+        QVERIFY(!outer->has_value());
+        outerDialog->reject();
+        QTRY_VERIFY(outer->has_value());
+        QCOMPARE(**outer, QString());
     }
 
     void onlySafeAddressesLeaveTheProgram_data()

@@ -179,7 +179,10 @@ void CsvImportScreen::onState()
         const QSignalBlocker quiet(m_wipeSwitch);
         static_cast<QCheckBox *>(m_wipeSwitch)->setChecked(state.wipe);
     }
-    m_wipeSwitch->setStyleSheet(state.wipe ? QStringLiteral("QCheckBox { color: #d32f2f; }") : QString());
+    // Setting a style sheet, even the same one, polishes the switch again and lays out the page anew.
+    const QString wipeStyle = state.wipe ? QStringLiteral("QCheckBox { color: #d32f2f; }") : QString();
+    if (m_wipeSwitch->styleSheet() != wipeStyle)
+        m_wipeSwitch->setStyleSheet(wipeStyle);
     // The cards of a newly read file are built while the steps are still hidden, so that they show with
     // the steps in one go: each card shown on its own would lay out the whole page again.
     if (previous.csvImportAttributes != state.csvImportAttributes || previous.csvColumns != state.csvColumns)
