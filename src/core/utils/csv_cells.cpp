@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include "core/utils/german_date.h"
+
 QVariant csvTextCell(const QString &text)
 {
     static const QList<QChar> risky{u'=', u'+', u'-', u'@', u'\t', u'\r'};
@@ -12,5 +14,5 @@ QVariant csvTextCell(const QString &text)
 
 QString csvDateCell(const QDateTime &time)
 {
-    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return germanLocalDate(time);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/date_helper.h"
+#include "core/utils/german_date.h"
 #include "core/utils/side_by_side.h"
 
 namespace calendar {
@@ -145,8 +146,7 @@ Hit hitTest(const QList<Tile> &tiles, const QPointF &point, const QDate &monday,
 
 QString weekTitle(const QDate &monday)
 {
-    const QString format = QStringLiteral("dd.MM.yyyy");
-    return monday.toString(format) + QStringLiteral(" - ") + monday.addDays(6).toString(format);
+    return germanDate(monday) + QStringLiteral(" - ") + germanDate(monday.addDays(6));
 }
 
 QString weekNumberText(const QDate &day)

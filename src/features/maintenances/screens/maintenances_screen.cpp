@@ -1,5 +1,7 @@
 #include "features/maintenances/screens/maintenances_screen.h"
 
+#include "core/utils/german_date.h"
+
 namespace maintenances {
 
 MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEditor, bool admin, bool narrow,
@@ -27,7 +29,7 @@ QList<TableCell> MaintenancesScreen::cells(int record) const
     const Maintenance &maintenance = records().at(record);
     return {{.text = maintenance.customer ? maintenance.customer->toString() : QString()},
             {.text = maintenance.device ? maintenance.device->toString() : QString()},
-            {.text = maintenance.nextMaintenance().toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))},
+            {.text = germanLocalDate(maintenance.nextMaintenance())},
             {.text = QString::number(maintenance.repeatTime)},
             editCell(record)};
 }

@@ -7,6 +7,7 @@
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/config/server_addresses.h"
+#include "core/utils/german_date.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
@@ -27,9 +28,12 @@ CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nex
 
 const QStringList &calendarWeekdayNames()
 {
-    static const QStringList names{QStringLiteral("Montag"),     QStringLiteral("Dienstag"), QStringLiteral("Mittwoch"),
-                                   QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),  QStringLiteral("Samstag"),
-                                   QStringLiteral("Sonntag")};
+    static const QStringList names = [] {
+        QStringList all;
+        for (int day = 1; day <= 7; ++day)
+            all << germanWeekday(day);
+        return all;
+    }();
     return names;
 }
 
