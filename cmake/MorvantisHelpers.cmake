@@ -385,16 +385,12 @@ function(morvantis_add_subdirectories_with_lists)
     endforeach()
 endfunction()
 
-# Points every target's automoc at a wrapper that leaves the compiler's implicit include folders out of
+# Points every target's automoc at a wrapper that leaves every include folder outside this project out of
 # moc's search path (see the wrapper). Called once after every target is defined.
-function(morvantis_moc_skips_system_headers)
+function(morvantis_moc_reads_project_headers_only)
     get_target_property(MORVANTIS_REAL_MOC Qt6::moc IMPORTED_LOCATION)
-    set(MORVANTIS_MOC_SKIPPED_CASES "")
-    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-        string(APPEND MORVANTIS_MOC_SKIPPED_CASES "        '-I${dir}') ;;\n")
-    endforeach()
-    set(wrapper ${CMAKE_BINARY_DIR}/moc_without_system_headers)
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc_without_system_headers.sh.in ${wrapper} @ONLY
+    set(wrapper ${CMAKE_BINARY_DIR}/moc_project_headers_only)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc_project_headers_only.sh.in ${wrapper} @ONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     set(dirs ${PROJECT_SOURCE_DIR})
     while(dirs)
