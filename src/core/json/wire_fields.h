@@ -14,7 +14,7 @@ namespace wire {
 enum class FieldUse {
     plain,     // required when read; always written, an empty optional as null
     assigned,  // required when read; written only when set: a text not empty, an optional not none
-    defaulted, // absent or null reads as the empty text or 0; always written
+    defaulted, // absent or null reads as the empty text, 0 or false; always written
     readOnly,  // read like `plain`, never written
 };
 
@@ -50,6 +50,11 @@ inline void readField(const Json &json, const char *key, FieldUse use, double &i
 inline void readField(const Json &json, const char *key, FieldUse use, int &into)
 {
     into = use == FieldUse::defaulted ? int32Or(json, key, 0) : requireInt32(json, key);
+}
+
+inline void readField(const Json &json, const char *key, FieldUse use, bool &into)
+{
+    into = use == FieldUse::defaulted ? boolOr(json, key, false) : requireBool(json, key);
 }
 
 inline void writeField(Json &json, const char *key, FieldUse use, const QString &value)
