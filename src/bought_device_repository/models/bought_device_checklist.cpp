@@ -10,8 +10,8 @@ constexpr auto boughtDeviceChecklistFields =
     std::make_tuple(wire::field("bought_device_checklist_id", &BoughtDeviceChecklist::boughtDeviceChecklistId),
                     wire::field("bought_device_id", &BoughtDeviceChecklist::boughtDeviceId),
                     wire::field("criteria", &BoughtDeviceChecklist::criteria),
-                    wire::field("before", &BoughtDeviceChecklist::before, wire::FieldUse::defaulted),
-                    wire::field("after", &BoughtDeviceChecklist::after, wire::FieldUse::defaulted));
+                    wire::field("before", &BoughtDeviceChecklist::before, wire::WhenAbsent::keepDefault),
+                    wire::field("after", &BoughtDeviceChecklist::after, wire::WhenAbsent::keepDefault));
 
 } // namespace
 

@@ -7,10 +7,10 @@ using wire::Json;
 namespace {
 
 constexpr auto boughtDeviceImageFields = std::make_tuple(
-    wire::field("bought_device_image_id", &BoughtDeviceImage::boughtDeviceImageId, wire::FieldUse::assigned),
-    wire::field("bought_device_id", &BoughtDeviceImage::boughtDeviceId, wire::FieldUse::assigned),
+    wire::field("bought_device_image_id", &BoughtDeviceImage::boughtDeviceImageId, wire::Written::whenSet),
+    wire::field("bought_device_id", &BoughtDeviceImage::boughtDeviceId, wire::Written::whenSet),
     wire::field("image", &BoughtDeviceImage::image),
-    wire::field("image_url", &BoughtDeviceImage::imageUrl, wire::FieldUse::readOnly));
+    wire::field("image_url", &BoughtDeviceImage::imageUrl, wire::Written::never));
 
 } // namespace
 

@@ -8,10 +8,10 @@ namespace {
 
 // A payment without a reference leaves the key out rather than writing null.
 constexpr auto receiptPaymentFields = std::make_tuple(
-    wire::field("receipt_payment_id", &ReceiptPaymentData::receiptPaymentId, wire::FieldUse::assigned),
-    wire::field("receipt_number", &ReceiptPaymentData::receiptNumber, wire::FieldUse::assigned),
+    wire::field("receipt_payment_id", &ReceiptPaymentData::receiptPaymentId, wire::Written::whenSet),
+    wire::field("receipt_number", &ReceiptPaymentData::receiptNumber, wire::Written::whenSet),
     wire::field("payment_type", &ReceiptPaymentData::paymentType), wire::field("amount", &ReceiptPaymentData::amount),
-    wire::field("reference", &ReceiptPaymentData::reference, wire::FieldUse::assigned));
+    wire::field("reference", &ReceiptPaymentData::reference, wire::Written::whenSet));
 
 } // namespace
 

@@ -7,8 +7,8 @@ using wire::Json;
 namespace {
 
 constexpr auto receiptTaxFields = std::make_tuple(
-    wire::field("receipt_tax_id", &ReceiptTaxData::receiptTaxId, wire::FieldUse::assigned),
-    wire::field("receipt_number", &ReceiptTaxData::receiptNumber, wire::FieldUse::assigned),
+    wire::field("receipt_tax_id", &ReceiptTaxData::receiptTaxId, wire::Written::whenSet),
+    wire::field("receipt_number", &ReceiptTaxData::receiptNumber, wire::Written::whenSet),
     wire::field("tax_rate", &ReceiptTaxData::taxRate), wire::field("net_amount", &ReceiptTaxData::netAmount),
     wire::field("tax_amount", &ReceiptTaxData::taxAmount), wire::field("gross_amount", &ReceiptTaxData::grossAmount));
 

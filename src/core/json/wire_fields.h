@@ -10,72 +10,105 @@
 
 namespace wire {
 
-// How a field meets the wire; the reader and writer used follow from this and the member's type.
-enum class FieldUse {
-    plain,     // required when read; always written, an empty optional as null
-    assigned,  // required when read; written only when set: a text not empty, an optional not none
-    defaulted, // absent or null reads as the empty text, 0 or false; always written
-    readOnly,  // read like `plain`, never written
+// What reading does with a key that is absent or null. An optional member reads none either way.
+enum class WhenAbsent {
+    fail,
+    keepDefault, // the member keeps the value the record starts with
+};
+
+// When writing puts the key in. Written always, an optional without a value is null.
+enum class Written {
+    always,
+    whenSet, // a text only when not empty, an optional only when it holds a value: ids the backend assigns
+    never,   // read only
 };
 
 template <typename Record, typename Value> struct Field {
     const char *key;
     Value Record::*member;
-    FieldUse use;
+    WhenAbsent whenAbsent = WhenAbsent::fail;
+    Written written = Written::always;
 };
 
 template <typename Record, typename Value>
-constexpr Field<Record, Value> field(const char *key, Value Record::*member, FieldUse use = FieldUse::plain)
+constexpr Field<Record, Value> field(const char *key, Value Record::*member, WhenAbsent whenAbsent = WhenAbsent::fail,
+                                     Written written = Written::always)
 {
-    return {key, member, use};
+    return {key, member, whenAbsent, written};
+}
+
+template <typename Record, typename Value>
+constexpr Field<Record, Value> field(const char *key, Value Record::*member, Written written)
+{
+    return {key, member, WhenAbsent::fail, written};
 }
 
 namespace detail {
 
-inline void readField(const Json &json, const char *key, FieldUse use, QString &into)
+// The kinds a field may hold: each with its required reader, its optional reader and how it is written.
+template <typename Value> struct FieldKind;
+
+template <> struct FieldKind<QString> {
+    static QString require(const Json &json, const char *key) { return requireString(json, key); }
+    static std::optional<QString> optional(const Json &json, const char *key) { return optionalString(json, key); }
+    static Json write(const QString &value) { return toStd(value); }
+    static bool isSet(const QString &value) { return !value.isEmpty(); }
+};
+
+template <> struct FieldKind<double> {
+    static double require(const Json &json, const char *key) { return requireDouble(json, key); }
+    static std::optional<double> optional(const Json &json, const char *key) { return optionalDouble(json, key); }
+    static Json write(double value) { return value; }
+};
+
+template <> struct FieldKind<int> {
+    static int require(const Json &json, const char *key) { return requireInt32(json, key); }
+    static std::optional<int> optional(const Json &json, const char *key) { return optionalInt32(json, key); }
+    static Json write(int value) { return value; }
+};
+
+template <> struct FieldKind<bool> {
+    static bool require(const Json &json, const char *key) { return requireBool(json, key); }
+    static std::optional<bool> optional(const Json &json, const char *key) { return optionalBool(json, key); }
+    static Json write(bool value) { return value; }
+};
+
+template <> struct FieldKind<QDateTime> {
+    static QDateTime require(const Json &json, const char *key) { return requireDateTime(json, key); }
+    static std::optional<QDateTime> optional(const Json &json, const char *key) { return optionalDateTime(json, key); }
+    static Json write(const QDateTime &value) { return toStd(formatDateTime(value)); }
+};
+
+template <typename Value> void readField(const Json &json, const char *key, WhenAbsent whenAbsent, Value &into)
 {
-    into = use == FieldUse::defaulted ? stringOr(json, key) : requireString(json, key);
+    if (whenAbsent == WhenAbsent::fail) {
+        into = FieldKind<Value>::require(json, key);
+    } else if (std::optional<Value> value = FieldKind<Value>::optional(json, key)) {
+        into = std::move(*value);
+    }
 }
 
-inline void readField(const Json &json, const char *key, FieldUse, std::optional<QString> &into)
+template <typename Value> void readField(const Json &json, const char *key, WhenAbsent, std::optional<Value> &into)
 {
-    into = optionalString(json, key);
+    into = FieldKind<Value>::optional(json, key);
 }
 
-inline void readField(const Json &json, const char *key, FieldUse use, double &into)
+template <typename Value> void writeField(Json &json, const char *key, Written written, const Value &value)
 {
-    into = use == FieldUse::defaulted ? doubleOr(json, key, 0) : requireDouble(json, key);
+    if constexpr (requires { FieldKind<Value>::isSet(value); }) {
+        if (written == Written::whenSet && !FieldKind<Value>::isSet(value))
+            return;
+    }
+    json[key] = FieldKind<Value>::write(value);
 }
 
-inline void readField(const Json &json, const char *key, FieldUse use, int &into)
+template <typename Value>
+void writeField(Json &json, const char *key, Written written, const std::optional<Value> &value)
 {
-    into = use == FieldUse::defaulted ? int32Or(json, key, 0) : requireInt32(json, key);
-}
-
-inline void readField(const Json &json, const char *key, FieldUse use, bool &into)
-{
-    into = use == FieldUse::defaulted ? boolOr(json, key, false) : requireBool(json, key);
-}
-
-inline void writeField(Json &json, const char *key, FieldUse use, const QString &value)
-{
-    if (use == FieldUse::assigned)
-        putUnlessEmpty(json, key, value);
-    else
-        json[key] = toStd(value);
-}
-
-inline void writeField(Json &json, const char *key, FieldUse use, const std::optional<QString> &value)
-{
-    if (use != FieldUse::assigned)
-        json[key] = toJson(value);
-    else if (value)
-        json[key] = toStd(*value);
-}
-
-template <typename Number> void writeField(Json &json, const char *key, FieldUse, Number value)
-{
-    json[key] = value;
+    if (value)
+        json[key] = FieldKind<Value>::write(*value);
+    else if (written != Written::whenSet)
+        json[key] = nullptr;
 }
 
 } // namespace detail
@@ -84,8 +117,9 @@ template <typename Number> void writeField(Json &json, const char *key, FieldUse
 template <typename Record, typename Fields> Record readRecord(const Json &json, const Fields &fields)
 {
     Record record;
-    std::apply([&](const auto &...each) { (detail::readField(json, each.key, each.use, record.*each.member), ...); },
-               fields);
+    std::apply(
+        [&](const auto &...each) { (detail::readField(json, each.key, each.whenAbsent, record.*each.member), ...); },
+        fields);
     return record;
 }
 
@@ -95,8 +129,8 @@ template <typename Record, typename Fields> Json writeRecord(const Record &recor
     Json json = Json::object();
     std::apply(
         [&](const auto &...each) {
-            ((each.use == FieldUse::readOnly ? void()
-                                             : detail::writeField(json, each.key, each.use, record.*each.member)),
+            ((each.written == Written::never ? void()
+                                             : detail::writeField(json, each.key, each.written, record.*each.member)),
              ...);
         },
         fields);

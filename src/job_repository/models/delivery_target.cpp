@@ -7,7 +7,7 @@ using wire::Json;
 namespace {
 
 constexpr auto deliveryTargetFields = std::make_tuple(
-    wire::field("delivery_target_id", &DeliveryTarget::deliveryTargetId, wire::FieldUse::assigned),
+    wire::field("delivery_target_id", &DeliveryTarget::deliveryTargetId, wire::Written::whenSet),
     wire::field("company", &DeliveryTarget::company), wire::field("contact_person", &DeliveryTarget::contactPerson),
     wire::field("street", &DeliveryTarget::street), wire::field("plz_city", &DeliveryTarget::plzCity));
 

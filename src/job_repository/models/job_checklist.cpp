@@ -8,9 +8,9 @@ using wire::Json;
 namespace {
 
 constexpr auto jobChecklistFields =
-    std::make_tuple(wire::field("job_checklist_item_id", &JobChecklist::jobChecklistItemId, wire::FieldUse::assigned),
+    std::make_tuple(wire::field("job_checklist_item_id", &JobChecklist::jobChecklistItemId, wire::Written::whenSet),
                     wire::field("criteria", &JobChecklist::criteria),
-                    wire::field("notes", &JobChecklist::notes, wire::FieldUse::defaulted),
+                    wire::field("notes", &JobChecklist::notes, wire::WhenAbsent::keepDefault),
                     wire::field("before", &JobChecklist::before), wire::field("after", &JobChecklist::after));
 
 } // namespace

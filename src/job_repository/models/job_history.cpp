@@ -12,7 +12,7 @@ using wire::Json;
 namespace {
 
 constexpr auto jobHistoryImageFields = std::make_tuple(
-    wire::field("job_history_image_id", &JobHistoryImage::jobHistoryImageId, wire::FieldUse::assigned),
+    wire::field("job_history_image_id", &JobHistoryImage::jobHistoryImageId, wire::Written::whenSet),
     wire::field("image", &JobHistoryImage::image), wire::field("image_url", &JobHistoryImage::imageUrl));
 
 } // namespace

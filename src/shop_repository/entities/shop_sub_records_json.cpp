@@ -42,8 +42,8 @@ constexpr auto shopEmailSettingsFields = std::make_tuple(
     wire::field("job_email", &ShopEmailSettings::jobEmail), wire::field("kva_email", &ShopEmailSettings::kvaEmail),
     wire::field("invoice_email", &ShopEmailSettings::invoiceEmail));
 
-constexpr auto taxFields = std::make_tuple(wire::field("tax_rate", &Tax::taxRate),
-                                           wire::field("tax_id", &Tax::taxId, wire::FieldUse::assigned));
+constexpr auto taxFields =
+    std::make_tuple(wire::field("tax_rate", &Tax::taxRate), wire::field("tax_id", &Tax::taxId, wire::Written::whenSet));
 
 } // namespace
 
