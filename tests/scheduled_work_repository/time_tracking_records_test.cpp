@@ -195,6 +195,15 @@ private Q_SLOTS:
         QCOMPARE(TrackedTimeOverviewEntry::fromJson(Json{{"branch_number", "3"}}).branchNumber, 3);
         QCOMPARE(TrackedTimeOverviewEntry::fromJson(Json{{"branch_number", 3.9}}).branchNumber, 3);
         QCOMPARE(TrackedTimeOverviewEntry::fromJson(Json{{"branch_number", "x"}}).branchNumber, std::nullopt);
+        const auto weekHours = [](const Json &value) {
+            return TrackedTimeOverviewEntry::fromJson(Json{{"hours_per_week", value}}).hoursPerWeek;
+        };
+        QCOMPARE(weekHours(38.5), 38.5);
+        QCOMPARE(weekHours(" 38.5 "), 38.5);
+        QCOMPARE(weekHours("38,5"), std::nullopt);
+        QCOMPARE(weekHours(nullptr), std::nullopt);
+        QCOMPARE(weekHours(true), std::nullopt);
+        QCOMPARE(TrackedTimeOverviewEntry::fromJson(Json::object()).hoursPerWeek, std::nullopt);
     }
 
     void settingsDefaultsAndBody()

@@ -1,27 +1,26 @@
 #include "bought_device_repository/models/bought_device_checklist.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto boughtDeviceChecklistFields =
+    std::make_tuple(wire::field("bought_device_checklist_id", &BoughtDeviceChecklist::boughtDeviceChecklistId),
+                    wire::field("bought_device_id", &BoughtDeviceChecklist::boughtDeviceId),
+                    wire::field("criteria", &BoughtDeviceChecklist::criteria),
+                    wire::field("before", &BoughtDeviceChecklist::before, wire::WhenAbsent::keepDefault),
+                    wire::field("after", &BoughtDeviceChecklist::after, wire::WhenAbsent::keepDefault));
+
+} // namespace
+
 BoughtDeviceChecklist BoughtDeviceChecklist::fromJson(const Json &json)
 {
-    BoughtDeviceChecklist line;
-    line.boughtDeviceChecklistId = wire::requireString(json, "bought_device_checklist_id");
-    line.boughtDeviceId = wire::requireString(json, "bought_device_id");
-    line.criteria = wire::requireString(json, "criteria");
-    line.before = wire::int32Or(json, "before", 0);
-    line.after = wire::int32Or(json, "after", 0);
-    return line;
+    return wire::readRecord<BoughtDeviceChecklist>(json, boughtDeviceChecklistFields);
 }
 
 Json BoughtDeviceChecklist::toJson() const
 {
-    Json json = Json::object();
-    json["bought_device_checklist_id"] = wire::toStd(boughtDeviceChecklistId);
-    json["bought_device_id"] = wire::toStd(boughtDeviceId);
-    json["criteria"] = wire::toStd(criteria);
-    json["before"] = before;
-    json["after"] = after;
-    return json;
+    return wire::writeRecord(*this, boughtDeviceChecklistFields);
 }

@@ -1,24 +1,25 @@
 #include "bought_device_repository/models/bought_device_image.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto boughtDeviceImageFields = std::make_tuple(
+    wire::field("bought_device_image_id", &BoughtDeviceImage::boughtDeviceImageId, wire::Written::whenSet),
+    wire::field("bought_device_id", &BoughtDeviceImage::boughtDeviceId, wire::Written::whenSet),
+    wire::field("image", &BoughtDeviceImage::image),
+    wire::field("image_url", &BoughtDeviceImage::imageUrl, wire::Written::never));
+
+} // namespace
+
 BoughtDeviceImage BoughtDeviceImage::fromJson(const Json &json)
 {
-    BoughtDeviceImage image;
-    image.boughtDeviceImageId = wire::requireString(json, "bought_device_image_id");
-    image.boughtDeviceId = wire::requireString(json, "bought_device_id");
-    image.image = wire::requireString(json, "image");
-    image.imageUrl = wire::optionalString(json, "image_url");
-    return image;
+    return wire::readRecord<BoughtDeviceImage>(json, boughtDeviceImageFields);
 }
 
 Json BoughtDeviceImage::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "bought_device_image_id", boughtDeviceImageId);
-    wire::putUnlessEmpty(json, "bought_device_id", boughtDeviceId);
-    json["image"] = wire::toStd(image);
-    return json;
+    return wire::writeRecord(*this, boughtDeviceImageFields);
 }

@@ -1,28 +1,26 @@
 #include "cash_register_repository/entities/receipt_payment_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+// A payment without a reference leaves the key out rather than writing null.
+constexpr auto receiptPaymentFields = std::make_tuple(
+    wire::field("receipt_payment_id", &ReceiptPaymentData::receiptPaymentId, wire::Written::whenSet),
+    wire::field("receipt_number", &ReceiptPaymentData::receiptNumber, wire::Written::whenSet),
+    wire::field("payment_type", &ReceiptPaymentData::paymentType), wire::field("amount", &ReceiptPaymentData::amount),
+    wire::field("reference", &ReceiptPaymentData::reference, wire::Written::whenSet));
+
+} // namespace
+
 ReceiptPaymentEntity ReceiptPaymentEntity::fromJson(const Json &json)
 {
-    ReceiptPaymentEntity entity;
-    entity.receiptPaymentId = wire::requireString(json, "receipt_payment_id");
-    entity.receiptNumber = wire::requireString(json, "receipt_number");
-    entity.paymentType = wire::requireString(json, "payment_type");
-    entity.amount = wire::requireDouble(json, "amount");
-    entity.reference = wire::optionalString(json, "reference");
-    return entity;
+    return wire::readRecord<ReceiptPaymentEntity>(json, receiptPaymentFields);
 }
 
 Json ReceiptPaymentEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "receipt_payment_id", receiptPaymentId);
-    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
-    json["payment_type"] = wire::toStd(paymentType);
-    json["amount"] = amount;
-    if (reference)
-        json["reference"] = wire::toStd(*reference);
-    return json;
+    return wire::writeRecord(*this, receiptPaymentFields);
 }

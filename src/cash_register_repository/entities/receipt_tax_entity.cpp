@@ -1,29 +1,25 @@
 #include "cash_register_repository/entities/receipt_tax_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto receiptTaxFields = std::make_tuple(
+    wire::field("receipt_tax_id", &ReceiptTaxData::receiptTaxId, wire::Written::whenSet),
+    wire::field("receipt_number", &ReceiptTaxData::receiptNumber, wire::Written::whenSet),
+    wire::field("tax_rate", &ReceiptTaxData::taxRate), wire::field("net_amount", &ReceiptTaxData::netAmount),
+    wire::field("tax_amount", &ReceiptTaxData::taxAmount), wire::field("gross_amount", &ReceiptTaxData::grossAmount));
+
+} // namespace
+
 ReceiptTaxEntity ReceiptTaxEntity::fromJson(const Json &json)
 {
-    ReceiptTaxEntity entity;
-    entity.receiptTaxId = wire::requireString(json, "receipt_tax_id");
-    entity.receiptNumber = wire::requireString(json, "receipt_number");
-    entity.taxRate = wire::requireDouble(json, "tax_rate");
-    entity.netAmount = wire::requireDouble(json, "net_amount");
-    entity.taxAmount = wire::requireDouble(json, "tax_amount");
-    entity.grossAmount = wire::requireDouble(json, "gross_amount");
-    return entity;
+    return wire::readRecord<ReceiptTaxEntity>(json, receiptTaxFields);
 }
 
 Json ReceiptTaxEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "receipt_tax_id", receiptTaxId);
-    wire::putUnlessEmpty(json, "receipt_number", receiptNumber);
-    json["tax_rate"] = taxRate;
-    json["net_amount"] = netAmount;
-    json["tax_amount"] = taxAmount;
-    json["gross_amount"] = grossAmount;
-    return json;
+    return wire::writeRecord(*this, receiptTaxFields);
 }

@@ -1,16 +1,20 @@
 #include "condition_repository/entities/condition_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
+
+namespace {
+
+constexpr auto conditionFields = std::make_tuple(wire::field("condition_index", &ConditionEntity::conditionIndex),
+                                                 wire::field("name", &ConditionEntity::name));
+
+} // namespace
 
 ConditionEntity ConditionEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    return {wire::requireInt32(json, "condition_index"), wire::requireString(json, "name")};
+    return wire::readRecord<ConditionEntity>(json, conditionFields);
 }
 
 nlohmann::ordered_json ConditionEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    json["condition_index"] = conditionIndex;
-    json["name"] = wire::toJson(name);
-    return json;
+    return wire::writeRecord(*this, conditionFields);
 }

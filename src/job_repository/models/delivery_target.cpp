@@ -1,29 +1,26 @@
 #include "job_repository/models/delivery_target.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto deliveryTargetFields = std::make_tuple(
+    wire::field("delivery_target_id", &DeliveryTarget::deliveryTargetId, wire::Written::whenSet),
+    wire::field("company", &DeliveryTarget::company), wire::field("contact_person", &DeliveryTarget::contactPerson),
+    wire::field("street", &DeliveryTarget::street), wire::field("plz_city", &DeliveryTarget::plzCity));
+
+} // namespace
+
 DeliveryTarget DeliveryTarget::fromJson(const Json &json)
 {
-    DeliveryTarget target;
-    target.deliveryTargetId = wire::requireString(json, "delivery_target_id");
-    target.company = wire::requireString(json, "company");
-    target.contactPerson = wire::optionalString(json, "contact_person");
-    target.street = wire::requireString(json, "street");
-    target.plzCity = wire::requireString(json, "plz_city");
-    return target;
+    return wire::readRecord<DeliveryTarget>(json, deliveryTargetFields);
 }
 
 Json DeliveryTarget::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "delivery_target_id", deliveryTargetId);
-    json["company"] = wire::toStd(company);
-    json["contact_person"] = wire::toJson(contactPerson);
-    json["street"] = wire::toStd(street);
-    json["plz_city"] = wire::toStd(plzCity);
-    return json;
+    return wire::writeRecord(*this, deliveryTargetFields);
 }
 
 QString DeliveryTarget::toString() const

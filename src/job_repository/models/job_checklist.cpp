@@ -1,30 +1,28 @@
 #include "job_repository/models/job_checklist.h"
 
 #include "core/bloc/replace_if_given.h"
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto jobChecklistFields =
+    std::make_tuple(wire::field("job_checklist_item_id", &JobChecklist::jobChecklistItemId, wire::Written::whenSet),
+                    wire::field("criteria", &JobChecklist::criteria),
+                    wire::field("notes", &JobChecklist::notes, wire::WhenAbsent::keepDefault),
+                    wire::field("before", &JobChecklist::before), wire::field("after", &JobChecklist::after));
+
+} // namespace
+
 JobChecklist JobChecklist::fromJson(const Json &json)
 {
-    JobChecklist item;
-    item.jobChecklistItemId = wire::requireString(json, "job_checklist_item_id");
-    item.criteria = wire::requireString(json, "criteria");
-    item.notes = wire::stringOr(json, "notes");
-    item.before = wire::requireInt32(json, "before");
-    item.after = wire::requireInt32(json, "after");
-    return item;
+    return wire::readRecord<JobChecklist>(json, jobChecklistFields);
 }
 
 Json JobChecklist::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "job_checklist_item_id", jobChecklistItemId);
-    json["criteria"] = wire::toStd(criteria);
-    json["notes"] = wire::toStd(notes);
-    json["before"] = before;
-    json["after"] = after;
-    return json;
+    return wire::writeRecord(*this, jobChecklistFields);
 }
 
 JobChecklist JobChecklist::copyWith(std::optional<int> newAfter, std::optional<int> newBefore,

@@ -3,27 +3,28 @@
 #include "api_repository/entity_reader.h"
 #include "api_repository/entity_writer.h"
 #include "core/bloc/replace_if_given.h"
+#include "core/json/wire_fields.h"
 #include "core/json/wire_lists.h"
 #include "status_repository/entities/status_entity.h"
 
 using wire::Json;
 
+namespace {
+
+constexpr auto jobHistoryImageFields = std::make_tuple(
+    wire::field("job_history_image_id", &JobHistoryImage::jobHistoryImageId, wire::Written::whenSet),
+    wire::field("image", &JobHistoryImage::image), wire::field("image_url", &JobHistoryImage::imageUrl));
+
+} // namespace
+
 JobHistoryImage JobHistoryImage::fromJson(const Json &json)
 {
-    JobHistoryImage image;
-    image.jobHistoryImageId = wire::requireString(json, "job_history_image_id");
-    image.image = wire::requireString(json, "image");
-    image.imageUrl = wire::requireString(json, "image_url");
-    return image;
+    return wire::readRecord<JobHistoryImage>(json, jobHistoryImageFields);
 }
 
 Json JobHistoryImage::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "job_history_image_id", jobHistoryImageId);
-    json["image"] = wire::toStd(image);
-    json["image_url"] = wire::toStd(imageUrl);
-    return json;
+    return wire::writeRecord(*this, jobHistoryImageFields);
 }
 
 JobHistory JobHistory::empty()

@@ -1,19 +1,21 @@
 #include "process_repository/entities/process_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
+
+namespace {
+
+constexpr auto processFields = std::make_tuple(
+    wire::field("process_index", &ProcessEntity::processIndex), wire::field("name", &ProcessEntity::name),
+    wire::field("main", &ProcessEntity::main), wire::field("important", &ProcessEntity::important));
+
+} // namespace
 
 ProcessEntity ProcessEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    return {wire::requireInt32(json, "process_index"), wire::requireString(json, "name"),
-            wire::requireBool(json, "main"), wire::requireBool(json, "important")};
+    return wire::readRecord<ProcessEntity>(json, processFields);
 }
 
 nlohmann::ordered_json ProcessEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    json["process_index"] = processIndex;
-    json["name"] = wire::toJson(name);
-    json["main"] = main;
-    json["important"] = important;
-    return json;
+    return wire::writeRecord(*this, processFields);
 }

@@ -8,15 +8,26 @@ using wire::Json;
 
 namespace {
 
-// A number as it is; a text read with a decimal point; anything unreadable 0.
-double summaryHours(const Json &json, const char *key)
+// A number as it is or a text read with a decimal point; none when absent or unreadable.
+std::optional<double> lenientNumber(const Json &json, const char *key)
 {
     const auto it = json.find(key);
-    if (it != json.end() && it->is_number())
+    if (it == json.end())
+        return std::nullopt;
+    if (it->is_number())
         return it->get<double>();
+    if (!it->is_string())
+        return std::nullopt;
     bool ok = false;
-    const double value = wire::textFormOr(json, key).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    const double value = wire::toQString(it->get<std::string>()).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double summaryHours(const Json &json, const char *key)
+{
+    return lenientNumber(json, key).value_or(0);
 }
 
 // The calendar day as written, without moving a UTC time into local time.
@@ -73,16 +84,7 @@ TrackedTimeOverviewEntry TrackedTimeOverviewEntry::fromJson(const Json &json)
                 entry.branchNumber = value;
         }
     }
-    if (const auto hours = json.find("hours_per_week"); hours != json.end()) {
-        if (hours->is_number()) {
-            entry.hoursPerWeek = hours->get<double>();
-        } else if (hours->is_string()) {
-            bool ok = false;
-            const double value = wire::toQString(hours->get<std::string>()).trimmed().toDouble(&ok);
-            if (ok && std::isfinite(value))
-                entry.hoursPerWeek = value;
-        }
-    }
+    entry.hoursPerWeek = lenientNumber(json, "hours_per_week");
     entry.summary = TrackedTimeSummary::fromJson(json);
     return entry;
 }

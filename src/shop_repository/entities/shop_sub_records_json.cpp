@@ -1,6 +1,7 @@
 #include "shop_repository/entities/shop_sub_records_json.h"
 
 #include "core/json/wire_color.h"
+#include "core/json/wire_fields.h"
 #include "core/json/wire_lists.h"
 
 namespace {
@@ -26,6 +27,23 @@ QString formatAsHeld(const QDateTime &time)
         return text;
     return time.toString(Qt::ISODateWithMs);
 }
+
+constexpr auto shopFilesFields =
+    std::make_tuple(wire::field("shop_number", &ShopFiles::shopNumber), wire::field("logo", &ShopFiles::logo),
+                    wire::field("logo_url", &ShopFiles::logoUrl), wire::field("pdf", &ShopFiles::pdf),
+                    wire::field("pdf_url", &ShopFiles::pdfUrl));
+
+constexpr auto shopEmailSettingsFields = std::make_tuple(
+    wire::field("shop_number", &ShopEmailSettings::shopNumber),
+    wire::field("custom_email_enable", &ShopEmailSettings::customEmailEnable),
+    wire::field("bcc_email", &ShopEmailSettings::bccEmail),
+    wire::field("reply_to_email", &ShopEmailSettings::replyToEmail),
+    wire::field("email_signature", &ShopEmailSettings::emailSignature),
+    wire::field("job_email", &ShopEmailSettings::jobEmail), wire::field("kva_email", &ShopEmailSettings::kvaEmail),
+    wire::field("invoice_email", &ShopEmailSettings::invoiceEmail));
+
+constexpr auto taxFields =
+    std::make_tuple(wire::field("tax_rate", &Tax::taxRate), wire::field("tax_id", &Tax::taxId, wire::Written::whenSet));
 
 } // namespace
 
@@ -95,20 +113,12 @@ nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles)
 
 ShopFiles shopFilesFromJson(const nlohmann::ordered_json &json)
 {
-    return ShopFiles{requireInt(json, "shop_number"), wire::optionalString(json, "logo"),
-                     wire::optionalString(json, "logo_url"), wire::optionalString(json, "pdf"),
-                     wire::optionalString(json, "pdf_url")};
+    return wire::readRecord<ShopFiles>(json, shopFilesFields);
 }
 
 nlohmann::ordered_json shopFilesToJson(const ShopFiles &files)
 {
-    Json json = Json::object();
-    json["shop_number"] = files.shopNumber;
-    json["logo"] = wire::toJson(files.logo);
-    json["logo_url"] = wire::toJson(files.logoUrl);
-    json["pdf"] = wire::toJson(files.pdf);
-    json["pdf_url"] = wire::toJson(files.pdfUrl);
-    return json;
+    return wire::writeRecord(files, shopFilesFields);
 }
 
 ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json)
@@ -139,28 +149,12 @@ nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp)
 
 ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json)
 {
-    return ShopEmailSettings{requireInt(json, "shop_number"),
-                             requireInt(json, "custom_email_enable"),
-                             wire::optionalString(json, "bcc_email"),
-                             wire::optionalString(json, "reply_to_email"),
-                             wire::optionalString(json, "email_signature"),
-                             wire::optionalString(json, "job_email"),
-                             wire::optionalString(json, "kva_email"),
-                             wire::optionalString(json, "invoice_email")};
+    return wire::readRecord<ShopEmailSettings>(json, shopEmailSettingsFields);
 }
 
 nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings)
 {
-    Json json = Json::object();
-    json["shop_number"] = settings.shopNumber;
-    json["custom_email_enable"] = settings.customEmailEnable;
-    json["bcc_email"] = wire::toJson(settings.bccEmail);
-    json["reply_to_email"] = wire::toJson(settings.replyToEmail);
-    json["email_signature"] = wire::toJson(settings.emailSignature);
-    json["job_email"] = wire::toJson(settings.jobEmail);
-    json["kva_email"] = wire::toJson(settings.kvaEmail);
-    json["invoice_email"] = wire::toJson(settings.invoiceEmail);
-    return json;
+    return wire::writeRecord(settings, shopEmailSettingsFields);
 }
 
 EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json)
@@ -264,15 +258,12 @@ nlohmann::ordered_json extraFieldToJson(const ExtraField &field)
 
 Tax taxFromJson(const nlohmann::ordered_json &json)
 {
-    return Tax{wire::requireDouble(json, "tax_rate"), wire::requireString(json, "tax_id")};
+    return wire::readRecord<Tax>(json, taxFields);
 }
 
 nlohmann::ordered_json taxToJson(const Tax &tax)
 {
-    Json json = Json::object();
-    json["tax_rate"] = tax.taxRate;
-    wire::putUnlessEmpty(json, "tax_id", tax.taxId);
-    return json;
+    return wire::writeRecord(tax, taxFields);
 }
 
 ShopAdditionalPdf shopAdditionalPdfFromJson(const nlohmann::ordered_json &json)

@@ -1,39 +1,31 @@
 #include "user_repository/entities/work_contract_entity.h"
 
-#include "core/json/wire.h"
+#include "core/json/wire_fields.h"
+
+namespace {
+
+constexpr auto workContractFields = std::make_tuple(
+    wire::field("work_contract_id", &WorkContractFields::workContractId, wire::WhenAbsent::keepDefault,
+                wire::Written::whenSet),
+    wire::field("user_email", &WorkContractFields::userEmail),
+    wire::field("start_date", &WorkContractFields::startDate), wire::field("end_date", &WorkContractFields::endDate),
+    wire::field("hours_per_week", &WorkContractFields::hoursPerWeek),
+    wire::field("payment_per_hour", &WorkContractFields::paymentPerHour),
+    wire::field("allow_overtime", &WorkContractFields::allowOvertime, wire::WhenAbsent::keepDefault),
+    wire::field("vacation_days_per_year", &WorkContractFields::vacationDaysPerYear, wire::WhenAbsent::keepDefault),
+    wire::field("notes", &WorkContractFields::notes),
+    wire::field("max_pause_minutes_per_day", &WorkContractFields::maxPausePerDayMinutes));
+
+} // namespace
 
 WorkContractEntity WorkContractEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    WorkContractEntity entity;
-    entity.workContractId = wire::stringOr(json, "work_contract_id");
-    entity.userEmail = wire::requireString(json, "user_email");
-    entity.startDate = wire::requireDateTime(json, "start_date");
-    entity.endDate = wire::optionalDateTime(json, "end_date");
-    entity.hoursPerWeek = wire::requireInt32(json, "hours_per_week");
-    entity.paymentPerHour = wire::requireDouble(json, "payment_per_hour");
-    entity.allowOvertime = wire::boolOr(json, "allow_overtime", true);
-    entity.vacationDaysPerYear = wire::int32Or(json, "vacation_days_per_year", 0);
-    entity.notes = wire::optionalString(json, "notes");
-    if (const std::optional<int> minutes = wire::optionalInt32(json, "max_pause_minutes_per_day"))
-        entity.maxPausePerDayMinutes = *minutes;
-    return entity;
+    return wire::readRecord<WorkContractEntity>(json, workContractFields);
 }
 
 nlohmann::ordered_json WorkContractEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    wire::putUnlessEmpty(json, "work_contract_id", workContractId);
-    json["user_email"] = wire::toJson(userEmail);
-    json["start_date"] = wire::toJson(wire::formatDateTime(startDate));
-    json["end_date"] = endDate ? wire::toJson(wire::formatDateTime(*endDate)) : wire::Json(nullptr);
-    json["hours_per_week"] = hoursPerWeek;
-    json["payment_per_hour"] = paymentPerHour;
-    json["allow_overtime"] = allowOvertime;
-    json["vacation_days_per_year"] = vacationDaysPerYear;
-    json["notes"] = wire::toJson(notes);
-    json["max_pause_minutes_per_day"] =
-        maxPausePerDayMinutes ? wire::Json(*maxPausePerDayMinutes) : wire::Json(nullptr);
-    return json;
+    return wire::writeRecord(*this, workContractFields);
 }
 
 QString WorkContractEntity::toString() const
