@@ -66,6 +66,20 @@ class AdministrationEndToEndTest : public QObject {
                stack()->pushedPages().isEmpty();
     }
 
+    // Subscriptions the program has asked for to the partner connections' topic so far.
+    int partnerSubscriptions()
+    {
+        int count = 0;
+        for (const auto &frame : harness().backend().receivedFrames()) {
+            if (frame.is_object() && frame.value("type", std::string()) == "subscribe" && frame.contains("topics") &&
+                frame["topics"].is_array()) {
+                for (const auto &topic : frame["topics"])
+                    count += topic.is_string() && topic.template get<std::string>() == "partnerConnections";
+            }
+        }
+        return count;
+    }
+
     QWidget *openDialog(const QString &name)
     {
         for (QWidget *widget : QApplication::allWidgets()) {
@@ -102,8 +116,15 @@ private Q_SLOTS:
         QTRY_VERIFY((partners = qobject_cast<PartnerScreen *>(stack()->top())));
         QCOMPARE(homeBloc->state().status, HomeStatus::settings);
         grab(u"partner_connections"_s);
+        // The program listens for connections from the start of the session; a connection made now ends
+        // that subscription and opens a new one.
+        QTRY_VERIFY(harness().backend().subscribedTopics().contains(u"partnerConnections"_s));
+        const int subscribedBefore = partnerSubscriptions();
         partners->findChild<ContainerIconButton *>(u"connectButton"_s)->click();
         QTRY_COMPARE(harness().backend().requestCount("POST", u"/partner-connections/lexware-office/login"_s), 1);
+        // The program listens for the new connection once it has opened the browser; the user signs in at
+        // the outside service before the browser comes back, so the connection is never announced earlier.
+        QTRY_VERIFY(partnerSubscriptions() > subscribedBefore);
 
         // The browser comes back to the return page, which hands the code to the backend.
         {

@@ -8,7 +8,21 @@
 //
 // The runner runs the class named by "-class Name" (ctest gives it), or every registered class.
 
+#include <QTest>
 #include <QtGlobal>
+
+// QTRY_COMPARE and QTRY_VERIFY look at their condition again only every 50 ms once it is not true at
+// once, so every await of a reply that comes a millisecond later costs 50 ms; across the suite's
+// thousands of awaits that was a large part of its run time. They look every 5 ms here. The timeout and
+// the report of a condition that came true only after it stay Qt's.
+// clang-format off
+#undef QTRY_IMPL
+#define QTRY_IMPL(expr, timeout) \
+    const int qt_test_step = timeout < 35 ? timeout / 7 + 1 : 5; \
+    const int qt_test_timeoutValue = timeout; \
+    { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) } \
+    QTRY_TIMEOUT_DEBUG_IMPL(expr, qt_test_timeoutValue, qt_test_step)
+// clang-format on
 
 namespace morvantis_test {
 

@@ -111,8 +111,10 @@ private Q_SLOTS:
         QTRY_VERIFY(screen.findChild<QCheckBox *>(QStringLiteral("permission_invoices")));
         QVERIFY(screen.findChild<QWidget *>(QStringLiteral("setPinButton")));
         QVERIFY(screen.findChild<QToolButton *>(QStringLiteral("deleteWorkerButton"))->isVisibleTo(&screen));
+        auto *admin = screen.findChild<QCheckBox *>(QStringLiteral("adminCheckBox"));
+        QTRY_VERIFY(admin->isVisible()); // the loaded form's widgets show a turn after it is built
         workersScreensGrab(&screen, QStringLiteral("worker_editor"));
-        QTest::mouseClick(screen.findChild<QCheckBox *>(QStringLiteral("adminCheckBox")), Qt::LeftButton);
+        QTest::mouseClick(admin, Qt::LeftButton);
         QTRY_VERIFY(bloc.state().admin);
         QTRY_VERIFY(!screen.findChild<QCheckBox *>(QStringLiteral("permission_invoices"))->isEnabled());
         QVERIFY(screen.findChild<QCheckBox *>(QStringLiteral("permission_invoices"))->isChecked());

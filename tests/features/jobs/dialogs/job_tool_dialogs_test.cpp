@@ -164,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(jobLines.first()->text(), u"120009 - Smartphone   Apple iPhone 13"_s);
 
         QCheckBox *tick = list->findChildren<QCheckBox *>(u"orderedCheckBox"_s).first();
+        QTRY_VERIFY(tick->isVisible()); // a tile's widgets show a turn after the tile is built
         QTest::mouseClick(tick, Qt::LeftButton);
         QTRY_COMPARE(jobs->edited.size(), 1);
         QVERIFY(jobs->edited.last().orderedAt.has_value());
@@ -173,6 +174,7 @@ private Q_SLOTS:
         QCOMPARE(list->findChildren<QWidget *>(u"orderListTile"_s).size(), 2); // stays, ticked
 
         tick = list->findChildren<QCheckBox *>(u"orderedCheckBox"_s).first();
+        QTRY_VERIFY(tick->isVisible());
         QTest::mouseClick(tick, Qt::LeftButton);
         QTRY_COMPARE(jobs->edited.size(), 2);
         QVERIFY(!jobs->edited.last().orderedAt.has_value());
