@@ -69,11 +69,13 @@ QCoro::Task<void> InvoiceBloc::onCustomerDialog(InvoiceLoadCustomerDialog event)
     try {
         auto request = m_customerRepository->getCustomerByNumber(event.customerNumber);
         const Customer customer = co_await guard(std::move(request));
-        emitState(state().copyWith(InvoiceStatus::openCustomerDialog, {.customerDialogData = customer}));
+        InvoiceState opening = state().copyWith(InvoiceStatus::openCustomerDialog);
+        opening.customerDialogData = customer;
+        emitState(std::move(opening));
     } catch (const std::exception &error) {
         const QString text =
             logError(QStringLiteral("Fehler beim Laden eines Kunden in der Rechnungs Übersicht "), error);
-        emitState(state().copyWith(InvoiceStatus::error, {.message = text}));
+        emitState(state().copyWith(InvoiceStatus::error, text));
     }
 }
 
@@ -91,9 +93,8 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
             auto request = m_invoiceRepository->getInvoicesPdf(event.start, event.end, event.letterhead);
             const QString file = co_await guard(std::move(request));
             if (file.isEmpty()) {
-                emitState(
-                    state().copyWith(InvoiceStatus::error,
-                                     {.message = QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")}));
+                emitState(state().copyWith(InvoiceStatus::error,
+                                           QStringLiteral("Fehler beim Erstellen der PDF (Datei ist leer)")));
                 co_return;
             }
             if (m_files)
@@ -102,8 +103,8 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
         emitState(state().copyWith(InvoiceStatus::loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen der Rechnungs PDF "), error);
-        emitState(state().copyWith(InvoiceStatus::error,
-                                   {.message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'}));
+        emitState(
+            state().copyWith(InvoiceStatus::error, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'));
     }
 }
 

@@ -6,23 +6,13 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
 
 namespace invoices {
 
 enum class InvoiceStatus { loading, loaded, error, openCustomerDialog };
-
-// What a copy of the invoices page's state changes besides its status.
-struct InvoiceChanges {
-    std::optional<QList<Invoice>> data{};
-    std::optional<int> totalDocumentCount{};
-    std::optional<int> offset{};
-    std::optional<QString> query{};
-    std::optional<Customer> customerDialogData{};
-    std::optional<QString> message{};
-};
 
 // The invoices page: one page of invoices under a search text. The page's records stay while a load
 // runs and after a failure.
@@ -36,22 +26,17 @@ struct InvoiceState {
     std::optional<Customer> customerDialogData{};
     std::optional<QString> message{};
 
-    // Absent values keep the old ones, but `customerDialogData` is always the value passed.
-    InvoiceState copyWith(InvoiceStatus nextStatus, const InvoiceChanges &changes = {}) const;
+    // The state going to `nextStatus`, with `nextMessage` when one is given; the dialog's customer is
+    // not carried over.
+    InvoiceState copyWith(InvoiceStatus nextStatus, std::optional<QString> nextMessage = std::nullopt) const;
 
     bool operator==(const InvoiceState &) const = default;
 };
 
-inline InvoiceState InvoiceState::copyWith(InvoiceStatus nextStatus, const InvoiceChanges &changes) const
+inline InvoiceState InvoiceState::copyWith(InvoiceStatus nextStatus, std::optional<QString> nextMessage) const
 {
-    InvoiceState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.data, changes.data);
-    replaceIfGiven(next.totalDocumentCount, changes.totalDocumentCount);
-    replaceIfGiven(next.offset, changes.offset);
-    replaceIfGiven(next.query, changes.query);
-    next.customerDialogData = changes.customerDialogData;
-    replaceIfGiven(next.message, changes.message);
+    InvoiceState next = stateWithStatus(*this, nextStatus, std::move(nextMessage));
+    next.customerDialogData.reset();
     return next;
 }
 

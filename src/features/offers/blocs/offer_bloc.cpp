@@ -3,26 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "offer_repository/offer_repository.h"
 
 namespace offers {
-
-OfferState OfferState::copyWith(OfferStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
-}
-
-OfferState OfferState::copyWith(OfferStatus nextStatus, Changes changes) const
-{
-    OfferState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.data, std::move(changes.data));
-    replaceIfGiven(next.totalDocumentCount, changes.totalDocumentCount);
-    replaceIfGiven(next.offset, changes.offset);
-    replaceIfGiven(next.message, std::move(changes.message));
-    return next;
-}
 
 int OfferState::pageNumber() const
 {
@@ -99,14 +83,14 @@ void OfferBloc::add(const DeleteOfferOverview &event)
 // The first page is loaded only once the backend has deleted the offer, so it never shows it again.
 QCoro::Task<void> OfferBloc::onDelete(Offer offer)
 {
-    emitState(state().copyWith(OfferStatus::loading));
+    emitState(stateWithStatus(state(), OfferStatus::loading));
     try {
         co_await guard(m_repository->deleteOffer(offer));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        emitState(state().copyWith(OfferStatus::error, {.message = text}));
+        emitState(stateWithStatus(state(), OfferStatus::error, text));
         co_return;
     }
     co_await onLoad(std::nullopt);

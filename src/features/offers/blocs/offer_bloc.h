@@ -28,15 +28,6 @@ struct OfferState {
 
     bool operator==(const OfferState &) const = default;
 
-    struct Changes {
-        std::optional<QList<Offer>> data{};
-        std::optional<qint64> totalDocumentCount{};
-        std::optional<int> offset{};
-        std::optional<QString> message{};
-    };
-    OfferState copyWith(OfferStatus nextStatus, Changes changes) const;
-    OfferState copyWith(OfferStatus nextStatus) const;
-
     // 1-based page of `offset` and the number of pages of `totalDocumentCount`: none gives "1 / 0".
     int pageNumber() const;
     int pageCount() const;

@@ -3,23 +3,10 @@
 #include <algorithm>
 
 #include "api_repository/api_error.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "job_repository/external_job_repository.h"
 
 namespace outside_workshop {
-
-OutsideWorkshopState OutsideWorkshopState::copyWith(Changes changes) const
-{
-    OutsideWorkshopState next = *this;
-    replaceIfGiven(next.status, changes.status);
-    replaceIfGiven(next.selectedStatus, std::move(changes.selectedStatus));
-    replaceIfGiven(next.jobHistory, std::move(changes.jobHistory));
-    replaceIfGiven(next.message, std::move(changes.message));
-    replaceIfGiven(next.job, std::move(changes.job));
-    replaceIfGiven(next.statuses, std::move(changes.statuses));
-    replaceIfGiven(next.backToSignIn, changes.backToSignIn);
-    return next;
-}
 
 namespace {
 
@@ -45,7 +32,7 @@ void OutsideWorkshopBloc::add(const outside_workshop::LoadOutsideWorkshopJob &ev
 {
     m_jobNumber = event.jobNumber;
     m_pin = event.pin;
-    emitState(state().copyWith({.status = OutsideWorkshopStatus::loading}));
+    emitState(stateWithStatus(state(), OutsideWorkshopStatus::loading));
     run(onLoad(), QStringLiteral("LoadOutsideWorkshopJob"));
 }
 
@@ -59,8 +46,11 @@ void OutsideWorkshopBloc::showJob(const Job &job, const QList<Status> &statuses,
     }
     std::stable_sort(history.begin(), history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
-    OutsideWorkshopState next = state().copyWith(
-        {.status = status, .jobHistory = std::move(history), .job = job, .statuses = statuses, .backToSignIn = false});
+    OutsideWorkshopState next = stateWithStatus(state(), status);
+    next.jobHistory = std::move(history);
+    next.job = job;
+    next.statuses = statuses;
+    next.backToSignIn = false;
     next.selectedStatus = job.status;
     next.message.reset();
     emitState(std::move(next));
@@ -70,18 +60,19 @@ void OutsideWorkshopBloc::fail(const std::exception &error, const QString &sente
 {
     const QString text = logError(sentence, error);
     const auto *api = dynamic_cast<const ApiError *>(&error);
+    OutsideWorkshopState failed = stateWithStatus(state(), OutsideWorkshopStatus::error);
     if (api && (api->code() == 401 || api->code() == 404)) {
-        emitState(state().copyWith(
-            {.status = OutsideWorkshopStatus::error, .message = wrongPinMessage, .backToSignIn = true}));
+        failed.message = wrongPinMessage;
+        failed.backToSignIn = true;
     } else if (api && api->code() == 403) {
-        emitState(state().copyWith(
-            {.status = OutsideWorkshopStatus::error, .message = accessClosedMessage, .backToSignIn = true}));
+        failed.message = accessClosedMessage;
+        failed.backToSignIn = true;
     } else {
         // Without a job there is nothing to stay on: the sign-in page shows why.
-        emitState(state().copyWith({.status = OutsideWorkshopStatus::error,
-                                    .message = otherwise + QStringLiteral(" (") + text + u')',
-                                    .backToSignIn = !state().job.has_value()}));
+        failed.message = otherwise + QStringLiteral(" (") + text + u')';
+        failed.backToSignIn = !failed.job.has_value();
     }
+    emitState(std::move(failed));
 }
 
 QCoro::Task<void> OutsideWorkshopBloc::onLoad()
@@ -102,7 +93,9 @@ QCoro::Task<void> OutsideWorkshopBloc::onLoad()
 
 void OutsideWorkshopBloc::add(const outside_workshop::ChangeStatus &event)
 {
-    emitState(state().copyWith({.selectedStatus = event.status}));
+    OutsideWorkshopState next = state();
+    next.selectedStatus = event.status;
+    emitState(std::move(next));
 }
 
 JobHistory OutsideWorkshopBloc::externalEntry(const QDateTime &date, const QString &creator,
@@ -124,7 +117,14 @@ void OutsideWorkshopBloc::add(const outside_workshop::AddHistoryEntry &event)
     history.append(externalEntry(m_clock(), event.creator, event.message));
     std::stable_sort(history.begin(), history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
-    emitState(state().copyWith({.jobHistory = std::move(history)}));
+    showHistory(std::move(history));
+}
+
+void OutsideWorkshopBloc::showHistory(QList<JobHistory> history)
+{
+    OutsideWorkshopState next = state();
+    next.jobHistory = std::move(history);
+    emitState(std::move(next));
 }
 
 void OutsideWorkshopBloc::add(const outside_workshop::EditHistoryEntry &event)
@@ -134,7 +134,7 @@ void OutsideWorkshopBloc::add(const outside_workshop::EditHistoryEntry &event)
     if (event.index < 0 || event.index >= history.size())
         return;
     history[event.index] = externalEntry(history[event.index].date, event.creator, event.message);
-    emitState(state().copyWith({.jobHistory = std::move(history)}));
+    showHistory(std::move(history));
 }
 
 void OutsideWorkshopBloc::add(const outside_workshop::RemoveHistoryEntry &event)
@@ -143,14 +143,14 @@ void OutsideWorkshopBloc::add(const outside_workshop::RemoveHistoryEntry &event)
     if (event.index < 0 || event.index >= history.size())
         return;
     history.removeAt(event.index);
-    emitState(state().copyWith({.jobHistory = std::move(history)}));
+    showHistory(std::move(history));
 }
 
 void OutsideWorkshopBloc::add(const outside_workshop::CreateOutsideWorkshopKva &) {}
 
 void OutsideWorkshopBloc::add(const outside_workshop::SaveOutsideWorkshopJob &)
 {
-    emitState(state().copyWith({.status = OutsideWorkshopStatus::loading}));
+    emitState(stateWithStatus(state(), OutsideWorkshopStatus::loading));
     run(onSave(), QStringLiteral("SaveOutsideWorkshopJob"));
 }
 

@@ -45,6 +45,8 @@ private:
     QCoro::Task<void> onSave();
     void showJob(const Job &job, const QList<Status> &statuses, OutsideWorkshopStatus status);
     void fail(const std::exception &error, const QString &sentence, const QString &otherwise);
+    // The workshop's own history entries after one of them was added, changed or removed.
+    void showHistory(QList<JobHistory> history);
     JobHistory externalEntry(const QDateTime &date, const QString &creator, const QString &message) const;
 
     std::shared_ptr<ExternalJobRepository> m_repository;

@@ -31,17 +31,6 @@ struct OutsideWorkshopState {
     bool backToSignIn = false;
 
     bool operator==(const OutsideWorkshopState &) const = default;
-
-    struct Changes {
-        std::optional<OutsideWorkshopStatus> status{};
-        std::optional<Status> selectedStatus{};
-        std::optional<QList<JobHistory>> jobHistory{};
-        std::optional<QString> message{};
-        std::optional<Job> job{};
-        std::optional<QList<Status>> statuses{};
-        std::optional<bool> backToSignIn{};
-    };
-    OutsideWorkshopState copyWith(Changes changes) const;
 };
 
 } // namespace outside_workshop

@@ -4,21 +4,9 @@
 
 #include "api_repository/api_error.h"
 #include "calendar_repository/calendar_repository.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 
 namespace public_calendar {
-
-PublicCalendarState PublicCalendarState::copyWith(Changes changes) const
-{
-    PublicCalendarState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.selectedWeek, std::move(changes.selectedWeek));
-    replaceIfGiven(next.selectedWeekday, std::move(changes.selectedWeekday));
-    replaceIfGiven(next.timeslots, std::move(changes.timeslots));
-    replaceIfGiven(next.message, std::move(changes.message));
-    replaceIfGiven(next.booking, std::move(changes.booking));
-    return next;
-}
 
 QList<PublicCalendarTimeSlot> PublicCalendarState::slotsOf(int weekday) const
 {
@@ -74,12 +62,16 @@ void PublicCalendarBloc::add(const LoadAvailableTimesWeek &)
 
 void PublicCalendarBloc::add(const ChangeSelectedWeekday &event)
 {
-    emitState(state().copyWith({.selectedWeekday = event.weekday}));
+    PublicCalendarState next = state();
+    next.selectedWeekday = event.weekday;
+    emitState(std::move(next));
 }
 
 void PublicCalendarBloc::add(const ChangeSelectedWeek &event)
 {
-    emitState(state().copyWith({.selectedWeek = state().selectedWeek.stepped(event.step)}));
+    PublicCalendarState next = state();
+    next.selectedWeek = next.selectedWeek.stepped(event.step);
+    emitState(std::move(next));
     add(LoadAvailableTimesWeek{});
 }
 
@@ -93,7 +85,7 @@ QCoro::Task<void> PublicCalendarBloc::onLoad()
     // A booked page shows only its confirmation; nothing may turn it back into the calendar.
     if (state().status == PublicCalendarStatus::saved)
         co_return;
-    emitState(state().copyWith({.status = PublicCalendarStatus::loading}));
+    emitState(stateWithStatus(state(), PublicCalendarStatus::loading));
     const quint64 ticket = m_latestLoad.start();
     const IsoWeek week = state().selectedWeek;
     const int branch = state().branch;
@@ -105,8 +97,10 @@ QCoro::Task<void> PublicCalendarBloc::onLoad()
             co_return;
         QList<PublicCalendarDay> days = groupPublicCalendarSlots(slots);
         const int weekday = days.isEmpty() ? 0 : days.first().weekday;
-        emitState(state().copyWith(
-            {.status = PublicCalendarStatus::loaded, .selectedWeekday = weekday, .timeslots = std::move(days)}));
+        PublicCalendarState loaded = stateWithStatus(state(), PublicCalendarStatus::loaded);
+        loaded.selectedWeekday = weekday;
+        loaded.timeslots = std::move(days);
+        emitState(std::move(loaded));
     } catch (const std::exception &error) {
         if (!m_latestLoad.isLatest(ticket) || state().status == PublicCalendarStatus::saved)
             co_return;
@@ -114,8 +108,15 @@ QCoro::Task<void> PublicCalendarBloc::onLoad()
         if (dynamic_cast<const TooManyRequestsError *>(&error))
             text = tooManyRequestsText;
         // The previous week's slots stay on screen.
-        emitState(state().copyWith({.status = PublicCalendarStatus::error, .message = text}));
+        emitState(stateWithStatus(state(), PublicCalendarStatus::error, text));
     }
+}
+
+void PublicCalendarBloc::emitBooking(PublicCalendarStatus status, bool booking, std::optional<QString> message)
+{
+    PublicCalendarState next = stateWithStatus(state(), status, std::move(message));
+    next.booking = booking;
+    emitState(std::move(next));
 }
 
 QCoro::Task<void> PublicCalendarBloc::onBook(CalendarEvent event)
@@ -123,19 +124,19 @@ QCoro::Task<void> PublicCalendarBloc::onBook(CalendarEvent event)
     // One booking at a time: a second press while the first waits would book twice.
     if (state().booking || state().status == PublicCalendarStatus::saved)
         co_return;
-    emitState(state().copyWith({.status = PublicCalendarStatus::loading, .booking = true}));
+    emitBooking(PublicCalendarStatus::loading, true);
     const std::optional<QString> job = state().job;
     const std::optional<QString> plz = state().plz;
     try {
         co_await guard(m_repository->createPublicCalendarEvent(m_shopNumber, event, job, plz));
-        emitState(state().copyWith({.status = PublicCalendarStatus::saved, .booking = false}));
+        emitBooking(PublicCalendarStatus::saved, false);
     } catch (const std::exception &error) {
         QString text = logError(QStringLiteral("Fehler beim Buchen des Termins "), error);
         if (dynamic_cast<const ConflictError *>(&error))
             text = conflictText;
         else if (dynamic_cast<const ForbiddenError *>(&error))
             text = forbiddenText;
-        emitState(state().copyWith({.status = PublicCalendarStatus::error, .message = text, .booking = false}));
+        emitBooking(PublicCalendarStatus::error, false, text);
     }
 }
 

@@ -47,6 +47,8 @@ public:
 private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onBook(CalendarEvent event);
+    // A step of the booking: the status, whether the booking still waits, and a failure's message.
+    void emitBooking(PublicCalendarStatus status, bool booking, std::optional<QString> message = std::nullopt);
 
     std::shared_ptr<CalendarRepository> m_repository;
     int m_shopNumber;

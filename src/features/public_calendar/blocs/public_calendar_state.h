@@ -35,16 +35,6 @@ struct PublicCalendarState {
 
     bool operator==(const PublicCalendarState &) const = default;
 
-    struct Changes {
-        std::optional<PublicCalendarStatus> status{};
-        std::optional<IsoWeek> selectedWeek{};
-        std::optional<int> selectedWeekday{};
-        std::optional<QList<PublicCalendarDay>> timeslots{};
-        std::optional<QString> message{};
-        std::optional<bool> booking{};
-    };
-    PublicCalendarState copyWith(Changes changes) const;
-
     // The slots of `weekday`; empty when the week has none that day.
     QList<PublicCalendarTimeSlot> slotsOf(int weekday) const;
 };

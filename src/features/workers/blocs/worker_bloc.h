@@ -8,8 +8,7 @@
 #include <QString>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/paged_list.h"
+#include "core/bloc/paged_list_bloc.h"
 #include "user_repository/models/user.h"
 
 class BranchRepository;
@@ -19,26 +18,11 @@ namespace workers {
 
 enum class WorkerStatus { loading, loaded, error };
 
-struct WorkerState {
-    WorkerStatus status = WorkerStatus::loading;
-    std::optional<QList<User>> data; // the shown page, in the backend's order
-    qint64 totalDocumentCount = 0;
-    int offset = 0;
-    QString query; // read by the list view; never set here
+// One page of the shop's workers in the backend's order; the message is carried over.
+struct WorkerState : SearchedListState<User, WorkerStatus> {
     std::optional<QList<Branch>> branches;
-    std::optional<QString> message; // carried over
 
     bool operator==(const WorkerState &) const = default;
-
-    struct Changes {
-        std::optional<WorkerStatus> status{};
-        std::optional<QList<User>> data{};
-        std::optional<qint64> totalDocumentCount{};
-        std::optional<int> offset{};
-        std::optional<QList<Branch>> branches{};
-        std::optional<QString> message{};
-    };
-    WorkerState copyWith(Changes changes) const;
 };
 
 struct LoadBranchesWorker {};
@@ -47,7 +31,7 @@ struct LoadWorker {
 };
 
 // The shop's workers, one page of 25 at a time, with every branch for the branch column.
-class WorkerBloc : public Bloc<WorkerState> {
+class WorkerBloc : public PagedListBloc<WorkerState> {
     Q_OBJECT
 
 public:
@@ -66,7 +50,6 @@ private:
 
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<UserRepository> m_users;
-    LatestRequest m_latest;
 };
 
 } // namespace workers

@@ -91,7 +91,9 @@ std::optional<QString> WorkersScreen::failureMessage() const
 
 ListPageState WorkersScreen::listState() const
 {
-    return listPageStateOf(m_bloc.state(), WorkerStatus::loading);
+    const WorkerState &state = m_bloc.state();
+    return {state.offset.value_or(0), int(state.totalDocumentCount.value_or(0)), state.query.value_or(QString()),
+            state.status == WorkerStatus::loading};
 }
 
 int WorkersScreen::recordCount() const

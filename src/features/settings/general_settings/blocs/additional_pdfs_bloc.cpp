@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
@@ -16,31 +16,19 @@ AdditionalPdfItemData AdditionalPdfItemData::copyWith(QByteArray content, QStrin
     return next;
 }
 
-AdditionalPdfsState AdditionalPdfsState::initial(Shop shop)
+QList<AdditionalPdfItemData> additionalPdfRows(const Shop &shop)
 {
-    AdditionalPdfsState state;
+    QList<AdditionalPdfItemData> rows;
     for (const ShopAdditionalPdf &pdf : shop.additionalPdfs)
-        state.itemsData.append(
+        rows.append(
             {pdf, std::nullopt, std::nullopt, std::make_shared<TextController>(pdf.displayName().value_or(QString()))});
-    state.shop = std::move(shop);
-    return state;
-}
-
-AdditionalPdfsState AdditionalPdfsState::copyWith(AdditionalPdfsStatus nextStatus,
-                                                  std::optional<QList<AdditionalPdfItemData>> items,
-                                                  std::optional<QString> nextMessage) const
-{
-    AdditionalPdfsState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.itemsData, std::move(items));
-    replaceIfGiven(next.message, std::move(nextMessage));
-    return next;
+    return rows;
 }
 
 AdditionalPdfsBloc::AdditionalPdfsBloc(std::shared_ptr<ShopRepository> repository, Shop shop,
                                        CurrentShopSource currentShop, SettingsFileReader reader, QObject *parent)
-    : Bloc<AdditionalPdfsState>(QStringLiteral("AdditionalPdfsBloc"), AdditionalPdfsState::initial(std::move(shop)),
-                                parent)
+    : Bloc<AdditionalPdfsState>(QStringLiteral("AdditionalPdfsBloc"),
+                                AdditionalPdfsState(shop, {.itemsData = additionalPdfRows(shop)}), parent)
     , m_repository(std::move(repository))
     , m_currentShop(std::move(currentShop))
     , m_reader(reader ? std::move(reader) : defaultSettingsFileReader())
@@ -49,7 +37,14 @@ AdditionalPdfsBloc::AdditionalPdfsBloc(std::shared_ptr<ShopRepository> repositor
 
 void AdditionalPdfsBloc::readFailed(const std::exception &error)
 {
-    emitState(state().copyWith(AdditionalPdfsStatus::error, std::nullopt, QString::fromUtf8(error.what())));
+    emitState(stateWithStatus(state(), AdditionalPdfsStatus::error, QString::fromUtf8(error.what())));
+}
+
+void AdditionalPdfsBloc::showRows(QList<AdditionalPdfItemData> rows)
+{
+    AdditionalPdfsState next = stateWithStatus(state(), AdditionalPdfsStatus::loaded);
+    next.itemsData = std::move(rows);
+    emitState(std::move(next));
 }
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::AddElement &event)
@@ -65,7 +60,7 @@ QCoro::Task<void> AdditionalPdfsBloc::onAdd(QString file)
         QList<AdditionalPdfItemData> items = state().itemsData;
         const ShopAdditionalPdf pdf(QString(), state().shop.shopNumber, QString(), std::nullopt, std::nullopt);
         items.append({pdf, file, content, std::make_shared<TextController>(QFileInfo(file).fileName())});
-        emitState(state().copyWith(AdditionalPdfsStatus::loaded, items));
+        showRows(std::move(items));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -87,7 +82,7 @@ QCoro::Task<void> AdditionalPdfsBloc::onReplace(int index, QString file)
         if (index < 0 || index >= items.size())
             co_return;
         items[index] = items[index].copyWith(content, file);
-        emitState(state().copyWith(AdditionalPdfsStatus::loaded, items));
+        showRows(std::move(items));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -98,7 +93,7 @@ QCoro::Task<void> AdditionalPdfsBloc::onReplace(int index, QString file)
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::RemoveElement &event)
 {
     if (std::optional<QList<AdditionalPdfItemData>> items = withoutRow(state().itemsData, event.index))
-        emitState(state().copyWith(AdditionalPdfsStatus::loaded, std::move(*items)));
+        showRows(std::move(*items));
 }
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::ChangeDisplayName &event)
@@ -106,7 +101,7 @@ void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::ChangeDisplayName &event
     // The text stays in the row's controller, where the save reads it; a new state lets the page know.
     if (event.index >= 0 && event.index < state().itemsData.size())
         state().itemsData[event.index].name->setText(event.text);
-    emitState(state().copyWith(AdditionalPdfsStatus::loaded));
+    emitState(stateWithStatus(state(), AdditionalPdfsStatus::loaded));
 }
 
 void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::SaveChanges &)
@@ -119,7 +114,7 @@ void AdditionalPdfsBloc::add(const AdditionalPdfsEvent::SaveChanges &)
 QCoro::Task<void> AdditionalPdfsBloc::onSave()
 {
     SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(AdditionalPdfsStatus::loading));
+    emitState(stateWithStatus(state(), AdditionalPdfsStatus::loading));
     const QList<AdditionalPdfItemData> rows = state().itemsData;
     try {
         QList<ShopAdditionalPdf> pdfs;
@@ -137,14 +132,15 @@ QCoro::Task<void> AdditionalPdfsBloc::onSave()
         const Shop toSave = newestShopOr(m_currentShop, state().shop).copyWith({.additionalPdfs = pdfs});
         const Shop saved = co_await guard(m_repository->updateShopData(toSave, false));
         saving.finish();
-        emitState(
-            AdditionalPdfsState::initial(saved).copyWith(AdditionalPdfsStatus::saved, std::nullopt, state().message));
+        AdditionalPdfsState stored(AdditionalPdfsStatus::saved, saved, {.itemsData = additionalPdfRows(saved)});
+        stored.message = state().message;
+        emitState(std::move(stored));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         saving.finish();
         const QString text = logError(QString(), error);
-        emitState(state().copyWith(AdditionalPdfsStatus::error, std::nullopt, text));
+        emitState(stateWithStatus(state(), AdditionalPdfsStatus::error, text));
     }
 }
 

@@ -12,7 +12,7 @@
 #include "core/bloc/single_run.h"
 #include "core/bloc/text_controller.h"
 #include "features/settings/general_settings/blocs/settings_file_access.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
 
 class ShopRepository;
@@ -34,20 +34,16 @@ struct AdditionalPdfItemData {
 
 enum class AdditionalPdfsStatus { initial, loading, loaded, saved, error };
 
-struct AdditionalPdfsState {
-    AdditionalPdfsStatus status = AdditionalPdfsStatus::initial;
-    Shop shop; // the rows' shop: the snapshot, after a save the backend's record
+struct AdditionalPdfsFields {
     QList<AdditionalPdfItemData> itemsData;
-    std::optional<QString> message;
 
-    // One row per stored entry, with new controllers.
-    static AdditionalPdfsState initial(Shop shop);
-
-    AdditionalPdfsState copyWith(AdditionalPdfsStatus status, std::optional<QList<AdditionalPdfItemData>> items = {},
-                                 std::optional<QString> message = {}) const;
-
-    bool operator==(const AdditionalPdfsState &) const = default;
+    bool operator==(const AdditionalPdfsFields &) const = default;
 };
+// The rows' shop is the snapshot, after a save the backend's record.
+using AdditionalPdfsState = ShopSnapshotState<AdditionalPdfsStatus, AdditionalPdfsFields>;
+
+// One row per stored entry of `shop`, with new controllers.
+QList<AdditionalPdfItemData> additionalPdfRows(const Shop &shop);
 
 namespace AdditionalPdfsEvent {
 struct AddElement {
@@ -86,6 +82,7 @@ private:
     QCoro::Task<void> onReplace(int index, QString file);
     QCoro::Task<void> onSave();
     void readFailed(const std::exception &error);
+    void showRows(QList<AdditionalPdfItemData> rows);
 
     std::shared_ptr<ShopRepository> m_repository;
     CurrentShopSource m_currentShop;

@@ -5,26 +5,12 @@
 #include <stdexcept>
 
 #include "branch_repository/branch_repository.h"
-#include "core/bloc/replace_if_given.h"
 #include "core/config/server_addresses.h"
 #include "core/utils/german_date.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
-
-CalendarSettingsState CalendarSettingsState::copyWith(CalendarSettingsStatus nextStatus, const Changes &changes) const
-{
-    CalendarSettingsState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.shop, changes.shop);
-    replaceIfGiven(next.branches, changes.branches);
-    replaceIfGiven(next.availableTimeslots, changes.availableTimeslots);
-    replaceIfGiven(next.enablePublicCalendar, changes.enablePublicCalendar);
-    replaceIfGiven(next.loaded, changes.loaded);
-    replaceIfGiven(next.message, changes.message);
-    return next;
-}
 
 const QStringList &calendarWeekdayNames()
 {
@@ -120,9 +106,9 @@ QList<PublicCalendarTimeSlotWrapper> calendarRowsOf(const QList<PublicCalendarTi
 
 CalendarSettingsBloc::CalendarSettingsBloc(std::shared_ptr<BranchRepository> branches,
                                            std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
-    : Bloc<CalendarSettingsState>(
-          QStringLiteral("CalendarSettingsBloc"),
-          CalendarSettingsState{.shop = shop, .enablePublicCalendar = shop.enablePublicCalendar}, parent)
+    : Bloc<CalendarSettingsState>(QStringLiteral("CalendarSettingsBloc"),
+                                  CalendarSettingsState(shop, {.enablePublicCalendar = shop.enablePublicCalendar}),
+                                  parent)
     , m_branches(std::move(branches))
     , m_shops(std::move(shops))
 {
@@ -138,7 +124,7 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::InitializeCalendarSe
 QCoro::Task<void> CalendarSettingsBloc::onLoad()
 {
     m_busy = true;
-    emitState(state().copyWith(CalendarSettingsStatus::loading));
+    emitState(stateWithStatus(state(), CalendarSettingsStatus::loading));
     try {
         // Every branch, page by page: a period of a later branch must not fail the page.
         QList<Branch> branches;
@@ -152,8 +138,11 @@ QCoro::Task<void> CalendarSettingsBloc::onLoad()
         }
         QList<PublicCalendarTimeSlotWrapper> rows = calendarRowsOf(state().shop.publicCalendarTimeSlots, branches);
         m_busy = false;
-        emitState(state().copyWith(CalendarSettingsStatus::initial,
-                                   {.branches = branches, .availableTimeslots = rows, .loaded = true}));
+        CalendarSettingsState loaded = stateWithStatus(state(), CalendarSettingsStatus::initial);
+        loaded.branches = std::move(branches);
+        loaded.availableTimeslots = std::move(rows);
+        loaded.loaded = true;
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -163,7 +152,7 @@ QCoro::Task<void> CalendarSettingsBloc::onLoad()
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeExternalCalendar &event)
 {
-    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.enablePublicCalendar = event.enabled}));
+    change(&CalendarSettingsFields::enablePublicCalendar, event.enabled);
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::AddTimeslot &)
@@ -172,13 +161,13 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::AddTimeslot &)
         return;
     QList<PublicCalendarTimeSlotWrapper> rows = state().availableTimeslots;
     rows << PublicCalendarTimeSlotWrapper{.branch = state().branches.last().name};
-    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+    change(&CalendarSettingsFields::availableTimeslots, std::move(rows));
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::RemoveTimeslot &event)
 {
     if (std::optional<QList<PublicCalendarTimeSlotWrapper>> rows = withoutRow(state().availableTimeslots, event.index))
-        emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = *rows}));
+        change(&CalendarSettingsFields::availableTimeslots, std::move(*rows));
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeTimeslot &event)
@@ -187,7 +176,7 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::ChangeTimeslot &even
     if (event.index < 0 || event.index >= rows.size() || rows[event.index] == event.row)
         return;
     rows[event.index] = event.row;
-    emitState(state().copyWith(CalendarSettingsStatus::loaded, {.availableTimeslots = rows}));
+    change(&CalendarSettingsFields::availableTimeslots, std::move(rows));
 }
 
 void CalendarSettingsBloc::add(const CalendarSettingsEvent::SaveChanges &)
@@ -201,7 +190,7 @@ void CalendarSettingsBloc::add(const CalendarSettingsEvent::SaveChanges &)
 QCoro::Task<void> CalendarSettingsBloc::onSave()
 {
     m_busy = true;
-    emitState(state().copyWith(CalendarSettingsStatus::loading));
+    emitState(stateWithStatus(state(), CalendarSettingsStatus::loading));
     try {
         const Shop current = co_await guard(m_shops->getCurrentStore());
         QList<PublicCalendarTimeSlot> slots;
@@ -212,7 +201,10 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
         const Shop answer = co_await guard(m_shops->updateShopData(toSave, false));
         QList<PublicCalendarTimeSlotWrapper> rows = calendarRowsOf(answer.publicCalendarTimeSlots, state().branches);
         m_busy = false;
-        emitState(state().copyWith(CalendarSettingsStatus::saved, {.shop = answer, .availableTimeslots = rows}));
+        CalendarSettingsState saved = stateWithStatus(state(), CalendarSettingsStatus::saved);
+        saved.shop = answer;
+        saved.availableTimeslots = std::move(rows);
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -227,7 +219,7 @@ void CalendarSettingsBloc::fail(const std::exception &error)
     m_busy = false;
     std::printf("CalendarSettingsBloc: %s\n", error.what());
     std::fflush(stdout);
-    emitState(state().copyWith(CalendarSettingsStatus::error, {.message = QString::fromUtf8(error.what())}));
+    emitState(stateWithStatus(state(), CalendarSettingsStatus::error, QString::fromUtf8(error.what())));
 }
 
 } // namespace settings

@@ -11,6 +11,8 @@
 
 #include "branch_repository/models/branch.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/state_with_status.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
 
 class BranchRepository;
@@ -33,29 +35,17 @@ struct PublicCalendarTimeSlotWrapper {
     bool operator==(const PublicCalendarTimeSlotWrapper &) const = default;
 };
 
-struct CalendarSettingsState {
-    CalendarSettingsStatus status = CalendarSettingsStatus::initial;
-    Shop shop; // the opening shop; after a save the backend's
+// The page's fields; its shop is the opening one, after a save the backend's.
+struct CalendarSettingsFields {
     QList<Branch> branches{};
     QList<PublicCalendarTimeSlotWrapper> availableTimeslots{};
     bool enablePublicCalendar = false;
     // Whether branches and periods were loaded: only then may a save replace the stored periods.
     bool loaded = false;
-    std::optional<QString> message{};
 
-    struct Changes {
-        std::optional<Shop> shop{};
-        std::optional<QList<Branch>> branches{};
-        std::optional<QList<PublicCalendarTimeSlotWrapper>> availableTimeslots{};
-        std::optional<bool> enablePublicCalendar{};
-        std::optional<bool> loaded{};
-        std::optional<QString> message{};
-    };
-    CalendarSettingsState copyWith(CalendarSettingsStatus status, const Changes &changes) const;
-    CalendarSettingsState copyWith(CalendarSettingsStatus status) const { return copyWith(status, Changes{}); }
-
-    bool operator==(const CalendarSettingsState &) const = default;
+    bool operator==(const CalendarSettingsFields &) const = default;
 };
+using CalendarSettingsState = ShopSnapshotState<CalendarSettingsStatus, CalendarSettingsFields>;
 
 namespace CalendarSettingsEvent {
 struct InitializeCalendarSettings {};
@@ -105,6 +95,13 @@ private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onSave();
     void fail(const std::exception &error);
+    // One of the page's fields as the user changed it.
+    template <typename Value> void change(Value CalendarSettingsFields::*field, Value value)
+    {
+        CalendarSettingsState next = stateWithStatus(state(), CalendarSettingsStatus::loaded);
+        next.*field = std::move(value);
+        emitState(std::move(next));
+    }
 
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<ShopRepository> m_shops;

@@ -1,20 +1,8 @@
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
-#include "shop_repository/shop_repository.h"
 
 namespace settings {
-
-ExtraFieldState ExtraFieldState::copyWith(ExtraFieldStatus nextStatus, std::optional<QList<ExtraField>> fields,
-                                          std::optional<QString> nextMessage) const
-{
-    ExtraFieldState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.extraFields, std::move(fields));
-    replaceIfGiven(next.message, std::move(nextMessage));
-    return next;
-}
 
 int extraFieldIndexOf(const QList<ExtraField> &fields, const ExtraField &replaced)
 {
@@ -37,16 +25,16 @@ std::optional<QStringList> extraFieldOptions(ExtraFieldCategory category, const 
 
 ExtraFieldBloc::ExtraFieldBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop,
                                QObject *parent)
-    : Bloc<ExtraFieldState>(QStringLiteral("ExtraFieldBloc"),
-                            ExtraFieldState{.shop = shop, .extraFields = shop.extraFields}, parent)
-    , m_repository(std::move(repository))
-    , m_currentShop(std::move(currentShop))
+    : ShopSettingsBloc<ExtraFieldState>(
+          QStringLiteral("ExtraFieldBloc"),
+          ExtraFieldState(ExtraFieldStatus::loaded, shop, {.extraFields = shop.extraFields}), std::move(repository),
+          std::move(currentShop), parent)
 {
 }
 
 int ExtraFieldBloc::add(const ExtraFieldEvent::EditExtraField &event)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return -1;
     QList<ExtraField> fields = state().extraFields;
     int index = -1;
@@ -58,44 +46,33 @@ int ExtraFieldBloc::add(const ExtraFieldEvent::EditExtraField &event)
         if (index >= 0)
             fields[index] = event.field;
     }
-    emitState(state().copyWith(ExtraFieldStatus::loading, fields));
+    change(&ExtraFieldFields::extraFields, std::move(fields), ExtraFieldStatus::loading);
     add(ExtraFieldEvent::SaveChanges{});
     return index;
 }
 
 void ExtraFieldBloc::add(const ExtraFieldEvent::RemoveElement &event)
 {
-    if (m_saves.isRunning())
+    if (isSaving())
         return;
     std::optional<QList<ExtraField>> fields = withoutRow(state().extraFields, event.index);
     if (!fields)
         return;
-    emitState(state().copyWith(ExtraFieldStatus::loading, std::move(*fields)));
+    change(&ExtraFieldFields::extraFields, std::move(*fields), ExtraFieldStatus::loading);
     add(ExtraFieldEvent::SaveChanges{});
 }
 
 void ExtraFieldBloc::add(const ExtraFieldEvent::SaveChanges &)
 {
-    if (m_saves.isRunning())
-        return;
-    Shop shop = newestShopOr(m_currentShop, state().shop).copyWith({.extraFields = state().extraFields});
-    run(onSave(std::move(shop)), QStringLiteral("SaveChanges"));
+    save(newestShop().copyWith({.extraFields = state().extraFields}), QStringLiteral("SaveChanges"));
 }
 
-QCoro::Task<void> ExtraFieldBloc::onSave(Shop shop)
+ExtraFieldState ExtraFieldBloc::savedState(const Shop &sent, const Shop &stored) const
 {
-    SingleRun::Run saving = m_saves.start();
-    try {
-        const Shop answer = co_await guard(m_repository->updateShopData(shop, false));
-        saving.finish();
-        emitState(state().copyWith(ExtraFieldStatus::saved, answer.extraFields));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(ExtraFieldStatus::error, std::nullopt, text));
-    }
+    Q_UNUSED(sent);
+    ExtraFieldState saved = withStatus(ExtraFieldStatus::saved);
+    saved.extraFields = stored.extraFields;
+    return saved;
 }
 
 } // namespace settings

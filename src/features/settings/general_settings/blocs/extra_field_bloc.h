@@ -7,29 +7,21 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
-#include "features/settings/general_settings/blocs/shop_settings_save.h"
+#include "features/settings/general_settings/blocs/shop_settings_bloc.h"
 #include "shop_repository/models/shop.h"
-
-class ShopRepository;
 
 namespace settings {
 
 enum class ExtraFieldStatus { loaded, loading, saved, error };
 
-struct ExtraFieldState {
-    ExtraFieldStatus status = ExtraFieldStatus::loaded;
-    Shop shop; // the snapshot the page was opened with
+struct ExtraFieldFields {
     // After a save the backend's list, so definitions added here carry their ids.
     QList<ExtraField> extraFields{};
-    std::optional<QString> message{};
 
-    ExtraFieldState copyWith(ExtraFieldStatus status, std::optional<QList<ExtraField>> fields = std::nullopt,
-                             std::optional<QString> message = std::nullopt) const;
-
-    bool operator==(const ExtraFieldState &) const = default;
+    bool operator==(const ExtraFieldFields &) const = default;
 };
+// The shop is the snapshot the page was opened with.
+using ExtraFieldState = ShopSnapshotState<ExtraFieldStatus, ExtraFieldFields>;
 
 namespace ExtraFieldEvent {
 // `replaced` none adds `field`; otherwise `field` takes the place of the definition with the replaced
@@ -50,7 +42,7 @@ int extraFieldIndexOf(const QList<ExtraField> &fields, const ExtraField &replace
 // "a, ,b" gives ["a", "", "b"]; none for an empty text or a category other than select.
 std::optional<QStringList> extraFieldOptions(ExtraFieldCategory category, const QString &text);
 
-class ExtraFieldBloc : public Bloc<ExtraFieldState> {
+class ExtraFieldBloc : public ShopSettingsBloc<ExtraFieldState> {
     Q_OBJECT
 
 public:
@@ -62,12 +54,9 @@ public:
     void add(const ExtraFieldEvent::RemoveElement &event);
     void add(const ExtraFieldEvent::SaveChanges &event);
 
-private:
-    QCoro::Task<void> onSave(Shop shop);
-
-    std::shared_ptr<ShopRepository> m_repository;
-    CurrentShopSource m_currentShop;
-    SingleRun m_saves;
+protected:
+    // The definitions as the backend answered them.
+    ExtraFieldState savedState(const Shop &sent, const Shop &stored) const override;
 };
 
 } // namespace settings

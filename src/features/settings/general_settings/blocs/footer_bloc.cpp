@@ -1,22 +1,11 @@
 #include "features/settings/general_settings/blocs/footer_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 
 namespace settings {
-
-FooterState FooterState::copyWith(FooterStatus nextStatus, const Changes &changes) const
-{
-    FooterState next = *this;
-    next.status = nextStatus;
-    next.data = changes.data.applyTo(data);
-    next.index = changes.index.applyTo(index);
-    replaceIfGiven(next.message, changes.message);
-    replaceIfGiven(next.storeNotices, changes.storeNotices);
-    return next;
-}
 
 QString noticeRuleText(const ShopNotice &notice)
 {
@@ -26,22 +15,10 @@ QString noticeRuleText(const ShopNotice &notice)
            (notice.errorBased() ? QStringLiteral("Fehler") : QStringLiteral("Gerät/e"));
 }
 
-namespace {
-
-FooterState footerInitial(Shop shop)
-{
-    FooterState state;
-    state.storeNotices = shop.notices;
-    state.shop = std::move(shop);
-    return state;
-}
-
-} // namespace
-
 FooterBloc::FooterBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
                        std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
-    : ShopSettingsBloc<FooterState>(QStringLiteral("FooterBloc"), footerInitial(std::move(shop)), std::move(shops), {},
-                                    parent)
+    : ShopSettingsBloc<FooterState>(QStringLiteral("FooterBloc"), FooterState(shop, {.storeNotices = shop.notices}),
+                                    std::move(shops), {}, parent)
     , m_devices(std::move(devices))
     , m_errors(std::move(errors))
 {
@@ -51,7 +28,7 @@ void FooterBloc::add(const FooterEvent::AddElement &)
 {
     QList<ShopNotice> notices = state().storeNotices;
     notices.append(ShopNotice(QString(), state().shop.shopNumber, QStringList(), QString(), false));
-    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+    change(&FooterFields::storeNotices, std::move(notices));
 }
 
 void FooterBloc::add(const FooterEvent::ChangeMessage &event)
@@ -60,13 +37,13 @@ void FooterBloc::add(const FooterEvent::ChangeMessage &event)
     if (event.index < 0 || event.index >= notices.size())
         return;
     notices[event.index] = notices[event.index].copyWith({.message = event.text});
-    emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = notices}));
+    change(&FooterFields::storeNotices, std::move(notices));
 }
 
 void FooterBloc::add(const FooterEvent::RemoveElement &event)
 {
     if (std::optional<QList<ShopNotice>> notices = withoutRow(state().storeNotices, event.index))
-        emitState(state().copyWith(FooterStatus::loaded, {.storeNotices = *notices}));
+        change(&FooterFields::storeNotices, std::move(*notices));
 }
 
 void FooterBloc::add(const FooterEvent::EditFooter &event)
@@ -83,7 +60,7 @@ void FooterBloc::add(const FooterEvent::LoadNoticeData &event)
 
 QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
 {
-    emitState(state().copyWith(FooterStatus::loading, {.data = NoticeTargets{}, .index = index}));
+    showNoticeTargets(FooterStatus::loading, NoticeTargets{}, index);
     const ShopNotice notice = state().storeNotices.at(index);
     try {
         NoticeTargets targets;
@@ -101,12 +78,12 @@ QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
             for (QCoro::Task<Device> &fetch : fetches)
                 targets.devices.append(co_await guard(std::move(fetch)));
         }
-        emitState(state().copyWith(FooterStatus::showDialog, {.data = targets, .index = index}));
+        showNoticeTargets(FooterStatus::showDialog, std::move(targets), index);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        emitState(state().copyWith(FooterStatus::error, {.message = text}));
+        emitState(stateWithStatus(state(), FooterStatus::error, text));
     }
 }
 
@@ -118,18 +95,21 @@ void FooterBloc::add(const FooterEvent::ChangeRules &event)
     if (event.index < 0 || event.index >= notices.size())
         return;
     notices[event.index] = notices[event.index].copyWith({.errorBased = event.errorBased, .groups = event.groups});
-    emitState(state().copyWith(FooterStatus::loading, {.storeNotices = notices}));
+    change(&FooterFields::storeNotices, notices, FooterStatus::loading);
     add(FooterEvent::EditFooter{event.shop.copyWith({.notices = notices})});
+}
+
+void FooterBloc::showNoticeTargets(FooterStatus status, NoticeTargets targets, std::optional<int> index)
+{
+    FooterState next = withStatus(status);
+    next.data = std::move(targets);
+    next.index = index;
+    emitState(std::move(next));
 }
 
 void FooterBloc::add(const FooterEvent::DialogClosed &)
 {
-    emitState(state().copyWith(FooterStatus::loaded, {.data = NoticeTargets{}, .index = cleared}));
-}
-
-FooterState FooterState::copyWith(FooterStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
+    showNoticeTargets(FooterStatus::loaded, NoticeTargets{}, std::nullopt);
 }
 
 } // namespace settings

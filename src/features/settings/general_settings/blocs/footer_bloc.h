@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/bloc/optional_change.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
 #include "features/settings/general_settings/blocs/shop_settings_bloc.h"
@@ -29,25 +28,14 @@ struct NoticeTargets {
     bool operator==(const NoticeTargets &) const = default;
 };
 
-struct FooterState {
-    FooterStatus status = FooterStatus::initial;
-    Shop shop;
+struct FooterFields {
     QList<ShopNotice> storeNotices;
-    std::optional<int> index;
-    std::optional<NoticeTargets> data;
-    std::optional<QString> message;
+    std::optional<int> index;          // the notice whose rules dialog is open or being fetched
+    std::optional<NoticeTargets> data; // that notice's targets
 
-    struct Changes {
-        OptionalChange<NoticeTargets> data{};
-        OptionalChange<int> index{};
-        std::optional<QString> message{};
-        std::optional<QList<ShopNotice>> storeNotices{};
-    };
-    FooterState copyWith(FooterStatus status, const Changes &changes) const;
-    FooterState copyWith(FooterStatus status) const;
-
-    bool operator==(const FooterState &) const = default;
+    bool operator==(const FooterFields &) const = default;
 };
+using FooterState = ShopSnapshotState<FooterStatus, FooterFields>;
 
 namespace FooterEvent {
 struct AddElement {};
@@ -97,6 +85,8 @@ public:
 
 private:
     QCoro::Task<void> onLoadNoticeData(int index);
+    // The rules dialog's notice and its targets, the state going to `status`.
+    void showNoticeTargets(FooterStatus status, NoticeTargets targets, std::optional<int> index);
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<ErrorRepository> m_errors;

@@ -31,6 +31,13 @@ template <typename Status, typename Fields> struct ShopSnapshotState : Fields {
         , shop(std::move(snapshot))
     {
     }
+    // For a page that opens in another status than `initial`.
+    ShopSnapshotState(Status first, Shop snapshot, Fields fields)
+        : Fields(std::move(fields))
+        , status(first)
+        , shop(std::move(snapshot))
+    {
+    }
 
     bool operator==(const ShopSnapshotState &) const = default;
 };

@@ -1,33 +1,11 @@
 #include "features/settings/general_settings/blocs/tax_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 
 namespace settings {
 
-TaxState TaxState::copyWith(TaxStatus nextStatus, const Changes &changes) const
-{
-    TaxState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.savedItems, changes.savedItems);
-    replaceIfGiven(next.taxItems, changes.taxItems);
-    replaceIfGiven(next.deletedItems, changes.deletedItems);
-    replaceIfGiven(next.message, changes.message);
-    return next;
-}
-
-namespace {
-
-TaxState taxInitial(Shop shop)
-{
-    TaxState state;
-    state.shop = std::move(shop);
-    return state;
-}
-
-} // namespace
-
 TaxBloc::TaxBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop, QObject *parent)
-    : ShopSettingsBloc<TaxState>(QStringLiteral("TaxBloc"), taxInitial(std::move(shop)), std::move(repository),
+    : ShopSettingsBloc<TaxState>(QStringLiteral("TaxBloc"), TaxState(std::move(shop)), std::move(repository),
                                  std::move(currentShop), parent)
 {
 }
@@ -39,16 +17,19 @@ void TaxBloc::add(const TaxEvent::LoadTax &)
 
 QCoro::Task<void> TaxBloc::onLoad()
 {
-    emitState(state().copyWith(TaxStatus::loading));
+    emitState(withStatus(TaxStatus::loading));
     try {
         const Shop shop = co_await guard(m_repository->getCurrentStore());
         m_loaded = true;
-        emitState(state().copyWith(
-            TaxStatus::loaded, {.savedItems = shop.taxRates, .taxItems = shop.taxRates, .deletedItems = QList<Tax>()}));
+        TaxState loaded = withStatus(TaxStatus::loaded);
+        loaded.savedItems = shop.taxRates;
+        loaded.taxItems = shop.taxRates;
+        loaded.deletedItems.clear();
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        emitState(state().copyWith(TaxStatus::error));
+        emitState(withStatus(TaxStatus::error));
         logError(QStringLiteral("Fehler beim Laden der Steuersätze "), error);
     }
 }
@@ -57,7 +38,7 @@ void TaxBloc::add(const TaxEvent::AddElement &)
 {
     QList<Tax> items = state().taxItems;
     items.append(Tax{0, QString()});
-    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items}));
+    change(&TaxFields::taxItems, std::move(items));
 }
 
 void TaxBloc::add(const TaxEvent::EditElement &event)
@@ -66,17 +47,16 @@ void TaxBloc::add(const TaxEvent::EditElement &event)
         return;
     QList<Tax> items = state().taxItems;
     items[event.index].taxRate = event.value;
-    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items}));
+    change(&TaxFields::taxItems, std::move(items));
 }
 
 void TaxBloc::add(const TaxEvent::RemoveElement &event)
 {
     if (event.index < 0 || event.index >= state().taxItems.size())
         return;
-    QList<Tax> items = state().taxItems;
-    QList<Tax> deleted = state().deletedItems;
-    deleted.append(items.takeAt(event.index));
-    emitState(state().copyWith(TaxStatus::loaded, {.taxItems = items, .deletedItems = deleted}));
+    TaxState next = withStatus(TaxStatus::loaded);
+    next.deletedItems.append(next.taxItems.takeAt(event.index));
+    emitState(std::move(next));
 }
 
 void TaxBloc::add(const TaxEvent::EditTax &)
@@ -85,9 +65,9 @@ void TaxBloc::add(const TaxEvent::EditTax &)
         return;
     if (!m_loaded) {
         // Saving the page's list now would replace rates the page never showed.
-        emitState(state().copyWith(
-            TaxStatus::error,
-            {.message = QStringLiteral("Die Steuersätze konnten nicht geladen werden; bitte die Seite neu öffnen")}));
+        emitState(stateWithStatus(
+            state(), TaxStatus::error,
+            QStringLiteral("Die Steuersätze konnten nicht geladen werden; bitte die Seite neu öffnen")));
         return;
     }
     // The rates as shown, and only those: a rate that is not sent is removed.
@@ -97,11 +77,6 @@ void TaxBloc::add(const TaxEvent::EditTax &)
 void TaxBloc::afterSaved()
 {
     add(TaxEvent::LoadTax{});
-}
-
-TaxState TaxState::copyWith(TaxStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
 }
 
 } // namespace settings

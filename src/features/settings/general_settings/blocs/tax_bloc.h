@@ -14,25 +14,14 @@ namespace settings {
 
 enum class TaxStatus { initial, loading, loaded, saved, error };
 
-struct TaxState {
-    TaxStatus status = TaxStatus::initial;
-    Shop shop;
+struct TaxFields {
     QList<Tax> savedItems;   // as last loaded
     QList<Tax> taxItems;     // as shown
     QList<Tax> deletedItems; // removed since the last load, in the order of removal
-    std::optional<QString> message;
 
-    struct Changes {
-        std::optional<QList<Tax>> savedItems{};
-        std::optional<QList<Tax>> taxItems{};
-        std::optional<QList<Tax>> deletedItems{};
-        std::optional<QString> message{};
-    };
-    TaxState copyWith(TaxStatus status, const Changes &changes) const;
-    TaxState copyWith(TaxStatus status) const;
-
-    bool operator==(const TaxState &) const = default;
+    bool operator==(const TaxFields &) const = default;
 };
+using TaxState = ShopSnapshotState<TaxStatus, TaxFields>;
 
 namespace TaxEvent {
 struct LoadTax {};

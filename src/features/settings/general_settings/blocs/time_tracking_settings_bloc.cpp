@@ -1,21 +1,10 @@
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
 namespace settings {
-
-TimeTrackingSettingsState TimeTrackingSettingsState::copyWith(TimeTrackingSettingsStatus nextStatus,
-                                                              std::optional<TimeTrackingSettings> nextSettings,
-                                                              std::optional<QString> nextMessage) const
-{
-    TimeTrackingSettingsState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.settings, std::move(nextSettings));
-    replaceIfGiven(next.message, std::move(nextMessage));
-    return next;
-}
 
 std::optional<int> parseGpsRadius(const QString &text)
 {
@@ -52,7 +41,7 @@ void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::LoadTimeTrac
 
 void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::ChangeTimeTrackingSettings &event)
 {
-    emitState(state().copyWith(TimeTrackingSettingsStatus::loaded, event.settings));
+    showSettings(TimeTrackingSettingsStatus::loaded, event.settings);
 }
 
 void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::SaveTimeTrackingSettings &)
@@ -72,11 +61,12 @@ void TimeTrackingSettingsBloc::add(const TimeTrackingSettingsEvent::SetTerminalE
 QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
 {
     m_busy = true;
-    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    emitState(stateWithStatus(state(), TimeTrackingSettingsStatus::loading));
     try {
         TimeTrackingSettings loaded = co_await guard(m_settings->getTimeTrackingSettings());
         m_busy = false;
-        TimeTrackingSettingsState next = state().copyWith(TimeTrackingSettingsStatus::loaded, loaded);
+        TimeTrackingSettingsState next = stateWithStatus(state(), TimeTrackingSettingsStatus::loaded);
+        next.settings = std::move(loaded);
         next.loadedOnce = true;
         emitState(next);
     } catch (const BlocClosed &) {
@@ -89,12 +79,12 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
 QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
 {
     m_busy = true;
-    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    emitState(stateWithStatus(state(), TimeTrackingSettingsStatus::loading));
     try {
         TimeTrackingSettings toSave = state().settings;
         TimeTrackingSettings stored = co_await guard(m_settings->updateTimeTrackingSettings(toSave));
         m_busy = false;
-        emitState(state().copyWith(TimeTrackingSettingsStatus::saved, stored));
+        showSettings(TimeTrackingSettingsStatus::saved, std::move(stored));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -105,13 +95,13 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
 QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
 {
     m_busy = true;
-    emitState(state().copyWith(TimeTrackingSettingsStatus::loading));
+    emitState(stateWithStatus(state(), TimeTrackingSettingsStatus::loading));
     try {
         const bool isSet = co_await guard(m_terminal->setExitPin(pin));
         m_busy = false;
         TimeTrackingSettings settings = state().settings;
         settings.hasTerminalExitPin = isSet;
-        emitState(state().copyWith(TimeTrackingSettingsStatus::saved, settings));
+        showSettings(TimeTrackingSettingsStatus::saved, std::move(settings));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -123,7 +113,14 @@ void TimeTrackingSettingsBloc::fail(const QString &context, const std::exception
 {
     m_busy = false;
     const QString text = logError(context, error);
-    emitState(state().copyWith(TimeTrackingSettingsStatus::error, std::nullopt, text));
+    emitState(stateWithStatus(state(), TimeTrackingSettingsStatus::error, text));
+}
+
+void TimeTrackingSettingsBloc::showSettings(TimeTrackingSettingsStatus status, TimeTrackingSettings settings)
+{
+    TimeTrackingSettingsState next = stateWithStatus(state(), status);
+    next.settings = std::move(settings);
+    emitState(std::move(next));
 }
 
 } // namespace settings

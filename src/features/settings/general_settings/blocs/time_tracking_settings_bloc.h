@@ -24,10 +24,6 @@ struct TimeTrackingSettingsState {
     bool loadedOnce = false;
     std::optional<QString> message{};
 
-    TimeTrackingSettingsState copyWith(TimeTrackingSettingsStatus status,
-                                       std::optional<TimeTrackingSettings> settings = std::nullopt,
-                                       std::optional<QString> message = std::nullopt) const;
-
     bool operator==(const TimeTrackingSettingsState &) const = default;
 };
 
@@ -69,6 +65,8 @@ private:
     QCoro::Task<void> onSetPin(QString pin);
     // A request that failed: logged after `context`, and shown with its message.
     void fail(const QString &context, const std::exception &error);
+    // The page's settings as the user or the backend left them, the state going to `status`.
+    void showSettings(TimeTrackingSettingsStatus status, TimeTrackingSettings settings);
 
     std::shared_ptr<ScheduledWorkRepository> m_settings;
     std::shared_ptr<ApiTimeTerminalRepository> m_terminal;
