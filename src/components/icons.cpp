@@ -1,6 +1,7 @@
 #include "components/icons.h"
 
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -123,13 +124,17 @@ QPixmap lineDrawingPixmap(const char *drawing, const QColor &color, int size, qr
         return *found;
 
     const int pixels = qRound(size * devicePixelRatio);
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
+    QImage canvas(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
     QSvgRenderer renderer(svgFor(drawing, color));
-    QPainter painter(&pixmap);
+    QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
     painter.end();
+    // An image once painted on keeps its paint engine, and with it the buffers its curves were filled
+    // in (tens of kilobytes for a large icon), for as long as it lives. The cache keeps a copy of the
+    // pixels alone; the canvas and its engine go with this call.
+    QPixmap pixmap = QPixmap::fromImage(canvas.copy());
     pixmap.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, pixmap);
     return pixmap;

@@ -23,6 +23,7 @@
 #include "components/display_elements.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
+#include "components/icons.h"
 #include "components/option_component.h"
 #include "components/rounded_background.h"
 #include "components/settings_grid.h"
@@ -129,6 +130,49 @@ private Q_SLOTS:
         card.show();
         QVERIFY(!card.findChild<QLabel *>(QStringLiteral("valueLabel"))->isVisible());
         QVERIFY(!card.findChild<QLabel *>(QStringLiteral("helpIcon")));
+    }
+
+    void kitIconsAreDrawnAtTheirSizeAndRatioInTheirColour_data()
+    {
+        QTest::addColumn<IconKind>("kind");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("stroked, plain screen") << IconKind::add << QColor(0x15, 0x65, 0xc0) << 24 << 1.0;
+        QTest::newRow("stroked, high-density screen") << IconKind::search << QColor(0xd3, 0x2f, 0x2f) << 22 << 2.0;
+        QTest::newRow("curves, fractional ratio") << IconKind::euro << QColor(0x2e, 0x7d, 0x32) << 40 << 1.5;
+        QTest::newRow("with a solid dot, large") << IconKind::warning << QColor(Qt::white) << 100 << 1.0;
+    }
+    void kitIconsAreDrawnAtTheirSizeAndRatioInTheirColour()
+    {
+        QFETCH(IconKind, kind);
+        QFETCH(QColor, color);
+        QFETCH(int, size);
+        QFETCH(qreal, ratio);
+        const QPixmap pixmap = kitPixmap(kind, color, size, ratio);
+        const int pixels = qRound(size * ratio);
+        QCOMPARE(pixmap.size(), QSize(pixels, pixels));
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+
+        // Every pixel is the icon's colour at some coverage or transparent, and the drawing covers
+        // some of them fully: drawn, not a blank or a stale canvas.
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() < 128)
+                    continue;
+                QVERIFY2(qAbs(pixel.red() - color.red()) <= 8 && qAbs(pixel.green() - color.green()) <= 8 &&
+                             qAbs(pixel.blue() - color.blue()) <= 8,
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(pixel.name())));
+                opaque += pixel.alpha() == 255 ? 1 : 0;
+            }
+        }
+        QVERIFY(opaque > 0);
+
+        // Asked again, the same drawing comes from the cache.
+        QCOMPARE(kitPixmap(kind, color, size, ratio).cacheKey(), pixmap.cacheKey());
     }
 
     void priceBoxActivity_data()
