@@ -17,8 +17,10 @@ QString noticeRuleText(const ShopNotice &notice)
 
 FooterBloc::FooterBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<ErrorRepository> errors,
                        std::shared_ptr<ShopRepository> shops, Shop shop, QObject *parent)
-    : ShopSettingsBloc<FooterState>(QStringLiteral("FooterBloc"), FooterState(shop, {.storeNotices = shop.notices}),
-                                    std::move(shops), {}, parent)
+    : ShopSettingsBloc<FooterState>(
+          QStringLiteral("FooterBloc"),
+          FooterState(shop, {.storeNotices = shop.notices, .index = std::nullopt, .data = std::nullopt}),
+          std::move(shops), {}, parent)
     , m_devices(std::move(devices))
     , m_errors(std::move(errors))
 {
