@@ -2,35 +2,11 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/state_with_status.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/read_picked_file.h"
 
 namespace branches {
-
-AddBranchState AddBranchState::copyWith(AddBranchStatus nextStatus, Changes changes) const
-{
-    AddBranchState next = *this;
-    next.status = nextStatus;
-    if (changes.branch)
-        next.branch = std::move(changes.branch);
-    next.pdfFile = changes.pdfFile.applyTo(next.pdfFile);
-    next.bytes = changes.bytes.applyTo(next.bytes);
-    next.currentPdfBytes = changes.currentPdfBytes.applyTo(next.currentPdfBytes);
-    if (changes.removeOldPdf)
-        next.removeOldPdf = changes.removeOldPdf;
-    if (changes.message)
-        next.message = changes.message;
-    if (changes.geocodeResult)
-        next.geocodeResult = changes.geocodeResult;
-    if (changes.geocodeMessage)
-        next.geocodeMessage = changes.geocodeMessage;
-    return next;
-}
-
-AddBranchState AddBranchState::copyWith(AddBranchStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
-}
 
 namespace {
 
@@ -64,7 +40,7 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
     const bool hasInline = branch && branch->branchPdf && !branch->branchPdf->isEmpty();
     if (!hasUrl && !hasInline)
         co_return;
-    emitState(state().copyWith(AddBranchStatus::loading));
+    emitState(stateWithStatus(state(), AddBranchStatus::loading));
     try {
         std::optional<QByteArray> bytes;
         if (hasUrl) {
@@ -76,14 +52,17 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
                 bytes = std::nullopt; // not Base64: no letterhead to show
             }
         }
-        emitState(state().copyWith(AddBranchStatus::loaded, {.currentPdfBytes = OptionalChange<QByteArray>(bytes)}));
+        AddBranchState loaded = stateWithStatus(state(), AddBranchStatus::loaded);
+        loaded.currentPdfBytes = std::move(bytes);
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &) {
-        emitState(state().copyWith(AddBranchStatus::error,
-                                   {.currentPdfBytes = OptionalChange<QByteArray>(cleared),
-                                    .message = QStringLiteral("Briefpapier konnte nicht geladen werden")}));
-        emitState(state().copyWith(AddBranchStatus::loaded));
+        AddBranchState failed =
+            stateWithStatus(state(), AddBranchStatus::error, QStringLiteral("Briefpapier konnte nicht geladen werden"));
+        failed.currentPdfBytes.reset();
+        emitState(std::move(failed));
+        emitState(stateWithStatus(state(), AddBranchStatus::loaded));
     }
 }
 
@@ -98,24 +77,29 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 {
     try {
         const QByteArray bytes = co_await guard(m_reader(file));
-        emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = OptionalChange<QString>(file),
-                                                             .bytes = OptionalChange<QByteArray>(bytes)}));
+        AddBranchState picked = stateWithStatus(state(), AddBranchStatus::loaded);
+        picked.pdfFile = file;
+        picked.bytes = bytes;
+        emitState(std::move(picked));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
-        emitState(state().copyWith(AddBranchStatus::error, {.message = QString::fromUtf8(error.what())}));
+        emitState(stateWithStatus(state(), AddBranchStatus::error, QString::fromUtf8(error.what())));
     }
 }
 
 void AddBranchBloc::add(const DeletePdf &)
 {
-    if (!state().pdfFile) {
-        emitState(state().copyWith(AddBranchStatus::loaded,
-                                   {.currentPdfBytes = OptionalChange<QByteArray>(cleared), .removeOldPdf = true}));
-        return;
+    // A file picked here goes first; only then the stored one.
+    AddBranchState next = stateWithStatus(state(), AddBranchStatus::loaded);
+    if (!next.pdfFile) {
+        next.currentPdfBytes.reset();
+        next.removeOldPdf = true;
+    } else {
+        next.pdfFile.reset();
+        next.bytes.reset();
     }
-    emitState(state().copyWith(AddBranchStatus::loaded, {.pdfFile = OptionalChange<QString>(cleared),
-                                                         .bytes = OptionalChange<QByteArray>(cleared)}));
+    emitState(std::move(next));
 }
 
 void AddBranchBloc::add(const EditBranch &event)
@@ -136,7 +120,7 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
     SingleRun::Run saving = m_saves.start();
     // A branch saved once from this page is changed by every later save, whatever the page sends.
     const bool creating = create && !state().branch;
-    emitState(state().copyWith(AddBranchStatus::loading));
+    emitState(stateWithStatus(state(), AddBranchStatus::loading));
     try {
         if (state().pdfFile && state().bytes) {
             const QString fileName = co_await guard(m_repository->uploadBranchPdf(*state().bytes));
@@ -150,10 +134,12 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
         else
             saved = co_await guard(m_repository->updateBranch(*state().branch, branch));
         saving.finish();
-        emitState(state().copyWith(AddBranchStatus::saved, {.branch = saved,
-                                                            .pdfFile = OptionalChange<QString>(cleared),
-                                                            .bytes = OptionalChange<QByteArray>(cleared),
-                                                            .removeOldPdf = false}));
+        AddBranchState stored = stateWithStatus(state(), AddBranchStatus::saved);
+        stored.branch = saved;
+        stored.pdfFile.reset();
+        stored.bytes.reset();
+        stored.removeOldPdf = false;
+        emitState(std::move(stored));
         add(LoadPdf{});
     } catch (const BlocClosed &) {
         throw;
@@ -162,7 +148,7 @@ QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
         const QString text = logError(creating ? QStringLiteral("Fehler beim Erstellen einer Filiale ")
                                                : QStringLiteral("Fehler beim Bearbeiten einer Filiale "),
                                       error);
-        emitState(state().copyWith(AddBranchStatus::error, {.message = text}));
+        emitState(stateWithStatus(state(), AddBranchStatus::error, text));
     }
 }
 
@@ -173,23 +159,29 @@ void AddBranchBloc::add(const GeocodeAddress &event)
 
 QCoro::Task<void> AddBranchBloc::onGeocode(GeocodeAddress event)
 {
-    emitState(state().copyWith(AddBranchStatus::geocoding));
+    emitState(stateWithStatus(state(), AddBranchStatus::geocoding));
     try {
         const GeocodeResult result = co_await guard(
             m_repository->geocodeAddress(event.street.trimmed(), event.plz.trimmed(), event.city.trimmed()));
-        emitState(state().copyWith(AddBranchStatus::geocoded, {.geocodeResult = result}));
+        AddBranchState geocoded = stateWithStatus(state(), AddBranchStatus::geocoded);
+        geocoded.geocodeResult = result;
+        emitState(std::move(geocoded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const NotFoundError &) {
-        emitState(state().copyWith(AddBranchStatus::geocodeError,
-                                   {.geocodeMessage = QStringLiteral("Adresse wurde nicht gefunden")}));
+        emitGeocodeError(QStringLiteral("Adresse wurde nicht gefunden"));
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Ermitteln der Koordinaten einer Filiale "), error);
-        emitState(state().copyWith(
-            AddBranchStatus::geocodeError,
-            {.geocodeMessage =
-                 QStringLiteral("Der Geocoding-Dienst ist nicht erreichbar. Bitte Koordinaten von Hand eintragen.")}));
+        emitGeocodeError(
+            QStringLiteral("Der Geocoding-Dienst ist nicht erreichbar. Bitte Koordinaten von Hand eintragen."));
     }
+}
+
+void AddBranchBloc::emitGeocodeError(QString message)
+{
+    AddBranchState failed = stateWithStatus(state(), AddBranchStatus::geocodeError);
+    failed.geocodeMessage = std::move(message);
+    emitState(std::move(failed));
 }
 
 void AddBranchBloc::add(const DeleteBranch &event)
@@ -199,7 +191,7 @@ void AddBranchBloc::add(const DeleteBranch &event)
 
 QCoro::Task<void> AddBranchBloc::onDelete(Branch branch)
 {
-    emitState(state().copyWith(AddBranchStatus::loading));
+    emitState(stateWithStatus(state(), AddBranchStatus::loading));
     try {
         co_await guard(m_repository->deleteBranch(branch));
         Q_EMIT deleted();
@@ -207,7 +199,7 @@ QCoro::Task<void> AddBranchBloc::onDelete(Branch branch)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Löschen einer Filiale "), error);
-        emitState(state().copyWith(AddBranchStatus::error, {.message = text}));
+        emitState(stateWithStatus(state(), AddBranchStatus::error, text));
     }
 }
 

@@ -11,7 +11,6 @@
 #include "branch_repository/models/branch.h"
 #include "branch_repository/models/geocode_result.h"
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/optional_change.h"
 #include "core/bloc/single_run.h"
 
 class BranchRepository;
@@ -32,19 +31,6 @@ struct AddBranchState {
     std::optional<QString> geocodeMessage;
 
     bool operator==(const AddBranchState &) const = default;
-
-    struct Changes {
-        std::optional<Branch> branch{};
-        OptionalChange<QString> pdfFile{};
-        OptionalChange<QByteArray> bytes{};
-        OptionalChange<QByteArray> currentPdfBytes{};
-        std::optional<bool> removeOldPdf{};
-        std::optional<QString> message{};
-        std::optional<GeocodeResult> geocodeResult{};
-        std::optional<QString> geocodeMessage{};
-    };
-    AddBranchState copyWith(AddBranchStatus status, Changes changes) const;
-    AddBranchState copyWith(AddBranchStatus status) const;
 };
 
 struct LoadPdf {};
@@ -100,6 +86,7 @@ private:
     QCoro::Task<void> onSave(Branch branch, bool create);
     QCoro::Task<void> onGeocode(GeocodeAddress event);
     QCoro::Task<void> onDelete(Branch branch);
+    void emitGeocodeError(QString message);
 
     std::shared_ptr<BranchRepository> m_repository;
     Downloader m_downloader;

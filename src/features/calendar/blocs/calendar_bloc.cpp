@@ -3,26 +3,10 @@
 #include <QTextStream>
 
 #include "calendar_repository/calendar_repository.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/utils/date_helper.h"
 
 namespace calendar {
-
-CalendarState CalendarState::copyWith(Changes changes) const
-{
-    CalendarState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.calendarEvents, std::move(changes.calendarEvents));
-    replaceIfGiven(next.calendarEventsHead, std::move(changes.calendarEventsHead));
-    next.uiEvent = std::move(changes.uiEvent);
-    replaceIfGiven(next.start, std::move(changes.start));
-    replaceIfGiven(next.end, std::move(changes.end));
-    replaceIfGiven(next.totalDocumentCountDateRange, std::move(changes.totalDocumentCountDateRange));
-    replaceIfGiven(next.query, std::move(changes.query));
-    replaceIfGiven(next.message, std::move(changes.message));
-    replaceIfGiven(next.shiftSelectStartDate, std::move(changes.shiftSelectStartDate));
-    return next;
-}
 
 CalendarState CalendarState::initial(int branchNumber, const QDateTime &now)
 {
@@ -70,7 +54,9 @@ void CalendarBloc::add(const ConsumeUiEvent &)
 
 void CalendarBloc::add(const SetShiftStartDate &event)
 {
-    emitState(state().copyWith({.shiftSelectStartDate = KeepOrSetDate(event.date)}));
+    CalendarState next = state().consumeUiEvent();
+    next.shiftSelectStartDate = event.date;
+    emitState(std::move(next));
 }
 
 void CalendarBloc::add(const LoadCalendarEvents &event)
@@ -94,7 +80,9 @@ void CalendarBloc::add(const EditCalendarEvent &event)
     else
         request = std::make_shared<const CalendarUiEvent>(
             ShowEditCalendarEventDialog{whole, event.start, event.end, m_job, m_customer});
-    emitState(state().copyWith({.uiEvent = request}));
+    CalendarState next = state();
+    next.uiEvent = std::move(request);
+    emitState(std::move(next));
 }
 
 void CalendarBloc::add(const SaveCalendarEvent &event)
@@ -113,7 +101,11 @@ QCoro::Task<void> CalendarBloc::onLoad(LoadCalendarEvents event)
     const QDateTime start = event.start.value_or(state().start);
     const QDateTime end = event.end.value_or(state().end);
     // No loading status on a reload: the view keeps showing the week while the request runs.
-    emitState(state().copyWith({.start = start, .end = end, .query = query}));
+    CalendarState range = state().consumeUiEvent();
+    range.start = start;
+    range.end = end;
+    range.query = query;
+    emitState(std::move(range));
     const quint64 ticket = m_latestLoad.start();
     try {
         const auto [count, events] =
@@ -132,15 +124,16 @@ QCoro::Task<void> CalendarBloc::onLoad(LoadCalendarEvents event)
         for (const CalendarEvent &piece : pieces)
             store.add({piece.startTime, piece.title, piece.description.value_or(QString()), piece.startTime,
                        piece.endTime, piece});
-        emitState(state().copyWith({.status = CalendarStatus::loaded,
-                                    .calendarEvents = pieces,
-                                    .calendarEventsHead = std::move(head),
-                                    .totalDocumentCountDateRange = count}));
+        CalendarState loaded = stateWithStatus(state().consumeUiEvent(), CalendarStatus::loaded);
+        loaded.calendarEvents = std::move(pieces);
+        loaded.calendarEventsHead = std::move(head);
+        loaded.totalDocumentCountDateRange = count;
+        emitState(std::move(loaded));
     } catch (const std::exception &error) {
         if (!m_latestLoad.isLatest(ticket))
             co_return;
         const QString text = logError(QStringLiteral("Fehler beim Laden der Kalender Events "), error);
-        emitState(state().copyWith({.status = CalendarStatus::error, .message = text}));
+        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, text));
     }
 }
 
@@ -153,7 +146,7 @@ QCoro::Task<void> CalendarBloc::onSave(CalendarEvent event)
             co_await guard(m_repository->updateCalendarEvent(event, event));
     } catch (const std::exception &error) {
         QTextStream(stdout) << "CalendarBloc: saving failed: " << error.what() << Qt::endl;
-        emitState(state().copyWith({.status = CalendarStatus::error, .message = QString::fromUtf8(error.what())}));
+        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, QString::fromUtf8(error.what())));
         co_return;
     }
     add(LoadCalendarEvents{});
@@ -165,7 +158,7 @@ QCoro::Task<void> CalendarBloc::onDelete(CalendarEvent event)
         co_await guard(m_repository->deleteCalendarEvent(event));
     } catch (const std::exception &error) {
         QTextStream(stdout) << "CalendarBloc: deleting failed: " << error.what() << Qt::endl;
-        emitState(state().copyWith({.status = CalendarStatus::error, .message = QString::fromUtf8(error.what())}));
+        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, QString::fromUtf8(error.what())));
         co_return;
     }
     add(LoadCalendarEvents{});

@@ -39,9 +39,6 @@ struct ShowEditBlockerDialog {
 using CalendarUiEvent = std::variant<ShowEditCalendarEventDialog, ShowEditBlockerDialog>;
 using CalendarUiEventPtr = std::shared_ptr<const CalendarUiEvent>;
 
-// Three forms for a clearable field: not given keeps, none clears, a value replaces.
-using KeepOrSetDate = std::optional<std::optional<QDateTime>>;
-
 struct CalendarState {
     CalendarStatus status = CalendarStatus::loading;
     std::shared_ptr<CalendarEventStore> eventStore = std::make_shared<CalendarEventStore>();
@@ -58,21 +55,14 @@ struct CalendarState {
 
     bool operator==(const CalendarState &) const = default;
 
-    struct Changes {
-        std::optional<CalendarStatus> status{};
-        std::optional<QList<CalendarEvent>> calendarEvents{};
-        std::optional<std::map<QString, CalendarEvent>> calendarEventsHead{};
-        // Always taken: a copy made for anything else drops a pending request.
-        CalendarUiEventPtr uiEvent{};
-        std::optional<QDateTime> start{};
-        std::optional<QDateTime> end{};
-        std::optional<qint64> totalDocumentCountDateRange{};
-        std::optional<QString> query{};
-        std::optional<QString> message{};
-        KeepOrSetDate shiftSelectStartDate{};
-    };
-    CalendarState copyWith(Changes changes) const;
-    CalendarState consumeUiEvent() const { return copyWith({}); }
+    // A copy without the pending dialog request: every step after the one that asks drops it, so a
+    // request opens its dialog once. The holder's steps start from it.
+    CalendarState consumeUiEvent() const
+    {
+        CalendarState copy = *this;
+        copy.uiEvent.reset();
+        return copy;
+    }
 
     // The state a new holder starts with: the current week of `now`.
     static CalendarState initial(int branchNumber, const QDateTime &now);

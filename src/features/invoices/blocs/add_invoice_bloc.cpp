@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/bloc/replace_if_given.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "customer_repository/customer_repository.h"
@@ -59,19 +60,20 @@ void AddInvoiceBloc::add(const LoadInvoiceById &event)
 
 void AddInvoiceBloc::add(const ChangeData &event)
 {
-    AddInvoiceChanges changes{.status = AddInvoiceStatus::loaded, .customer = event.customer};
+    AddInvoiceState next = stateWithStatusAndOverride(state(), AddInvoiceStatus::loaded);
+    next.customer = event.customer.applyTo(next.customer);
     // A chosen customer decides the flag; the event's own flag then does not count.
     if (event.customer.isGiven() && event.customer.value())
-        changes.b2b = event.customer.value()->isB2b();
+        next.b2b = event.customer.value()->isB2b();
     else
-        changes.b2b = event.b2b;
+        replaceIfGiven(next.b2b, event.b2b);
     if (event.enableDeliveryDate == false)
-        changes.deliveryDate = cleared;
+        next.deliveryDate.reset();
     else
-        changes.deliveryDate = event.deliveryDate;
-    changes.date = event.date;
-    changes.enableDeliveryDate = event.enableDeliveryDate;
-    emitChanges(changes);
+        next.deliveryDate = event.deliveryDate.applyTo(next.deliveryDate);
+    replaceIfGiven(next.date, event.date);
+    replaceIfGiven(next.enableDeliveryDate, event.enableDeliveryDate);
+    emitState(std::move(next));
 }
 
 void AddInvoiceBloc::add(const ReloadCustomer &event)
@@ -88,7 +90,7 @@ void AddInvoiceBloc::add(const EditPosition &event)
         positions[*event.index] = event.position;
     else
         return;
-    emitChanges({.status = AddInvoiceStatus::loaded, .positions = sortedByPositionIndex(positions)});
+    emitPositions(AddInvoiceStatus::loaded, std::move(positions));
 }
 
 void AddInvoiceBloc::add(const RemovePosition &event)
@@ -97,7 +99,7 @@ void AddInvoiceBloc::add(const RemovePosition &event)
     if (event.index < 0 || event.index >= positions.size())
         return;
     positions.removeAt(event.index);
-    emitChanges({.positions = sortedByPositionIndex(positions)});
+    emitPositions(state().status, std::move(positions));
 }
 
 void AddInvoiceBloc::add(const AddInvoice &event)
@@ -140,12 +142,26 @@ void AddInvoiceBloc::add(const OpenInvoiceInLexoffice &)
     const std::optional<Invoice> &invoice = state().invoice;
     if (invoice && invoice->lexwareInvoiceId)
         run(onOpenInLexoffice(*invoice->lexwareInvoiceId), QStringLiteral("OpenInvoiceInLexoffice"));
-    emitChanges({.status = AddInvoiceStatus::loaded});
+    emitStatus(AddInvoiceStatus::loaded);
+}
+
+void AddInvoiceBloc::emitPositions(AddInvoiceStatus status, QList<InvoicePosition> positions)
+{
+    AddInvoiceState next = stateWithStatusAndOverride(state(), status);
+    next.positions = sortedByPositionIndex(std::move(positions));
+    emitState(std::move(next));
+}
+
+void AddInvoiceBloc::emitStored(Invoice stored)
+{
+    AddInvoiceState saved = stateWithStatusAndOverride(state(), AddInvoiceStatus::saved);
+    saved.invoice = std::move(stored);
+    emitState(std::move(saved));
 }
 
 QCoro::Task<void> AddInvoiceBloc::onLoad(LoadInvoiceById event)
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         if (event.invoice || event.invoiceId) {
             const QString number = event.invoice ? event.invoice->invoiceNumber : *event.invoiceId;
@@ -161,42 +177,40 @@ QCoro::Task<void> AddInvoiceBloc::onLoad(LoadInvoiceById event)
             const AddInvoiceControllers &controllers = state().controllers;
             controllers.customer->setText(event.customer ? event.customer->toString() : QString());
             controllers.footer->setText(event.invoiceText.value_or(QString()));
-            AddInvoiceChanges changes{.status = AddInvoiceStatus::loaded,
-                                      .positions = *event.invoicePositions,
-                                      .initialPayments = event.invoicePayments.value_or(QList<InvoicePayment>())};
-            changes.customer = event.customer;
-            changes.jobNumbers = event.jobNumbers;
-            emitChanges(changes);
+            AddInvoiceState given = stateWithStatusAndOverride(state(), AddInvoiceStatus::loaded);
+            given.positions = *event.invoicePositions;
+            given.initialPayments = event.invoicePayments.value_or(QList<InvoicePayment>());
+            given.customer = event.customer;
+            replaceIfGiven(given.jobNumbers, event.jobNumbers);
+            emitState(std::move(given));
             co_return;
         }
-        emitChanges({.status = AddInvoiceStatus::loaded});
+        emitStatus(AddInvoiceStatus::loaded);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Error loading invoice "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Laden der Rechnung ") + text,
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Laden der Rechnung ") + text, true);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onReloadCustomer(ReloadCustomer event)
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         auto request = m_customerRepository->getCustomerByNumber(event.customerNumber);
         const Customer customer = co_await guard(std::move(request));
-        emitChanges({.status = AddInvoiceStatus::loaded, .customer = customer});
+        AddInvoiceState reloaded = stateWithStatusAndOverride(state(), AddInvoiceStatus::loaded);
+        reloaded.customer = customer;
+        emitState(std::move(reloaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Neuladen eines Rechnungskunden "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Neuladen des Rechnungskunden ") + text,
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Neuladen des Rechnungskunden ") + text, true);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onAddInvoice(AddInvoice event)
 {
     m_saving = true;
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         const AddInvoiceState &current = state();
         if (!current.customer)
@@ -217,45 +231,45 @@ QCoro::Task<void> AddInvoiceBloc::onAddInvoice(AddInvoice event)
         auto request = m_invoiceRepository->createInvoice(record, event.draft);
         const Invoice created = co_await guard(std::move(request));
         m_saving = false;
-        emitChanges(
-            {.status = AddInvoiceStatus::saved, .invoice = created, .initialPayments = QList<InvoicePayment>()});
+        AddInvoiceState saved = stateWithStatusAndOverride(state(), AddInvoiceStatus::saved);
+        saved.invoice = created;
+        saved.initialPayments.clear();
+        emitState(std::move(saved));
         // The backend mails a new invoice to a customer with an address, but never a draft.
         const bool draft = event.draft || created.status == Invoice::draftStatus;
         if (!draft && created.customer && !created.customer->email.isEmpty())
-            emitChanges({.status = AddInvoiceStatus::send});
+            emitStatus(AddInvoiceStatus::send);
     } catch (const std::exception &error) {
         m_saving = false;
         const QString text = logError(QStringLiteral("Fehler beim Erstellen einer Rechnung "), error);
-        emitChanges({.status = AddInvoiceStatus::error, .message = text, .messageOverride = false});
+        emitStatus(AddInvoiceStatus::error, text);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onSendInvoiceEmail()
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     const AddInvoiceState &current = state();
     const bool sendable = current.invoice && current.customer && !current.customer->email.isEmpty() &&
                           current.invoice->status != Invoice::draftStatus;
     if (!sendable) {
-        emitChanges({.status = AddInvoiceStatus::loaded});
+        emitStatus(AddInvoiceStatus::loaded);
         co_return;
     }
     try {
         const Invoice invoice = *current.invoice;
         auto request = m_invoiceRepository->sendNotification(invoice);
         co_await guard(std::move(request));
-        emitChanges({.status = AddInvoiceStatus::send});
+        emitStatus(AddInvoiceStatus::send);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Versenden der Rechnung per E-Mail "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Versenden der Rechnung ") + text,
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Versenden der Rechnung ") + text, true);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onPayments(QList<AddInvoicePayment> payments)
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         if (!state().invoice)
             throw std::runtime_error("Die Rechnung ist noch nicht gespeichert");
@@ -266,36 +280,33 @@ QCoro::Task<void> AddInvoiceBloc::onPayments(QList<AddInvoicePayment> payments)
             auto request = m_invoiceRepository->addInvoicePayment(number, made, payment.close);
             updated = co_await guard(std::move(request));
         }
-        emitChanges({.status = AddInvoiceStatus::saved, .invoice = *updated});
+        emitStored(*updated);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Speichern einer Zahlung "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Speichern der Zahlung (") + text + u')',
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Speichern der Zahlung (") + text + u')', true);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onStorno()
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         if (!state().invoice)
             throw std::runtime_error("Die Rechnung ist noch nicht gespeichert");
         const QString number = state().invoice->invoiceNumber;
         auto request = m_invoiceRepository->stornoInvoice(number);
         const Invoice cancelled = co_await guard(std::move(request));
-        emitChanges({.status = AddInvoiceStatus::saved, .invoice = cancelled});
+        emitStored(cancelled);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Stornieren der Rechnung "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Stornieren der Rechnung (") + text + u')',
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Stornieren der Rechnung (") + text + u')',
+                   true);
     }
 }
 
 QCoro::Task<void> AddInvoiceBloc::onPdf(GenerateInvoicePdf event)
 {
-    emitChanges({.status = AddInvoiceStatus::loading});
+    emitStatus(AddInvoiceStatus::loading);
     try {
         if (!state().invoice)
             throw std::runtime_error("Die Rechnung ist noch nicht gespeichert");
@@ -304,12 +315,10 @@ QCoro::Task<void> AddInvoiceBloc::onPdf(GenerateInvoicePdf event)
         const QString file = co_await guard(std::move(request));
         if (!file.isEmpty() && m_files)
             openFile(file, *m_files);
-        emitChanges({.status = AddInvoiceStatus::loaded});
+        emitStatus(AddInvoiceStatus::loaded);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen der Rechnungs PDF "), error);
-        emitChanges({.status = AddInvoiceStatus::error,
-                     .message = QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')',
-                     .messageOverride = true});
+        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')', true);
     }
 }
 

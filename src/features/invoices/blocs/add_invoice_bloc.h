@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/state_with_status.h"
 #include "features/invoices/blocs/add_invoice_event.h"
 #include "features/invoices/blocs/add_invoice_state.h"
 
@@ -62,7 +63,15 @@ private:
     QCoro::Task<void> onPdf(add_invoice::GenerateInvoicePdf event);
     QCoro::Task<void> onOpenInLexoffice(QString lexwareInvoiceId);
 
-    void emitChanges(const AddInvoiceChanges &changes) { emitState(state().copyWith(changes)); }
+    // Positions in index order, and a stored invoice as the backend returned it.
+    void emitPositions(AddInvoiceStatus status, QList<InvoicePosition> positions);
+    void emitStored(Invoice stored);
+    // A step with `status`; the message override lasts only for the step that sets it.
+    void emitStatus(AddInvoiceStatus status, std::optional<QString> message = std::nullopt,
+                    bool messageOverride = false)
+    {
+        emitState(stateWithStatusAndOverride(state(), status, std::move(message), messageOverride));
+    }
     QDateTime now() const;
 
     std::shared_ptr<CustomerRepository> m_customerRepository;

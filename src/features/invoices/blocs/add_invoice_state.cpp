@@ -1,7 +1,5 @@
 #include "features/invoices/blocs/add_invoice_state.h"
 
-#include "core/bloc/replace_if_given.h"
-
 namespace invoices {
 
 AddInvoiceState AddInvoiceState::inital(bool b2b, const QDateTime &now, AddInvoiceControllers controllers)
@@ -30,24 +28,6 @@ AddInvoiceState AddInvoiceState::inital(const Invoice &invoice, const QDateTime 
     state.positions = invoice.positions;
     state.jobNumbers = invoice.jobs;
     return state;
-}
-
-AddInvoiceState AddInvoiceState::copyWith(const AddInvoiceChanges &changes) const
-{
-    AddInvoiceState next = *this;
-    replaceIfGiven(next.status, changes.status);
-    replaceIfGiven(next.invoice, changes.invoice);
-    next.customer = changes.customer.applyTo(customer);
-    replaceIfGiven(next.b2b, changes.b2b);
-    replaceIfGiven(next.date, changes.date);
-    replaceIfGiven(next.enableDeliveryDate, changes.enableDeliveryDate);
-    next.deliveryDate = changes.deliveryDate.applyTo(deliveryDate);
-    replaceIfGiven(next.positions, changes.positions);
-    replaceIfGiven(next.initialPayments, changes.initialPayments);
-    replaceIfGiven(next.jobNumbers, changes.jobNumbers);
-    replaceIfGiven(next.message, changes.message);
-    next.messageOverride = changes.messageOverride.value_or(false);
-    return next;
 }
 
 } // namespace invoices

@@ -31,8 +31,6 @@ struct AddInvoiceControllers {
     bool operator==(const AddInvoiceControllers &) const = default;
 };
 
-struct AddInvoiceChanges;
-
 // The invoice editor: a new invoice being written (no `invoice`) or a stored one.
 struct AddInvoiceState {
     AddInvoiceStatus status = AddInvoiceStatus::initial;
@@ -57,25 +55,7 @@ struct AddInvoiceState {
     // The state of a stored invoice; fills the controllers' texts from it.
     static AddInvoiceState inital(const Invoice &invoice, const QDateTime &now, AddInvoiceControllers controllers);
 
-    // `messageOverride` falls back to false when not given; everything else not given stays.
-    AddInvoiceState copyWith(const AddInvoiceChanges &changes) const;
-
     bool operator==(const AddInvoiceState &) const = default;
-};
-
-struct AddInvoiceChanges {
-    std::optional<AddInvoiceStatus> status{};
-    std::optional<Invoice> invoice{};
-    OptionalChange<Customer> customer{};
-    std::optional<bool> b2b{};
-    std::optional<QDateTime> date{};
-    std::optional<bool> enableDeliveryDate{};
-    OptionalChange<QDateTime> deliveryDate{};
-    std::optional<QList<InvoicePosition>> positions{};
-    std::optional<QList<InvoicePayment>> initialPayments{};
-    std::optional<QStringList> jobNumbers{};
-    std::optional<QString> message{};
-    std::optional<bool> messageOverride{};
 };
 
 } // namespace invoices

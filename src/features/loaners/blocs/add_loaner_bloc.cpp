@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "device_repository/device_repository.h"
 #include "loaner_repository/loaner_repository.h"
 
 namespace loaners {
-
-AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus, Changes changes) const
-{
-    AddLoanerState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.loaner, std::move(changes.loaner));
-    replaceIfGiven(next.device, std::move(changes.device));
-    replaceIfGiven(next.loanerHistory, std::move(changes.loanerHistory));
-    replaceIfGiven(next.message, std::move(changes.message));
-    next.messageOverride = changes.messageOverride;
-    return next;
-}
-
-AddLoanerState AddLoanerState::copyWith(AddLoanerStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
-}
 
 namespace {
 
@@ -59,7 +42,7 @@ void AddLoanerBloc::add(const AddHistoryLoaner &event)
             --first;
         std::rotate(first, added, added + 1);
     }
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
+    emitHistory(std::move(history));
 }
 
 void AddLoanerBloc::add(const EditHistoryLoaner &event)
@@ -68,7 +51,7 @@ void AddLoanerBloc::add(const EditHistoryLoaner &event)
     if (event.index < 0 || event.index >= history.size())
         return;
     history[event.index] = event.entry;
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
+    emitHistory(std::move(history));
 }
 
 void AddLoanerBloc::add(const RemoveHistoryLoaner &event)
@@ -77,7 +60,14 @@ void AddLoanerBloc::add(const RemoveHistoryLoaner &event)
     if (event.index < 0 || event.index >= history.size())
         return;
     history.removeAt(event.index);
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.loanerHistory = history}));
+    emitHistory(std::move(history));
+}
+
+void AddLoanerBloc::emitHistory(QList<LoanerHistory> history)
+{
+    AddLoanerState next = stateWithStatusAndOverride(state(), AddLoanerStatus::loaded);
+    next.loanerHistory = std::move(history);
+    emitState(std::move(next));
 }
 
 void AddLoanerBloc::add(const loaner_editor::LoadDevices &)
@@ -87,29 +77,32 @@ void AddLoanerBloc::add(const loaner_editor::LoadDevices &)
 
 QCoro::Task<void> AddLoanerBloc::onLoadDevices()
 {
-    emitState(state().copyWith(AddLoanerStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::loading));
     try {
         std::optional<Device> device;
         if (state().loaner && !state().loaner->device.deviceId.isEmpty()) {
             const QString id = state().loaner->device.deviceId;
             device = co_await guard(m_devices->getDeviceById(id));
         }
-        AddLoanerState next = state().copyWith(AddLoanerStatus::initial);
+        AddLoanerState next = stateWithStatusAndOverride(state(), AddLoanerStatus::initial);
         next.device = device;
         emitState(next);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden eines Leihgerät Geräts "), error);
-        emitState(state().copyWith(
-            AddLoanerStatus::error,
-            {.message = QStringLiteral("Fehler beim Laden des Geräts (") + text + u')', .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::error,
+                                             QStringLiteral("Fehler beim Laden des Geräts (") + text + u')', true));
     }
 }
 
 void AddLoanerBloc::add(const loaner_editor::ChangeDevice &event)
 {
-    emitState(state().copyWith(AddLoanerStatus::loaded, {.device = event.device}));
+    AddLoanerState next = stateWithStatusAndOverride(state(), AddLoanerStatus::loaded);
+    // The chosen device is not cleared by choosing none.
+    if (event.device)
+        next.device = event.device;
+    emitState(std::move(next));
 }
 
 void AddLoanerBloc::add(const AddLoaner &event)
@@ -128,7 +121,7 @@ QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
     if (m_saves.isRunning())
         co_return;
     SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(AddLoanerStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::loading));
     try {
         // After the first save of a new loaner the state holds it: every later save changes it.
         const bool creating = create && !state().loaner;
@@ -142,13 +135,16 @@ QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
         saving.finish();
         // The saved history replaces the page's: its new entries now carry the backend's ids, so the
         // next save does not send them as new entries again.
-        emitState(state().copyWith(AddLoanerStatus::saved, {.loaner = stored, .loanerHistory = stored.history}));
+        AddLoanerState saved = stateWithStatusAndOverride(state(), AddLoanerStatus::saved);
+        saved.loaner = stored;
+        saved.loanerHistory = stored.history;
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         saving.finish();
         const QString text = logError(QString(), error);
-        emitState(state().copyWith(AddLoanerStatus::error, {.message = text}));
+        emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::error, text));
     }
 }
 
@@ -159,7 +155,7 @@ void AddLoanerBloc::add(const DeleteLoaner &event)
 
 QCoro::Task<void> AddLoanerBloc::onDelete(Loaner loaner)
 {
-    emitState(state().copyWith(AddLoanerStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::loading));
     try {
         co_await guard(m_loaners->deleteLoaner(loaner));
         Q_EMIT deleted();
@@ -167,10 +163,9 @@ QCoro::Task<void> AddLoanerBloc::onDelete(Loaner loaner)
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
-        emitState(state().copyWith(
-            AddLoanerStatus::error,
-            {.message = QStringLiteral("Beim Löschen des Leihgeräts ist ein Fehler aufgetreten (") + text + u')',
-             .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(
+            state(), AddLoanerStatus::error,
+            QStringLiteral("Beim Löschen des Leihgeräts ist ein Fehler aufgetreten (") + text + u')', true));
     }
 }
 

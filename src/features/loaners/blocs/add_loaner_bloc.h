@@ -28,17 +28,6 @@ struct AddLoanerState {
     std::optional<QString> message;
 
     bool operator==(const AddLoanerState &) const = default;
-
-    struct Changes {
-        std::optional<Loaner> loaner{};
-        std::optional<Device> device{};
-        std::optional<QList<LoanerHistory>> loanerHistory{};
-        std::optional<QString> message{};
-        bool messageOverride = false; // falls back to false unless given
-    };
-    // Absent values keep the old ones; the chosen device cannot be cleared this way.
-    AddLoanerState copyWith(AddLoanerStatus nextStatus, Changes changes) const;
-    AddLoanerState copyWith(AddLoanerStatus nextStatus) const;
 };
 
 struct AddHistoryLoaner {
@@ -96,6 +85,7 @@ private:
     QCoro::Task<void> onLoadDevices();
     QCoro::Task<void> onSave(Loaner loaner, bool create);
     QCoro::Task<void> onDelete(Loaner loaner);
+    void emitHistory(QList<LoanerHistory> history);
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<LoanerRepository> m_loaners;

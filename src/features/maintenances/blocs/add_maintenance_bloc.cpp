@@ -4,6 +4,7 @@
 
 #include "core/bloc/paged_list.h"
 #include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/utils/pdf_printer.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
@@ -12,25 +13,6 @@
 #include "maintenance_repository/maintenance_repository.h"
 
 namespace maintenances {
-
-AddMaintenanceState AddMaintenanceState::copyWith(Changes changes) const
-{
-    AddMaintenanceState next = *this;
-    replaceIfGiven(next.status, changes.status);
-    replaceIfGiven(next.maintenance, std::move(changes.maintenance));
-    next.customer = changes.customer.applyTo(next.customer);
-    next.device = changes.device.applyTo(next.device);
-    replaceIfGiven(next.lastMaintenance, changes.lastMaintenance);
-    replaceIfGiven(next.nextMaintenance, changes.nextMaintenance);
-    replaceIfGiven(next.notifyCustomer, changes.notifyCustomer);
-    replaceIfGiven(next.showHistory, changes.showHistory);
-    replaceIfGiven(next.documentCount, changes.documentCount);
-    replaceIfGiven(next.offset, changes.offset);
-    replaceIfGiven(next.maintenanceJobHistory, std::move(changes.maintenanceJobHistory));
-    replaceIfGiven(next.message, changes.message);
-    next.messageOverride = changes.messageOverride;
-    return next;
-}
 
 AddMaintenanceState AddMaintenanceState::inital(const std::optional<Maintenance> &maintenance,
                                                 const std::optional<QString> &id, const QDateTime &now)
@@ -80,12 +62,14 @@ void AddMaintenanceBloc::add(const LoadMaintenanceInfo &event)
 
 QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
 {
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         std::optional<Maintenance> maintenance = state().maintenance;
         if (!maintenance && state().maintenanceId) {
             maintenance = co_await guard(m_repositories.maintenances->getMaintenanceById(*state().maintenanceId));
-            emitState(state().copyWith({.maintenance = maintenance}));
+            AddMaintenanceState found = stateWithStatusAndOverride(state(), state().status);
+            found.maintenance = maintenance;
+            emitState(std::move(found));
         }
         const MaintenanceInputs &inputs = state().inputs;
         if (!maintenance) {
@@ -93,11 +77,12 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
                 inputs.customer->setText(event.customer->toString());
                 inputs.device->setText(event.device ? event.device->toString() : QString());
                 inputs.serialNumber->setText(event.imei.value_or(QString()));
-                emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                            .customer = OptionalChange<Customer>(event.customer),
-                                            .device = OptionalChange<Device>(event.device)}));
+                AddMaintenanceState given = stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded);
+                given.customer = event.customer;
+                given.device = event.device;
+                emitState(std::move(given));
             }
-            emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
+            emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded));
             co_return;
         }
         std::optional<Customer> customer;
@@ -111,17 +96,17 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
         inputs.device->setText(device ? device->toString() : QString());
         inputs.serialNumber->setText(maintenance->serialNumber);
         inputs.cycle->setText(QString::number(maintenance->repeatTime));
-        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                    .customer = OptionalChange<Customer>(customer),
-                                    .device = OptionalChange<Device>(device),
-                                    .lastMaintenance = maintenance->lastMaintenance.toLocalTime(),
-                                    .nextMaintenance = maintenance->nextMaintenance().toLocalTime(),
-                                    .notifyCustomer = maintenance->automaticNotification}));
+        AddMaintenanceState loaded = stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded);
+        loaded.customer = std::move(customer);
+        loaded.device = std::move(device);
+        loaded.lastMaintenance = maintenance->lastMaintenance.toLocalTime();
+        loaded.nextMaintenance = maintenance->nextMaintenance().toLocalTime();
+        loaded.notifyCustomer = maintenance->automaticNotification;
+        emitState(std::move(loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Error loading maintenance info "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Laden der Wartung ") + text,
-                                    .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error,
+                                             QStringLiteral("Fehler beim Laden der Wartung ") + text, true));
     }
 }
 
@@ -139,18 +124,21 @@ void AddMaintenanceBloc::add(const maintenance_editor::ChangeData &event)
         inputs.cycle->setText(QString::number(cycleBetween(state().lastMaintenance, *event.nextMaintenance)));
     if (event.cycle)
         next = state().lastMaintenance.addDays(*event.cycle);
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                .customer = event.customer,
-                                .device = event.device,
-                                .lastMaintenance = event.lastMaintenance,
-                                .nextMaintenance = next,
-                                .notifyCustomer = event.notifyCustomer}));
+    AddMaintenanceState changed = stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded);
+    changed.customer = event.customer.applyTo(changed.customer);
+    changed.device = event.device.applyTo(changed.device);
+    replaceIfGiven(changed.lastMaintenance, event.lastMaintenance);
+    replaceIfGiven(changed.nextMaintenance, next);
+    replaceIfGiven(changed.notifyCustomer, event.notifyCustomer);
+    emitState(std::move(changed));
 }
 
 void AddMaintenanceBloc::add(const ToggleMaintenanceJobHistory &)
 {
     const bool show = !state().showHistory;
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loaded, .showHistory = show}));
+    AddMaintenanceState toggled = stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded);
+    toggled.showHistory = show;
+    emitState(std::move(toggled));
     if (show && !state().maintenanceJobHistory)
         add(LoadMaintenanceJobHistory{0});
 }
@@ -162,7 +150,7 @@ void AddMaintenanceBloc::add(const LoadMaintenanceJobHistory &event)
 
 QCoro::Task<void> AddMaintenanceBloc::onLoadHistory(int requested)
 {
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         if (!state().maintenance)
             throw std::runtime_error("Die Wartung ist noch nicht gespeichert");
@@ -172,15 +160,14 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadHistory(int requested)
         options.showArchived = std::nullopt;
         options.maintenanceId = state().maintenance->maintenanceId;
         const auto [count, jobs] = co_await guard(m_repositories.jobs->queryJobs(QString(), options));
-        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded,
-                                    .documentCount = int(count),
-                                    .offset = offset,
-                                    .maintenanceJobHistory = jobs}));
+        AddMaintenanceState loaded = stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded);
+        loaded.documentCount = int(count);
+        loaded.offset = offset;
+        loaded.maintenanceJobHistory = jobs;
+        emitState(std::move(loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Wartungshistorie "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Laden der Historie (") + text + u')',
-                                    .messageOverride = true}));
+        emitFailure(QStringLiteral("Fehler beim Laden der Historie"), text);
     }
 }
 
@@ -232,7 +219,7 @@ QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
     if (m_saves.isRunning())
         co_return;
     SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         // After the first save of a new contract the state holds it: every later save changes it.
         const bool creating = create && !state().maintenance;
@@ -244,13 +231,15 @@ QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
         else
             stored = co_await guard(m_repositories.maintenances->updateMaintenance(*state().maintenance, record));
         saving.finish();
-        emitState(state().copyWith({.status = AddMaintenanceStatus::saved, .maintenance = stored}));
+        AddMaintenanceState saved = stateWithStatusAndOverride(state(), AddMaintenanceStatus::saved);
+        saved.maintenance = stored;
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         saving.finish();
         const QString text = logError(QStringLiteral("Fehler beim Speichern der Wartung "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
+        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error, text));
     }
 }
 
@@ -261,7 +250,7 @@ void AddMaintenanceBloc::add(const DeleteMaintenance &)
 
 QCoro::Task<void> AddMaintenanceBloc::onDelete()
 {
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         if (!state().maintenance)
             throw std::runtime_error("Es ist keine gespeicherte Wartung geladen");
@@ -269,7 +258,7 @@ QCoro::Task<void> AddMaintenanceBloc::onDelete()
         Q_EMIT deleted();
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Löschen der Wartung "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error, .message = text}));
+        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error, text));
     }
 }
 
@@ -280,21 +269,25 @@ void AddMaintenanceBloc::add(const SendMaintenanceEmail &event)
 
 QCoro::Task<void> AddMaintenanceBloc::onSendEmail(Shop shop)
 {
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         if (!state().maintenance || !state().customer)
             throw std::runtime_error("Wartung und Kunde müssen gespeichert sein");
         Maintenance maintenance = state().maintenance->copyWith(std::optional<std::optional<Device>>(state().device));
         co_await guard(m_reminder(std::move(maintenance), *state().customer, std::move(shop)));
-        emitState(state().copyWith({.status = AddMaintenanceStatus::sendEmail}));
+        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::sendEmail));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Versenden der Wartungs E-Mail "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Versenden der E-Mail (") + text + u')',
-                                    .messageOverride = true}));
+        emitFailure(QStringLiteral("Fehler beim Versenden der E-Mail"), text);
     }
+}
+
+void AddMaintenanceBloc::emitFailure(const QString &what, const QString &text)
+{
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error,
+                                         what + QStringLiteral(" (") + text + u')', true));
 }
 
 void AddMaintenanceBloc::setLabelPrinting(LabelDrawer draw, std::shared_ptr<PdfPrinter> printer)
@@ -310,7 +303,7 @@ void AddMaintenanceBloc::add(const GenerateMaintenanceLable &)
 
 QCoro::Task<void> AddMaintenanceBloc::onLabel()
 {
-    emitState(state().copyWith({.status = AddMaintenanceStatus::loading}));
+    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
     try {
         // The backend offers no label for contracts: the label is drawn here.
         const AddMaintenanceState &current = state();
@@ -327,15 +320,13 @@ QCoro::Task<void> AddMaintenanceBloc::onLabel()
         const QByteArray label = m_drawLabel(contract);
         if (label.isEmpty())
             throw std::runtime_error("Das Etikett konnte nicht gezeichnet werden");
-        emitState(state().copyWith({.status = AddMaintenanceStatus::loaded}));
+        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loaded));
         // The print dialog is modal; the page must not sit under the busy overlay meanwhile.
         const std::shared_ptr<PdfPrinter> printer = m_printer;
         printer->printPdf(label, QStringLiteral("Wartung ") + contract.maintenanceId);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen eines Wartungsetikett "), error);
-        emitState(state().copyWith({.status = AddMaintenanceStatus::error,
-                                    .message = QStringLiteral("Fehler beim Erstellen des Etiketts (") + text + u')',
-                                    .messageOverride = true}));
+        emitFailure(QStringLiteral("Fehler beim Erstellen des Etiketts"), text);
     }
     co_return;
 }

@@ -71,6 +71,8 @@ private:
     QCoro::Task<void> onSendEmail(Shop shop);
     QCoro::Task<void> onLabel();
     Maintenance recordToSave(bool create) const;
+    // A failed step whose message is `what` followed by the failure's text in brackets.
+    void emitFailure(const QString &what, const QString &text);
     void onClose() override;
 
     Repositories m_repositories;

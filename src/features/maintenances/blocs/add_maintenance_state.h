@@ -48,23 +48,6 @@ struct AddMaintenanceState {
 
     bool operator==(const AddMaintenanceState &) const = default;
 
-    struct Changes {
-        std::optional<AddMaintenanceStatus> status{};
-        std::optional<Maintenance> maintenance{};
-        OptionalChange<Customer> customer{};
-        OptionalChange<Device> device{};
-        std::optional<QDateTime> lastMaintenance{};
-        std::optional<QDateTime> nextMaintenance{};
-        std::optional<bool> notifyCustomer{};
-        std::optional<bool> showHistory{};
-        std::optional<int> documentCount{};
-        std::optional<int> offset{};
-        std::optional<QList<Job>> maintenanceJobHistory{};
-        std::optional<QString> message{};
-        bool messageOverride = false; // falls back to false unless given
-    };
-    AddMaintenanceState copyWith(Changes changes) const;
-
     // The first state of an editor for `maintenance` (none: a new contract) or the contract `id`.
     static AddMaintenanceState inital(const std::optional<Maintenance> &maintenance, const std::optional<QString> &id,
                                       const QDateTime &now);

@@ -4,7 +4,7 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "features/scheduled_work/blocs/work_plan_error_text.h"
@@ -34,19 +34,6 @@ template <typename T> QList<T> withDecidedBack(QList<T> items, const T &decided)
 }
 
 } // namespace approvals_detail
-
-ApprovalsState ApprovalsState::copyWith(Changes changes) const
-{
-    ApprovalsState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.vacations, std::move(changes.vacations));
-    replaceIfGiven(next.trackedTimes, std::move(changes.trackedTimes));
-    replaceIfGiven(next.branchNames, std::move(changes.branchNames));
-    replaceIfGiven(next.vacationReviewCount, std::move(changes.vacationReviewCount));
-    replaceIfGiven(next.message, std::move(changes.message));
-    next.actionError = std::move(changes.actionError);
-    return next;
-}
 
 QString approvalsErrorMessage(const std::exception &error)
 {
@@ -85,7 +72,7 @@ void ApprovalsBloc::add(const ReviewTrackedTimeEntry &event)
 
 QCoro::Task<void> ApprovalsBloc::onLoad()
 {
-    emitState(state().copyWith({.status = ApprovalsStatus::loading}));
+    emitState(stateWithStatus(state().next(), ApprovalsStatus::loading));
     try {
         const QList<VacationStatus> vacationStatuses{VacationStatus::requested};
         const QList<TrackedTimeStatus> timeStatuses{TrackedTimeStatus::pending};
@@ -107,40 +94,49 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
             const QString failureSentence = QStringLiteral("Filialen für die Anträge konnten nicht geladen werden ");
             names = co_await guard(loggedBranchNames(load, failureSentence));
         }
-        ApprovalsState::Changes changes{
-            .status = ApprovalsStatus::loaded, .vacations = vacations, .trackedTimes = times};
-        changes.branchNames = std::move(names);
-        emitState(state().copyWith(std::move(changes)));
+        ApprovalsState loaded = stateWithStatus(state().next(), ApprovalsStatus::loaded);
+        loaded.vacations = std::move(vacations);
+        loaded.trackedTimes = std::move(times);
+        if (names)
+            loaded.branchNames = std::move(*names);
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden der Anträge "), error);
-        emitState(state().copyWith({.status = ApprovalsStatus::error, .message = approvalsErrorMessage(error)}));
+        emitState(stateWithStatus(state().next(), ApprovalsStatus::error, approvalsErrorMessage(error)));
     }
 }
 
 QCoro::Task<void> ApprovalsBloc::onReviewVacation(ReviewVacationRequest event)
 {
-    emitState(state().copyWith(
-        {.vacations = approvals_detail::withoutDecided(state().vacations, event.vacation, &Vacation::vacationId)}));
+    ApprovalsState pending = state().next();
+    pending.vacations = approvals_detail::withoutDecided(pending.vacations, event.vacation, &Vacation::vacationId);
+    emitState(std::move(pending));
     try {
         const Vacation vacation = event.vacation;
         const VacationStatus decision = event.approve ? VacationStatus::approved : VacationStatus::rejected;
         co_await guard(m_repository->reviewVacation(vacation, decision));
-        emitState(state().copyWith({.vacationReviewCount = state().vacationReviewCount + 1}));
+        ApprovalsState reviewed = state().next();
+        ++reviewed.vacationReviewCount;
+        emitState(std::move(reviewed));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten des Urlaubsantrags "), error);
-        emitState(state().copyWith({.vacations = approvals_detail::withDecidedBack(state().vacations, event.vacation),
-                                    .actionError = approvalsErrorMessage(error)}));
+        ApprovalsState failed = state().next();
+        failed.vacations = approvals_detail::withDecidedBack(failed.vacations, event.vacation);
+        failed.actionError = approvalsErrorMessage(error);
+        emitState(std::move(failed));
     }
 }
 
 QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry event)
 {
-    emitState(state().copyWith({.trackedTimes = approvals_detail::withoutDecided(
-                                    state().trackedTimes, event.trackedTime, &TrackedTime::trackedTimeId)}));
+    ApprovalsState pending = state().next();
+    pending.trackedTimes =
+        approvals_detail::withoutDecided(pending.trackedTimes, event.trackedTime, &TrackedTime::trackedTimeId);
+    emitState(std::move(pending));
     try {
         const TrackedTime time = event.trackedTime;
         const TrackedTimeStatus decision = event.approve ? TrackedTimeStatus::verified : TrackedTimeStatus::rejected;
@@ -149,9 +145,10 @@ QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry even
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten der Arbeitszeit "), error);
-        emitState(state().copyWith(
-            {.trackedTimes = approvals_detail::withDecidedBack(state().trackedTimes, event.trackedTime),
-             .actionError = approvalsErrorMessage(error)}));
+        ApprovalsState failed = state().next();
+        failed.trackedTimes = approvals_detail::withDecidedBack(failed.trackedTimes, event.trackedTime);
+        failed.actionError = approvalsErrorMessage(error);
+        emitState(std::move(failed));
     }
 }
 

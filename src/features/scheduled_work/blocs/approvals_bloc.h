@@ -30,16 +30,13 @@ struct ApprovalsState {
 
     bool operator==(const ApprovalsState &) const = default;
 
-    struct Changes {
-        std::optional<ApprovalsStatus> status{};
-        std::optional<QList<Vacation>> vacations{};
-        std::optional<QList<TrackedTime>> trackedTimes{};
-        std::optional<std::map<int, QString>> branchNames{};
-        std::optional<int> vacationReviewCount{};
-        std::optional<QString> message{};
-        std::optional<QString> actionError{};
-    };
-    ApprovalsState copyWith(Changes changes) const;
+    // A copy to change and emit: the action error is reported once, so a copy forgets it.
+    ApprovalsState next() const
+    {
+        ApprovalsState copy = *this;
+        copy.actionError.reset();
+        return copy;
+    }
 
     int openCount() const { return int(vacations.size() + trackedTimes.size()); }
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api_repository/api_error.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "features/scheduled_work/blocs/work_plan_error_text.h"
@@ -12,25 +12,6 @@
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
 namespace scheduled_work {
-
-WorkTimesState WorkTimesState::copyWith(Changes changes) const
-{
-    WorkTimesState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.workers, std::move(changes.workers));
-    replaceIfGiven(next.worker, std::move(changes.worker));
-    replaceIfGiven(next.month, std::move(changes.month));
-    replaceIfGiven(next.trackedTimes, std::move(changes.trackedTimes));
-    replaceIfGiven(next.summary, std::move(changes.summary));
-    if (changes.clearSummary)
-        next.summary.reset();
-    replaceIfGiven(next.branchNames, std::move(changes.branchNames));
-    replaceIfGiven(next.deductLegalBreaks, std::move(changes.deductLegalBreaks));
-    replaceIfGiven(next.changeCount, std::move(changes.changeCount));
-    replaceIfGiven(next.message, std::move(changes.message));
-    next.actionError = std::move(changes.actionError);
-    return next;
-}
 
 QDateTime WorkTimesState::firstOfMonth(const QDateTime &date)
 {
@@ -87,7 +68,8 @@ void WorkTimesBloc::add(const WorkTimesWorkersChanged &event)
     std::optional<User> worker = state().worker;
     if (!worker && !event.workers.isEmpty())
         worker = event.workers.first();
-    WorkTimesState next = state().copyWith({.workers = event.workers});
+    WorkTimesState next = state().next();
+    next.workers = event.workers;
     next.worker = worker;
     emitState(next);
     if (worker && state().status == WorkTimesStatus::initial)
@@ -96,15 +78,23 @@ void WorkTimesBloc::add(const WorkTimesWorkersChanged &event)
 
 void WorkTimesBloc::add(const SelectWorkTimesWorker &event)
 {
-    emitState(state().copyWith({.worker = event.worker, .trackedTimes = QList<TrackedTime>(), .clearSummary = true}));
-    add(LoadWorkTimes{});
+    openMonth(event.worker, state().month);
 }
 
 void WorkTimesBloc::add(const ChangeWorkTimesMonth &event)
 {
     const QDate first = state().month.date().addMonths(event.delta);
-    emitState(state().copyWith(
-        {.month = QDateTime(first, QTime(0, 0)), .trackedTimes = QList<TrackedTime>(), .clearSummary = true}));
+    openMonth(state().worker, QDateTime(first, QTime(0, 0)));
+}
+
+void WorkTimesBloc::openMonth(std::optional<User> worker, QDateTime month)
+{
+    WorkTimesState next = state().next();
+    next.worker = std::move(worker);
+    next.month = std::move(month);
+    next.trackedTimes.clear();
+    next.summary.reset();
+    emitState(std::move(next));
     add(LoadWorkTimes{});
 }
 
@@ -144,7 +134,7 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
     const QString email = state().worker->email;
     const QDateTime month = state().month;
     const QDateTime end(month.date().addMonths(1), QTime(0, 0));
-    emitState(state().copyWith({.status = WorkTimesStatus::loading}));
+    emitState(stateWithStatus(state().next(), WorkTimesStatus::loading));
     try {
         auto timesTask = m_repository->queryTrackedTimes(month, end, {}, email);
         const QDate firstDay = month.date();
@@ -159,15 +149,18 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
                          [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
         const std::optional<std::map<int, QString>> names = co_await guard(branchNames(times));
         const bool deduct = co_await guard(deductsLegalBreaksOnce(*m_repository, m_cachedDeduct));
-        WorkTimesState::Changes changes{
-            .status = WorkTimesStatus::loaded, .trackedTimes = times, .summary = summary, .deductLegalBreaks = deduct};
-        changes.branchNames = names;
-        emitState(state().copyWith(std::move(changes)));
+        WorkTimesState loaded = stateWithStatus(state().next(), WorkTimesStatus::loaded);
+        loaded.trackedTimes = std::move(times);
+        loaded.summary = summary;
+        loaded.deductLegalBreaks = deduct;
+        if (names)
+            loaded.branchNames = *names;
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden der Arbeitszeiten "), error);
-        emitState(state().copyWith({.status = WorkTimesStatus::error, .message = workTimesErrorMessage(error)}));
+        emitState(stateWithStatus(state().next(), WorkTimesStatus::error, workTimesErrorMessage(error)));
     }
 }
 
@@ -196,11 +189,16 @@ QCoro::Task<void> WorkTimesBloc::onWrite(std::function<QCoro::Task<void>()> writ
     if (failure) {
         if (reply)
             reply(failure);
-        else if (showUnanswered)
-            emitState(state().copyWith({.actionError = failure}));
+        else if (showUnanswered) {
+            WorkTimesState failed = state().next();
+            failed.actionError = failure;
+            emitState(std::move(failed));
+        }
         co_return;
     }
-    emitState(state().copyWith({.changeCount = state().changeCount + 1}));
+    WorkTimesState changed = state().next();
+    ++changed.changeCount;
+    emitState(std::move(changed));
     if (reply)
         reply(std::nullopt);
     add(LoadWorkTimes{});

@@ -37,21 +37,13 @@ struct WorkTimesState {
 
     bool operator==(const WorkTimesState &) const = default;
 
-    struct Changes {
-        std::optional<WorkTimesStatus> status{};
-        std::optional<QList<User>> workers{};
-        std::optional<User> worker{};
-        std::optional<QDateTime> month{};
-        std::optional<QList<TrackedTime>> trackedTimes{};
-        std::optional<TrackedTimeSummary> summary{};
-        std::optional<std::map<int, QString>> branchNames{};
-        std::optional<bool> deductLegalBreaks{};
-        std::optional<int> changeCount{};
-        std::optional<QString> message{};
-        std::optional<QString> actionError{};
-        bool clearSummary = false;
-    };
-    WorkTimesState copyWith(Changes changes) const;
+    // A copy to change and emit: the action error is reported once, so a copy forgets it.
+    WorkTimesState next() const
+    {
+        WorkTimesState copy = *this;
+        copy.actionError.reset();
+        return copy;
+    }
 
     static QDateTime firstOfMonth(const QDateTime &date);
 };
@@ -104,6 +96,8 @@ public:
 
 private:
     QCoro::Task<void> onLoad();
+    // Shows `worker`'s `month` empty until its load arrives.
+    void openMonth(std::optional<User> worker, QDateTime month);
     // A save or delete. `reply` hears "Abgebrochen" when the holder closes, the failure, or none after a
     // success, which counts as a change and reloads; a failure nobody is replied to goes to actionError
     // when `showUnanswered`.

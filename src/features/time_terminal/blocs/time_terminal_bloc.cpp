@@ -4,7 +4,7 @@
 
 #include "branch_repository/all_branches.h"
 #include "branch_repository/branch_repository.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/json/wire.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
@@ -38,21 +38,6 @@ void writeTerminalBranch(int number)
 }
 
 } // namespace
-
-TimeTerminalState TimeTerminalState::copyWith(Changes changes) const
-{
-    TimeTerminalState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.branches, std::move(changes.branches));
-    next.branch = changes.branch.applyTo(branch);
-    replaceIfGiven(next.employees, std::move(changes.employees));
-    replaceIfGiven(next.pausesEnabled, std::move(changes.pausesEnabled));
-    replaceIfGiven(next.hasExitPin, std::move(changes.hasExitPin));
-    replaceIfGiven(next.lastUpdate, std::move(changes.lastUpdate));
-    replaceIfGiven(next.refreshFailed, std::move(changes.refreshFailed));
-    next.message = std::move(changes.message);
-    return next;
-}
 
 std::optional<int> TimeTerminalState::filterBranchNumber() const
 {
@@ -95,7 +80,7 @@ void TimeTerminalBloc::add(const SelectTimeTerminalBranch &event)
 void TimeTerminalBloc::add(const ChangeTimeTerminalBranch &)
 {
     if (state().branches.size() >= 2)
-        emitState(state().copyWith({.status = TimeTerminalStatus::selectBranch}));
+        emitState(stateWithStatus(state().next(), TimeTerminalStatus::selectBranch));
 }
 
 void TimeTerminalBloc::add(const RefreshTimeTerminalStatus &)
@@ -110,39 +95,43 @@ void TimeTerminalBloc::add(const TimeTerminalEmployeeStamped &event)
         if (employee.email == event.employee.email)
             employee = event.employee;
     }
-    emitState(state().copyWith({.employees = employees}));
+    TimeTerminalState next = state().next();
+    next.employees = std::move(employees);
+    emitState(std::move(next));
     add(RefreshTimeTerminalStatus{});
 }
 
 void TimeTerminalBloc::add(const TimeTerminalExitPinSet &)
 {
-    emitState(state().copyWith({.hasExitPin = true}));
+    TimeTerminalState next = state().next();
+    next.hasExitPin = true;
+    emitState(std::move(next));
 }
 
 QCoro::Task<void> TimeTerminalBloc::loadStatus()
 {
     const std::optional<int> filter = state().filterBranchNumber();
     const TerminalStatus status = co_await guard(m_terminal->getStatus(filter));
-    emitState(state().copyWith({.status = TimeTerminalStatus::loaded,
-                                .employees = status.employees,
-                                .pausesEnabled = status.pausesEnabled,
-                                .hasExitPin = status.hasExitPin,
-                                .lastUpdate = now(),
-                                .refreshFailed = false}));
+    TimeTerminalState loaded = stateWithStatus(state().next(), TimeTerminalStatus::loaded);
+    loaded.employees = status.employees;
+    loaded.pausesEnabled = status.pausesEnabled;
+    loaded.hasExitPin = status.hasExitPin;
+    loaded.lastUpdate = now();
+    loaded.refreshFailed = false;
+    emitState(std::move(loaded));
 }
 
 QCoro::Task<void> TimeTerminalBloc::onLoad()
 {
-    emitState(state().copyWith({.status = TimeTerminalStatus::loading}));
+    emitState(stateWithStatus(state().next(), TimeTerminalStatus::loading));
     try {
         QList<Branch> branches = co_await guard(allBranches(*m_branches));
         std::stable_sort(branches.begin(), branches.end(),
                          [](const Branch &a, const Branch &b) { return a.branchNumber < b.branchNumber; });
         if (branches.size() < 2) {
-            TimeTerminalState::Changes changes{.branches = branches};
-            changes.branch =
-                branches.isEmpty() ? OptionalChange<Branch>(cleared) : OptionalChange<Branch>(branches.first());
-            emitState(state().copyWith(std::move(changes)));
+            const std::optional<Branch> only =
+                branches.isEmpty() ? std::nullopt : std::optional<Branch>(branches.first());
+            showBranches(std::move(branches), only);
             co_await loadStatus();
             co_return;
         }
@@ -155,12 +144,12 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
             }
         }
         if (!stored || (*stored != -1 && !found)) {
-            emitState(state().copyWith({.status = TimeTerminalStatus::selectBranch, .branches = branches}));
+            TimeTerminalState choosing = stateWithStatus(state().next(), TimeTerminalStatus::selectBranch);
+            choosing.branches = std::move(branches);
+            emitState(std::move(choosing));
             co_return;
         }
-        TimeTerminalState::Changes changes{.branches = branches};
-        changes.branch = found ? OptionalChange<Branch>(*found) : OptionalChange<Branch>(cleared);
-        emitState(state().copyWith(std::move(changes)));
+        showBranches(std::move(branches), std::move(found));
         co_await loadStatus();
     } catch (const BlocClosed &) {
         throw;
@@ -172,9 +161,10 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
 QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
 {
     writeTerminalBranch(event.branch ? event.branch->branchNumber : -1);
-    TimeTerminalState::Changes changes{.status = TimeTerminalStatus::loading, .employees = QList<TerminalEmployee>()};
-    changes.branch = event.branch ? OptionalChange<Branch>(*event.branch) : OptionalChange<Branch>(cleared);
-    emitState(state().copyWith(std::move(changes)));
+    TimeTerminalState selected = stateWithStatus(state().next(), TimeTerminalStatus::loading);
+    selected.employees.clear();
+    selected.branch = event.branch;
+    emitState(std::move(selected));
     try {
         co_await loadStatus();
     } catch (const BlocClosed &) {
@@ -187,7 +177,15 @@ QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
 void TimeTerminalBloc::showLoadFailure(const std::exception &error)
 {
     logError(QStringLiteral("Fehler beim Laden des Stempel-Terminals "), error);
-    emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+    emitState(stateWithStatus(state().next(), TimeTerminalStatus::error, terminalLoadFailedText));
+}
+
+void TimeTerminalBloc::showBranches(QList<Branch> branches, std::optional<Branch> branch)
+{
+    TimeTerminalState next = state().next();
+    next.branches = std::move(branches);
+    next.branch = std::move(branch);
+    emitState(std::move(next));
 }
 
 QCoro::Task<void> TimeTerminalBloc::onRefresh()
@@ -203,10 +201,13 @@ QCoro::Task<void> TimeTerminalBloc::onRefresh()
         logger().warning(QStringLiteral("Status des Stempel-Terminals konnte nicht aktualisiert werden ") +
                              wire::what(error),
                          wire::what(error), currentStackTrace());
-        if (state().status == TimeTerminalStatus::loaded)
-            emitState(state().copyWith({.refreshFailed = true}));
-        else
-            emitState(state().copyWith({.status = TimeTerminalStatus::error, .message = terminalLoadFailedText}));
+        if (state().status == TimeTerminalStatus::loaded) {
+            TimeTerminalState next = state().next();
+            next.refreshFailed = true;
+            emitState(std::move(next));
+        } else {
+            emitState(stateWithStatus(state().next(), TimeTerminalStatus::error, terminalLoadFailedText));
+        }
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include "branch_repository/models/branch.h"
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/optional_change.h"
 #include "scheduled_work_repository/models/terminal_records.h"
 
 class ApiTimeTerminalRepository;
@@ -35,18 +34,13 @@ struct TimeTerminalState {
 
     bool operator==(const TimeTerminalState &) const = default;
 
-    struct Changes {
-        std::optional<TimeTerminalStatus> status{};
-        std::optional<QList<Branch>> branches{};
-        OptionalChange<Branch> branch{};
-        std::optional<QList<TerminalEmployee>> employees{};
-        std::optional<bool> pausesEnabled{};
-        std::optional<bool> hasExitPin{};
-        std::optional<QDateTime> lastUpdate{};
-        std::optional<bool> refreshFailed{};
-        std::optional<QString> message{};
-    };
-    TimeTerminalState copyWith(Changes changes) const;
+    // A copy to change and emit: the message belongs to the one step that sets it.
+    TimeTerminalState next() const
+    {
+        TimeTerminalState copy = *this;
+        copy.message.reset();
+        return copy;
+    }
 
     // The branch filter of status requests: only with two or more branches and one chosen.
     std::optional<int> filterBranchNumber() const;
@@ -96,6 +90,8 @@ private:
     QCoro::Task<void> loadStatus();
     // Logs a failed load and shows the terminal's error page.
     void showLoadFailure(const std::exception &error);
+    // The shop's branches with the one whose employees the terminal shows (none: all).
+    void showBranches(QList<Branch> branches, std::optional<Branch> branch);
     QDateTime now() const;
 
     std::shared_ptr<BranchRepository> m_branches;

@@ -4,7 +4,7 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "status_repository/status_repository.h"
@@ -24,25 +24,6 @@ AddWorkerState AddWorkerState::inital(std::optional<Branch> branch, std::optiona
     }
     state.user = std::move(worker);
     return state;
-}
-
-AddWorkerState AddWorkerState::copyWith(Changes changes) const
-{
-    AddWorkerState next = *this;
-    replaceIfGiven(next.status, std::move(changes.status));
-    replaceIfGiven(next.user, std::move(changes.user));
-    replaceIfGiven(next.admin, std::move(changes.admin));
-    next.branch = changes.branch.applyTo(branch);
-    next.image = changes.image.applyTo(image);
-    replaceIfGiven(next.removedImage, std::move(changes.removedImage));
-    replaceIfGiven(next.blockedStatuses, std::move(changes.blockedStatuses));
-    replaceIfGiven(next.statuses, std::move(changes.statuses));
-    replaceIfGiven(next.notificationCategoriesEnabled, std::move(changes.notificationCategoriesEnabled));
-    replaceIfGiven(next.permissionCatalog, std::move(changes.permissionCatalog));
-    replaceIfGiven(next.permissions, std::move(changes.permissions));
-    replaceIfGiven(next.message, std::move(changes.message));
-    next.messageOverride = changes.messageOverride;
-    return next;
 }
 
 QMap<QString, bool> AddWorkerBloc::permissionsToSend(const AddWorkerState &state)
@@ -76,18 +57,20 @@ void AddWorkerBloc::add(const UploadProfilePicture &event)
 
 void AddWorkerBloc::add(const RemoveProfilePicture &)
 {
-    emitState(state().copyWith({.image = cleared, .removedImage = true}));
+    AddWorkerState next = step(state().status);
+    next.image.reset();
+    next.removedImage = true;
+    emitState(std::move(next));
 }
 
 void AddWorkerBloc::add(const DataChanged &event)
 {
-    if (event.admin) {
-        emitState(state().copyWith({.status = AddWorkerStatus::loaded, .admin = *event.admin}));
-        return;
-    }
-    AddWorkerState::Changes changes{.status = AddWorkerStatus::loaded};
-    changes.branch = event.branch ? OptionalChange<Branch>(*event.branch) : OptionalChange<Branch>(cleared);
-    emitState(state().copyWith(std::move(changes)));
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    if (event.admin)
+        next.admin = *event.admin;
+    else
+        next.branch = event.branch;
+    emitState(std::move(next));
 }
 
 void AddWorkerBloc::add(const ToggleBlockedStatus &event)
@@ -98,21 +81,27 @@ void AddWorkerBloc::add(const ToggleBlockedStatus &event)
         blocked.removeAt(index);
     else
         blocked.append(event.status);
-    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .blockedStatuses = blocked}));
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    next.blockedStatuses = std::move(blocked);
+    emitState(std::move(next));
 }
 
 void AddWorkerBloc::add(const ToggleNotificationCategory &event)
 {
     NotificationCategories categories = state().notificationCategoriesEnabled;
     categories[event.category] = !categories.value(event.category, false);
-    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .notificationCategoriesEnabled = categories}));
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    next.notificationCategoriesEnabled = std::move(categories);
+    emitState(std::move(next));
 }
 
 void AddWorkerBloc::add(const TogglePermission &event)
 {
     QMap<QString, bool> permissions = state().permissions;
     permissions[event.key] = !permissions.value(event.key, false);
-    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .permissions = permissions}));
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    next.permissions = std::move(permissions);
+    emitState(std::move(next));
 }
 
 void AddWorkerBloc::add(const EditUser &event)
@@ -144,7 +133,7 @@ void AddWorkerBloc::add(const DeleteUser &event)
 
 QCoro::Task<void> AddWorkerBloc::onLoad()
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     try {
         const QString search;
         const std::optional<int> all;
@@ -158,50 +147,56 @@ QCoro::Task<void> AddWorkerBloc::onLoad()
         } catch (const std::exception &error) {
             logError(QStringLiteral("Fehler beim Laden der Berechtigungen "), error);
         }
-        AddWorkerState withCatalog = state();
-        withCatalog.permissionCatalog = catalog;
         m_statusesLoaded = true;
-        emitState(state().copyWith({.status = AddWorkerStatus::loaded,
-                                    .statuses = statuses,
-                                    .permissionCatalog = catalog,
-                                    .permissions = permissionsToSend(withCatalog)}));
+        AddWorkerState loaded = step(AddWorkerStatus::loaded);
+        loaded.statuses = statuses;
+        loaded.permissionCatalog = catalog;
+        loaded.permissions = permissionsToSend(loaded);
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Status "), error);
-        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
         Q_UNUSED(text);
     }
 }
 
 QCoro::Task<void> AddWorkerBloc::onUpload(QString path)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString text = file.errorString();
         logger().error(text, text, currentStackTrace());
-        emitState(state().copyWith(
-            {.status = AddWorkerStatus::error,
-             .message = QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + QLatin1Char(')'),
-             .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(
+            state(), AddWorkerStatus::error,
+            QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + QLatin1Char(')'), true));
         co_return;
     }
     const QByteArray bytes = file.readAll();
-    emitState(state().copyWith({.status = AddWorkerStatus::loaded, .image = bytes, .removedImage = false}));
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    next.image = bytes;
+    next.removedImage = false;
+    emitState(std::move(next));
 }
 
 AddWorkerState AddWorkerBloc::errorState(const std::exception &error) const
 {
     if (const auto *forbidden = dynamic_cast<const ForbiddenError *>(&error)) {
-        return state().copyWith(
-            {.status = AddWorkerStatus::error,
-             .message = QStringLiteral("Beim Speichern des Mitarbeiters ist ein Fehler aufgetreten: Ihnen fehlt die "
-                                       "Berechtigung dafür (") +
-                        forbidden->errors() + QStringLiteral(")."),
-             .messageOverride = true});
+        return stateWithStatusAndOverride(
+            state(), AddWorkerStatus::error,
+            QStringLiteral("Beim Speichern des Mitarbeiters ist ein Fehler aufgetreten: Ihnen fehlt die "
+                           "Berechtigung dafür (") +
+                forbidden->errors() + QStringLiteral(")."),
+            true);
     }
-    return state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)});
+    return stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error));
+}
+
+AddWorkerState AddWorkerBloc::step(AddWorkerStatus status) const
+{
+    return stateWithStatusAndOverride(state(), status);
 }
 
 User AddWorkerBloc::workerToSave(const User &entered, bool filterBlocked) const
@@ -252,14 +247,16 @@ QCoro::Task<void> AddWorkerBloc::onAdd(AddUser event)
 QCoro::Task<void> AddWorkerBloc::onStoreWorker(StoreWorker store, User entered, bool filterBlocked, QString password,
                                                bool signedInAdmin, QString failureSentence)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     try {
         const User worker = workerToSave(entered, filterBlocked);
         const bool includePermissions = signedInAdmin && !state().permissionCatalog.isEmpty();
         // An empty field leaves the password as it is, so no empty password is ever sent.
         const std::optional<QString> given = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
         const User stored = co_await guard(store(worker, includePermissions, given));
-        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = stored}));
+        AddWorkerState saved = step(AddWorkerStatus::saved);
+        saved.user = stored;
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
@@ -270,7 +267,7 @@ QCoro::Task<void> AddWorkerBloc::onStoreWorker(StoreWorker store, User entered, 
 
 QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     try {
         if (contract.workContractId.isEmpty())
             co_await guard(m_users->createWorkContract(contract));
@@ -278,48 +275,52 @@ QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
             co_await guard(m_users->updateWorkContract(contract));
         const QString email = state().user ? state().user->email : contract.userEmail;
         const User fetched = co_await guard(m_users->getUser(email));
-        emitState(state().copyWith({.status = AddWorkerStatus::saved, .user = fetched}));
+        AddWorkerState saved = step(AddWorkerStatus::saved);
+        saved.user = fetched;
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Speichern eines Vertrags "), error);
-        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
     }
 }
 
 QCoro::Task<void> AddWorkerBloc::onSetPin(std::optional<QString> pin)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     try {
         const QString email = state().user->email;
         const bool hasPin = co_await guard(m_users->setTerminalPin(email, pin));
         User stored = *state().user;
         stored.hasTerminalPin = hasPin;
-        emitState(state().copyWith({.status = AddWorkerStatus::terminalPinSaved, .user = stored}));
+        AddWorkerState saved = step(AddWorkerStatus::terminalPinSaved);
+        saved.user = std::move(stored);
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Speichern des Stempel-PINs "), error);
-        emitState(state().copyWith({.status = AddWorkerStatus::error,
-                                    .message = pin ? QStringLiteral("Der Stempel-PIN konnte nicht gespeichert werden.")
-                                                   : QStringLiteral("Der Stempel-PIN konnte nicht entfernt werden."),
-                                    .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error,
+                                             pin ? QStringLiteral("Der Stempel-PIN konnte nicht gespeichert werden.")
+                                                 : QStringLiteral("Der Stempel-PIN konnte nicht entfernt werden."),
+                                             true));
     }
 }
 
 QCoro::Task<void> AddWorkerBloc::onDelete(User worker)
 {
-    emitState(state().copyWith({.status = AddWorkerStatus::loading}));
+    emitState(step(AddWorkerStatus::loading));
     try {
         co_await guard(m_users->deleteUser(worker));
-        AddWorkerState next = state().copyWith({.status = AddWorkerStatus::loaded});
+        AddWorkerState next = step(AddWorkerStatus::loaded);
         next.deleted = true;
         emitState(next);
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Löschen eines Mitarbeiters "), error);
-        emitState(state().copyWith({.status = AddWorkerStatus::error, .message = wire::what(error)}));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
     }
 }
 

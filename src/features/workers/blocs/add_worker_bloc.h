@@ -12,7 +12,6 @@
 
 #include "branch_repository/models/branch.h"
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/optional_change.h"
 #include "status_repository/models/status.h"
 #include "user_repository/models/user.h"
 #include "user_repository/models/user_permission_definition.h"
@@ -46,23 +45,6 @@ struct AddWorkerState {
     bool operator==(const AddWorkerState &) const = default;
 
     static AddWorkerState inital(std::optional<Branch> branch, std::optional<User> worker);
-
-    struct Changes {
-        std::optional<AddWorkerStatus> status{};
-        std::optional<User> user{};
-        std::optional<bool> admin{};
-        OptionalChange<Branch> branch{};
-        OptionalChange<QByteArray> image{};
-        std::optional<bool> removedImage{};
-        std::optional<QList<Status>> blockedStatuses{};
-        std::optional<QList<Status>> statuses{};
-        std::optional<NotificationCategories> notificationCategoriesEnabled{};
-        std::optional<QList<UserPermissionDefinition>> permissionCatalog{};
-        std::optional<QMap<QString, bool>> permissions{};
-        std::optional<QString> message{};
-        bool messageOverride = false;
-    };
-    AddWorkerState copyWith(Changes changes) const;
 };
 
 struct LoadStatusUser {};
@@ -145,6 +127,8 @@ private:
     QCoro::Task<void> onSetPin(std::optional<QString> pin);
     QCoro::Task<void> onDelete(User worker);
     AddWorkerState errorState(const std::exception &error) const;
+    // The state of a step with `status`; a message override is cleared.
+    AddWorkerState step(AddWorkerStatus status) const;
     User workerToSave(const User &entered, bool filterBlocked) const;
 
     std::shared_ptr<BranchRepository> m_branches;

@@ -1,29 +1,11 @@
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
-
-LetterLogoState LetterLogoState::copyWith(LetterLogoStatus nextStatus, const Changes &changes) const
-{
-    LetterLogoState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.store, changes.store);
-    next.logoFile = changes.logoFile.applyTo(logoFile);
-    next.logoBytes = changes.logoBytes.applyTo(logoBytes);
-    next.pdfFile = changes.pdfFile.applyTo(pdfFile);
-    next.bytes = changes.bytes.applyTo(bytes);
-    next.currentLogoBytes = changes.currentLogoBytes.applyTo(currentLogoBytes);
-    next.currentPdfBytes = changes.currentPdfBytes.applyTo(currentPdfBytes);
-    replaceIfGiven(next.removeOldLogo, changes.removeOldLogo);
-    replaceIfGiven(next.removeOldPdf, changes.removeOldPdf);
-    replaceIfGiven(next.message, changes.message);
-    next.messageOverride = changes.messageOverride;
-    return next;
-}
 
 namespace {
 
@@ -32,11 +14,6 @@ LetterLogoState letterLogoInitial(Shop shop)
     LetterLogoState state;
     state.store = std::move(shop);
     return state;
-}
-
-OptionalChange<QByteArray> letterLogoBytes(const std::optional<QByteArray> &bytes)
-{
-    return OptionalChange<QByteArray>(bytes);
 }
 
 } // namespace
@@ -76,25 +53,27 @@ void LetterLogoBloc::add(const LetterLogoEvent::Load &)
 
 QCoro::Task<void> LetterLogoBloc::onLoad()
 {
-    emitState(state().copyWith(LetterLogoStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::loading));
     const std::optional<ShopFiles> files = state().store.shopFiles;
     try {
         const std::optional<QString> pdfUrl = files ? files->pdfUrl : std::nullopt;
         const std::optional<QString> logoUrl = files ? files->logoUrl : std::nullopt;
         const std::optional<QByteArray> pdf = co_await loadShopFile(pdfUrl);
         const std::optional<QByteArray> logo = co_await loadShopFile(logoUrl);
-        emitState(state().copyWith(LetterLogoStatus::loaded, {.currentLogoBytes = letterLogoBytes(logo),
-                                                              .currentPdfBytes = letterLogoBytes(pdf)}));
+        LetterLogoState loaded = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
+        loaded.currentLogoBytes = logo;
+        loaded.currentPdfBytes = pdf;
+        emitState(std::move(loaded));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Briefpapier / Logo konnte nicht geladen werden "), error);
-        emitState(state().copyWith(
-            LetterLogoStatus::error,
-            {.currentPdfBytes = cleared,
-             .message = QStringLiteral("Briefpapier / Logo konnte nicht geladen werden (") + text + u')',
-             .messageOverride = true}));
-        emitState(state().copyWith(LetterLogoStatus::loaded));
+        LetterLogoState failed = stateWithStatusAndOverride(
+            state(), LetterLogoStatus::error,
+            QStringLiteral("Briefpapier / Logo konnte nicht geladen werden (") + text + u')', true);
+        failed.currentPdfBytes.reset();
+        emitState(std::move(failed));
+        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::loaded));
     }
 }
 
@@ -109,14 +88,16 @@ QCoro::Task<void> LetterLogoBloc::onChangedPdf(QString file)
 {
     try {
         const QByteArray content = co_await guard(m_reader(file));
-        emitState(
-            state().copyWith(LetterLogoStatus::loaded, {.pdfFile = file, .bytes = content, .removeOldPdf = false}));
+        LetterLogoState picked = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
+        picked.pdfFile = file;
+        picked.bytes = content;
+        picked.removeOldPdf = false;
+        emitState(std::move(picked));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         // The previous pick and the stored letterhead stay.
-        emitState(state().copyWith(LetterLogoStatus::error,
-                                   {.message = QString::fromUtf8(error.what()), .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, QString::fromUtf8(error.what()), true));
     }
 }
 
@@ -132,33 +113,46 @@ QCoro::Task<void> LetterLogoBloc::onChangedLogo(QString file)
     try {
         const QByteArray content = co_await guard(m_reader(file));
         const QByteArray shrunk = co_await guard(m_compressor(content));
-        emitState(state().copyWith(LetterLogoStatus::loaded,
-                                   {.logoFile = file, .logoBytes = shrunk, .removeOldLogo = false}));
+        LetterLogoState picked = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
+        picked.logoFile = file;
+        picked.logoBytes = shrunk;
+        picked.removeOldLogo = false;
+        emitState(std::move(picked));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         logger().warning(QStringLiteral("Failed to compress logo"), text, currentStackTrace());
-        emitState(state().copyWith(LetterLogoStatus::error, {.message = text, .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, text, true));
     }
 }
 
 void LetterLogoBloc::add(const LetterLogoEvent::DeleteLogo &)
 {
-    if (!state().logoFile) {
-        emitState(state().copyWith(LetterLogoStatus::loaded, {.currentLogoBytes = cleared, .removeOldLogo = true}));
-        return;
+    // A logo picked here goes first; only then the stored one.
+    LetterLogoState next = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
+    if (!next.logoFile) {
+        next.currentLogoBytes.reset();
+        next.removeOldLogo = true;
+    } else {
+        next.logoFile.reset();
+        next.logoBytes.reset();
     }
-    emitState(state().copyWith(LetterLogoStatus::loaded, {.logoFile = cleared, .logoBytes = cleared}));
+    emitState(std::move(next));
 }
 
 void LetterLogoBloc::add(const LetterLogoEvent::DeletePdf &)
 {
-    if (!state().pdfFile) {
-        emitState(state().copyWith(LetterLogoStatus::loaded, {.currentPdfBytes = cleared, .removeOldPdf = true}));
-        return;
+    // A letterhead picked here goes first; only then the stored one.
+    LetterLogoState next = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
+    if (!next.pdfFile) {
+        next.currentPdfBytes.reset();
+        next.removeOldPdf = true;
+    } else {
+        next.pdfFile.reset();
+        next.bytes.reset();
     }
-    emitState(state().copyWith(LetterLogoStatus::loaded, {.pdfFile = cleared, .bytes = cleared}));
+    emitState(std::move(next));
 }
 
 void LetterLogoBloc::add(const LetterLogoEvent::SaveChanges &)
@@ -171,7 +165,7 @@ void LetterLogoBloc::add(const LetterLogoEvent::SaveChanges &)
 QCoro::Task<void> LetterLogoBloc::onSave()
 {
     SingleRun::Run saving = m_saves.start();
-    emitState(state().copyWith(LetterLogoStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::loading));
     const LetterLogoState start = state();
     const bool removeOldPdf = start.removeOldPdf.value_or(false);
     const bool removeOldLogo = start.removeOldLogo.value_or(false);
@@ -211,7 +205,7 @@ QCoro::Task<void> LetterLogoBloc::onSave()
                 // The picks stay for another try; files already uploaded are not referenced yet.
                 saving.finish();
                 const QString text = logError(QString(), error);
-                emitState(state().copyWith(LetterLogoStatus::error, {.message = text}));
+                emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, text));
                 co_return;
             }
         }
@@ -221,30 +215,28 @@ QCoro::Task<void> LetterLogoBloc::onSave()
         const std::optional<QByteArray> pdfBytes = co_await loadShopFile(pdfUrl);
         const std::optional<QByteArray> logoBytes = co_await loadShopFile(logoUrl);
         saving.finish();
-        LetterLogoState::Changes changes{.store = result,
-                                         .logoFile = cleared,
-                                         .logoBytes = cleared,
-                                         .pdfFile = cleared,
-                                         .bytes = cleared,
-                                         .removeOldLogo = false,
-                                         .removeOldPdf = false};
+        LetterLogoState saved = stateWithStatusAndOverride(state(), LetterLogoStatus::saved);
+        saved.store = result;
+        saved.logoFile.reset();
+        saved.logoBytes.reset();
+        saved.pdfFile.reset();
+        saved.bytes.reset();
+        saved.removeOldLogo = false;
+        saved.removeOldPdf = false;
         if (logoBytes)
-            changes.currentLogoBytes = *logoBytes;
+            saved.currentLogoBytes = *logoBytes;
         if (pdfBytes)
-            changes.currentPdfBytes = *pdfBytes;
-        emitState(state().copyWith(LetterLogoStatus::saved, changes));
+            saved.currentPdfBytes = *pdfBytes;
+        emitState(std::move(saved));
     } catch (const BlocClosed &) {
         throw;
     } catch (const std::exception &error) {
         saving.finish();
-        emitState(state().copyWith(LetterLogoStatus::error,
-                                   {.currentPdfBytes = cleared, .message = QString::fromUtf8(error.what())}));
+        LetterLogoState failed =
+            stateWithStatusAndOverride(state(), LetterLogoStatus::error, QString::fromUtf8(error.what()));
+        failed.currentPdfBytes.reset();
+        emitState(std::move(failed));
     }
-}
-
-LetterLogoState LetterLogoState::copyWith(LetterLogoStatus nextStatus) const
-{
-    return copyWith(nextStatus, Changes{});
 }
 
 } // namespace settings

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
-#include "core/bloc/optional_change.h"
 #include "core/bloc/single_run.h"
 #include "features/settings/general_settings/blocs/settings_file_access.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
@@ -34,22 +33,6 @@ struct LetterLogoState {
     std::optional<bool> removeOldPdf;
     std::optional<QString> message;
     bool messageOverride = false; // the notice shows `message` alone
-
-    struct Changes {
-        std::optional<Shop> store{};
-        OptionalChange<QString> logoFile{};
-        OptionalChange<QByteArray> logoBytes{};
-        OptionalChange<QString> pdfFile{};
-        OptionalChange<QByteArray> bytes{};
-        OptionalChange<QByteArray> currentLogoBytes{};
-        OptionalChange<QByteArray> currentPdfBytes{};
-        std::optional<bool> removeOldLogo{};
-        std::optional<bool> removeOldPdf{};
-        std::optional<QString> message{};
-        bool messageOverride = false; // falls back to false when not given
-    };
-    LetterLogoState copyWith(LetterLogoStatus status, const Changes &changes) const;
-    LetterLogoState copyWith(LetterLogoStatus status) const;
 
     bool operator==(const LetterLogoState &) const = default;
 };

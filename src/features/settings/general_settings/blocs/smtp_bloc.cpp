@@ -1,20 +1,9 @@
 #include "features/settings/general_settings/blocs/smtp_bloc.h"
 
-#include "core/bloc/replace_if_given.h"
+#include "core/bloc/state_with_status.h"
 #include "mail_helpers/smtp_test_mail.h"
 
 namespace settings {
-
-SMTPState SMTPState::copyWith(SMTPStatus nextStatus, const Changes &changes) const
-{
-    SMTPState next = *this;
-    next.status = nextStatus;
-    replaceIfGiven(next.smtp, changes.smtp);
-    replaceIfGiven(next.ssl, changes.ssl);
-    replaceIfGiven(next.message, changes.message);
-    next.messageOverride = changes.messageOverride;
-    return next;
-}
 
 std::optional<int> parseSmtpPort(const QString &text)
 {
@@ -62,7 +51,9 @@ SMTPBloc::SMTPBloc(std::optional<ShopSmtp> smtp, std::shared_ptr<ShopRepository>
 
 void SMTPBloc::add(const SMTPEvent::ChangeSSL &event)
 {
-    emitState(state().copyWith(SMTPStatus::loaded, {.ssl = event.ssl}));
+    SMTPState next = stateWithStatusAndOverride(state(), SMTPStatus::loaded);
+    next.ssl = event.ssl;
+    emitState(std::move(next));
 }
 
 void SMTPBloc::add(const SMTPEvent::TestSMTP &event)
@@ -82,7 +73,7 @@ void SMTPBloc::add(const SMTPEvent::EditSMTP &event)
 QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
 {
     m_testing = true;
-    emitState(state().copyWith(SMTPStatus::loading));
+    emitState(stateWithStatusAndOverride(state(), SMTPStatus::loading));
     const ShopSmtp smtp = event.shop.shopSmtp.value_or(ShopSmtp{});
     try {
         QString senderName = event.senderName;
@@ -94,23 +85,25 @@ QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
         m_testing = false;
         logError(QString(), error);
         // Nothing is stored: only a server that took the test mail is saved.
-        emitState(state().copyWith(SMTPStatus::error, {.message = smtpTestFailedText, .messageOverride = true}));
+        emitState(stateWithStatusAndOverride(state(), SMTPStatus::error, smtpTestFailedText, true));
         co_return;
     }
     m_testing = false;
-    emitState(state().copyWith(SMTPStatus::success));
+    emitState(stateWithStatusAndOverride(state(), SMTPStatus::success));
     add(SMTPEvent::EditSMTP{event.shop});
 }
 
 SMTPState SMTPBloc::withStatus(SMTPStatus status) const
 {
-    return state().copyWith(status);
+    return stateWithStatusAndOverride(state(), status);
 }
 
 SMTPState SMTPBloc::savedState(const Shop &, const Shop &stored) const
 {
     // The backend's record; a removed server comes back as none.
-    return state().copyWith(SMTPStatus::saved, {.smtp = std::make_optional(smtpBlocRecord(stored.shopSmtp))});
+    SMTPState saved = stateWithStatusAndOverride(state(), SMTPStatus::saved);
+    saved.smtp = smtpBlocRecord(stored.shopSmtp);
+    return saved;
 }
 
 } // namespace settings

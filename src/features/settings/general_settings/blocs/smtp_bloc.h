@@ -23,15 +23,6 @@ struct SMTPState {
     // True when `message` is a whole sentence for the user rather than an error's text.
     bool messageOverride = false;
 
-    struct Changes {
-        std::optional<std::optional<ShopSmtp>> smtp{};
-        std::optional<bool> ssl{};
-        std::optional<QString> message{};
-        bool messageOverride = false; // not kept: false unless given
-    };
-    SMTPState copyWith(SMTPStatus status, const Changes &changes) const;
-    SMTPState copyWith(SMTPStatus status) const { return copyWith(status, Changes{}); }
-
     bool operator==(const SMTPState &) const = default;
 };
 
