@@ -137,11 +137,13 @@ private Q_SLOTS:
         editor->pickEndTime(QTime(19, 0));
         grab(editor->window(), u"work_plan_tracked_time_editor"_s);
         QVERIFY(editor->canSave());
+        const qsizetype plansLoaded = harness().backend().requests("GET", u"/scheduled-work"_s).size();
         editor->save();
         QTRY_COMPARE(harness().backend().requests("PUT", u"/tracked-times/"_s + id).size(), 1);
         QVERIFY(!harness().backend().requests("PUT", u"/tracked-times/"_s + id).first().json().contains("status"));
         QTRY_VERIFY(!workPlanTopLevel<EditTrackedTimeDialog>());
-        // The plan reloads the week after the change.
+        // The plan reloads the week after the change (the editor's own reload of the times comes first).
+        QTRY_VERIFY(harness().backend().requests("GET", u"/scheduled-work"_s).size() > plansLoaded);
         QTRY_VERIFY(harness().backend().requests("GET", u"/tracked-times"_s).size() >= 2);
 
         // The next week.
