@@ -2,6 +2,7 @@
 
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
+#include "core/bloc/remove_picked_or_stored_file.h"
 #include "core/bloc/state_with_status.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/read_picked_file.h"
@@ -90,15 +91,8 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
 
 void AddBranchBloc::add(const DeletePdf &)
 {
-    // A file picked here goes first; only then the stored one.
     AddBranchState next = stateWithStatus(state(), AddBranchStatus::loaded);
-    if (!next.pdfFile) {
-        next.currentPdfBytes.reset();
-        next.removeOldPdf = true;
-    } else {
-        next.pdfFile.reset();
-        next.bytes.reset();
-    }
+    removePickedOrStoredFile(next.pdfFile, next.bytes, next.currentPdfBytes, next.removeOldPdf);
     emitState(std::move(next));
 }
 

@@ -1,5 +1,6 @@
 #include "features/settings/general_settings/blocs/letter_logo_bloc.h"
 
+#include "core/bloc/remove_picked_or_stored_file.h"
 #include "core/bloc/state_with_status.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
@@ -129,29 +130,15 @@ QCoro::Task<void> LetterLogoBloc::onChangedLogo(QString file)
 
 void LetterLogoBloc::add(const LetterLogoEvent::DeleteLogo &)
 {
-    // A logo picked here goes first; only then the stored one.
     LetterLogoState next = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
-    if (!next.logoFile) {
-        next.currentLogoBytes.reset();
-        next.removeOldLogo = true;
-    } else {
-        next.logoFile.reset();
-        next.logoBytes.reset();
-    }
+    removePickedOrStoredFile(next.logoFile, next.logoBytes, next.currentLogoBytes, next.removeOldLogo);
     emitState(std::move(next));
 }
 
 void LetterLogoBloc::add(const LetterLogoEvent::DeletePdf &)
 {
-    // A letterhead picked here goes first; only then the stored one.
     LetterLogoState next = stateWithStatusAndOverride(state(), LetterLogoStatus::loaded);
-    if (!next.pdfFile) {
-        next.currentPdfBytes.reset();
-        next.removeOldPdf = true;
-    } else {
-        next.pdfFile.reset();
-        next.bytes.reset();
-    }
+    removePickedOrStoredFile(next.pdfFile, next.bytes, next.currentPdfBytes, next.removeOldPdf);
     emitState(std::move(next));
 }
 
