@@ -283,6 +283,38 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"till_800x720"_s);
     }
 
+    // The work plan's header buttons scroll beside the title rather than widen the window past the
+    // screen; where there is room, they all show.
+    void theWorkPlanHeaderFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("800") << 800;
+        QTest::newRow("1280") << 1280;
+    }
+    void theWorkPlanHeaderFitsTheWindow()
+    {
+        QFETCH(int, width);
+        const QSize screen(width, 720);
+        m_harness->start(screen);
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::scheduledWork), Qt::LeftButton);
+        QAbstractButton *shift = nullptr;
+        QTRY_VERIFY((shift = home->currentPage()
+                                 ? home->currentPage()->findChild<QAbstractButton *>(u"planShiftButton"_s)
+                                 : nullptr));
+        QTRY_VERIFY(shift->isVisible());
+        const QSize minimum = windowMinimum();
+        QVERIFY2(minimum.width() <= width, qPrintable(QString::number(minimum.width())));
+        QCOMPARE(m_harness->view().size(), screen);
+        auto *strip = home->currentPage()->findChild<QScrollArea *>(u"headerButtonsScrollArea"_s);
+        QVERIFY(strip);
+        QVERIFY(strip->isAncestorOf(shift));
+        if (width >= 1280)
+            QVERIFY2(shownWhole(shift), "the whole header shows where there is room");
+        grab(&m_harness->view(), u"work_plan_%1x720"_s.arg(width));
+    }
+
     void theOpeningCountLeavesTheSideBarUsable()
     {
         m_harness->start(QSize(1280, 720));

@@ -1,5 +1,6 @@
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -60,6 +61,47 @@ IconKind scheduledWorkIconKind(int icon)
     }
 }
 
+// A row of buttons that scrolls sideways where the page is narrower than the row.
+class HeaderButtonsStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    // The whole row, not the scroll area's own hint, which stops at a few dozen characters' width: where
+    // the page has room, every button shows.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+
+protected:
+    // A button's text changes the row's width ("Anträge (5 offen)"); the header makes room for it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+// The header's buttons beside the title would make the page as wide as all of them, wider than the
+// page beside the side bar of an 800-pixel window; they scroll instead, as they do under the title of a
+// phone-sized page.
+QScrollArea *headerButtonsStrip(QHBoxLayout *buttons)
+{
+    auto *strip = new HeaderButtonsStrip();
+    strip->setObjectName(QStringLiteral("headerButtonsScrollArea"));
+    strip->setWidgetResizable(true);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->viewport()->setAutoFillBackground(false); // on the page's own background, as beside the title
+    auto *row = new QWidget();
+    row->setObjectName(QStringLiteral("scrollContents")); // see-through, as the style sheet has it
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addStretch();
+    rowLayout->addLayout(buttons);
+    strip->setWidget(row);
+    strip->setFixedHeight(row->sizeHint().height() + 6);
+    return strip;
+}
+
 } // namespace
 
 ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServices services, HomeBloc *home,
@@ -77,20 +119,12 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
 
     QHBoxLayout *titleRow = buildTitleRow(mobile);
     QHBoxLayout *buttons = buildHeaderButtons(admin, mobile);
+    QScrollArea *buttonsStrip = headerButtonsStrip(buttons);
     if (mobile) {
         layout->addLayout(titleRow);
-        auto *scroller = framelessScrollArea(nullptr, QStringLiteral("headerButtonsScrollArea"));
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *row = new QWidget();
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addStretch();
-        rowLayout->addLayout(buttons);
-        scroller->setWidget(row);
-        scroller->setFixedHeight(row->sizeHint().height() + 6);
-        layout->addWidget(scroller);
+        layout->addWidget(buttonsStrip);
     } else {
-        titleRow->addLayout(buttons);
+        titleRow->addWidget(buttonsStrip);
         layout->addLayout(titleRow);
     }
 
