@@ -228,16 +228,17 @@ QWidget *Morvantis::build(RootScreen screen)
         return new SplashScreen(m_services.store, m_authentication);
     case RootScreen::home: {
         m_session = std::make_unique<HomeSession>(m_services, m_authentication);
-        HomeServices services{.api = m_services.api,
-                              .store = m_services.store,
-                              .authentication = m_authentication,
-                              .signIn = m_session->signIn(),
-                              .myUser = m_session->myUser(),
-                              .partner = m_session->partner(),
-                              .home = m_session->home(),
-                              .dialogs = m_services.dialogs,
-                              .files = m_services.files,
-                              .printer = m_services.printer};
+        HomeServices services;
+        static_cast<SessionServices &>(services) = {.api = m_services.api,
+                                                    .store = m_services.store,
+                                                    .myUser = m_session->myUser(),
+                                                    .partner = m_session->partner(),
+                                                    .home = m_session->home(),
+                                                    .dialogs = m_services.dialogs};
+        services.authentication = m_authentication;
+        services.signIn = m_session->signIn();
+        services.files = m_services.files;
+        services.printer = m_services.printer;
         installHomeEntryPoints(services);
         installJobEditorEntryPoint(services);
         return new HomeScreen(services);

@@ -111,20 +111,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SessionServices sessionServicesOf(const HomeServices &services)
-{
-    return {.api = services.api,
-            .store = services.store,
-            .myUser = services.myUser,
-            .partner = services.partner,
-            .home = services.home,
-            .dialogs = services.dialogs};
-}
-
 InvoiceServices invoiceServicesOf(const HomeServices &services)
 {
-    return {sessionServicesOf(services),
-            services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr, services.files};
+    return {services, services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
+            services.files};
 }
 
 TillScreenServices tillScreenServicesOf(const HomeServices &services)
@@ -517,7 +507,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
     case HomeStatus::jobs:
         return buildJobsPage(services);
     case HomeStatus::customers:
-        return buildCustomersPage(sessionServicesOf(services));
+        return buildCustomersPage(services);
     case HomeStatus::cashRegisterClients:
         return buildCashRegisterClientsPage(services.api, tillScreenServicesOf(services));
     case HomeStatus::calendar: {
@@ -567,7 +557,7 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
 
 void installHomeEntryPoints(const HomeServices &services)
 {
-    installCustomerEntryPoints(sessionServicesOf(services));
+    installCustomerEntryPoints(services);
     installPartsEntryPoints(homePartsServices(services));
     installInvoiceEntryPoints(invoiceServicesOf(services));
     installMasterDataEntryPoints(services);
@@ -605,7 +595,7 @@ void installHomeEntryPoints(const HomeServices &services)
 QWidget *buildKioskWithJobPage(const HomeServices &services)
 {
     return buildInternalKioskPage(
-        {services.api, services.store, services.myUser, makeCustomerRepository(sessionServicesOf(services), true)});
+        {services.api, services.store, services.myUser, makeCustomerRepository(services, true)});
 }
 
 QWidget *buildSignatureStationPage(const HomeServices &services)
@@ -637,7 +627,7 @@ QWidget *buildTelevisionPage(const HomeServices &services)
 
 QWidget *buildSelfAddCustomerPage(const HomeServices &services)
 {
-    return customers::buildSelfAddCustomerPage(sessionServicesOf(services));
+    return customers::buildSelfAddCustomerPage(services);
 }
 
 QWidget *buildInvoicePage(const HomeServices &services, const QString &invoiceId)

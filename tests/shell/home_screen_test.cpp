@@ -159,16 +159,15 @@ class HomeScreenTest : public QObject {
 
         m_window = std::make_unique<PageStack>();
         m_window->resize(1280, 800);
-        m_screen = new HomeScreen({.api = api,
-                                   .store = m_store.get(),
-                                   .authentication = m_authentication.get(),
-                                   .signIn = nullptr,
-                                   .myUser = m_myUser.get(),
-                                   .partner = m_partner.get(),
-                                   .home = m_home.get(),
-                                   .dialogs = m_dialogs,
-                                   .files = {}},
-                                  nullptr, std::move(pages));
+        HomeServices services;
+        static_cast<SessionServices &>(services) = {.api = api,
+                                                    .store = m_store.get(),
+                                                    .myUser = m_myUser.get(),
+                                                    .partner = m_partner.get(),
+                                                    .home = m_home.get(),
+                                                    .dialogs = m_dialogs};
+        services.authentication = m_authentication.get();
+        m_screen = new HomeScreen(services, nullptr, std::move(pages));
         m_window->setRoot(m_screen);
         m_window->show();
         QTRY_VERIFY(m_screen->currentPage());

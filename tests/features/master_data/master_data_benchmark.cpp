@@ -140,7 +140,9 @@ private Q_SLOTS:
         m_env->backend().seedMany(QStringLiteral("devices"), devices);
         PageStack window;
         window.resize(1400, 900);
-        auto *page = qobject_cast<CatalogListScreen *>(buildDevicesPage({.api = m_env->api()}));
+        MasterDataServices services;
+        services.api = m_env->api();
+        auto *page = qobject_cast<CatalogListScreen *>(buildDevicesPage(services));
         window.setRoot(page);
         window.show();
         auto *bloc = page->findChild<DeviceBloc *>();

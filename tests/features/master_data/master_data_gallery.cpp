@@ -65,7 +65,9 @@ int masterDataGallery(int argc, char **argv)
         const DemoSignIn demo = seedDemoData(env.backend(), QStringLiteral("Werkstatt!2024"));
         env.signIn(demo.email);
         auto dialogs = std::make_shared<ScriptedDialogService>();
-        const MasterDataServices services{.api = env.api(), .dialogs = dialogs};
+        MasterDataServices services;
+        services.api = env.api();
+        services.dialogs = dialogs;
         const auto loaded = [](QWidget *page) {
             return [page] {
                 const auto holders = page->findChildren<BlocBase *>();

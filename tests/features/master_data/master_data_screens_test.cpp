@@ -68,7 +68,13 @@ class MasterDataScreensTest : public QObject {
     std::shared_ptr<ScriptedDialogService> m_dialogs;
 
     TestBackend &backend() { return m_env->backend(); }
-    MasterDataServices services() { return {.api = m_env->api(), .dialogs = m_dialogs}; }
+    MasterDataServices services()
+    {
+        MasterDataServices services;
+        services.api = m_env->api();
+        services.dialogs = m_dialogs;
+        return services;
+    }
 
 private Q_SLOTS:
     void init()
