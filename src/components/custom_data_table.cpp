@@ -26,6 +26,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/elided_label.h"
+#include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/style.h"
@@ -442,8 +443,10 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
     m_title = new ElidedLabel(m_options.title.value_or(m_options.plural), this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setFont(headingStyle.font(font()));
-    header->addWidget(m_title);
-    header->addStretch();
+    // Stretched, the title gives up its width down to its first letters before the buttons start to scroll.
+    header->addWidget(m_title, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
 
     const auto iconButton = [this](const QString &name, IconKind icon, const QString &tooltip) {
         auto *button = new ContainerIconButton(
@@ -455,20 +458,20 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
     if (m_page.hasCsvExport()) {
         m_exportButton = iconButton(QStringLiteral("exportButton"), IconKind::upload, QStringLiteral("Exportieren"));
         connect(m_exportButton, &ContainerIconButton::clicked, this, [this] { m_page.csvExport(); });
-        header->addWidget(m_exportButton);
+        buttons->addWidget(m_exportButton);
     }
     if (m_page.hasCsvImport()) {
         m_importButton = iconButton(QStringLiteral("importButton"), IconKind::download, QStringLiteral("Importieren"));
         connect(m_importButton, &ContainerIconButton::clicked, this, [this] { m_page.csvImport(); });
-        header->addWidget(m_importButton);
+        buttons->addWidget(m_importButton);
     }
     m_reloadButton = iconButton(QStringLiteral("reloadButton"), IconKind::update, QStringLiteral("Neu laden"));
     connect(m_reloadButton, &ContainerIconButton::clicked, this, &CustomDataTable::reload);
-    header->addWidget(m_reloadButton);
+    buttons->addWidget(m_reloadButton);
 
     m_headerActions = new QHBoxLayout;
     m_headerActions->setSpacing(8);
-    header->addLayout(m_headerActions);
+    buttons->addLayout(m_headerActions);
 
     const QString addLabel = m_options.addText.value_or(m_options.singular) + QStringLiteral(" anlegen");
     if (m_options.narrowLayout) {
@@ -483,7 +486,8 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
         if (m_page.canAdd())
             m_page.addElement(std::nullopt);
     });
-    header->addWidget(m_addButton);
+    buttons->addWidget(m_addButton);
+    header->addWidget(headerButtonsStrip(buttons));
     layout->addLayout(header);
 }
 

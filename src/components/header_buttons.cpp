@@ -1,10 +1,36 @@
 #include "components/header_buttons.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/theme.h"
+
+namespace {
+
+// A row of buttons that scrolls sideways where the page is narrower than the row.
+class HeaderButtonsStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    // The whole row, not the scroll area's own hint, which stops at a few dozen characters' width: where
+    // the page has room, every button shows.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+
+protected:
+    // A button's text changes the row's width ("Anträge (5 offen)"); the header makes room for it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 QToolButton *pageMenuButton(std::function<void()> open)
 {
@@ -56,4 +82,23 @@ ContainerIconButton *smallIconButton(IconKind icon, const QString &tooltip, cons
         .tooltip = tooltip, .icon = icon, .background = background, .small = true, .horizontalPadding = 10});
     button->setObjectName(objectName);
     return button;
+}
+
+QScrollArea *headerButtonsStrip(QHBoxLayout *buttons)
+{
+    auto *strip = new HeaderButtonsStrip();
+    strip->setObjectName(QStringLiteral("headerButtonsScrollArea"));
+    strip->setWidgetResizable(true);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->viewport()->setAutoFillBackground(false); // on the page's own background, as beside the title
+    auto *row = new QWidget();
+    row->setObjectName(QStringLiteral("scrollContents")); // see-through, as the style sheet has it
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addStretch();
+    rowLayout->addLayout(buttons);
+    strip->setWidget(row);
+    strip->setFixedHeight(row->sizeHint().height() + 6);
+    return strip;
 }

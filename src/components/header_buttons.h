@@ -5,6 +5,8 @@
 #include <QColor>
 
 class ContainerIconButton;
+class QHBoxLayout;
+class QScrollArea;
 class QString;
 class QToolButton;
 class QWidget;
@@ -28,3 +30,9 @@ QToolButton *reloadToolButton(const QColor &iconColor);
 // (invalid: the primary colour). Headers and list cards use it.
 ContainerIconButton *smallIconButton(IconKind icon, const QString &tooltip, const QString &objectName,
                                      const QColor &background = QColor());
+
+// The header's `buttons` in a strip ("headerButtonsScrollArea") that scrolls sideways where the page is
+// narrower than they are and shows them all where there is room. Beside a title, a row of buttons
+// would otherwise make the page as wide as all of them, wider than the page beside the side bar of an
+// 800-pixel window.
+QScrollArea *headerButtonsStrip(QHBoxLayout *buttons);

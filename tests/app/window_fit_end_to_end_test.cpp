@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "app_test_support.h"
@@ -135,17 +136,24 @@ private Q_SLOTS:
         programTillEnvironment() = PosBlocEnvironment{};
     }
 
-    void everySideBarPageFitsA1280By720Window_data()
+    // At 800 wide every page but the till fits too: the till grows the window to its least width, as
+    // theTillButtonsKeepTheirLabelsInANarrowWindow shows.
+    void everySideBarPageFitsTheWindow_data()
     {
+        QTest::addColumn<int>("width");
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        for (const int width : {1280, 800}) {
+            QTest::addRow("%dx720 light", width) << width << false;
+            QTest::addRow("%dx720 dark", width) << width << true;
+        }
     }
 
-    void everySideBarPageFitsA1280By720Window()
+    void everySideBarPageFitsTheWindow()
     {
+        QFETCH(int, width);
         QFETCH(bool, dark);
-        const QSize screen(1280, 720);
+        const QSize screen(width, 720);
+        const bool wide = width >= 1280;
         m_harness->start(screen);
         if (dark)
             m_harness->app().store().add(ChangeLightness{true});
@@ -163,6 +171,8 @@ private Q_SLOTS:
         std::optional<HomeStatus> shown = HomeStatus::dashboard;
         QSize jobsMinimum;
         for (const HomeStatus page : pages) {
+            if (page == HomeStatus::pos && !wide)
+                continue;
             const QString name = sideBarButton(home, page)->entry().text;
             const QPointer<QWidget> before = home->currentPage();
             QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
@@ -179,9 +189,18 @@ private Q_SLOTS:
             QVERIFY2(minimum.width() <= screen.width() && minimum.height() <= screen.height(),
                      qPrintable(u"%1: %2×%3"_s.arg(name).arg(minimum.width()).arg(minimum.height())));
             QCOMPARE(m_harness->view().size(), screen);
+            // Header buttons scroll only where the page lacks the room for them.
+            if (wide && home->currentPage()) {
+                for (const QScrollArea *strip :
+                     home->currentPage()->findChildren<QScrollArea *>(u"headerButtonsScrollArea"_s))
+                    QTRY_VERIFY2(strip->horizontalScrollBar()->maximum() == 0, qPrintable(name));
+            }
             if (page == HomeStatus::jobs)
                 jobsMinimum = minimum;
         }
+
+        if (!wide)
+            return;
 
         // The till's columns share the width: the positions and the sum are shown whole, the catalogue
         // takes what is left.

@@ -1,7 +1,6 @@
 // The week view's gestures and week changes, the listener that opens the dialogs, and the two
 // dialogs' time rules and saves, on a holder over an in-memory calendar.
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
@@ -19,6 +18,7 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/thread_cpu_clock.h"
 
 using namespace calendar;
 
@@ -372,15 +372,16 @@ private Q_SLOTS:
         view->resize(1400, 900);
         QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
         view->render(&image); // warm the caches
-        QElapsedTimer timer;
+        // The thread's CPU time: the wall clock of a machine busy with other work also counts the waits
+        // for a core.
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 5; ++run) {
-            timer.start();
+            const qint64 started = threadCpuMicroseconds();
             view->render(&image);
-            best = std::min(best, timer.nsecsElapsed());
+            best = std::min(best, threadCpuMicroseconds() - started);
         }
-        qInfo("300 entries painted in %.2f ms", best / 1e6);
-        QVERIFY2(best < 16'000'000, qPrintable(QString::number(best / 1e6)));
+        qInfo("300 entries painted in %.2f ms", best / 1e3);
+        QVERIFY2(best < 16'000, qPrintable(QString::number(best / 1e3)));
     }
 };
 

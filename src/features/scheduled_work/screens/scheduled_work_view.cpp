@@ -1,6 +1,5 @@
 #include "features/scheduled_work/screens/scheduled_work_view.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -59,47 +58,6 @@ IconKind scheduledWorkIconKind(int icon)
     default:
         return IconKind::people;
     }
-}
-
-// A row of buttons that scrolls sideways where the page is narrower than the row.
-class HeaderButtonsStrip : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-    // The whole row, not the scroll area's own hint, which stops at a few dozen characters' width: where
-    // the page has room, every button shows.
-    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
-
-protected:
-    // A button's text changes the row's width ("Anträge (5 offen)"); the header makes room for it.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
-
-// The header's buttons beside the title would make the page as wide as all of them, wider than the
-// page beside the side bar of an 800-pixel window; they scroll instead, as they do under the title of a
-// phone-sized page.
-QScrollArea *headerButtonsStrip(QHBoxLayout *buttons)
-{
-    auto *strip = new HeaderButtonsStrip();
-    strip->setObjectName(QStringLiteral("headerButtonsScrollArea"));
-    strip->setWidgetResizable(true);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->viewport()->setAutoFillBackground(false); // on the page's own background, as beside the title
-    auto *row = new QWidget();
-    row->setObjectName(QStringLiteral("scrollContents")); // see-through, as the style sheet has it
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addStretch();
-    rowLayout->addLayout(buttons);
-    strip->setWidget(row);
-    strip->setFixedHeight(row->sizeHint().height() + 6);
-    return strip;
 }
 
 } // namespace
