@@ -22,6 +22,17 @@ void deleteLayoutItems(QLayout *layout)
     }
 }
 
+void hideLayoutItems(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content)
 {
     discardFromLayout(layout, content);

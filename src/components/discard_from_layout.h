@@ -13,6 +13,10 @@ void discardFromLayout(QLayout *layout, QWidget *&widget);
 // defers the deletion instead.
 void deleteLayoutItems(QLayout *layout);
 
+// Empties `layout` for rows that may be in the middle of reporting a click: each widget is hidden at
+// once and deleted once control returns to the event loop.
+void hideLayoutItems(QLayout *layout);
+
 // Discards `content` from `layout` as discardFromLayout does and puts a new empty widget in its place,
 // whose column (no margins) it returns; the caller adds the new content to the layout.
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content);

@@ -138,6 +138,13 @@ QWidget *pushedPlaceholder(const QString &title)
     return new PlaceholderPage(title, PlaceholderPage::Kind::pushedPage);
 }
 
+// The page's back arrow returns to the settings menu.
+template <typename Page> void backToSettingsMenu(Page *page, const HomeServices &services)
+{
+    QObject::connect(page, &Page::settingsRequested, page,
+                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+}
+
 MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
 {
     MaintenanceRouteRequest request;
@@ -162,8 +169,7 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
         },
         user && user->admin, services.store->state().mobileMode);
     bloc->setParent(page);
-    QObject::connect(page, &MaintenancesScreen::settingsRequested, page,
-                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    backToSettingsMenu(page, services);
     bloc->add(LoadMaintenance{});
     bloc->add(MaintenanceSubscribe{});
     return page;
@@ -179,16 +185,14 @@ QWidget *homeLoanersPage(const HomeServices &services)
                             .narrow = services.store->state().mobileMode};
     QWidget *page = buildLoanersPage(loaners);
     if (auto *list = qobject_cast<LoanersScreen *>(page))
-        QObject::connect(list, &LoanersScreen::settingsRequested, list,
-                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+        backToSettingsMenu(list, services);
     return page;
 }
 
 QWidget *homeOffersPage(const HomeServices &services)
 {
     OffersScreen *page = buildOffersPage(services.api, services.dialogs);
-    QObject::connect(page, &OffersScreen::settingsRequested, page,
-                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    backToSettingsMenu(page, services);
     return page;
 }
 
@@ -222,8 +226,7 @@ QWidget *homeBranchesPage(const HomeServices &services)
         },
         user ? user->branchNumber : std::nullopt, services.store->state().mobileMode);
     bloc->setParent(page);
-    QObject::connect(page, &BranchesScreen::settingsRequested, page,
-                     [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    backToSettingsMenu(page, services);
     bloc->add(LoadBranch{});
     bloc->add(BranchSubscribe{});
     return page;
@@ -241,8 +244,7 @@ QWidget *homeWorkersPage(const HomeServices &services)
 {
     QWidget *page = buildWorkersPage(homeWorkersServices(services));
     if (auto *screen = qobject_cast<WorkersScreen *>(page))
-        QObject::connect(screen, &WorkersScreen::settingsRequested, page,
-                         [home = services.home] { home->add(HomeChangeMenu{.status = HomeStatus::settings}); });
+        backToSettingsMenu(screen, services);
     return page;
 }
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/discard_from_layout.h"
 #include "components/theme.h"
 #include "shell/home_icons.h"
 
@@ -245,10 +246,7 @@ void VersionOverlay::rebuild()
     m_warningText->setFixedWidth(textColumnWidth());
     m_warningText->setStyleSheet(QStringLiteral("color: %1;").arg(reducedGrey.name()));
 
-    while (QLayoutItem *item = m_notesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_notesLayout);
     for (const VersionInfo &info : shown.infos)
         m_notesLayout->addWidget(noteRow(info, m_notes));
     placePanel();

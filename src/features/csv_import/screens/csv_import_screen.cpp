@@ -17,6 +17,7 @@
 #include "components/editor_page.h"
 #include "components/file_choice_row.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -120,11 +121,7 @@ void CsvImportScreen::confirmImport()
 
 void CsvImportScreen::renderAssignment()
 {
-    while (QLayoutItem *item = m_attributeCards->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_attributeCards);
     const CsvImportState &state = m_bloc.state();
     const QStringList columns = state.csvColumns.value_or(QStringList{});
     for (int index = 0; index < state.csvImportAttributes.size(); ++index) {

@@ -105,19 +105,8 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
     buildHistory(form());
     form()->addStretch();
 
-    if (m_options.prefillCustomer) {
-        const Customer &prefill = *m_options.prefillCustomer;
-        m_firstName->setText(prefill.firstName);
-        m_lastName->setText(prefill.lastName);
-        m_street->setText(prefill.street);
-        m_plz->setText(prefill.plz);
-        m_city->setText(prefill.city);
-        m_email->setText(prefill.email);
-        m_telephone->setText(prefill.telephone);
-        m_taxNumber->setText(prefill.taxNumber.value_or(QString()));
-        m_idType->setText(prefill.idType.value_or(QString()));
-        m_idNumber->setText(prefill.idNumber.value_or(QString()));
-    }
+    if (m_options.prefillCustomer)
+        showTexts(*m_options.prefillCustomer, false);
     if (m_bloc.state().customer)
         fillForm(*m_bloc.state().customer);
     else
@@ -278,25 +267,24 @@ void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
     second->setContentsMargins(0, 20, 0, 0);
     const bool grey = reducedColour(m_services);
     const QColor disabled = themeColors().disabled;
-    m_b2bButton = new ContainerIconButton(
-        {.icon = IconKind::store, .background = grey ? disabled : QColor(0x43, 0xa0, 0x47)}, m_secondRow);
-    m_b2bButton->setObjectName(QStringLiteral("b2bButton"));
-    connect(m_b2bButton, &ContainerIconButton::clicked, this, [this] { openB2bDialog(); });
-    second->addWidget(m_b2bButton);
-    m_parentsButton = new ContainerIconButton({.text = QStringLiteral("Übergeordnete Kunden zuordnen"),
-                                               .icon = IconKind::people,
-                                               .background = grey ? disabled : QColor(0x1e, 0x88, 0xe5)},
-                                              m_secondRow);
-    m_parentsButton->setObjectName(QStringLiteral("parentsButton"));
-    connect(m_parentsButton, &ContainerIconButton::clicked, this, [this] { openParentsDialog(); });
-    second->addWidget(m_parentsButton);
-    m_appointmentButton = new ContainerIconButton({.text = QStringLiteral("Termin erstellen"),
-                                                   .icon = IconKind::calendar,
-                                                   .background = grey ? disabled : QColor(0xff, 0xa0, 0x00)},
-                                                  m_secondRow);
-    m_appointmentButton->setObjectName(QStringLiteral("appointmentButton"));
-    connect(m_appointmentButton, &ContainerIconButton::clicked, this, [this] { openCalendar(); });
-    second->addWidget(m_appointmentButton);
+    // A coloured action (grey while the shop's plan greys them) that opens `open`.
+    const auto addAction = [this, second, grey, disabled](const QString &text, IconKind icon, const QColor &color,
+                                                          const QString &name,
+                                                          QCoro::Task<void> (AddCustomerScreen::*open)()) {
+        auto *button =
+            new ContainerIconButton({.text = text, .icon = icon, .background = grey ? disabled : color}, m_secondRow);
+        button->setObjectName(name);
+        connect(button, &ContainerIconButton::clicked, this, [this, open] { (this->*open)(); });
+        second->addWidget(button);
+        return button;
+    };
+    m_b2bButton = addAction(QString(), IconKind::store, QColor(0x43, 0xa0, 0x47), QStringLiteral("b2bButton"),
+                            &AddCustomerScreen::openB2bDialog);
+    m_parentsButton =
+        addAction(QStringLiteral("Übergeordnete Kunden zuordnen"), IconKind::people, QColor(0x1e, 0x88, 0xe5),
+                  QStringLiteral("parentsButton"), &AddCustomerScreen::openParentsDialog);
+    m_appointmentButton = addAction(QStringLiteral("Termin erstellen"), IconKind::calendar, QColor(0xff, 0xa0, 0x00),
+                                    QStringLiteral("appointmentButton"), &AddCustomerScreen::openCalendar);
     layout->addWidget(m_secondRow);
 
     m_openInLexwareButton = lexwarePictureButton(m_form, QStringLiteral("mit Lexware Office öffnen"));
@@ -352,22 +340,37 @@ void AddCustomerScreen::buildHistory(QVBoxLayout *layout)
 
 void AddCustomerScreen::fillForm(const Customer &customer)
 {
-    m_customerNumber->setText(customer.customerNumber.value_or(QString()));
-    m_salutation->setText(customer.salutation);
     m_title = customer.title;
-    m_firstName->setText(customer.firstName);
-    m_lastName->setText(customer.lastName);
-    m_firm->setText(customer.firm.value_or(QString()));
-    m_street->setText(customer.street);
-    m_plz->setText(customer.plz);
-    m_city->setText(customer.city);
-    m_email->setText(customer.email);
-    m_mobile->setText(customer.mobile);
-    m_telephone->setText(customer.telephone);
-    m_taxNumber->setText(customer.taxNumber.value_or(QString()));
-    m_notes->setText(customer.notice.value_or(QString()));
-    m_idType->setText(customer.idType.value_or(QString()));
-    m_idNumber->setText(customer.idNumber.value_or(QString()));
+    showTexts(customer, true);
+}
+
+void AddCustomerScreen::showTexts(const Customer &customer, bool whole)
+{
+    const struct {
+        CustomTextField *AddCustomerScreen::*field;
+        QString text;
+        bool prefilled;
+    } texts[] = {
+        {&AddCustomerScreen::m_customerNumber, customer.customerNumber.value_or(QString()), false},
+        {&AddCustomerScreen::m_salutation, customer.salutation, false},
+        {&AddCustomerScreen::m_firstName, customer.firstName, true},
+        {&AddCustomerScreen::m_lastName, customer.lastName, true},
+        {&AddCustomerScreen::m_firm, customer.firm.value_or(QString()), false},
+        {&AddCustomerScreen::m_street, customer.street, true},
+        {&AddCustomerScreen::m_plz, customer.plz, true},
+        {&AddCustomerScreen::m_city, customer.city, true},
+        {&AddCustomerScreen::m_email, customer.email, true},
+        {&AddCustomerScreen::m_mobile, customer.mobile, false},
+        {&AddCustomerScreen::m_telephone, customer.telephone, true},
+        {&AddCustomerScreen::m_taxNumber, customer.taxNumber.value_or(QString()), true},
+        {&AddCustomerScreen::m_notes, customer.notice.value_or(QString()), false},
+        {&AddCustomerScreen::m_idType, customer.idType.value_or(QString()), true},
+        {&AddCustomerScreen::m_idNumber, customer.idNumber.value_or(QString()), true},
+    };
+    for (const auto &text : texts) {
+        if (whole || text.prefilled)
+            (this->*text.field)->setText(text.text);
+    }
 }
 
 Customer AddCustomerScreen::customerFromForm() const

@@ -66,6 +66,9 @@ private:
                               int keyboard = 0);
     QString term(const QString &german) const;
     void fillForm(const Customer &customer);
+    // The customer's texts in the fields; `whole` false (a prefill) leaves the number, salutation,
+    // firm, mobile number and notes as they are.
+    void showTexts(const Customer &customer, bool whole);
     void onState();
     void updateVisibility();
     void rebuildHistory();

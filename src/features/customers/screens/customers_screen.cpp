@@ -99,20 +99,24 @@ CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, 
 
 void CustomersScreen::addFilters()
 {
-    m_b2bFilter = new ContainerIconButton({.tooltip = QStringLiteral("Nur B2B Kunden\nanzeigen"),
-                                           .icon = IconKind::store,
-                                           .verticalPadding = 8,
-                                           .horizontalPadding = 10});
-    m_b2bFilter->setObjectName(QStringLiteral("onlyB2bFilterButton"));
-    connect(m_b2bFilter, &ContainerIconButton::clicked, this,
-            [this] { bloc().add(LoadCustomer{.onlyB2b = !bloc().state().onlyB2b}); });
-    m_supplierFilter = new ContainerIconButton({.tooltip = QStringLiteral("Lieferanten\nanzeigen"),
-                                                .icon = IconKind::inventory,
-                                                .verticalPadding = 8,
-                                                .horizontalPadding = 10});
-    m_supplierFilter->setObjectName(QStringLiteral("supplierFilterButton"));
-    connect(m_supplierFilter, &ContainerIconButton::clicked, this,
-            [this] { bloc().add(LoadCustomer{.showSupplier = !bloc().state().showSupplier}); });
+    // Pressing a filter reloads the list with its flag of the state flipped.
+    const auto addFilter = [this](const QString &tooltip, IconKind icon, const QString &name, bool CustomerState::*flag,
+                                  std::optional<bool> LoadCustomer::*load) {
+        auto *button =
+            new ContainerIconButton({.tooltip = tooltip, .icon = icon, .verticalPadding = 8, .horizontalPadding = 10});
+        button->setObjectName(name);
+        connect(button, &ContainerIconButton::clicked, this, [this, flag, load] {
+            LoadCustomer reload;
+            reload.*load = !(bloc().state().*flag);
+            bloc().add(reload);
+        });
+        return button;
+    };
+    m_b2bFilter = addFilter(QStringLiteral("Nur B2B Kunden\nanzeigen"), IconKind::store,
+                            QStringLiteral("onlyB2bFilterButton"), &CustomerState::onlyB2b, &LoadCustomer::onlyB2b);
+    m_supplierFilter =
+        addFilter(QStringLiteral("Lieferanten\nanzeigen"), IconKind::inventory, QStringLiteral("supplierFilterButton"),
+                  &CustomerState::showSupplier, &LoadCustomer::showSupplier);
     table()->addFilterWidget(m_b2bFilter);
     table()->addFilterWidget(m_supplierFilter);
 }

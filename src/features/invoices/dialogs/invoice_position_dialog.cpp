@@ -260,18 +260,21 @@ void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
     const double given = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
     const double b2bNet = m_position ? m_position->priceB2bNet : 0;
     const double b2cGross = m_position ? m_position->priceB2cGross : 0;
-    auto *netRow = new QHBoxLayout;
-    m_b2bNet = positionDialogAmountField(QStringLiteral("B2B (Netto)"), QStringLiteral("b2bNetField"), m_free);
-    m_b2cNet = positionDialogAmountField(QStringLiteral("B2C (Netto)"), QStringLiteral("b2cNetField"), m_free);
-    netRow->addWidget(m_b2bNet);
-    netRow->addWidget(m_b2cNet);
-    layout->addLayout(netRow);
-    auto *grossRow = new QHBoxLayout;
-    m_b2bGross = positionDialogAmountField(QStringLiteral("B2B (Brutto)"), QStringLiteral("b2bGrossField"), m_free);
-    m_b2cGross = positionDialogAmountField(QStringLiteral("B2C (Brutto)"), QStringLiteral("b2cGrossField"), m_free);
-    grossRow->addWidget(m_b2bGross);
-    grossRow->addWidget(m_b2cGross);
-    layout->addLayout(grossRow);
+    // The B2B and the B2C price of one kind side by side, labelled "B2B (<kind>)" and named
+    // "b2b<Name>Field".
+    const auto addPriceRow = [this, layout](const QString &kind, const QString &name, CustomTextField *&b2b,
+                                            CustomTextField *&b2c) {
+        auto *row = new QHBoxLayout;
+        b2b = positionDialogAmountField(QStringLiteral("B2B (%1)").arg(kind), QStringLiteral("b2b%1Field").arg(name),
+                                        m_free);
+        b2c = positionDialogAmountField(QStringLiteral("B2C (%1)").arg(kind), QStringLiteral("b2c%1Field").arg(name),
+                                        m_free);
+        row->addWidget(b2b);
+        row->addWidget(b2c);
+        layout->addLayout(row);
+    };
+    addPriceRow(QStringLiteral("Netto"), QStringLiteral("Net"), m_b2bNet, m_b2cNet);
+    addPriceRow(QStringLiteral("Brutto"), QStringLiteral("Gross"), m_b2bGross, m_b2cGross);
     m_b2bNet->setText(formatDecimal(b2bNet));
     m_b2bGross->setText(formatDecimal(grossOf(b2bNet, given)));
     m_b2cNet->setText(formatDecimal(netOf(b2cGross, given)));

@@ -180,28 +180,28 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
     connect(m_b2c, &QRadioButton::clicked, this, [choose] { choose(false); });
     connect(m_b2b, &QRadioButton::clicked, this, [choose] { choose(true); });
 
-    m_vatId = new CustomTextField({.label = QStringLiteral("Steuer-ID")}, m_form);
-    m_vatId->setObjectName(QStringLiteral("vatIdField"));
-    ::bindText(m_vatId, m_bloc.state().controllers.vatId.get());
+    const AddInvoiceControllers &controllers = m_bloc.state().controllers;
+    m_vatId = makeField({.label = QStringLiteral("Steuer-ID"),
+                         .objectName = QStringLiteral("vatIdField"),
+                         .binding = controllers.vatId.get()},
+                        m_form);
     layout->addWidget(m_vatId);
 
     buildDateRows(layout);
 
-    m_header = new CustomTextField({.label = QStringLiteral("Einleitung"),
-                                    .keyboardType = CustomKeyboardType::multiline,
-                                    .description = QStringLiteral("wird über den Positionen angezeigt")},
-                                   m_form);
-    m_header->setObjectName(QStringLiteral("headerField"));
-    ::bindText(m_header, m_bloc.state().controllers.header.get());
-    layout->addWidget(m_header);
-    m_footer = new CustomTextField(
-        {.label = QStringLiteral("Freitext"),
-         .keyboardType = CustomKeyboardType::multiline,
-         .description = QStringLiteral("bei einem leeren Feld wird die lexoffice Einstellung übernommen")},
-        m_form);
-    m_footer->setObjectName(QStringLiteral("footerField"));
-    ::bindText(m_footer, m_bloc.state().controllers.footer.get());
-    layout->addWidget(m_footer);
+    addFields(layout,
+              {{.label = QStringLiteral("Einleitung"),
+                .objectName = QStringLiteral("headerField"),
+                .keep = &m_header,
+                .keyboard = CustomKeyboardType::multiline,
+                .description = QStringLiteral("wird über den Positionen angezeigt"),
+                .binding = controllers.header.get()},
+               {.label = QStringLiteral("Freitext"),
+                .objectName = QStringLiteral("footerField"),
+                .keep = &m_footer,
+                .keyboard = CustomKeyboardType::multiline,
+                .description = QStringLiteral("bei einem leeren Feld wird die lexoffice Einstellung übernommen"),
+                .binding = controllers.footer.get()}});
 
     m_positions = new InvoicePositionsView(m_form);
     connect(m_positions, &InvoicePositionsView::editRequested, this,
@@ -286,37 +286,33 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
 
 void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
 {
-    const auto calendarButton = [this](const QString &name) {
-        auto *button = new QToolButton(m_form);
-        button->setObjectName(name);
+    // The calendar button with the date's title and its value beside it, named "<name>Button" and
+    // "<name>Label"; `delivery` picks the delivery date.
+    const auto addDateRow = [this](const QString &title, const QString &name, bool delivery, QToolButton *&button,
+                                   QLabel *&value) {
+        auto *row = new QHBoxLayout;
+        button = new QToolButton(m_form);
+        button->setObjectName(name + QStringLiteral("Button"));
         button->setAutoRaise(true);
         button->setIconSize(QSize(26, 26));
-        return button;
+        connect(button, &QToolButton::clicked, this, [this, delivery] { invoiceLaunch(pickDate(delivery), this); });
+        row->addWidget(button);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(boldLabel(title, m_form));
+        value = new QLabel(m_form);
+        value->setObjectName(name + QStringLiteral("Label"));
+        texts->addWidget(value);
+        row->addLayout(texts);
+        return row;
     };
-    auto *dateRow = new QHBoxLayout;
-    m_dateButton = calendarButton(QStringLiteral("invoiceDateButton"));
-    connect(m_dateButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(false), this); });
-    dateRow->addWidget(m_dateButton);
-    auto *dateTexts = new QVBoxLayout;
-    dateTexts->addWidget(boldLabel(QStringLiteral("Rechnungsdatum"), m_form));
-    m_dateLabel = new QLabel(m_form);
-    m_dateLabel->setObjectName(QStringLiteral("invoiceDateLabel"));
-    dateTexts->addWidget(m_dateLabel);
-    dateRow->addLayout(dateTexts);
+    QHBoxLayout *dateRow =
+        addDateRow(QStringLiteral("Rechnungsdatum"), QStringLiteral("invoiceDate"), false, m_dateButton, m_dateLabel);
     dateRow->addStretch();
     layout->addSpacing(10);
     layout->addLayout(dateRow);
 
-    auto *deliveryRow = new QHBoxLayout;
-    m_deliveryButton = calendarButton(QStringLiteral("deliveryDateButton"));
-    connect(m_deliveryButton, &QToolButton::clicked, this, [this] { invoiceLaunch(pickDate(true), this); });
-    deliveryRow->addWidget(m_deliveryButton);
-    auto *deliveryTexts = new QVBoxLayout;
-    deliveryTexts->addWidget(boldLabel(QStringLiteral("Lieferdatum"), m_form));
-    m_deliveryLabel = new QLabel(m_form);
-    m_deliveryLabel->setObjectName(QStringLiteral("deliveryDateLabel"));
-    deliveryTexts->addWidget(m_deliveryLabel);
-    deliveryRow->addLayout(deliveryTexts);
+    QHBoxLayout *deliveryRow = addDateRow(QStringLiteral("Lieferdatum"), QStringLiteral("deliveryDate"), true,
+                                          m_deliveryButton, m_deliveryLabel);
     m_deliverySwitch = new QCheckBox(m_form);
     m_deliverySwitch->setObjectName(QStringLiteral("deliveryDateSwitch"));
     connect(m_deliverySwitch, &QCheckBox::clicked, this, [this](bool on) {
@@ -353,31 +349,24 @@ void AddInvoiceScreen::buildButtons(QVBoxLayout *layout)
     m_actionRow = new QWidget(m_form);
     auto *row = new QHBoxLayout(m_actionRow);
     row->setContentsMargins(0, 10, 0, 0);
+    // A filled action of the row, white on `background`, that runs `action` when pressed.
+    const auto addAction = [this, row](const QString &text, IconKind icon, const QColor &background,
+                                       const QString &name, QCoro::Task<void> (AddInvoiceScreen::*action)()) {
+        auto *button = new ContainerIconButton(
+            {.text = text, .icon = icon, .background = background, .foreground = Qt::white}, m_actionRow);
+        button->setObjectName(name);
+        connect(button, &ContainerIconButton::clicked, this,
+                [this, action] { invoiceLaunch((this->*action)(), this); });
+        row->addWidget(button);
+        return button;
+    };
     const QColor green = themeColors().success;
-    m_tillButton = new ContainerIconButton({.text = QStringLiteral("Zur Kasse gehen"),
-                                            .icon = IconKind::cash,
-                                            .background = green,
-                                            .foreground = Qt::white},
-                                           m_actionRow);
-    m_tillButton->setObjectName(QStringLiteral("payAtTillButton"));
-    connect(m_tillButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(payAtTill(), this); });
-    m_paymentButton = new ContainerIconButton({.text = QStringLiteral("Zahlung hinzufügen"),
-                                               .icon = IconKind::creditCard,
-                                               .background = green,
-                                               .foreground = Qt::white},
-                                              m_actionRow);
-    m_paymentButton->setObjectName(QStringLiteral("addPaymentButton"));
-    connect(m_paymentButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(addPayment(), this); });
-    m_stornoButton = new ContainerIconButton({.text = QStringLiteral("Rechnung stornieren"),
-                                              .icon = IconKind::cancel,
-                                              .background = themeColors().error,
-                                              .foreground = Qt::white},
-                                             m_actionRow);
-    m_stornoButton->setObjectName(QStringLiteral("stornoInvoiceButton"));
-    connect(m_stornoButton, &ContainerIconButton::clicked, this, [this] { invoiceLaunch(storno(), this); });
-    row->addWidget(m_tillButton);
-    row->addWidget(m_paymentButton);
-    row->addWidget(m_stornoButton);
+    m_tillButton = addAction(QStringLiteral("Zur Kasse gehen"), IconKind::cash, green,
+                             QStringLiteral("payAtTillButton"), &AddInvoiceScreen::payAtTill);
+    m_paymentButton = addAction(QStringLiteral("Zahlung hinzufügen"), IconKind::creditCard, green,
+                                QStringLiteral("addPaymentButton"), &AddInvoiceScreen::addPayment);
+    m_stornoButton = addAction(QStringLiteral("Rechnung stornieren"), IconKind::cancel, themeColors().error,
+                               QStringLiteral("stornoInvoiceButton"), &AddInvoiceScreen::storno);
     row->addStretch();
     layout->addWidget(m_actionRow);
 

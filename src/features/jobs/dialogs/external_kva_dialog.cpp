@@ -111,24 +111,24 @@ void ExternalKVADialog::addAnswerButtons()
             m_context.bloc->add(RespondToThirdPartyKva{accepted, m_context.shop});
         Q_EMIT finished();
     };
-    auto *accept = new ContainerIconButton({.text = QStringLiteral("KVA akzeptieren"),
-                                            .icon = IconKind::build,
-                                            .background = colors.success,
-                                            .foreground = QColor(Qt::white),
-                                            .small = true,
-                                            .expand = true},
-                                           this);
-    accept->setObjectName(QStringLiteral("acceptExternalKvaButton"));
-    connect(accept, &QAbstractButton::clicked, this, [answer] { answer(true); });
-    auto *decline = new ContainerIconButton({.text = QStringLiteral("KVA ablehnen"),
-                                             .icon = IconKind::cancel,
-                                             .background = colors.error,
-                                             .foreground = QColor(Qt::white),
-                                             .small = true,
-                                             .expand = true},
-                                            this);
-    decline->setObjectName(QStringLiteral("declineExternalKvaButton"));
-    connect(decline, &QAbstractButton::clicked, this, [answer] { answer(false); });
+    // White on `background`; it answers `accepted`.
+    const auto answerButton = [this, answer](const QString &text, IconKind icon, const QColor &background,
+                                             const QString &name, bool accepted) {
+        auto *button = new ContainerIconButton({.text = text,
+                                                .icon = icon,
+                                                .background = background,
+                                                .foreground = QColor(Qt::white),
+                                                .small = true,
+                                                .expand = true},
+                                               this);
+        button->setObjectName(name);
+        connect(button, &QAbstractButton::clicked, this, [answer, accepted] { answer(accepted); });
+        return button;
+    };
+    auto *accept = answerButton(QStringLiteral("KVA akzeptieren"), IconKind::build, colors.success,
+                                QStringLiteral("acceptExternalKvaButton"), true);
+    auto *decline = answerButton(QStringLiteral("KVA ablehnen"), IconKind::cancel, colors.error,
+                                 QStringLiteral("declineExternalKvaButton"), false);
     auto *later = new ContainerIconButton(
         {.text = QStringLiteral("Später entscheiden"),
          .tooltip = QStringLiteral("Der Kostenvoranschlag wird beim nächsten\nÖffnen des Auftrags wieder angezeigt"),

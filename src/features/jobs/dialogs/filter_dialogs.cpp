@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/discard_from_layout.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
@@ -109,10 +110,7 @@ private:
         m_busy->setVisible(!names);
         if (names != m_shownNames) {
             m_shownNames = names;
-            while (QLayoutItem *item = m_rows->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            deleteLayoutItems(m_rows);
             m_boxes.clear();
             if (names && names->isEmpty() && !m_emptyText.isEmpty()) {
                 auto *empty = new QLabel(m_emptyText, this);

@@ -18,13 +18,19 @@ namespace jobs {
 
 namespace {
 
-QLabel *findPriceMark(IconKind icon, const QString &tooltip, QWidget *parent)
+// A choice field with a mark at its end, hidden until a record is chosen.
+CustomTextField *findPriceField(const CustomTextField::Options &options, const QString &name, IconKind icon,
+                                const QString &tooltip, const QString &markName, QLabel *&mark, QWidget *parent)
 {
-    auto *mark = new QLabel(parent);
+    auto *field = new CustomTextField(options, parent);
+    field->setObjectName(name);
+    mark = new QLabel(parent);
     mark->setPixmap(kitPixmap(icon, themeColors().primary, 22, parent->devicePixelRatioF()));
     mark->setToolTip(tooltip);
     mark->hide();
-    return mark;
+    mark->setObjectName(markName);
+    field->setSuffix(mark);
+    return field;
 }
 
 } // namespace
@@ -44,11 +50,9 @@ FindPriceDialog::FindPriceDialog(FindPriceBloc &bloc, QWidget *parent)
     deviceOptions.required = true;
     deviceOptions.suggestions =
         recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); });
-    m_deviceField = new CustomTextField(deviceOptions, this);
-    m_deviceField->setObjectName(QStringLiteral("deviceField"));
-    m_deviceMark = findPriceMark(IconKind::info, QStringLiteral("Es ist ein\nGerät ausgewählt"), this);
-    m_deviceMark->setObjectName(QStringLiteral("deviceChosenMark"));
-    m_deviceField->setSuffix(m_deviceMark);
+    m_deviceField = findPriceField(deviceOptions, QStringLiteral("deviceField"), IconKind::info,
+                                   QStringLiteral("Es ist ein\nGerät ausgewählt"), QStringLiteral("deviceChosenMark"),
+                                   m_deviceMark, this);
     content()->addWidget(m_deviceField);
 
     std::shared_ptr<ErrorRepository> errors = bloc.errors();
@@ -66,11 +70,9 @@ FindPriceDialog::FindPriceDialog(FindPriceBloc &bloc, QWidget *parent)
             result.records << SuggestionItem{error.name, QVariant::fromValue(error)};
         co_return result;
     };
-    m_errorField = new CustomTextField(errorOptions, this);
-    m_errorField->setObjectName(QStringLiteral("errorField"));
-    m_errorMark = findPriceMark(IconKind::build, QStringLiteral("Es ist ein\nFehler ausgewählt"), this);
-    m_errorMark->setObjectName(QStringLiteral("errorChosenMark"));
-    m_errorField->setSuffix(m_errorMark);
+    m_errorField = findPriceField(errorOptions, QStringLiteral("errorField"), IconKind::build,
+                                  QStringLiteral("Es ist ein\nFehler ausgewählt"), QStringLiteral("errorChosenMark"),
+                                  m_errorMark, this);
     content()->addWidget(m_errorField);
 
     m_priceCaption = new QLabel(QStringLiteral("Für den ausgewählten Fehler\nveranschlagter Preis:"), this);

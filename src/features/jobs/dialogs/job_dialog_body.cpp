@@ -89,6 +89,16 @@ ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, 
                                    parent);
 }
 
+ContainerIconButton *jobDialogRedButton(const QString &text, QWidget *parent)
+{
+    return new ContainerIconButton({.text = text,
+                                    .background = QColor(0xFFF44336u),
+                                    .foreground = QColor(Qt::white),
+                                    .small = true,
+                                    .horizontalPadding = 20},
+                                   parent);
+}
+
 void clearJobDialogRows(QLayout *rows)
 {
     while (QLayoutItem *item = rows->takeAt(0)) {

@@ -79,6 +79,10 @@ QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent);
 ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, QWidget *parent,
                                             const QString &tooltip = {});
 
+// The small button in the fixed red, white text, of a row's step that gives something back or removes
+// it.
+ContainerIconButton *jobDialogRedButton(const QString &text, QWidget *parent = nullptr);
+
 // Empties `rows` before a rebuild. The sender of the change may sit in one of the rows: each row leaves
 // at once, hidden and without parent, and is deleted once its signal returned.
 void clearJobDialogRows(QLayout *rows);

@@ -106,11 +106,7 @@ LoanerDialog::LoanerDialog(AddJobBloc *editor, QWidget *parent)
     QList<QWidget *> buttons{save};
     const std::optional<Job> &saved = editor->state().job;
     if (saved && saved->loaner && !saved->loaner->loanerId.isEmpty()) {
-        auto *giveBack = new ContainerIconButton({.text = QStringLiteral("Zurückgeben"),
-                                                  .background = QColor(0xFFF44336u),
-                                                  .foreground = QColor(Qt::white),
-                                                  .small = true,
-                                                  .horizontalPadding = 20});
+        auto *giveBack = jobDialogRedButton(QStringLiteral("Zurückgeben"));
         giveBack->setObjectName(QStringLiteral("returnLoanerButton"));
         giveBack->setToolTip(QStringLiteral("Das Leihgerät wird (nach dem Speichern)\nwieder frei gegeben"));
         connect(giveBack, &ContainerIconButton::clicked, this, [this] {
@@ -141,11 +137,7 @@ LoanerReturnedDialog::LoanerReturnedDialog(const QString &loanerName, QWidget *p
     auto *returned =
         new ContainerIconButton({.text = QStringLiteral("Zurückgegeben"), .small = true, .horizontalPadding = 20});
     returned->setObjectName(QStringLiteral("loanerReturnedButton"));
-    auto *notReturned = new ContainerIconButton({.text = QStringLiteral("Nicht Zurückgegeben"),
-                                                 .background = QColor(0xFFF44336u),
-                                                 .foreground = QColor(Qt::white),
-                                                 .small = true,
-                                                 .horizontalPadding = 20});
+    auto *notReturned = jobDialogRedButton(QStringLiteral("Nicht Zurückgegeben"));
     notReturned->setObjectName(QStringLiteral("loanerNotReturnedButton"));
     connect(returned, &ContainerIconButton::clicked, this, [this] { Q_EMIT answered(true); });
     connect(notReturned, &ContainerIconButton::clicked, this, [this] { Q_EMIT answered(false); });

@@ -12,6 +12,7 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -181,10 +182,7 @@ void OrderItemsDialog::addPosition(OrderItemPosition *position)
 
 void OrderItemsDialog::rebuildExisting()
 {
-    while (QLayoutItem *item = m_existingLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_existingLayout);
     if (m_existing.isEmpty())
         return;
     auto *caption = new QLabel(QStringLiteral("Bereits aufgenommene Teile:"), this);

@@ -12,6 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
@@ -143,11 +144,7 @@ void PartDialog::render()
 {
     const AddPartJobState &state = m_bloc->state();
     m_count->setText(QStringLiteral("Verwendete Teile (%1):").arg(state.individualParts.size()));
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_cards);
     const ThemeColors &colors = Theme::instance().colors();
     for (const IndividualPart &piece : state.individualParts) {
         auto *card = new PartDialogCard;
@@ -223,11 +220,7 @@ PartSearchDialog::PartSearchDialog(AddPartJobBloc *bloc, QWidget *parent)
 void PartSearchDialog::render()
 {
     const AddPartJobState &state = m_bloc->state();
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_rows);
     const ThemeColors &colors = Theme::instance().colors();
     for (const Part &part : state.queryResults) {
         auto *row = new QFrame;

@@ -203,12 +203,7 @@ void ThirdPartyDialog::buildButtons(bool withDelete)
     connect(createButton, &ContainerIconButton::clicked, this, [this] { create(); });
     row->addWidget(createButton);
     if (withDelete) {
-        auto *deleteButton = new ContainerIconButton({.text = QStringLiteral("Lieferschein löschen"),
-                                                      .background = QColor(0xFFF44336u),
-                                                      .foreground = QColor(Qt::white),
-                                                      .small = true,
-                                                      .horizontalPadding = 20},
-                                                     buttons);
+        auto *deleteButton = jobDialogRedButton(QStringLiteral("Lieferschein löschen"), buttons);
         deleteButton->setObjectName(QStringLiteral("deleteDeliveryNoteButton"));
         deleteButton->setToolTip(QStringLiteral("Der Lieferschein\nwird gelöscht und der\nexterne Zugang deaktiviert"));
         connect(deleteButton, &ContainerIconButton::clicked, this, [this] { remove(); });

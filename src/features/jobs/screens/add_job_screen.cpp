@@ -666,8 +666,7 @@ void AddJobScreen::react(const AddJobState &state)
 
 bool AddJobScreen::noticeResult(const AddJobState &state)
 {
-    switch (state.status) {
-    case AddJobStatus::error: {
+    if (state.status == AddJobStatus::error) {
         QString message = state.message.value_or(QString());
         if (!state.messageOverride) {
             message = QStringLiteral("beim Speichern des Auftrags ist ein Fehler aufgetreten") +
@@ -676,21 +675,24 @@ bool AddJobScreen::noticeResult(const AddJobState &state)
         notice(message, QStringLiteral("Fehler"), true);
         return true;
     }
-    case AddJobStatus::saved:
-        notice(QStringLiteral("der Auftrag wurde erfolgreich gespeichert"), QStringLiteral("Gespeichert"));
-        return true;
-    case AddJobStatus::created:
-        notice(QStringLiteral("der Auftrag wurde erfolgreich erstellt"), QStringLiteral("Erstellt"));
-        return true;
-    case AddJobStatus::emailSuccess:
-        notice(QStringLiteral("die Statusbenachrichtigung wurde erfolgreich versendet"), QStringLiteral("Versendet"));
-        return true;
-    case AddJobStatus::downloadedImages:
-        notice(QStringLiteral("die Bilder wurden erfolgreich heruntergeladen"), QStringLiteral("Heruntergeladen"));
-        return true;
-    default:
-        return false;
+    // The successes that are told: the notice's text and title.
+    static const struct {
+        AddJobStatus status;
+        const char16_t *text;
+        const char16_t *title;
+    } successes[] = {
+        {AddJobStatus::saved, u"der Auftrag wurde erfolgreich gespeichert", u"Gespeichert"},
+        {AddJobStatus::created, u"der Auftrag wurde erfolgreich erstellt", u"Erstellt"},
+        {AddJobStatus::emailSuccess, u"die Statusbenachrichtigung wurde erfolgreich versendet", u"Versendet"},
+        {AddJobStatus::downloadedImages, u"die Bilder wurden erfolgreich heruntergeladen", u"Heruntergeladen"},
+    };
+    for (const auto &success : successes) {
+        if (success.status == state.status) {
+            notice(QString::fromUtf16(success.text), QString::fromUtf16(success.title));
+            return true;
+        }
     }
+    return false;
 }
 
 void AddJobScreen::openInvoice(const AddJobState &state)

@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/theme.h"
 #include "features/authentication/blocs/my_user_bloc.h"
@@ -353,13 +354,7 @@ void JobHandlingSection::updateSecondaryActions(const AddJobState &state, const 
     m_secondaryActionsBuilt = true;
     m_secondaryActionsJob = state.job;
     auto *layout = static_cast<QVBoxLayout *>(m_secondaryActions->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    hideLayoutItems(layout);
     const bool reduced = shop.shopDetails && shop.shopDetails->reducedColor;
     layout->addWidget(
         buildSecondaryActionsGrid(generateSecondaryActions(m_screen, state.job), reduced, m_secondaryActions));
@@ -372,14 +367,8 @@ void JobHandlingSection::updateHistory(const AddJobState &state)
     m_shownHistory = state.jobHistory;
     m_historyJob = state.job;
     auto *rows = static_cast<QVBoxLayout *>(m_historyRows->layout());
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // A row may be in the middle of reporting its change: it goes once that is done.
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A row may be in the middle of reporting its change: it goes once that is done.
+    hideLayoutItems(rows);
     HistoryRowOptions options;
     options.mobileMode = m_screen->mobileMode();
     DialogService *dialogs = m_screen->services().dialogs.get();

@@ -49,20 +49,15 @@ QCoro::Task<void> secondaryDownPayment(Editor editor, Job savedJob)
     editor->bloc()->add(RequestSave{});
 }
 
-QCoro::Task<void> secondaryLoaner(Editor editor, bool saved)
+// Opens `show`, one of the dialogs that change the job in its editor; a confirmed change of a saved job
+// is saved at once.
+QCoro::Task<void>
+secondaryJobDialog(Editor editor, bool saved,
+                   std::function<QCoro::Task<bool>(QWidget *, JobEditorDialogRequest)> EntryPoints::*show)
 {
     QWidget *from = editor;
     JobEditorDialogRequest request{editor->bloc()};
-    const bool confirmed = co_await entryPoints().showLoanerDialog(from, request);
-    if (editor && confirmed && saved)
-        editor->bloc()->add(RequestSave{});
-}
-
-QCoro::Task<void> secondaryThirdParty(Editor editor, bool saved)
-{
-    QWidget *from = editor;
-    JobEditorDialogRequest request{editor->bloc()};
-    const bool confirmed = co_await entryPoints().showThirdPartyDialog(from, request);
+    const bool confirmed = co_await (entryPoints().*show)(from, request);
     if (editor && confirmed && saved)
         editor->bloc()->add(RequestSave{});
 }
@@ -179,12 +174,12 @@ QList<SecondaryAction> generateSecondaryActions(AddJobScreen *editor, const std:
     actions.append({QStringLiteral("Leihgerät"), IconKind::devices, QColor(0xFFFF5722u),
                     QStringLiteral("loanerActionButton"), [guarded] {
                         if (guarded)
-                            secondaryStart(secondaryLoaner(guarded, true));
+                            secondaryStart(secondaryJobDialog(guarded, true, &EntryPoints::showLoanerDialog));
                     }});
     actions.append({QStringLiteral("Gerät einsenden"), IconKind::send, QColor(0xFF00BCD4u),
                     QStringLiteral("thirdPartyActionButton"), [guarded] {
                         if (guarded)
-                            secondaryStart(secondaryThirdParty(guarded, true));
+                            secondaryStart(secondaryJobDialog(guarded, true, &EntryPoints::showThirdPartyDialog));
                     }});
     actions.append({QStringLiteral("Bestellung hinzufügen"), IconKind::shoppingBag, QColor(0xFF448AFFu),
                     QStringLiteral("orderItemsActionButton"), [guarded, job] {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/gradient_background.h"
 #include "components/icons.h"
@@ -208,13 +209,7 @@ void KioskMode::rebuildPanel()
             .transformed(QTransform().rotate(90)));
     auto *grid = static_cast<MasonryLayout *>(m_panelTiles->layout());
     grid->setWidthReference(window());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    hideLayoutItems(grid);
     m_panelTiles->setVisible(m_expanded);
     if (!m_expanded)
         return;

@@ -9,6 +9,7 @@
 
 #include "components/check_mark_animation.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
@@ -614,13 +615,7 @@ void Summary::refresh()
 {
     KioskStep::refresh();
     auto *layout = static_cast<QVBoxLayout *>(m_tiles->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    hideLayoutItems(layout);
     for (QWidget *tile : kioskSummaryTiles(m_context, false, true))
         layout->addWidget(tile);
     updateLoadingOverlay(m_overlay, this, m_context.bloc->state().loading, {}, QStringLiteral("summaryLoadingOverlay"));

@@ -178,11 +178,7 @@ void AddLoanerScreen::render()
     if (auto *sign = findChild<QLabel *>(QStringLiteral("deviceChosenSign")))
         sign->setVisible(m_device->selectedValue().has_value());
 
-    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
-        if (QWidget *row = item->widget())
-            row->deleteLater();
-        delete item;
-    }
+    clearLayout(m_historyRows);
     for (int i = 0; i < state.loanerHistory.size(); ++i)
         m_historyRows->addWidget(new LoanerHistoryRow(state.loanerHistory.at(i), i, m_historyEditor, m_mobileMode));
 

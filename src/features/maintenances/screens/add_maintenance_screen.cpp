@@ -32,6 +32,34 @@ using namespace store;
 
 namespace maintenances {
 
+namespace {
+
+// Typing in the field of a record forgets the chosen record; choosing one of the offered records takes
+// it, any other choice forgets it.
+template <typename Record>
+void followRecordField(QObject *context, AddMaintenanceBloc &bloc, CustomTextField *field,
+                       std::optional<Record> AddMaintenanceState::*chosen,
+                       OptionalChange<Record> maintenance_editor::ChangeData::*change)
+{
+    const auto send = [&bloc, change](OptionalChange<Record> value) {
+        maintenance_editor::ChangeData data;
+        data.*change = std::move(value);
+        bloc.add(data);
+    };
+    QObject::connect(field, &CustomTextField::changed, context, [&bloc, chosen, send] {
+        if (bloc.state().*chosen)
+            send(OptionalChange<Record>(cleared));
+    });
+    QObject::connect(field, &CustomTextField::selected, context, [send](std::optional<SuggestionItem> item) {
+        if (item && item->value.canConvert<Record>())
+            send(OptionalChange<Record>(item->value.value<Record>()));
+        else
+            send(OptionalChange<Record>(cleared));
+    });
+}
+
+} // namespace
+
 AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared_ptr<DialogService> dialogs,
                                            std::shared_ptr<DateTimePickers> pickers, StoreBloc *store, QWidget *parent)
     : EditorPage(EditorPageOptions{.title = QStringLiteral("Wartung anlegen"),
@@ -116,17 +144,8 @@ void AddMaintenanceScreen::buildCustomerField()
     });
     m_customer->setTooltipWidget(m_editCustomerButton);
     bindText(m_customer, state.inputs.customer.get());
-    connect(m_customer, &CustomTextField::changed, this, [this] {
-        if (m_bloc.state().customer)
-            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
-    });
-    connect(m_customer, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        if (item && item->value.canConvert<Customer>())
-            m_bloc.add(
-                maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(item->value.value<Customer>())});
-        else
-            m_bloc.add(maintenance_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
-    });
+    followRecordField(this, m_bloc, m_customer, &AddMaintenanceState::customer,
+                      &maintenance_editor::ChangeData::customer);
     form()->addWidget(m_customer);
 }
 
@@ -151,16 +170,7 @@ void AddMaintenanceScreen::buildDeviceFields()
     m_deviceBadge->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
     m_device->setSuffix(m_deviceBadge);
     bindText(m_device, state.inputs.device.get());
-    connect(m_device, &CustomTextField::changed, this, [this] {
-        if (m_bloc.state().device)
-            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
-    });
-    connect(m_device, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        if (item && item->value.canConvert<Device>())
-            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(item->value.value<Device>())});
-        else
-            m_bloc.add(maintenance_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
-    });
+    followRecordField(this, m_bloc, m_device, &AddMaintenanceState::device, &maintenance_editor::ChangeData::device);
     form()->addWidget(m_device);
     m_serial = makeField({.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
                                        ? QStringLiteral("IMEI / Seriennummer")

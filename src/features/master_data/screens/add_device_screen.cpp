@@ -16,6 +16,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
@@ -132,10 +133,7 @@ bool ErrorPriceCard::display(const ErrorPrice &price, bool editing)
             m_b2bInput->setText(devicePriceText(price.priceB2b.value_or(0.0)));
     } else if (!m_shown || m_shownEditing.value_or(true) || *m_shown != price) {
         const auto replaceBox = [&price](QWidget *slot, double amount, const QString &title, const QString &name) {
-            while (QLayoutItem *item = slot->layout()->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
+            deleteLayoutItems(slot->layout());
             HoverPriceBox *box = priceBox(amount, {.enabled = price.enabled, .title = title}, slot);
             box->setObjectName(name);
             slot->layout()->addWidget(box);

@@ -15,6 +15,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -181,10 +182,7 @@ void AddStoragePlaceScreen::render()
 
 void AddStoragePlaceScreen::rebuildGroups()
 {
-    while (QLayoutItem *item = m_groupGrid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    deleteLayoutItems(m_groupGrid);
     const AddStoragePlaceState &state = m_bloc.state();
     const QStringList groups = state.groups.value_or(QStringList{});
     const int width = scrollArea()->viewport()->width() > 0 ? scrollArea()->viewport()->width() : this->width();

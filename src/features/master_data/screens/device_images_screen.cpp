@@ -91,11 +91,7 @@ QWidget *DeviceImagesScreen::checklistTile(int position)
 
 void DeviceImagesScreen::rebuildTiles()
 {
-    while (QLayoutItem *item = m_tiles->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(m_tiles);
     const DeviceImageState &state = m_bloc.state();
     m_shownControllers.clear();
     for (int i = 0; i < state.changedManufactures.size() && i < state.controllers.size(); ++i) {

@@ -115,23 +115,31 @@ std::optional<Record> catalogRecord(const CatalogListBloc<Record> *bloc, std::op
     return data->at(*at);
 }
 
-QWidget *masterDataTick(QWidget *parent, bool set, const QColor &setColor, const QColor &unsetColor,
-                        const QString &toolTip = {})
+// A green tick for a set flag, a grey one otherwise, as a label for the table's cell widget or drawn
+// by the table itself.
+TableCell masterDataTickCell(bool set, const QString &toolTip = {})
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(set ? QStringLiteral("tickSet") : QStringLiteral("tickUnset"));
-    label->setPixmap(kitPixmap(IconKind::checkBox, set ? setColor : unsetColor, 22, parent->devicePixelRatioF()));
-    label->setAlignment(Qt::AlignCenter);
-    label->setToolTip(toolTip);
-    return label;
-}
-
-// The tick as its label above shows it, drawn by a list's table without a label of its own.
-void paintMasterDataTick(QPainter *painter, const QRect &rect, bool set, const QColor &setColor,
-                         const QColor &unsetColor)
-{
-    drawCentred(*painter, rect,
-                kitPixmap(IconKind::checkBox, set ? setColor : unsetColor, 22, painter->device()->devicePixelRatioF()));
+    const auto color = [set] {
+        return set ? themeColors().success : themeColors().muted;
+    };
+    return TableCell{.toolTip = toolTip,
+                     .alignment = Qt::AlignCenter,
+                     .widget = [set, toolTip, color](QWidget *parent) -> QWidget * {
+                         auto *label = new QLabel(parent);
+                         label->setObjectName(set ? QStringLiteral("tickSet") : QStringLiteral("tickUnset"));
+                         label->setPixmap(kitPixmap(IconKind::checkBox, color(), 22, parent->devicePixelRatioF()));
+                         label->setAlignment(Qt::AlignCenter);
+                         label->setToolTip(toolTip);
+                         return label;
+                     },
+                     .paint =
+                         [color](QPainter *painter, const QRect &rect) {
+                             drawCentred(
+                                 *painter, rect,
+                                 kitPixmap(IconKind::checkBox, color(), 22, painter->device()->devicePixelRatioF()));
+                         },
+                     .paintSize = QSize(22, 22),
+                     .paintShrinks = true};
 }
 
 // Pushes an editor page and completes when it was left; the page's `leaveRequested` pops it.
@@ -260,6 +268,18 @@ QWidget *startCatalogListPage(CatalogListScreen *page, CatalogListBloc<Record> *
     return page;
 }
 
+// A catalogue's list page whose rows open in `open` with the list's repository and the chosen record
+// (none: a new one), started as startCatalogListPage starts it.
+template <typename Bloc, typename Open>
+QWidget *catalogEditingPage(Bloc *bloc, CatalogListAdapter adapter, const MasterDataServices &services, Open open,
+                            const CsvImportRouteRequest &import, const QString &objectName)
+{
+    adapter.openEditor = [services, bloc, open](QWidget *from, std::optional<int> record) {
+        return open(from, services, bloc->repository(), catalogRecord(bloc, record));
+    };
+    return startCatalogListPage(newCatalogListPage(std::move(adapter), services, import, objectName), bloc, services);
+}
+
 // The branch badge of a storage place: the branch's number in a small box, filled in the primary
 // colour for the signed-in user's own branch.
 QWidget *storageBranchBadge(QWidget *parent, const std::optional<Branch> &branch, bool own)
@@ -359,18 +379,17 @@ QWidget *buildErrorsPage(const MasterDataServices &services)
         const Error error = bloc->state().data->at(record);
         return QList<TableCell>{TableCell{.text = QString::number(error.errorIndex)}, TableCell{.text = error.name}};
     };
-    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
-        ErrorRouteRequest request{.errors = bloc->repository(), .error = catalogRecord<Error>(bloc, record)};
-        return routeToError(from, services, std::move(request));
+    const auto openError = [](QWidget *from, MasterDataServices services, std::shared_ptr<ErrorRepository> errors,
+                              std::optional<Error> error) {
+        return routeToError(from, services, ErrorRouteRequest{.errors = std::move(errors), .error = std::move(error)});
     };
-    auto *page = newCatalogListPage(std::move(adapter), services,
-                                    {.category = CsvImportCategory::error,
-                                     .singularLabel = QStringLiteral("Fehler"),
-                                     .pluralLabel = QStringLiteral("Fehler"),
-                                     .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
-                                     .attributes = Error::csvFields()},
-                                    QStringLiteral("errorsScreen"));
-    return startCatalogListPage(page, bloc, services);
+    return catalogEditingPage(bloc, std::move(adapter), services, openError,
+                              {.category = CsvImportCategory::error,
+                               .singularLabel = QStringLiteral("Fehler"),
+                               .pluralLabel = QStringLiteral("Fehler"),
+                               .templateFileId = QStringLiteral("649f3478a3acae4f885d"),
+                               .attributes = Error::csvFields()},
+                              QStringLiteral("errorsScreen"));
 }
 
 QWidget *buildStatusPage(const MasterDataServices &services)
@@ -408,35 +427,18 @@ QWidget *buildStatusPage(const MasterDataServices &services)
             .paintSize = QSize(20, 20)};
         row << TableCell{.text = QString::number(status.statusIndex)} << TableCell{.text = status.name}
             << TableCell{.text = QString::number(status.repeatTime), .alignment = Qt::AlignCenter};
-        const bool clears = status.clearStorage;
-        row << TableCell{.toolTip = QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"),
-                         .alignment = Qt::AlignCenter,
-                         .widget =
-                             [clears](QWidget *parent) {
-                                 return masterDataTick(
-                                     parent, clears, themeColors().success, themeColors().muted,
-                                     QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"));
-                             },
-                         .paint =
-                             [clears](QPainter *painter, const QRect &rect) {
-                                 paintMasterDataTick(painter, rect, clears, themeColors().success, themeColors().muted);
-                             },
-                         .paintSize = QSize(22, 22),
-                         .paintShrinks = true};
+        row << masterDataTickCell(status.clearStorage,
+                                  QStringLiteral("Lagerfach bei Auswahl\ndieses Status freigeben"));
         row << TableCell{.text = QString::number(int(status.type)), .alignment = Qt::AlignCenter};
         return row;
     };
-    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
-        return openStatusEditor(from, services, bloc->repository(), catalogRecord<Status>(bloc, record));
-    };
-    auto *page = newCatalogListPage(std::move(adapter), services,
-                                    {.category = CsvImportCategory::status,
-                                     .singularLabel = QStringLiteral("Status"),
-                                     .pluralLabel = QStringLiteral("Status"),
-                                     .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
-                                     .attributes = Status::csvFields()},
-                                    QStringLiteral("statusScreen"));
-    return startCatalogListPage(page, bloc, services);
+    return catalogEditingPage(bloc, std::move(adapter), services, openStatusEditor,
+                              {.category = CsvImportCategory::status,
+                               .singularLabel = QStringLiteral("Status"),
+                               .pluralLabel = QStringLiteral("Status"),
+                               .templateFileId = QStringLiteral("649f33752ad02e29afd9"),
+                               .attributes = Status::csvFields()},
+                              QStringLiteral("statusScreen"));
 }
 
 QWidget *buildConditionsPage(const MasterDataServices &services)
@@ -451,17 +453,13 @@ QWidget *buildConditionsPage(const MasterDataServices &services)
         return QList<TableCell>{TableCell{.text = QString::number(condition.conditionIndex)},
                                 TableCell{.text = condition.name}};
     };
-    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
-        return openConditionEditor(from, services, bloc->repository(), catalogRecord<Condition>(bloc, record));
-    };
-    auto *page = newCatalogListPage(std::move(adapter), services,
-                                    {.category = CsvImportCategory::condition,
-                                     .singularLabel = QStringLiteral("Zustand"),
-                                     .pluralLabel = QStringLiteral("Zustände"),
-                                     .templateFileId = QStringLiteral("649f34631f25ea2324dd"),
-                                     .attributes = Condition::csvFields()},
-                                    QStringLiteral("conditionsScreen"));
-    return startCatalogListPage(page, bloc, services);
+    return catalogEditingPage(bloc, std::move(adapter), services, openConditionEditor,
+                              {.category = CsvImportCategory::condition,
+                               .singularLabel = QStringLiteral("Zustand"),
+                               .pluralLabel = QStringLiteral("Zustände"),
+                               .templateFileId = QStringLiteral("649f34631f25ea2324dd"),
+                               .attributes = Condition::csvFields()},
+                              QStringLiteral("conditionsScreen"));
 }
 
 QWidget *buildProcessesPage(const MasterDataServices &services)
@@ -475,33 +473,17 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
     adapter.cells = [bloc](int record) {
         const Process process = bloc->state().data->at(record);
         QList<TableCell> row{TableCell{.text = QString::number(process.processIndex)}, TableCell{.text = process.name}};
-        for (const bool set : {process.main, process.important}) {
-            row << TableCell{.alignment = Qt::AlignCenter,
-                             .widget =
-                                 [set](QWidget *parent) {
-                                     return masterDataTick(parent, set, themeColors().success, themeColors().muted);
-                                 },
-                             .paint =
-                                 [set](QPainter *painter, const QRect &rect) {
-                                     paintMasterDataTick(painter, rect, set, themeColors().success,
-                                                         themeColors().muted);
-                                 },
-                             .paintSize = QSize(22, 22),
-                             .paintShrinks = true};
-        }
+        for (const bool set : {process.main, process.important})
+            row << masterDataTickCell(set);
         return row;
     };
-    adapter.openEditor = [services, bloc](QWidget *from, std::optional<int> record) {
-        return openProcessEditor(from, services, bloc->repository(), catalogRecord<Process>(bloc, record));
-    };
-    auto *page = newCatalogListPage(std::move(adapter), services,
-                                    {.category = CsvImportCategory::process,
-                                     .singularLabel = QStringLiteral("Auftragsabwicklung"),
-                                     .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
-                                     .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
-                                     .attributes = Process::csvFields()},
-                                    QStringLiteral("processesScreen"));
-    return startCatalogListPage(page, bloc, services);
+    return catalogEditingPage(bloc, std::move(adapter), services, openProcessEditor,
+                              {.category = CsvImportCategory::process,
+                               .singularLabel = QStringLiteral("Auftragsabwicklung"),
+                               .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
+                               .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
+                               .attributes = Process::csvFields()},
+                              QStringLiteral("processesScreen"));
 }
 
 namespace {

@@ -164,24 +164,30 @@ void AddOfferScreen::buildColours(QVBoxLayout *layout)
 void AddOfferScreen::buildSwitches(QVBoxLayout *layout)
 {
     using namespace add_offer_screen;
+    // A switch with its explanation below; toggling sends the new value as `field` to the holder.
+    const auto addSwitch = [this, layout](const QString &title, const QString &name,
+                                          std::optional<bool> offer_editor::ChangeData::*field, const QString &text) {
+        auto *box = new QCheckBox(title);
+        box->setObjectName(name);
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            offer_editor::ChangeData change;
+            change.*field = on;
+            m_bloc.add(change);
+        });
+        layout->addWidget(switchWithText(box, text));
+        return box;
+    };
     layout->addSpacing(40);
-    m_enabled = new QCheckBox(QStringLiteral("aktiviert"));
-    m_enabled->setObjectName(QStringLiteral("enabledCheckBox"));
-    connect(m_enabled, &QCheckBox::toggled, this,
-            [this](bool on) { m_bloc.add(offer_editor::ChangeData{.enabled = on}); });
-    layout->addWidget(switchWithText(
-        m_enabled,
+    m_enabled = addSwitch(
+        QStringLiteral("aktiviert"), QStringLiteral("enabledCheckBox"), &offer_editor::ChangeData::enabled,
         QStringLiteral(
-            "Ist ein Angebot aktiviert wird es auf dem Unterschriftenpad und dem Fernseher-Modus angezeigt.")));
+            "Ist ein Angebot aktiviert wird es auf dem Unterschriftenpad und dem Fernseher-Modus angezeigt."));
     layout->addSpacing(20);
-    m_hideCount = new QCheckBox(QStringLiteral("Auftragszahl ausblenden"));
-    m_hideCount->setObjectName(QStringLiteral("disableJobCountCheckBox"));
-    connect(m_hideCount, &QCheckBox::toggled, this,
-            [this](bool on) { m_bloc.add(offer_editor::ChangeData{.disableJobCount = on}); });
-    layout->addWidget(switchWithText(
-        m_hideCount,
-        QStringLiteral(
-            "Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet.")));
+    m_hideCount =
+        addSwitch(QStringLiteral("Auftragszahl ausblenden"), QStringLiteral("disableJobCountCheckBox"),
+                  &offer_editor::ChangeData::disableJobCount,
+                  QStringLiteral(
+                      "Ist diese Option aktiviert wird auf diesem Angebot die Auftragszahl im TV-Modus ausgeblendet."));
 }
 
 void AddOfferScreen::buildPictureButtons(QVBoxLayout *layout)

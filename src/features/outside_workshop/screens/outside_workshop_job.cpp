@@ -74,18 +74,17 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->addWidget(m_heading);
     layout->addSpacing(10);
 
-    layout->addWidget(formHeading(QStringLiteral("Gerät"), 1.1, m_content));
-    m_device = outsideWorkshopText(QStringLiteral("deviceLabel"), m_content);
-    layout->addWidget(m_device);
-    layout->addSpacing(6);
-    layout->addWidget(formHeading(QStringLiteral("Fehlerbeschreibung"), 1.1, m_content));
-    m_faults = outsideWorkshopText(QStringLiteral("faultLabel"), m_content);
-    layout->addWidget(m_faults);
-    layout->addSpacing(6);
-    layout->addWidget(formHeading(QStringLiteral("Auftrag an Ihre Werkstatt"), 1.1, m_content));
-    m_task = outsideWorkshopText(QStringLiteral("taskLabel"), m_content);
-    layout->addWidget(m_task);
-    layout->addSpacing(12);
+    // A heading with the job's text below it and a gap after.
+    const auto addText = [this, layout](const QString &heading, const QString &name, int gap) {
+        layout->addWidget(formHeading(heading, 1.1, m_content));
+        QLabel *text = outsideWorkshopText(name, m_content);
+        layout->addWidget(text);
+        layout->addSpacing(gap);
+        return text;
+    };
+    m_device = addText(QStringLiteral("Gerät"), QStringLiteral("deviceLabel"), 6);
+    m_faults = addText(QStringLiteral("Fehlerbeschreibung"), QStringLiteral("faultLabel"), 6);
+    m_task = addText(QStringLiteral("Auftrag an Ihre Werkstatt"), QStringLiteral("taskLabel"), 12);
 
     layout->addWidget(formHeading(QStringLiteral("Status der Reparatur"), 1.1, m_content));
     m_status = new QComboBox(m_content);

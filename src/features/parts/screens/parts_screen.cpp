@@ -55,6 +55,21 @@ void paintPartsIcon(QPainter *painter, const QRect &rect, IconKind icon, const Q
     drawCentred(*painter, rect, kitPixmap(icon, color, 22, painter->device()->devicePixelRatioF()));
 }
 
+// Makes `cell` show a sign in `color` (read each time it is shown, so that a theme change reaches
+// it): a label in the narrow layout's cards, drawn by the table otherwise.
+void showPartsIcon(TableCell &cell, IconKind icon, std::function<QColor()> color, const QString &tooltip)
+{
+    cell.toolTip = tooltip;
+    cell.widget = [icon, color, tooltip](QWidget *parent) {
+        return partsIconCell(icon, color(), tooltip, parent);
+    };
+    cell.paint = [icon, color](QPainter *painter, const QRect &rect) {
+        paintPartsIcon(painter, rect, icon, color());
+    };
+    cell.paintSize = QSize(22, 22);
+    cell.paintShrinks = true;
+}
+
 // Opens the product's details, or without one the goods-in of a delivery, with the page's actions.
 QCoro::Task<void> partsOpenEditor(PartsScreenActions actions, QWidget *from, std::optional<Part> part)
 {
@@ -272,35 +287,21 @@ QList<TableCell> PartsScreen::cells(int record) const
     // The signs and the price boxes are only looked at: the table draws them (the narrow layout's cards
     // build them), as their widgets show in the room the cell gives them.
     TableCell availability;
-    availability.paintSize = QSize(22, 22);
-    availability.paintShrinks = true;
     switch (part.partStatus) {
     case PartAvailabilityStatus::available:
-        availability.toolTip = QStringLiteral("Genügend Teile\nauf Lager");
-        availability.widget = [tip = availability.toolTip](QWidget *parent) {
-            return partsIconCell(IconKind::check, QColor(0x4C, 0xAF, 0x50), tip, parent);
-        };
-        availability.paint = [](QPainter *painter, const QRect &rect) {
-            paintPartsIcon(painter, rect, IconKind::check, QColor(0x4C, 0xAF, 0x50));
-        };
+        showPartsIcon(
+            availability, IconKind::check, [] { return QColor(0x4C, 0xAF, 0x50); },
+            QStringLiteral("Genügend Teile\nauf Lager"));
         break;
     case PartAvailabilityStatus::warning:
-        availability.toolTip = QStringLiteral("Nicht genügend Teile\nauf Lager");
-        availability.widget = [tip = availability.toolTip](QWidget *parent) {
-            return partsIconCell(IconKind::warning, QColor(0xFF, 0xC1, 0x07), tip, parent);
-        };
-        availability.paint = [](QPainter *painter, const QRect &rect) {
-            paintPartsIcon(painter, rect, IconKind::warning, QColor(0xFF, 0xC1, 0x07));
-        };
+        showPartsIcon(
+            availability, IconKind::warning, [] { return QColor(0xFF, 0xC1, 0x07); },
+            QStringLiteral("Nicht genügend Teile\nauf Lager"));
         break;
     case PartAvailabilityStatus::notAvailable:
-        availability.toolTip = QStringLiteral("Keine Teile\nauf Lager");
-        availability.widget = [tip = availability.toolTip](QWidget *parent) {
-            return partsIconCell(IconKind::close, themeColors().error, tip, parent);
-        };
-        availability.paint = [](QPainter *painter, const QRect &rect) {
-            paintPartsIcon(painter, rect, IconKind::close, themeColors().error);
-        };
+        showPartsIcon(
+            availability, IconKind::close, [] { return themeColors().error; },
+            QStringLiteral("Keine Teile\nauf Lager"));
         break;
     }
 
@@ -323,15 +324,8 @@ QList<TableCell> PartsScreen::cells(int record) const
     TableCell count;
     count.alignment = Qt::AlignCenter;
     if (part.service) {
-        count.toolTip = QStringLiteral("Dienstleistung");
-        count.widget = [](QWidget *parent) {
-            return partsIconCell(IconKind::build, themeColors().onSurface, QStringLiteral("Dienstleistung"), parent);
-        };
-        count.paint = [](QPainter *painter, const QRect &rect) {
-            paintPartsIcon(painter, rect, IconKind::build, themeColors().onSurface);
-        };
-        count.paintSize = QSize(22, 22);
-        count.paintShrinks = true;
+        showPartsIcon(
+            count, IconKind::build, [] { return themeColors().onSurface; }, QStringLiteral("Dienstleistung"));
     } else {
         count.text = QString::number(part.availableCount);
     }

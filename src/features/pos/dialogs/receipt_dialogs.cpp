@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -215,13 +216,7 @@ void DsfinVkExportDialog::render()
         return;
     const std::optional<QList<DsfinvkExport>> &exports = m_bloc->state().dsfinvkExports;
     m_busy->setVisible(!exports);
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    hideLayoutItems(m_list);
     if (!exports)
         return;
     for (const DsfinvkExport &entry : *exports) {

@@ -70,6 +70,15 @@ protected:
     }
 };
 
+// The column of one of the page's views, without margins.
+QVBoxLayout *backupViewColumn(QWidget *view, const QString &name)
+{
+    view->setObjectName(name);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    return column;
+}
+
 } // namespace
 
 BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &dialogs, QWidget *parent)
@@ -143,9 +152,7 @@ QWidget *BackupScreen::startView()
 QWidget *BackupScreen::createView()
 {
     auto *view = new QWidget(m_views);
-    view->setObjectName(QStringLiteral("createView"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = backupViewColumn(view, QStringLiteral("createView"));
     m_createButton =
         new ContainerIconButton({.text = QStringLiteral("Backup erstellen"), .icon = IconKind::download}, view);
     m_createButton->setObjectName(QStringLiteral("createButton"));
@@ -158,9 +165,7 @@ QWidget *BackupScreen::createView()
 QWidget *BackupScreen::uploadView()
 {
     auto *view = new QWidget(m_views);
-    view->setObjectName(QStringLiteral("uploadView"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = backupViewColumn(view, QStringLiteral("uploadView"));
     column->setSpacing(20);
     m_file = new FileChoiceRow(m_dialogs,
                                {.caption = QStringLiteral("Backup Datei wählen"),

@@ -31,9 +31,14 @@ QLabel *codeDialogGrey(const QString &text, QWidget *parent)
     return label;
 }
 
-// The title row with the close mark at the right; the mark emits `done` of `body`.
-void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &title)
+// The dialog's column, 560 wide, headed by the title row with the close mark at the right; the mark
+// emits `done` of `body`.
+QVBoxLayout *codeDialogColumn(CodeDialogBody *body, const QString &name, const QString &title)
 {
+    body->setObjectName(name);
+    body->setFixedWidth(560);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 20, 24, 24);
     auto *row = new QHBoxLayout();
     row->addWidget(pageTitleLabel(title, body), 1);
     auto *close = iconToolButton(kitIcon(IconKind::cancel, QColor(0x9e, 0x9e, 0x9e)), QStringLiteral("closeIconButton"),
@@ -41,12 +46,14 @@ void codeDialogHeader(CodeDialogBody *body, QVBoxLayout *layout, const QString &
     QObject::connect(close, &QToolButton::clicked, body, &CodeDialogBody::done);
     row->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(row);
+    return layout;
 }
 
-// "Bestätigen" and "Anderer Password Typ" in a row that scrolls sideways when narrow.
-QHBoxLayout *codeDialogButtons(QWidget *body, QVBoxLayout *layout, ContainerIconButton **confirm,
-                               ContainerIconButton **other)
+// After a gap, "Bestätigen" and "Anderer Password Typ" in a row that scrolls sideways when narrow.
+// The latter emits `done` of `body`; the dialog connects the confirmation it returns.
+ContainerIconButton *codeDialogButtons(CodeDialogBody *body, QVBoxLayout *layout)
 {
+    layout->addSpacing(40);
     QScrollArea *scroll = framelessScrollArea(body, QString());
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
@@ -54,20 +61,21 @@ QHBoxLayout *codeDialogButtons(QWidget *body, QVBoxLayout *layout, ContainerIcon
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
-    *confirm = new ContainerIconButton({.text = QStringLiteral("Bestätigen"), .icon = IconKind::check}, strip);
-    (*confirm)->setObjectName(QStringLiteral("confirmCodeButton"));
-    *other = new ContainerIconButton({.text = QStringLiteral("Anderer Password Typ"),
-                                      .background = QColor(0xf4, 0x43, 0x36),
-                                      .foreground = Qt::white},
-                                     strip);
-    (*other)->setObjectName(QStringLiteral("otherCodeTypeButton"));
-    row->addWidget(*confirm);
-    row->addWidget(*other);
+    auto *confirm = new ContainerIconButton({.text = QStringLiteral("Bestätigen"), .icon = IconKind::check}, strip);
+    confirm->setObjectName(QStringLiteral("confirmCodeButton"));
+    auto *other = new ContainerIconButton({.text = QStringLiteral("Anderer Password Typ"),
+                                           .background = QColor(0xf4, 0x43, 0x36),
+                                           .foreground = Qt::white},
+                                          strip);
+    other->setObjectName(QStringLiteral("otherCodeTypeButton"));
+    QObject::connect(other, &QAbstractButton::clicked, body, &CodeDialogBody::done);
+    row->addWidget(confirm);
+    row->addWidget(other);
     row->addStretch(1);
     scroll->setWidget(strip);
     scroll->setFixedHeight(strip->sizeHint().height() + 2);
     layout->addWidget(scroll);
-    return row;
+    return confirm;
 }
 
 void sendStationCode(SignatureBloc *bloc, const QString &code)
@@ -102,11 +110,8 @@ PasswordDialog::PasswordDialog(SignatureBloc *bloc, bool numbersOnly, QWidget *p
     : CodeDialogBody(parent)
     , m_bloc(bloc)
 {
-    setObjectName(QStringLiteral("passwordDialogBody"));
-    setFixedWidth(560);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 24);
-    codeDialogHeader(this, layout, numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"));
+    QVBoxLayout *layout = codeDialogColumn(this, QStringLiteral("passwordDialogBody"),
+                                           numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"));
     layout->addWidget(
         codeDialogGrey(QStringLiteral("Geben Sie in das unten stehende Feld ") +
                            (numbersOnly ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
@@ -120,28 +125,20 @@ PasswordDialog::PasswordDialog(SignatureBloc *bloc, bool numbersOnly, QWidget *p
                                   this);
     m_field->setObjectName(QStringLiteral("codeField"));
     layout->addWidget(m_field);
-    layout->addSpacing(40);
-    ContainerIconButton *confirm = nullptr;
-    ContainerIconButton *other = nullptr;
-    codeDialogButtons(this, layout, &confirm, &other);
+    ContainerIconButton *confirm = codeDialogButtons(this, layout);
     const auto send = [this] {
         sendStationCode(m_bloc, m_field->text());
         Q_EMIT done();
     };
     connect(confirm, &QAbstractButton::clicked, this, send);
     connect(m_field, &CustomTextField::submitted, this, send);
-    connect(other, &QAbstractButton::clicked, this, &PasswordDialog::done);
 }
 
 GestureDialog::GestureDialog(SignatureBloc *bloc, QWidget *parent)
     : CodeDialogBody(parent)
     , m_bloc(bloc)
 {
-    setObjectName(QStringLiteral("gestureDialogBody"));
-    setFixedWidth(560);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 24);
-    codeDialogHeader(this, layout, QStringLiteral("Muster"));
+    QVBoxLayout *layout = codeDialogColumn(this, QStringLiteral("gestureDialogBody"), QStringLiteral("Muster"));
     layout->addWidget(codeDialogGrey(QStringLiteral("Geben Sie in dem unten stehende Feld Ihr Sperrmuster ein,\n"
                                                     "damit wir Ihr Gerät vollständig auf Funktion prüfen können."),
                                      this));
@@ -152,15 +149,11 @@ GestureDialog::GestureDialog(SignatureBloc *bloc, QWidget *parent)
     m_lock->setActiveColor(themeColors().primary);
     connect(m_lock, &PatternLock::finished, this, [this](const QString &pattern) { m_pattern = pattern; });
     layout->addWidget(m_lock, 0, Qt::AlignHCenter);
-    layout->addSpacing(40);
-    ContainerIconButton *confirm = nullptr;
-    ContainerIconButton *other = nullptr;
-    codeDialogButtons(this, layout, &confirm, &other);
+    ContainerIconButton *confirm = codeDialogButtons(this, layout);
     connect(confirm, &QAbstractButton::clicked, this, [this] {
         sendStationCode(m_bloc, m_pattern);
         Q_EMIT done();
     });
-    connect(other, &QAbstractButton::clicked, this, &GestureDialog::done);
 }
 
 QCoro::Task<void> showPasswordDialog(QWidget *context, SignatureBloc *bloc, bool numbersOnly)

@@ -155,6 +155,20 @@ void EditGroupsDialog::buildCategory(QVBoxLayout *column)
 
 void EditGroupsDialog::buildSearches(QVBoxLayout *column)
 {
+    // Choosing one of the offered records toggles it as a rule and empties the search again.
+    const auto addSearch = [this, column](const CustomTextField::Options &options, const QString &name,
+                                          const auto &offered, auto toggle) {
+        auto *search = new CustomTextField(options);
+        search->setObjectName(name);
+        connect(search, &CustomTextField::selected, this,
+                [this, search, &offered, toggle](std::optional<SuggestionItem> item) {
+                    if (item && offered.contains(item->value.toString()))
+                        (this->*toggle)(offered.value(item->value.toString()));
+                    search->setText(QString());
+                });
+        column->addWidget(search);
+        return search;
+    };
     CustomTextField::Options errorSearch;
     errorSearch.label = QStringLiteral("Fehler");
     errorSearch.fillOnSelect = false;
@@ -171,14 +185,8 @@ void EditGroupsDialog::buildSearches(QVBoxLayout *column)
         }
         co_return result;
     };
-    m_errorSearch = new CustomTextField(errorSearch);
-    m_errorSearch->setObjectName(QStringLiteral("errorSearchField"));
-    connect(m_errorSearch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        if (item && m_offeredErrors.contains(item->value.toString()))
-            toggleError(m_offeredErrors.value(item->value.toString()));
-        m_errorSearch->setText(QString());
-    });
-    column->addWidget(m_errorSearch);
+    m_errorSearch =
+        addSearch(errorSearch, QStringLiteral("errorSearchField"), m_offeredErrors, &EditGroupsDialog::toggleError);
 
     CustomTextField::Options deviceSearch = errorSearch;
     deviceSearch.label = QStringLiteral("Gerät");
@@ -194,14 +202,8 @@ void EditGroupsDialog::buildSearches(QVBoxLayout *column)
         }
         co_return result;
     };
-    m_deviceSearch = new CustomTextField(deviceSearch);
-    m_deviceSearch->setObjectName(QStringLiteral("deviceSearchField"));
-    connect(m_deviceSearch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
-        if (item && m_offeredDevices.contains(item->value.toString()))
-            toggleDevice(m_offeredDevices.value(item->value.toString()));
-        m_deviceSearch->setText(QString());
-    });
-    column->addWidget(m_deviceSearch);
+    m_deviceSearch =
+        addSearch(deviceSearch, QStringLiteral("deviceSearchField"), m_offeredDevices, &EditGroupsDialog::toggleDevice);
     // While a suggestion list is open the dialog does not scroll, so the list stays under its field.
     for (CustomTextField *search : {m_errorSearch, m_deviceSearch}) {
         connect(search, &CustomTextField::suggestionsHover, this,

@@ -26,7 +26,8 @@ const QString timeTrackingApprovalNote =
 } // namespace
 
 QCheckBox *GeneralSettingsTimeTrackingScreen::addSwitch(const QString &heading, const QString &description,
-                                                        const QString &title, const QString &name, QWidget **tile)
+                                                        const QString &title, const QString &name,
+                                                        bool TimeTrackingSettings::*field, QWidget **tile)
 {
     auto *toggle = new QCheckBox();
     toggle->setObjectName(name);
@@ -37,22 +38,9 @@ QCheckBox *GeneralSettingsTimeTrackingScreen::addSwitch(const QString &heading, 
                                     .trailingIsSwitch = true},
                                    toggle);
     connect(row, &CustomListTile::tapped, toggle, [toggle] { toggle->toggle(); });
-    connect(toggle, &QCheckBox::toggled, this, [this, toggle](bool on) {
+    connect(toggle, &QCheckBox::toggled, this, [this, field](bool on) {
         TimeTrackingSettings settings = m_bloc.state().settings;
-        if (toggle == m_app)
-            settings.appStampingEnabled = on;
-        else if (toggle == m_manual)
-            settings.autoApproveManualEntries = on;
-        else if (toggle == m_gps)
-            settings.gpsEnabled = on;
-        else if (toggle == m_gpsApproval)
-            settings.autoApproveGpsEntries = on;
-        else if (toggle == m_terminal)
-            settings.autoApproveTerminalEntries = on;
-        else if (toggle == m_pauses)
-            settings.pausesEnabled = on;
-        else if (toggle == m_legalBreaks)
-            settings.deductLegalBreaks = on;
+        settings.*field = on;
         m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
     });
     form()->addSpacing(10);
@@ -76,38 +64,42 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                                  "ein- und ausstempeln oder Pausen starten, sondern nur am Stempel-Terminal "
                                  "(Self-Check-In). Schichten, die laufende Zeit, Verlauf, Vertrag und Anträge sehen "
                                  "sie weiterhin."),
-                  QStringLiteral("Stempeln in der Stundora-App erlauben"), QStringLiteral("appStampingSwitch"));
-    m_manual =
-        addSwitch(QStringLiteral("Manuelle Einträge"),
-                  QStringLiteral("Ist diese Option aktiviert, müssen von Mitarbeitern in der Stundora-App "
-                                 "gestempelte oder nachgetragene Zeiten nicht geprüft werden."),
-                  QStringLiteral("Manuelle Einträge automatisch freigeben"), QStringLiteral("autoApproveManualSwitch"));
-    m_gps =
-        addSwitch(QStringLiteral("GPS"),
-                  QStringLiteral("Ist diese Option aktiviert, sendet die Stundora-App beim Ein- und Ausstempeln den "
-                                 "Standort. Liegt er im Umkreis einer Filiale, gilt die Zeit als per GPS bestätigt. "
-                                 "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
-                                 "gespeichert."),
-                  QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"));
+                  QStringLiteral("Stempeln in der Stundora-App erlauben"), QStringLiteral("appStampingSwitch"),
+                  &TimeTrackingSettings::appStampingEnabled);
+    m_manual = addSwitch(QStringLiteral("Manuelle Einträge"),
+                         QStringLiteral("Ist diese Option aktiviert, müssen von Mitarbeitern in der Stundora-App "
+                                        "gestempelte oder nachgetragene Zeiten nicht geprüft werden."),
+                         QStringLiteral("Manuelle Einträge automatisch freigeben"),
+                         QStringLiteral("autoApproveManualSwitch"), &TimeTrackingSettings::autoApproveManualEntries);
+    m_gps = addSwitch(
+        QStringLiteral("GPS"),
+        QStringLiteral("Ist diese Option aktiviert, sendet die Stundora-App beim Ein- und Ausstempeln den "
+                       "Standort. Liegt er im Umkreis einer Filiale, gilt die Zeit als per GPS bestätigt. "
+                       "Sonst wird manuell gestempelt. Standorte der Mitarbeiter werden nicht "
+                       "gespeichert."),
+        QStringLiteral("GPS-Stempeln an der Filiale"), QStringLiteral("gpsSwitch"), &TimeTrackingSettings::gpsEnabled);
     buildRadiusField();
-    m_gpsApproval = addSwitch(QStringLiteral("GPS-Einträge"),
-                              QStringLiteral("Ist diese Option aktiviert, müssen per Standort gestempelte Zeiten nicht "
-                                             "geprüft werden.\n") +
-                                  timeTrackingApprovalNote,
-                              QStringLiteral("GPS-Einträge automatisch freigeben"),
-                              QStringLiteral("autoApproveGpsSwitch"), &m_gpsApprovalTile);
-    m_terminal = addSwitch(QStringLiteral("Stempel-Terminal"),
-                           QStringLiteral("Ist diese Option aktiviert, müssen am Stempel-Terminal gestempelte Zeiten "
-                                          "nicht geprüft werden.\n") +
-                               timeTrackingApprovalNote,
-                           QStringLiteral("Self-Check-In-Einträge automatisch freigeben"),
-                           QStringLiteral("autoApproveTerminalSwitch"));
+    m_gpsApproval =
+        addSwitch(QStringLiteral("GPS-Einträge"),
+                  QStringLiteral("Ist diese Option aktiviert, müssen per Standort gestempelte Zeiten nicht "
+                                 "geprüft werden.\n") +
+                      timeTrackingApprovalNote,
+                  QStringLiteral("GPS-Einträge automatisch freigeben"), QStringLiteral("autoApproveGpsSwitch"),
+                  &TimeTrackingSettings::autoApproveGpsEntries, &m_gpsApprovalTile);
+    m_terminal =
+        addSwitch(QStringLiteral("Stempel-Terminal"),
+                  QStringLiteral("Ist diese Option aktiviert, müssen am Stempel-Terminal gestempelte Zeiten "
+                                 "nicht geprüft werden.\n") +
+                      timeTrackingApprovalNote,
+                  QStringLiteral("Self-Check-In-Einträge automatisch freigeben"),
+                  QStringLiteral("autoApproveTerminalSwitch"), &TimeTrackingSettings::autoApproveTerminalEntries);
 
     buildTerminalPinTile();
     m_pauses = addSwitch(QStringLiteral("Pausen"),
                          QStringLiteral("Ist diese Option aktiviert, können Mitarbeiter in der Stundora-App Pausen "
                                         "starten und beenden. Pausen zählen nicht als Arbeitszeit."),
-                         QStringLiteral("Pausen erlauben"), QStringLiteral("pausesSwitch"));
+                         QStringLiteral("Pausen erlauben"), QStringLiteral("pausesSwitch"),
+                         &TimeTrackingSettings::pausesEnabled);
     buildPauseLimitField();
     m_legalBreaks =
         addSwitch(QStringLiteral("Gesetzliche Mindestpause"),
@@ -115,7 +107,8 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                       "Ist diese Option aktiviert, wird die gesetzliche Mindestpause nach §4 ArbZG berücksichtigt: Bei "
                       "mehr als 6 Std. Arbeitszeit sind 30 Min., bei mehr als 9 Std. 45 Min. Pause vorgeschrieben.\n"
                       "Fehlende Pausenzeit wird automatisch von der Arbeitszeit abgezogen."),
-                  QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"));
+                  QStringLiteral("Gesetzliche Mindestpause automatisch abziehen"), QStringLiteral("legalBreaksSwitch"),
+                  &TimeTrackingSettings::deductLegalBreaks);
     finishForm();
 
     const TimeTrackingSettings &settings = m_bloc.state().settings;

@@ -11,6 +11,7 @@ class CustomTextField;
 class DialogService;
 class QCheckBox;
 class QLabel;
+class TimeTrackingSettings;
 
 namespace settings {
 
@@ -34,8 +35,9 @@ private:
     void buildTerminalPinTile();
     void buildPauseLimitField();
     void render();
+    // A switch row whose toggling sends the settings with `field` changed.
     QCheckBox *addSwitch(const QString &heading, const QString &description, const QString &title, const QString &name,
-                         QWidget **tile = nullptr);
+                         bool TimeTrackingSettings::*field, QWidget **tile = nullptr);
 
     TimeTrackingSettingsBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
