@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
 #include "error_repository/models/error_price.h"
@@ -31,21 +32,11 @@ struct AddDeviceState {
     bool operator==(const AddDeviceState &) const = default;
 };
 
-struct LoadDevice {
-    bool operator==(const LoadDevice &) const = default;
-};
-struct LoadErrors {
-    bool operator==(const LoadErrors &) const = default;
-};
-struct EditMode {
-    bool operator==(const EditMode &) const = default;
-};
-struct DeactivateAllOptions {
-    bool operator==(const DeactivateAllOptions &) const = default;
-};
-struct SyncPrices {
-    bool operator==(const SyncPrices &) const = default;
-};
+struct LoadDevice : EmptyEvent<LoadDevice> {};
+struct LoadErrors : EmptyEvent<LoadErrors> {};
+struct EditMode : EmptyEvent<EditMode> {};
+struct DeactivateAllOptions : EmptyEvent<DeactivateAllOptions> {};
+struct SyncPrices : EmptyEvent<SyncPrices> {};
 struct ChangeErrorPrice {
     Error error;
     ErrorPrice errorPrice;

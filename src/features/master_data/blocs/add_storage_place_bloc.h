@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
+#include "core/bloc/empty_event.h"
 #include "core/bloc/optional_change.h"
 #include "features/master_data/blocs/master_data_editor_bloc.h"
 #include "storage_place_repository/models/storage_place.h"
@@ -32,12 +33,8 @@ struct AddStoragePlaceState {
     bool operator==(const AddStoragePlaceState &) const = default;
 };
 
-struct ListDeviceGroups {
-    bool operator==(const ListDeviceGroups &) const = default;
-};
-struct SelectGroups {
-    bool operator==(const SelectGroups &) const = default;
-};
+struct ListDeviceGroups : EmptyEvent<ListDeviceGroups> {};
+struct SelectGroups : EmptyEvent<SelectGroups> {};
 struct GroupsChanged {
     QString group;
     bool operator==(const GroupsChanged &) const = default;
