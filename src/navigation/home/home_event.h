@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "navigation/home/home_state.h"
 #include "navigation/home/home_status.h"
 
@@ -32,24 +33,18 @@ struct HomeChangeMenu {
 
 // Sent just before the home screen opens an invoice or maintenance contract, and by the jobs page
 // after it opened its job: every handed-over id is cleared.
-struct ResetIds {
-    bool operator==(const ResetIds &) const = default;
-};
+struct ResetIds : EmptyEvent<ResetIds> {};
 
 // Sent by the jobs and inventory pages when they begin to open their target; the ids the home screen
 // opens itself (invoice, maintenance contract) stay.
-struct OpenedTarget {
-    bool operator==(const OpenedTarget &) const = default;
-};
+struct OpenedTarget : EmptyEvent<OpenedTarget> {};
 
 struct HomeShowOverlay {
     VersionOverlayData overlay;
     bool operator==(const HomeShowOverlay &) const = default;
 };
 
-struct HomeRemoveOverlay {
-    bool operator==(const HomeRemoveOverlay &) const = default;
-};
+struct HomeRemoveOverlay : EmptyEvent<HomeRemoveOverlay> {};
 
 // A code from the home screen's scan field: "jb-", "pt-", "iv-" or "wt-" and an id, or a return card.
 struct HomeOpenJob {

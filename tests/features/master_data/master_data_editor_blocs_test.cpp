@@ -73,6 +73,20 @@ class MasterDataEditorBlocsTest : public QObject {
 
     TestBackend &backend() { return m_env->backend(); }
 
+    // Edits `record` against a backend that never answers, then asks for a create, another edit and a
+    // delete while that edit runs; the editor ends in the failure of the released edit.
+    template <typename Editor, typename Record> void sendEverythingWhileTheFirstEditHangs(Editor &bloc, Record record)
+    {
+        bloc.add(EditRecord<Record>{record});
+        QTRY_COMPARE(backend().hangingCount(), 1);
+        bloc.add(AddRecord<Record>{record});
+        bloc.add(EditRecord<Record>{record});
+        bloc.add(DeleteRecord<Record>{record});
+        runUntilIdle();
+        backend().releaseHanging();
+        QTRY_COMPARE(bloc.state().status, RecordEditorStatus::error);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -140,6 +154,37 @@ private Q_SLOTS:
         const QList<BackendRequest> puts = backend().requests("PUT", u'/' + kind + QStringLiteral("/4"));
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().json()[indexKey.toStdString()].get<int>(), 7);
+    }
+
+    void aSaveOrDeleteWhileASaveRunsIsIgnored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("error") << QStringLiteral("errors");
+        QTest::newRow("condition") << QStringLiteral("conditions");
+        QTest::newRow("process") << QStringLiteral("processes");
+        QTest::newRow("status") << QStringLiteral("status");
+    }
+    void aSaveOrDeleteWhileASaveRunsIsIgnored()
+    {
+        QFETCH(QString, kind);
+        const auto api = m_env->api();
+        backend().respond("PUT", u'/' + kind + QStringLiteral("/4"), BackendResponse::hang());
+        if (kind == u"errors") {
+            AddErrorBloc bloc(editorError(4, QStringLiteral("Akku")), std::make_shared<ApiErrorRepository>(api));
+            sendEverythingWhileTheFirstEditHangs(bloc, *bloc.state().record);
+        } else if (kind == u"conditions") {
+            AddConditionBloc bloc(Condition{4, QStringLiteral("Neu")}, std::make_shared<ApiConditionRepository>(api));
+            sendEverythingWhileTheFirstEditHangs(bloc, *bloc.state().record);
+        } else if (kind == u"processes") {
+            AddProcessBloc bloc(std::make_shared<ApiProcessRepository>(api), Process{4, QStringLiteral("Werkstatt")});
+            sendEverythingWhileTheFirstEditHangs(bloc, *bloc.state().process);
+        } else {
+            AddStatusBloc bloc(std::make_shared<ApiStatusRepository>(api), editorStatus(4, QStringLiteral("Fertig")));
+            sendEverythingWhileTheFirstEditHangs(bloc, *bloc.state().statusElement);
+        }
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("put"), u'/' + kind + QStringLiteral("/4")), 1);
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), u'/' + kind), 0);
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("delete"), u'/' + kind + QStringLiteral("/4")), 0);
     }
 
     void aNewStatusStartsAsAGeneralStatusAvailableEverywhere()

@@ -4,20 +4,16 @@
 
 #include <QString>
 
+#include "core/bloc/empty_event.h"
+
 namespace authentication {
 
-struct SignInInitial {
-    bool operator==(const SignInInitial &) const = default;
-};
+struct SignInInitial : EmptyEvent<SignInInitial> {};
 
 // A sign-in is running.
-struct SignInProcess {
-    bool operator==(const SignInProcess &) const = default;
-};
+struct SignInProcess : EmptyEvent<SignInProcess> {};
 
-struct SignInSuccess {
-    bool operator==(const SignInSuccess &) const = default;
-};
+struct SignInSuccess : EmptyEvent<SignInSuccess> {};
 
 struct SignInFailure {
     QString message; // the error's text, shown in the flush bar

@@ -10,6 +10,7 @@
 #include "cash_register_repository/models/cash_register_client.h"
 #include "cash_register_repository/models/tss.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 
 class CashRegisterRepository;
 
@@ -76,9 +77,7 @@ struct EditCashRegisterClient {
     CashRegisterClient cashRegisterClient;
     bool operator==(const EditCashRegisterClient &) const = default;
 };
-struct DeactivateCashRegisterClient {
-    bool operator==(const DeactivateCashRegisterClient &) const = default;
-};
+struct DeactivateCashRegisterClient : EmptyEvent<DeactivateCashRegisterClient> {};
 
 // Creates a till on this workstation, stores its changes or deactivates it for good. A save, create or
 // deactivation that arrives while another runs is ignored.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "cash_register_repository/models/cash_register_client.h"
+#include "core/bloc/empty_event.h"
 #include "core/bloc/paged_list_bloc.h"
 
 class CashRegisterRepository;
@@ -32,9 +33,7 @@ struct LoadCashRegisterClient {
     std::optional<QString> query; // none: the last query
     bool operator==(const LoadCashRegisterClient &) const = default;
 };
-struct CashRegisterClientSubscribe {
-    bool operator==(const CashRegisterClientSubscribe &) const = default;
-};
+struct CashRegisterClientSubscribe : EmptyEvent<CashRegisterClientSubscribe> {};
 
 // Lists the shop's tills page by page and reloads the shown page on every message of the till topic.
 // Closing ends the topic subscription.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "customer_repository/models/customer.h"
 
 namespace customers {
@@ -11,9 +12,7 @@ namespace customers {
 namespace add_customer {
 
 // Added right after the editor's holder was created; it has nothing to do.
-struct InitializeCustomer {
-    bool operator==(const InitializeCustomer &) const = default;
-};
+struct InitializeCustomer : EmptyEvent<InitializeCustomer> {};
 struct AddCustomer {
     Customer customer;
     bool withJob = false;
@@ -37,15 +36,9 @@ struct LoadCustomerJobHistory {
     int offset = 0;
     bool operator==(const LoadCustomerJobHistory &) const = default;
 };
-struct ToggleCustomerJobHistory {
-    bool operator==(const ToggleCustomerJobHistory &) const = default;
-};
-struct OpenCustomerInLexoffice {
-    bool operator==(const OpenCustomerInLexoffice &) const = default;
-};
-struct SendWelcomeEmail {
-    bool operator==(const SendWelcomeEmail &) const = default;
-};
+struct ToggleCustomerJobHistory : EmptyEvent<ToggleCustomerJobHistory> {};
+struct OpenCustomerInLexoffice : EmptyEvent<OpenCustomerInLexoffice> {};
+struct SendWelcomeEmail : EmptyEvent<SendWelcomeEmail> {};
 // `b2bCode` is the business password; blank removes it. It is never logged.
 struct RegisterB2BCustomer {
     QString email;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "customer_repository/models/customer.h"
 
 namespace customers {
@@ -43,11 +44,7 @@ struct LoadCustomer {
     std::optional<bool> onlyB2b{};
     bool operator==(const LoadCustomer &) const = default;
 };
-struct CustomerSubscribe {
-    bool operator==(const CustomerSubscribe &) const = default;
-};
-struct ExportCsvCustomer {
-    bool operator==(const ExportCsvCustomer &) const = default;
-};
+struct CustomerSubscribe : EmptyEvent<CustomerSubscribe> {};
+struct ExportCsvCustomer : EmptyEvent<ExportCsvCustomer> {};
 
 } // namespace customers

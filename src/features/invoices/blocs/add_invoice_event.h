@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/bloc/empty_event.h"
 #include "core/bloc/optional_change.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
@@ -66,9 +67,7 @@ struct AddInvoice {
     bool operator==(const AddInvoice &) const = default;
 };
 
-struct SendInvoiceEmail {
-    bool operator==(const SendInvoiceEmail &) const = default;
-};
+struct SendInvoiceEmail : EmptyEvent<SendInvoiceEmail> {};
 
 // `close`: the payment settles the invoice.
 struct AddInvoicePayment {
@@ -84,9 +83,7 @@ struct AddInvoicePayments {
     bool operator==(const AddInvoicePayments &) const = default;
 };
 
-struct StornoInvoice {
-    bool operator==(const StornoInvoice &) const = default;
-};
+struct StornoInvoice : EmptyEvent<StornoInvoice> {};
 
 // `bg`: on the shop's letterhead.
 struct GenerateInvoicePdf {
@@ -94,9 +91,7 @@ struct GenerateInvoicePdf {
     bool operator==(const GenerateInvoicePdf &) const = default;
 };
 
-struct OpenInvoiceInLexoffice {
-    bool operator==(const OpenInvoiceInLexoffice &) const = default;
-};
+struct OpenInvoiceInLexoffice : EmptyEvent<OpenInvoiceInLexoffice> {};
 
 } // namespace add_invoice
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "core/bloc/state_with_status.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
@@ -40,9 +41,7 @@ inline InvoiceState InvoiceState::copyWith(InvoiceStatus nextStatus, std::option
     return next;
 }
 
-struct InvoiceSubscribe {
-    bool operator==(const InvoiceSubscribe &) const = default;
-};
+struct InvoiceSubscribe : EmptyEvent<InvoiceSubscribe> {};
 // No offset: the first page; no query: the state's search text.
 struct LoadInvoice {
     std::optional<int> offset{};

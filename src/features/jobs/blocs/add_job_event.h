@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "core/bloc/optional_change.h"
 #include "customer_repository/models/customer.h"
 #include "job_repository/models/job.h"
@@ -20,9 +21,7 @@
 
 namespace jobs {
 
-struct LoadedJob {
-    bool operator==(const LoadedJob &) const = default;
-};
+struct LoadedJob : EmptyEvent<LoadedJob> {};
 
 // Adds the error, or removes it when an error of the same name (blanks around it ignored) is listed.
 struct AddErrorToList {
@@ -74,9 +73,7 @@ struct GotTrackingData {
     bool operator==(const GotTrackingData &) const = default;
 };
 
-struct ToggleHistory {
-    bool operator==(const ToggleHistory &) const = default;
-};
+struct ToggleHistory : EmptyEvent<ToggleHistory> {};
 
 struct AddHistory {
     JobHistory entry;
@@ -104,13 +101,9 @@ struct EditChecklist {
     bool operator==(const EditChecklist &) const = default;
 };
 
-struct CopyJob {
-    bool operator==(const CopyJob &) const = default;
-};
+struct CopyJob : EmptyEvent<CopyJob> {};
 
-struct RequestReturnCard {
-    bool operator==(const RequestReturnCard &) const = default;
-};
+struct RequestReturnCard : EmptyEvent<RequestReturnCard> {};
 
 struct EditJob {
     Job job;
@@ -121,13 +114,9 @@ struct EditJob {
     bool operator==(const EditJob &) const = default;
 };
 
-struct ChangeToKVAStatus {
-    bool operator==(const ChangeToKVAStatus &) const = default;
-};
+struct ChangeToKVAStatus : EmptyEvent<ChangeToKVAStatus> {};
 
-struct RequestSave {
-    bool operator==(const RequestSave &) const = default;
-};
+struct RequestSave : EmptyEvent<RequestSave> {};
 
 struct RequestCode {
     Shop shop{};
@@ -135,9 +124,7 @@ struct RequestCode {
     bool operator==(const RequestCode &) const = default;
 };
 
-struct SendCodeRequest {
-    bool operator==(const SendCodeRequest &) const = default;
-};
+struct SendCodeRequest : EmptyEvent<SendCodeRequest> {};
 
 struct SendJobHistoryNotification {
     JobHistory entry;
@@ -185,13 +172,9 @@ struct CodeGiven {
     bool operator==(const CodeGiven &) const = default;
 };
 
-struct CancelSignature {
-    bool operator==(const CancelSignature &) const = default;
-};
+struct CancelSignature : EmptyEvent<CancelSignature> {};
 
-struct CancelCode {
-    bool operator==(const CancelCode &) const = default;
-};
+struct CancelCode : EmptyEvent<CancelCode> {};
 
 struct LoadKvaInfos {
     bool open = false;
@@ -227,9 +210,7 @@ struct GenerateKvaPdf {
     bool operator==(const GenerateKvaPdf &) const = default;
 };
 
-struct GenerateDeliveryNotePdf {
-    bool operator==(const GenerateDeliveryNotePdf &) const = default;
-};
+struct GenerateDeliveryNotePdf : EmptyEvent<GenerateDeliveryNotePdf> {};
 
 // The shop's answer to the outside workshop's estimate the editor offers (`externalKva`): it is
 // written into the job's outside estimates and the saved job is saved with it.
@@ -246,9 +227,7 @@ struct ToggleKvaOptionSelection {
     bool operator==(const ToggleKvaOptionSelection &) const = default;
 };
 
-struct ResetKvaOptionSelection {
-    bool operator==(const ResetKvaOptionSelection &) const = default;
-};
+struct ResetKvaOptionSelection : EmptyEvent<ResetKvaOptionSelection> {};
 
 struct AddJob {
     Job job;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
@@ -55,9 +56,7 @@ struct RemovePartFromList {
     IndividualPart part{};
     bool operator==(const RemovePartFromList &) const = default;
 };
-struct RemoveLastPartFromList {
-    bool operator==(const RemoveLastPartFromList &) const = default;
-};
+struct RemoveLastPartFromList : EmptyEvent<RemoveLastPartFromList> {};
 
 // The working list of the pieces used in one repair, kept while the used-parts dialog is open. It only
 // reads pieces and parts; the dialog hands the list to the job editor.

@@ -18,7 +18,8 @@ constexpr double addDeviceNetFactor = 0.84;
 
 AddDeviceBloc::AddDeviceBloc(std::optional<Device> device, std::shared_ptr<DeviceRepository> devices,
                              std::shared_ptr<ErrorRepository> errors, QObject *parent)
-    : MasterDataEditorBloc<AddDeviceState>(QStringLiteral("AddDeviceBloc"), AddDeviceState{.device = device}, parent)
+    : MasterDataEditorBloc(QStringLiteral("AddDeviceBloc"), QStringLiteral("Device"), AddDeviceState{.device = device},
+                           parent)
     , m_handedIn(std::move(device))
     , m_devices(std::move(devices))
     , m_errors(std::move(errors))
@@ -99,24 +100,6 @@ void AddDeviceBloc::add(const UpdateErrorPrice &event)
             price = event.errorPrice;
     }
     emitPrices(prices);
-}
-
-void AddDeviceBloc::add(const EditDevice &event)
-{
-    if (state().status != AddDeviceStatus::loading)
-        run(onSave(event.device, false), QStringLiteral("EditDevice"));
-}
-
-void AddDeviceBloc::add(const AddDevice &event)
-{
-    if (state().status != AddDeviceStatus::loading)
-        run(onSave(event.device, true), QStringLiteral("AddDevice"));
-}
-
-void AddDeviceBloc::add(const DeleteDevice &event)
-{
-    if (state().status != AddDeviceStatus::loading)
-        run(onDelete(event.device), QStringLiteral("DeleteDevice"));
 }
 
 QCoro::Task<void> AddDeviceBloc::onLoadDevice()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "device_repository/models/device.h"
 #include "error_repository/models/error.h"
 #include "error_repository/models/error_price.h"
@@ -31,21 +32,11 @@ struct AddDeviceState {
     bool operator==(const AddDeviceState &) const = default;
 };
 
-struct LoadDevice {
-    bool operator==(const LoadDevice &) const = default;
-};
-struct LoadErrors {
-    bool operator==(const LoadErrors &) const = default;
-};
-struct EditMode {
-    bool operator==(const EditMode &) const = default;
-};
-struct DeactivateAllOptions {
-    bool operator==(const DeactivateAllOptions &) const = default;
-};
-struct SyncPrices {
-    bool operator==(const SyncPrices &) const = default;
-};
+struct LoadDevice : EmptyEvent<LoadDevice> {};
+struct LoadErrors : EmptyEvent<LoadErrors> {};
+struct EditMode : EmptyEvent<EditMode> {};
+struct DeactivateAllOptions : EmptyEvent<DeactivateAllOptions> {};
+struct SyncPrices : EmptyEvent<SyncPrices> {};
 struct ChangeErrorPrice {
     Error error;
     ErrorPrice errorPrice;
@@ -55,22 +46,13 @@ struct UpdateErrorPrice {
     ErrorPrice errorPrice;
     bool operator==(const UpdateErrorPrice &) const = default;
 };
-struct EditDevice {
-    Device device;
-    bool operator==(const EditDevice &) const = default;
-};
-struct AddDevice {
-    Device device;
-    bool operator==(const AddDevice &) const = default;
-};
-struct DeleteDevice {
-    Device device;
-    bool operator==(const DeleteDevice &) const = default;
-};
+using AddDevice = AddRecord<Device>;
+using EditDevice = EditRecord<Device>;
+using DeleteDevice = DeleteRecord<Device>;
 
 // The device editor's holder: the device, the whole error catalogue and one price entry per catalogue
 // error. Entries are matched to errors by the error's index, so renaming an error keeps its prices.
-class AddDeviceBloc : public MasterDataEditorBloc<AddDeviceState> {
+class AddDeviceBloc : public MasterDataEditorBloc<AddDeviceState, Device> {
     Q_OBJECT
 
 public:
@@ -79,6 +61,7 @@ public:
 
     const std::shared_ptr<DeviceRepository> &deviceRepository() const { return m_devices; }
 
+    using MasterDataEditorBloc::add;
     void add(const LoadDevice &event);
     void add(const LoadErrors &event);
     void add(const EditMode &event);
@@ -86,9 +69,6 @@ public:
     void add(const SyncPrices &event);
     void add(const ChangeErrorPrice &event);
     void add(const UpdateErrorPrice &event);
-    void add(const EditDevice &event);
-    void add(const AddDevice &event);
-    void add(const DeleteDevice &event);
 
     // The text shown when a save is refused because the error catalogue is missing.
     static QString catalogueMissingText();
@@ -96,8 +76,8 @@ public:
 private:
     QCoro::Task<void> onLoadDevice();
     QCoro::Task<void> onLoadErrors();
-    QCoro::Task<void> onSave(Device device, bool create);
-    QCoro::Task<void> onDelete(Device device);
+    QCoro::Task<void> onSave(Device device, bool create) override;
+    QCoro::Task<void> onDelete(Device device) override;
     void emitPrices(QList<ErrorPrice> prices);
 
     std::optional<Device> m_handedIn;

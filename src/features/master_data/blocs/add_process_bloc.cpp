@@ -6,11 +6,11 @@ namespace master_data {
 
 AddProcessBloc::AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
                                QObject *parent)
-    : MasterDataEditorBloc<AddProcessState>(QStringLiteral("AddProcessBloc"),
-                                            AddProcessState{.process = process,
-                                                            .main = process && process->main,
-                                                            .important = process && process->important},
-                                            parent)
+    : MasterDataEditorBloc(QStringLiteral("AddProcessBloc"), QStringLiteral("Process"),
+                           AddProcessState{.process = process,
+                                           .main = process && process->main,
+                                           .important = process && process->important},
+                           parent)
     , m_repository(std::move(repository))
 {
 }
@@ -27,24 +27,6 @@ void AddProcessBloc::add(const ChangeImportant &event)
     AddProcessState next = state();
     next.important = event.value;
     emitState(next);
-}
-
-void AddProcessBloc::add(const AddProcess &event)
-{
-    if (state().status != AddProcessStatus::loading)
-        run(onSave(event.process, true), QStringLiteral("AddProcess"));
-}
-
-void AddProcessBloc::add(const EditProcess &event)
-{
-    if (state().status != AddProcessStatus::loading)
-        run(onSave(event.process, false), QStringLiteral("EditProcess"));
-}
-
-void AddProcessBloc::add(const DeleteProcess &event)
-{
-    if (state().status != AddProcessStatus::loading)
-        run(onDelete(event.process), QStringLiteral("DeleteProcess"));
 }
 
 QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)

@@ -34,37 +34,26 @@ struct ChangeImportant {
     bool value = false;
     bool operator==(const ChangeImportant &) const = default;
 };
-struct AddProcess {
-    Process process;
-    bool operator==(const AddProcess &) const = default;
-};
-struct EditProcess {
-    Process process;
-    bool operator==(const EditProcess &) const = default;
-};
-struct DeleteProcess {
-    Process process;
-    bool operator==(const DeleteProcess &) const = default;
-};
+using AddProcess = AddRecord<Process>;
+using EditProcess = EditRecord<Process>;
+using DeleteProcess = DeleteRecord<Process>;
 
 // The process editor. That only one process is the main one is the backend's rule; the editor never
 // touches other processes.
-class AddProcessBloc : public MasterDataEditorBloc<AddProcessState> {
+class AddProcessBloc : public MasterDataEditorBloc<AddProcessState, Process> {
     Q_OBJECT
 
 public:
     AddProcessBloc(std::shared_ptr<ProcessRepository> repository, std::optional<Process> process,
                    QObject *parent = nullptr);
 
+    using MasterDataEditorBloc::add;
     void add(const ChangeMain &event);
     void add(const ChangeImportant &event);
-    void add(const AddProcess &event);
-    void add(const EditProcess &event);
-    void add(const DeleteProcess &event);
 
 private:
-    QCoro::Task<void> onSave(Process process, bool create);
-    QCoro::Task<void> onDelete(Process process);
+    QCoro::Task<void> onSave(Process process, bool create) override;
+    QCoro::Task<void> onDelete(Process process) override;
 
     std::shared_ptr<ProcessRepository> m_repository;
 };

@@ -26,7 +26,7 @@ AddStatusState AddStatusBloc::initialState(const std::optional<Status> &status)
 
 AddStatusBloc::AddStatusBloc(std::shared_ptr<StatusRepository> repository, std::optional<Status> status,
                              QObject *parent)
-    : MasterDataEditorBloc<AddStatusState>(QStringLiteral("AddStatusBloc"), initialState(status), parent)
+    : MasterDataEditorBloc(QStringLiteral("AddStatusBloc"), QStringLiteral("Status"), initialState(status), parent)
     , m_repository(std::move(repository))
 {
 }
@@ -44,24 +44,6 @@ void AddStatusBloc::add(const ChangeValue &event)
     next.nextStatusElement = event.nextStatusElement.applyTo(next.nextStatusElement);
     next.appointmentStatusElement = event.appointmentStatusElement.applyTo(next.appointmentStatusElement);
     emitState(next);
-}
-
-void AddStatusBloc::add(const AddStatus &event)
-{
-    if (state().status != AddStatusStatus::loading)
-        run(onSave(event.status, true), QStringLiteral("AddStatus"));
-}
-
-void AddStatusBloc::add(const EditStatus &event)
-{
-    if (state().status != AddStatusStatus::loading)
-        run(onSave(event.status, false), QStringLiteral("EditStatus"));
-}
-
-void AddStatusBloc::add(const DeleteStatus &event)
-{
-    if (state().status != AddStatusStatus::loading)
-        run(onDelete(event.status), QStringLiteral("DeleteStatus"));
 }
 
 QCoro::Task<void> AddStatusBloc::onSave(Status status, bool create)

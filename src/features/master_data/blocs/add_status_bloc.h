@@ -45,22 +45,13 @@ struct ChangeValue {
     OptionalChange<Status> appointmentStatusElement{};
     bool operator==(const ChangeValue &) const = default;
 };
-struct AddStatus {
-    Status status;
-    bool operator==(const AddStatus &) const = default;
-};
-struct EditStatus {
-    Status status;
-    bool operator==(const EditStatus &) const = default;
-};
-struct DeleteStatus {
-    Status status;
-    bool operator==(const DeleteStatus &) const = default;
-};
+using AddStatus = AddRecord<Status>;
+using EditStatus = EditRecord<Status>;
+using DeleteStatus = DeleteRecord<Status>;
 
 // The status editor: the switches, role, colour and references live here; index, name, e-mail text
 // and resubmission days stay in the form until saved.
-class AddStatusBloc : public MasterDataEditorBloc<AddStatusState> {
+class AddStatusBloc : public MasterDataEditorBloc<AddStatusState, Status> {
     Q_OBJECT
 
 public:
@@ -69,16 +60,14 @@ public:
 
     const std::shared_ptr<StatusRepository> &repository() const { return m_repository; }
 
+    using MasterDataEditorBloc::add;
     void add(const ChangeValue &event);
-    void add(const AddStatus &event);
-    void add(const EditStatus &event);
-    void add(const DeleteStatus &event);
 
     static AddStatusState initialState(const std::optional<Status> &status);
 
 private:
-    QCoro::Task<void> onSave(Status status, bool create);
-    QCoro::Task<void> onDelete(Status status);
+    QCoro::Task<void> onSave(Status status, bool create) override;
+    QCoro::Task<void> onDelete(Status status) override;
 
     std::shared_ptr<StatusRepository> m_repository;
 };

@@ -11,8 +11,8 @@ AddStoragePlaceBloc::AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branc
                                          std::shared_ptr<DeviceRepository> devices,
                                          std::shared_ptr<StoragePlaceRepository> places,
                                          std::optional<StoragePlace> storagePlace, QObject *parent)
-    : MasterDataEditorBloc<AddStoragePlaceState>(QStringLiteral("AddStoragePlaceBloc"),
-                                                 AddStoragePlaceState{.storagePlace = storagePlace}, parent)
+    : MasterDataEditorBloc(QStringLiteral("AddStoragePlaceBloc"), QStringLiteral("StoragePlace"),
+                           AddStoragePlaceState{.storagePlace = storagePlace}, parent)
     , m_branches(std::move(branches))
     , m_devices(std::move(devices))
     , m_places(std::move(places))
@@ -65,24 +65,6 @@ void AddStoragePlaceBloc::add(const BranchChanged &event)
     next.messageOverride = false;
     next.branch = event.branch;
     emitState(next);
-}
-
-void AddStoragePlaceBloc::add(const AddStoragePlace &event)
-{
-    if (state().status != AddStoragePlaceStatus::loading)
-        run(onSave(event.storagePlace, true), QStringLiteral("AddStoragePlace"));
-}
-
-void AddStoragePlaceBloc::add(const EditStoragePlace &event)
-{
-    if (state().status != AddStoragePlaceStatus::loading)
-        run(onSave(event.storagePlace, false), QStringLiteral("EditStoragePlace"));
-}
-
-void AddStoragePlaceBloc::add(const DeleteStoragePlace &event)
-{
-    if (state().status != AddStoragePlaceStatus::loading)
-        run(onDelete(event.storagePlace), QStringLiteral("DeleteStoragePlace"));
 }
 
 QCoro::Task<void> AddStoragePlaceBloc::onListGroups()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "branch_repository/models/branch.h"
+#include "core/bloc/empty_event.h"
 #include "core/bloc/optional_change.h"
 #include "features/master_data/blocs/master_data_editor_bloc.h"
 #include "storage_place_repository/models/storage_place.h"
@@ -32,12 +33,8 @@ struct AddStoragePlaceState {
     bool operator==(const AddStoragePlaceState &) const = default;
 };
 
-struct ListDeviceGroups {
-    bool operator==(const ListDeviceGroups &) const = default;
-};
-struct SelectGroups {
-    bool operator==(const SelectGroups &) const = default;
-};
+struct ListDeviceGroups : EmptyEvent<ListDeviceGroups> {};
+struct SelectGroups : EmptyEvent<SelectGroups> {};
 struct GroupsChanged {
     QString group;
     bool operator==(const GroupsChanged &) const = default;
@@ -46,22 +43,13 @@ struct BranchChanged {
     std::optional<Branch> branch;
     bool operator==(const BranchChanged &) const = default;
 };
-struct AddStoragePlace {
-    StoragePlace storagePlace;
-    bool operator==(const AddStoragePlace &) const = default;
-};
-struct EditStoragePlace {
-    StoragePlace storagePlace;
-    bool operator==(const EditStoragePlace &) const = default;
-};
-struct DeleteStoragePlace {
-    StoragePlace storagePlace;
-    bool operator==(const DeleteStoragePlace &) const = default;
-};
+using AddStoragePlace = AddRecord<StoragePlace>;
+using EditStoragePlace = EditRecord<StoragePlace>;
+using DeleteStoragePlace = DeleteRecord<StoragePlace>;
 
 // The storage place editor. A save waits for the device groups: before they arrived the selection is
 // empty, and storing it would clear the place's allowed groups.
-class AddStoragePlaceBloc : public MasterDataEditorBloc<AddStoragePlaceState> {
+class AddStoragePlaceBloc : public MasterDataEditorBloc<AddStoragePlaceState, StoragePlace> {
     Q_OBJECT
 
 public:
@@ -71,20 +59,18 @@ public:
 
     const std::shared_ptr<BranchRepository> &branchRepository() const { return m_branches; }
 
+    using MasterDataEditorBloc::add;
     void add(const ListDeviceGroups &event);
     void add(const SelectGroups &event);
     void add(const GroupsChanged &event);
     void add(const BranchChanged &event);
-    void add(const AddStoragePlace &event);
-    void add(const EditStoragePlace &event);
-    void add(const DeleteStoragePlace &event);
 
     static QString groupsMissingText();
 
 private:
     QCoro::Task<void> onListGroups();
-    QCoro::Task<void> onSave(StoragePlace place, bool create);
-    QCoro::Task<void> onDelete(StoragePlace place);
+    QCoro::Task<void> onSave(StoragePlace place, bool create) override;
+    QCoro::Task<void> onDelete(StoragePlace place) override;
 
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<DeviceRepository> m_devices;

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include "core/bloc/empty_event.h"
 #include "core/bloc/paged_list_bloc.h"
 
 class TopicStream;
@@ -50,12 +51,8 @@ struct LoadCatalogPage {
     bool operator==(const LoadCatalogPage &) const = default;
 };
 // Reloads the page on screen on every message of the entity's topic.
-struct CatalogSubscribe {
-    bool operator==(const CatalogSubscribe &) const = default;
-};
-struct ExportCatalogCsv {
-    bool operator==(const ExportCatalogCsv &) const = default;
-};
+struct CatalogSubscribe : EmptyEvent<CatalogSubscribe> {};
+struct ExportCatalogCsv : EmptyEvent<ExportCatalogCsv> {};
 
 // What one list page reads from its repository.
 template <typename Record> struct CatalogListSource {

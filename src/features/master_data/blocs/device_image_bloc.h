@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 #include "device_repository/models/manufacturer.h"
 
 class DeviceRepository;
@@ -29,12 +30,8 @@ struct DeviceImageState {
     bool operator==(const DeviceImageState &) const = default;
 };
 
-struct LoadManufacturers {
-    bool operator==(const LoadManufacturers &) const = default;
-};
-struct EditManufacturers {
-    bool operator==(const EditManufacturers &) const = default;
-};
+struct LoadManufacturers : EmptyEvent<LoadManufacturers> {};
+struct EditManufacturers : EmptyEvent<EditManufacturers> {};
 
 // Loads every manufacturer and saves the logo addresses that changed. The inputs are matched to the
 // manufacturers by id on every load, so a reload in another order never moves a typed address to

@@ -11,77 +11,26 @@ namespace master_data {
 template <typename Record>
 RecordEditorBloc<Record>::RecordEditorBloc(QString name, std::optional<Record> record,
                                            RecordEditorSource<Record> source, QObject *parent)
-    : Bloc<State>(std::move(name), State{.record = std::move(record)}, parent)
+    : MasterDataEditorBloc<State, Record>(std::move(name), QString(), State{.record = std::move(record)}, parent)
     , m_source(std::move(source))
 {
 }
 
-template <typename Record> void RecordEditorBloc<Record>::add(const AddRecord<Record> &event)
-{
-    if (this->state().status == RecordEditorStatus::loading)
-        return;
-    this->run(onSave(event.record, true), QStringLiteral("Add"));
-}
-
-template <typename Record> void RecordEditorBloc<Record>::add(const EditRecord<Record> &event)
-{
-    if (this->state().status == RecordEditorStatus::loading)
-        return;
-    this->run(onSave(event.record, false), QStringLiteral("Edit"));
-}
-
-template <typename Record> void RecordEditorBloc<Record>::add(const DeleteRecord<Record> &event)
-{
-    if (this->state().status == RecordEditorStatus::loading)
-        return;
-    this->run(onDelete(event.record), QStringLiteral("Delete"));
-}
-
 template <typename Record> QCoro::Task<void> RecordEditorBloc<Record>::onSave(Record record, bool create)
 {
-    State loading = this->state();
-    loading.status = RecordEditorStatus::loading;
-    this->emitState(loading);
-    try {
-        Record stored;
-        if (create || !this->state().record) {
-            stored = co_await this->guard(m_source.create(record));
-            if (m_source.onCreated)
-                m_source.onCreated(stored);
-        } else {
-            const Record loaded = *this->state().record;
-            stored = co_await this->guard(m_source.update(loaded, record));
-        }
-        State saved = this->state();
-        saved.status = RecordEditorStatus::saved;
-        saved.record = stored;
-        this->emitState(saved);
-    } catch (const std::exception &error) {
-        const QString text = this->logError(create ? m_source.createLog : m_source.updateLog, error);
-        State failed = this->state();
-        failed.status = RecordEditorStatus::error;
-        failed.message = text;
-        this->emitState(failed);
-    }
+    return this->saveRecord(&State::record, std::move(record), create, m_source.create, m_source.update,
+                            m_source.createLog, m_source.updateLog);
 }
 
 template <typename Record> QCoro::Task<void> RecordEditorBloc<Record>::onDelete(Record record)
 {
-    State loading = this->state();
-    loading.status = RecordEditorStatus::loading;
-    this->emitState(loading);
-    try {
-        co_await this->guard(m_source.remove(record));
-        State deleted = this->state();
-        deleted.status = RecordEditorStatus::deleted;
-        this->emitState(deleted);
-    } catch (const std::exception &error) {
-        const QString text = this->logError(m_source.deleteLog, error);
-        State failed = this->state();
-        failed.status = RecordEditorStatus::error;
-        failed.message = text;
-        this->emitState(failed);
-    }
+    return this->deleteRecord([remove = m_source.remove, record] { return remove(record); }, m_source.deleteLog);
+}
+
+template <typename Record> void RecordEditorBloc<Record>::created(const Record &record)
+{
+    if (m_source.onCreated)
+        m_source.onCreated(record);
 }
 
 template class RecordEditorBloc<Error>;

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "condition_repository/models/condition.h"
-#include "core/bloc/bloc_base.h"
 #include "error_repository/models/error.h"
+#include "features/master_data/blocs/master_data_editor_bloc.h"
 
 class ConditionRepository;
 class ErrorRepository;
@@ -27,19 +27,6 @@ template <typename Record> struct RecordEditorState {
     bool operator==(const RecordEditorState &) const = default;
 };
 
-template <typename Record> struct AddRecord {
-    Record record;
-    bool operator==(const AddRecord &) const = default;
-};
-template <typename Record> struct EditRecord {
-    Record record;
-    bool operator==(const EditRecord &) const = default;
-};
-template <typename Record> struct DeleteRecord {
-    Record record;
-    bool operator==(const DeleteRecord &) const = default;
-};
-
 template <typename Record> struct RecordEditorSource {
     std::function<QCoro::Task<Record>(Record)> create;
     std::function<QCoro::Task<Record>(Record loaded, Record edited)> update;
@@ -52,21 +39,18 @@ template <typename Record> struct RecordEditorSource {
     std::function<void(const Record &)> onCreated{};
 };
 
-// Create, update and delete of one catalogue record. A save while another save runs is ignored.
-template <typename Record> class RecordEditorBloc : public Bloc<RecordEditorState<Record>> {
+// Create, update and delete of one catalogue record.
+template <typename Record> class RecordEditorBloc : public MasterDataEditorBloc<RecordEditorState<Record>, Record> {
 public:
     using State = RecordEditorState<Record>;
 
     RecordEditorBloc(QString name, std::optional<Record> record, RecordEditorSource<Record> source,
                      QObject *parent = nullptr);
 
-    void add(const AddRecord<Record> &event);
-    void add(const EditRecord<Record> &event);
-    void add(const DeleteRecord<Record> &event);
-
 private:
-    QCoro::Task<void> onSave(Record record, bool create);
-    QCoro::Task<void> onDelete(Record record);
+    QCoro::Task<void> onSave(Record record, bool create) override;
+    QCoro::Task<void> onDelete(Record record) override;
+    void created(const Record &record) override;
 
     RecordEditorSource<Record> m_source;
 };

@@ -10,6 +10,7 @@
 
 #include "branch_repository/models/branch.h"
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 #include "core/bloc/paged_list.h"
 #include "features/master_data/blocs/catalog_list_bloc.h"
 #include "storage_place_repository/models/storage_place.h"
@@ -37,21 +38,15 @@ struct StoragePlaceState {
     bool operator==(const StoragePlaceState &) const = default;
 };
 
-struct LoadBranches {
-    bool operator==(const LoadBranches &) const = default;
-};
+struct LoadBranches : EmptyEvent<LoadBranches> {};
 struct LoadStoragePlace {
     std::optional<int> offset{};
     std::optional<QString> query{};
     std::optional<bool> showAllBranches{};
     bool operator==(const LoadStoragePlace &) const = default;
 };
-struct StoragePlaceSubscribe {
-    bool operator==(const StoragePlaceSubscribe &) const = default;
-};
-struct ExportCsvStoragePlace {
-    bool operator==(const ExportCsvStoragePlace &) const = default;
-};
+struct StoragePlaceSubscribe : EmptyEvent<StoragePlaceSubscribe> {};
+struct ExportCsvStoragePlace : EmptyEvent<ExportCsvStoragePlace> {};
 
 class StoragePlaceBloc : public Bloc<StoragePlaceState> {
     Q_OBJECT

@@ -6,24 +6,19 @@
 
 #include "cash_register_repository/models/receipt_position.h"
 #include "core/bloc/consume_ui_event.h"
+#include "core/bloc/empty_event.h"
 #include "part_repository/models/part.h"
 
 namespace pos {
 
 // The events of sign-in, cart and catalogue. Amounts are euros.
-struct PosLogin {
-    bool operator==(const PosLogin &) const = default;
-};
+struct PosLogin : EmptyEvent<PosLogin> {};
 struct OpenSession {
     double openingCash = 0;
     bool operator==(const OpenSession &) const = default;
 };
-struct ConnectZvt {
-    bool operator==(const ConnectZvt &) const = default;
-};
-struct CheckPrinterAvailability {
-    bool operator==(const CheckPrinterAvailability &) const = default;
-};
+struct ConnectZvt : EmptyEvent<ConnectZvt> {};
+struct CheckPrinterAvailability : EmptyEvent<CheckPrinterAvailability> {};
 struct PosLoadParts {
     std::optional<QString> query; // none: the current query's next page (or its first again)
     bool operator==(const PosLoadParts &) const = default;

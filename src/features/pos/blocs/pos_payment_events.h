@@ -8,6 +8,7 @@
 
 #include "cash_register_repository/models/drawer_event_types.h"
 #include "cash_register_repository/models/receipt_payment.h"
+#include "core/bloc/empty_event.h"
 
 namespace pos {
 
@@ -23,9 +24,7 @@ struct StartCardPayment {
     bool split = false;
     bool operator==(const StartCardPayment &) const = default;
 };
-struct CancelCardPayment {
-    bool operator==(const CancelCardPayment &) const = default;
-};
+struct CancelCardPayment : EmptyEvent<CancelCardPayment> {};
 struct CardPaymentSuccess {
     // True when the card dialog finishes the payment by hand, which only a till without a (working)
     // terminal accepts; false when the terminal reports a completion.
@@ -38,9 +37,7 @@ struct CardPaymentFailed {
     QString message;
     bool operator==(const CardPaymentFailed &) const = default;
 };
-struct CardPaymentCancelled {
-    bool operator==(const CardPaymentCancelled &) const = default;
-};
+struct CardPaymentCancelled : EmptyEvent<CardPaymentCancelled> {};
 // The payment at the terminal ended without an outcome seen: only the terminal's receipt tells
 // whether the card was charged.
 struct CardPaymentUnknown {
@@ -48,9 +45,7 @@ struct CardPaymentUnknown {
     bool operator==(const CardPaymentUnknown &) const = default;
 };
 // The cashier checked the terminal's receipt of a payment with unknown outcome: not charged.
-struct CardPaymentNotCharged {
-    bool operator==(const CardPaymentNotCharged &) const = default;
-};
+struct CardPaymentNotCharged : EmptyEvent<CardPaymentNotCharged> {};
 
 struct OpenDrawer {
     DrawerEventType type;
@@ -79,12 +74,8 @@ struct PrintReceiptRange {
     QDateTime before;
     bool operator==(const PrintReceiptRange &) const = default;
 };
-struct OpenDsfinvkExportDialog {
-    bool operator==(const OpenDsfinvkExportDialog &) const = default;
-};
-struct LoadDsfinvkExports {
-    bool operator==(const LoadDsfinvkExports &) const = default;
-};
+struct OpenDsfinvkExportDialog : EmptyEvent<OpenDsfinvkExportDialog> {};
+struct LoadDsfinvkExports : EmptyEvent<LoadDsfinvkExports> {};
 struct TriggerDsfinvkExport {
     QDateTime start;
     QDateTime end;

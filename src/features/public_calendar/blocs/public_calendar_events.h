@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bloc/consume_ui_event.h"
+#include "core/bloc/empty_event.h"
 #include "job_repository/models/calendar_event.h"
 
 // Events of PublicCalendarBloc.
@@ -8,9 +9,7 @@
 namespace public_calendar {
 
 // Loads the free slots of the selected week.
-struct LoadAvailableTimesWeek {
-    bool operator==(const LoadAvailableTimesWeek &) const = default;
-};
+struct LoadAvailableTimesWeek : EmptyEvent<LoadAvailableTimesWeek> {};
 
 // 0 Monday to 6 Sunday.
 struct ChangeSelectedWeekday {

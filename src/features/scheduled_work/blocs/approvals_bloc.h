@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 #include "scheduled_work_repository/models/time_tracking_records.h"
 
 class BranchRepository;
@@ -41,9 +42,7 @@ struct ApprovalsState {
     int openCount() const { return int(vacations.size() + trackedTimes.size()); }
 };
 
-struct LoadApprovals {
-    bool operator==(const LoadApprovals &) const = default;
-};
+struct LoadApprovals : EmptyEvent<LoadApprovals> {};
 struct ReviewVacationRequest {
     Vacation vacation;
     bool approve = true;

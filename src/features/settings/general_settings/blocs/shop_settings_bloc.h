@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "core/bloc/empty_event.h"
 #include "core/bloc/single_run.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
 #include "shop_repository/models/shop.h"
@@ -43,9 +44,7 @@ template <typename Status, typename Fields> struct ShopSnapshotState : Fields {
 };
 
 // The `Fields` of a page whose only state is the snapshot.
-struct NoShopFields {
-    bool operator==(const NoShopFields &) const = default;
-};
+struct NoShopFields : EmptyEvent<NoShopFields> {};
 
 // The holder of a settings page that saves its fields as the whole shop record. Every such page saves
 // alike: one save at a time, the state going to `loading`, then to `saved`, or to `error` with the
