@@ -227,10 +227,7 @@ void HomeScreen::applyStore()
         const QByteArray logoBytes = shopLogoBytes(state.store);
         if (!m_sideBarLogo || *m_sideBarLogo != logoBytes) {
             m_sideBarLogo = logoBytes;
-            QPixmap logo;
-            if (!logoBytes.isEmpty())
-                loadPicture(logo, logoBytes);
-            m_sideBar->setLogo(logo);
+            m_sideBar->setLogo(logoBytes);
         }
         m_sideBar->setWorkshopText(workshopNumberText(state.store));
     }
