@@ -12,6 +12,7 @@
 
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
@@ -344,6 +345,21 @@ private Q_SLOTS:
         QTest::mouseClick(toggle, Qt::LeftButton);
         QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
         QCOMPARE(logo->pixmap().cacheKey(), box);
+    }
+
+    // A page left takes the icons only it showed out of the drawings' cache; asked for again, one is
+    // drawn anew.
+    void aPageLeftLetsGoOfTheIconsOnlyItShowed()
+    {
+        open();
+        QPointer<QWidget> page = m_screen->currentPage();
+        QVERIFY(page);
+        const QColor colour(0x12, 0x34, 0x56);
+        const qint64 drawn = kitPixmap(IconKind::repeat, colour, 17).cacheKey();
+        QCOMPARE(kitPixmap(IconKind::repeat, colour, 17).cacheKey(), drawn);
+        choose(HomeStatus::settings);
+        QTRY_VERIFY(!page);
+        QVERIFY(kitPixmap(IconKind::repeat, colour, 17).cacheKey() != drawn);
     }
 
     void theProfileEditorOpensOnlyWithTheBranches()
