@@ -79,9 +79,12 @@ void SplashScreen::placeLogo()
 {
     // Fits inside half the window's width and half its height, centred.
     const QSize box(qMax(1, width() / 2), qMax(1, height() / 2));
-    const QPixmap logo = assetPixmap(QStringLiteral("assets/logo.png"));
+    // The logo at its own size lives as long as this screen, which is gone once the shop is loaded; the
+    // application-wide picture cache would keep its 1.5 MB of pixels for the whole session.
+    if (m_logoSource.isNull())
+        m_logoSource = QPixmap::fromImage(assetImage(QStringLiteral("assets/logo.png")));
     const qreal ratio = devicePixelRatioF();
-    QPixmap scaled = logo.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap scaled = m_logoSource.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     m_logo->setPixmap(scaled);
     m_logo->setGeometry((width() - box.width()) / 2, (height() - box.height()) / 2, box.width(), box.height());

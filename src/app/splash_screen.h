@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ private:
 
     QPointer<store::StoreBloc> m_store;
     QPointer<authentication::AuthenticationBloc> m_authentication;
+    QPixmap m_logoSource;
     QLabel *m_logo = nullptr;
     QGraphicsOpacityEffect *m_opacity = nullptr;
     QPropertyAnimation *m_fade = nullptr;

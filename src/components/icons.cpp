@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "components/icon_cache.h"
+
 namespace {
 
 // 24 x 24 drawings: strokes in "C", fills in "C" where a shape is solid, "W" for cut-outs.
@@ -100,6 +102,13 @@ const char *drawing(IconKind kind)
     return "";
 }
 
+// Every drawing made so far, by drawing, colour, size and pixel ratio.
+QHash<QString, QPixmap> &lineDrawingCache()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
 QByteArray svgFor(const char *drawing, const QColor &color)
 {
     const QByteArray colour = color.name(QColor::HexRgb).toLatin1();
@@ -119,7 +128,7 @@ QPixmap lineDrawingPixmap(const char *drawing, const QColor &color, int size, qr
 {
     const QString key =
         QString::fromLatin1(drawing) + QStringLiteral("/%1/%2/%3").arg(color.rgba()).arg(size).arg(devicePixelRatio);
-    static QHash<QString, QPixmap> cache;
+    QHash<QString, QPixmap> &cache = lineDrawingCache();
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
 
@@ -138,6 +147,17 @@ QPixmap lineDrawingPixmap(const char *drawing, const QColor &color, int size, qr
     pixmap.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, pixmap);
     return pixmap;
+}
+
+void releaseUnheldLineDrawings()
+{
+    QHash<QString, QPixmap> &cache = lineDrawingCache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->isDetached())
+            it = cache.erase(it);
+        else
+            ++it;
+    }
 }
 
 QIcon lineDrawingIcon(const char *drawing, const QColor &color)

@@ -17,6 +17,7 @@
 #include "components/busy_indicator.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/icon_cache.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/surface_card.h"
@@ -227,10 +228,7 @@ void HomeScreen::applyStore()
         const QByteArray logoBytes = shopLogoBytes(state.store);
         if (!m_sideBarLogo || *m_sideBarLogo != logoBytes) {
             m_sideBarLogo = logoBytes;
-            QPixmap logo;
-            if (!logoBytes.isEmpty())
-                loadPicture(logo, logoBytes);
-            m_sideBar->setLogo(logo);
+            m_sideBar->setLogo(logoBytes);
         }
         m_sideBar->setWorkshopText(workshopNumberText(state.store));
     }
@@ -359,6 +357,8 @@ void HomeScreen::closePage()
         holder->close();
     m_pageLayout->removeWidget(m_page);
     m_page->hide();
+    // The icons only the page showed go with it; page after page they would stay cached all session.
+    connect(m_page, &QObject::destroyed, [] { releaseUnheldLineDrawings(); });
     // Later: the switch may come from a signal of the page itself.
     m_page->deleteLater();
     m_page = nullptr;

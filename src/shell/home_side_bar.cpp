@@ -10,6 +10,7 @@
 
 #include "assets/assets.h"
 #include "components/theme.h"
+#include "platform/picture_bytes.h"
 
 namespace home {
 
@@ -21,14 +22,14 @@ constexpr int logoBoxWidth = 210;
 constexpr int logoBoxHeight = 90;
 constexpr int toggleMs = 300;
 
-QPixmap programLogo()
+// The white box of the head with the logo scaled to fit inside it: the shop's logo read from its bytes,
+// or the program's own when they hold no picture. Either is read afresh and let go once drawn: the box
+// is all the head shows, and a shop's logo can be megabytes of pixels at its own size.
+QPixmap logoBox(const QByteArray &logoBytes, qreal devicePixelRatio)
 {
-    return assetPixmap(QStringLiteral("assets/logo.png"));
-}
-
-// The white box of the head with the logo scaled to fit inside it.
-QPixmap logoBox(const QPixmap &logo, qreal devicePixelRatio)
-{
+    QPixmap logo;
+    if (!logoBytes.isEmpty())
+        loadPicture(logo, logoBytes);
     QPixmap box(qRound(logoBoxWidth * devicePixelRatio), qRound(logoBoxHeight * devicePixelRatio));
     box.setDevicePixelRatio(devicePixelRatio);
     box.fill(Qt::transparent);
@@ -38,7 +39,7 @@ QPixmap logoBox(const QPixmap &logo, qreal devicePixelRatio)
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, logoBoxWidth, logoBoxHeight), 10, 10);
     painter.fillPath(path, Qt::white);
-    const QPixmap source = logo.isNull() ? programLogo() : logo;
+    const QPixmap source = logo.isNull() ? QPixmap::fromImage(assetImage(QStringLiteral("assets/logo.png"))) : logo;
     if (!source.isNull()) {
         const QRectF inner(8, 8, logoBoxWidth - 16, logoBoxHeight - 16);
         const QSizeF size = QSizeF(source.size()).scaled(inner.size(), Qt::KeepAspectRatio);
@@ -239,9 +240,10 @@ void HomeSideBar::applyBadge()
                                                                        : std::nullopt);
 }
 
-void HomeSideBar::setLogo(const QPixmap &logo)
+void HomeSideBar::setLogo(const QByteArray &logoBytes)
 {
-    m_logo = logo;
+    m_logoBytes = logoBytes;
+    m_logoBoxRatio = 0;
     updateHead();
 }
 
@@ -273,7 +275,11 @@ void HomeSideBar::resizeEvent(QResizeEvent *event)
 void HomeSideBar::updateHead()
 {
     const ThemeColors &colors = themeColors();
-    m_logoLabel->setPixmap(logoBox(m_logo, devicePixelRatioF()));
+    // Drawn again only for new bytes or another pixel ratio: the head is updated on every fold.
+    if (m_logoBoxRatio != devicePixelRatioF()) {
+        m_logoBoxRatio = devicePixelRatioF();
+        m_logoLabel->setPixmap(logoBox(m_logoBytes, m_logoBoxRatio));
+    }
     QPalette palette = m_workshopLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_workshopLabel->setPalette(palette);

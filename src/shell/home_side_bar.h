@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -63,8 +64,8 @@ public:
 
     // The count badge of "Warenwirtschaft".
     void setWarningPartsCount(int count);
-    // Shown in the head; a null pixmap shows the program's own logo.
-    void setLogo(const QPixmap &logo);
+    // The bytes of the logo shown in the head; bytes that hold no picture show the program's own logo.
+    void setLogo(const QByteArray &logoBytes);
     void setWorkshopText(const QString &text);
 
     bool isExtended() const { return m_extended; }
@@ -85,7 +86,8 @@ private:
     int m_selected = 0;
     int m_warningPartsCount = 0;
     bool m_extended = true;
-    QPixmap m_logo;
+    QByteArray m_logoBytes;
+    qreal m_logoBoxRatio = 0; // the pixel ratio the shown box was drawn for; 0 before the first
     QWidget *m_head = nullptr;
     QLabel *m_logoLabel = nullptr;
     QLabel *m_workshopLabel = nullptr;

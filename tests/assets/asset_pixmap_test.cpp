@@ -1,6 +1,7 @@
 #include <link.h>
 
 #include <QDirIterator>
+#include <QPixmapCache>
 #include <QTest>
 
 #include "assets/assets.h"
@@ -45,6 +46,20 @@ private Q_SLOTS:
         QVERIFY(assets >= 9);
         QCOMPARE(imageFormatPluginsLoaded(), 0);
         QVERIFY(assetPixmap(QStringLiteral("assets/no_such_picture.png")).isNull());
+    }
+
+    // A picture read for one scaled drawing is the cached picture's pixels, and stays out of the cache:
+    // the program's logo there would be 1.5 MB held for the whole session.
+    void anAssetImageIsTheSamePictureKeptByNoCache()
+    {
+        const QString path = QStringLiteral("assets/logo.png");
+        QPixmapCache::clear();
+        const QImage image = assetImage(path);
+        QCOMPARE(image.size(), QSize(1194, 320));
+        QPixmap cached;
+        QVERIFY(!QPixmapCache::find(QStringLiteral(":/") + path, &cached));
+        QCOMPARE(QPixmap::fromImage(image).toImage(), assetPixmap(path).toImage());
+        QVERIFY(assetImage(QStringLiteral("assets/no_such_picture.png")).isNull());
     }
 };
 

@@ -23,6 +23,7 @@
 #include "components/display_elements.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
+#include "components/icon_cache.h"
 #include "components/icons.h"
 #include "components/option_component.h"
 #include "components/rounded_background.h"
@@ -173,6 +174,25 @@ private Q_SLOTS:
 
         // Asked again, the same drawing comes from the cache.
         QCOMPARE(kitPixmap(kind, color, size, ratio).cacheKey(), pixmap.cacheKey());
+    }
+
+    // What an icon or a label still shows stays cached; a drawing nothing holds any more is let go, and
+    // drawn again, the same, when it is asked for.
+    void onlyTheDrawingsSomethingHoldsStayCachedOnRelease()
+    {
+        const QColor color(0x6a, 0x1b, 0x9a);
+        const QPixmap held = kitPixmap(IconKind::print, color, 31);
+        const QIcon icon = kitIcon(IconKind::send, color);
+        const QImage unheldPixels = kitPixmap(IconKind::cash, color, 31).toImage();
+        const qint64 unheldKey = kitPixmap(IconKind::cash, color, 31).cacheKey();
+        const qint64 iconSizeKey = kitPixmap(IconKind::send, color, 24).cacheKey();
+
+        releaseUnheldLineDrawings();
+        QCOMPARE(kitPixmap(IconKind::print, color, 31).cacheKey(), held.cacheKey());
+        QCOMPARE(kitPixmap(IconKind::send, color, 24).cacheKey(), iconSizeKey);
+        const QPixmap again = kitPixmap(IconKind::cash, color, 31);
+        QVERIFY(again.cacheKey() != unheldKey);
+        QCOMPARE(again.toImage(), unheldPixels);
     }
 
     void priceBoxActivity_data()

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
@@ -311,6 +313,53 @@ private Q_SLOTS:
         cache().insert(ShopCacheKey::logoBytes, solidPng(Qt::blue, {160, 64}));
         m_store->add(GetStore{});
         QTRY_COMPARE(centre(), QColor(Qt::blue));
+    }
+
+    // Without a logo of the shop's own the head shows the program's, drawn into its box. The picture at
+    // its own size (1.5 MB of pixels) is let go once drawn, by the picture cache too, and folding the
+    // side bar does not draw the box again.
+    void theSideBarKeepsOnlyTheBoxItDrewTheProgramsLogoInto()
+    {
+        QPixmapCache::clear();
+        open();
+        HomeSideBar *bar = m_screen->sideBar();
+        auto *logo = bar->findChild<QLabel *>(u"sideBarLogoLabel"_s);
+        QVERIFY(logo);
+        const QImage shown = logo->pixmap().toImage();
+        QCOMPARE(logo->pixmap().deviceIndependentSize().toSize(), QSize(210, 90));
+        int drawn = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                drawn += colour.alpha() == 255 && colour != QColor(Qt::white);
+            }
+        }
+        QVERIFY(drawn > 500);
+        QPixmap cached;
+        QVERIFY(!QPixmapCache::find(u":/assets/logo.png"_s, &cached));
+
+        const qint64 box = logo->pixmap().cacheKey();
+        auto *toggle = bar->findChild<QToolButton *>(u"sideBarToggleButton"_s);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_COMPARE(bar->width(), HomeSideBar::collapsedWidth);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
+        QCOMPARE(logo->pixmap().cacheKey(), box);
+    }
+
+    // A page left takes the icons only it showed out of the drawings' cache; asked for again, one is
+    // drawn anew.
+    void aPageLeftLetsGoOfTheIconsOnlyItShowed()
+    {
+        open();
+        QPointer<QWidget> page = m_screen->currentPage();
+        QVERIFY(page);
+        const QColor colour(0x12, 0x34, 0x56);
+        const qint64 drawn = kitPixmap(IconKind::repeat, colour, 17).cacheKey();
+        QCOMPARE(kitPixmap(IconKind::repeat, colour, 17).cacheKey(), drawn);
+        choose(HomeStatus::settings);
+        QTRY_VERIFY(!page);
+        QVERIFY(kitPixmap(IconKind::repeat, colour, 17).cacheKey() != drawn);
     }
 
     void theProfileEditorOpensOnlyWithTheBranches()
