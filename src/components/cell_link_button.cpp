@@ -17,6 +17,17 @@ QString CellLinkButton::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
+void CellLinkButton::setLinkText(const QString &text)
+{
+    setText(text);
+    updateLinkToolTip();
+}
+
+void CellLinkButton::updateLinkToolTip()
+{
+    setToolTip(shownText() != text() ? text() : QString());
+}
+
 void CellLinkButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -29,5 +40,5 @@ void CellLinkButton::paintEvent(QPaintEvent *)
 void CellLinkButton::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
-    setToolTip(shownText() != text() ? text() : QString());
+    updateLinkToolTip();
 }

@@ -14,8 +14,13 @@ public:
 
     // What the cell shows at its present width.
     QString shownText() const;
+    // Another text in the same cell (a list's next page): the tool tip follows it at the present width.
+    void setLinkText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateLinkToolTip();
 };

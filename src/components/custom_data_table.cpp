@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -43,6 +44,10 @@ constexpr int widestContent = 260; // one long entry does not take the whole row
 constexpr int rowHeight = 48;
 constexpr int marginRows = 5; // built around the rows in view, so that a short scroll finds them ready
 constexpr int hoveredRole = Qt::UserRole + 1;
+// Where a cell widget went in an area of a size: the offset in the area, and the area's size.
+constexpr char cellPlacementKey[] = "cellPlacement";
+// The `reuseKey` of the cell a widget was built for; widgets without one are destroyed with their page.
+constexpr char cellReuseKey[] = "cellReuseKey";
 
 int pagesFor(int count)
 {
@@ -65,8 +70,7 @@ void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment
     // The view places every cell widget again at each of its layouts (a scroll, a new page's rows):
     // a widget keeps where it went in an area of that size, so that asking it for its sizes (a price
     // box measures its text) is done once.
-    static constexpr char placementKey[] = "cellPlacement";
-    const QRect placement = widget->property(placementKey).toRect(); // offset in the area, area size
+    const QRect placement = widget->property(cellPlacementKey).toRect(); // offset in the area, area size
     if (placement.isValid() && placement.size() == area.size()) {
         widget->move(area.topLeft() + placement.topLeft());
         return;
@@ -82,13 +86,27 @@ void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment
     }
     item.setGeometry(slot);
     const QRect placed = widget->geometry();
-    widget->setProperty(placementKey, QRect(placed.topLeft() - area.topLeft(), area.size()));
+    widget->setProperty(cellPlacementKey, QRect(placed.topLeft() - area.topLeft(), area.size()));
     if (!area.contains(placed)) {
         const QRect shown = area.intersected(placed).translated(-placed.topLeft());
         // An empty mask would show it all: a cell too narrow for any of it gets one outside the widget.
         widget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown));
     } else if (!widget->mask().isEmpty())
         widget->clearMask();
+}
+
+// A widget built now joins its window's focus chain at the end. One taken over from an earlier page is
+// moved there, so that Tab walks a page's cells in the order a new build of them would.
+void moveToFocusChainEnd(QWidget *widget)
+{
+    if (widget->focusPolicy() == Qt::NoFocus)
+        return;
+    QWidget *window = widget->window();
+    QWidget *last = window->previousInFocusChain();
+    while (last != window && last != widget && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    if (last != window && last != widget)
+        QWidget::setTabOrder(last, widget);
 }
 
 } // namespace
@@ -305,6 +323,48 @@ public:
         placeCellWidget(editor, text, cell->alignment);
     }
 
+    // The view lets go of its cell widgets when its rows change (a new page, a refresh). Those a later
+    // page can take over are kept, hidden and nameless, so that looking for a page's widgets by name
+    // finds only those in view; the others go.
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QString key = editor->property(cellReuseKey).toString();
+        if (key.isEmpty()) {
+            QStyledItemDelegate::destroyEditor(editor, index);
+            return;
+        }
+        m_spares[key].append({editor, editor->objectName()});
+        editor->setObjectName(QString());
+    }
+
+    // A kept widget of the key, named again, or none.
+    QWidget *takeSpare(const QString &key)
+    {
+        const auto found = m_spares.find(key);
+        if (found == m_spares.end())
+            return nullptr;
+        while (!found->isEmpty()) {
+            const Spare spare = found->takeFirst();
+            if (spare.widget) {
+                spare.widget->setObjectName(spare.name);
+                return spare.widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // The kept widgets no row took.
+    void dropSpares()
+    {
+        for (const QList<Spare> &spares : std::as_const(m_spares)) {
+            for (const Spare &spare : spares) {
+                if (spare.widget)
+                    spare.widget->deleteLater();
+            }
+        }
+        m_spares.clear();
+    }
+
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
@@ -374,8 +434,15 @@ private:
         painter->restore();
     }
 
+    struct Spare {
+        QPointer<QWidget> widget;
+        QString name;
+    };
+
     QTableView *m_view;
     ListPageModel *m_model;
+    // In the order they were built, so that the next page's rows take them in the same order.
+    mutable QHash<QString, QList<Spare>> m_spares;
 };
 
 QToolButton *pagerButton(const QString &name, QWidget *parent)
@@ -883,34 +950,54 @@ void CustomDataTable::rebuildIndexWidgets()
         return;
     const auto [first, last] = rowsInView();
     buildCellWidgets(first, last);
+    auto *delegate = static_cast<RowDelegate *>(m_table->itemDelegate());
     const bool around = first > 0 || last < rows - 1;
-    if (around && !m_marginPending) {
+    if (!around) {
+        delegate->dropSpares();
+    } else if (!m_marginPending) {
         m_marginPending = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, delegate] {
             m_marginPending = false;
             if (m_model->rowCount() == 0)
                 return;
             const auto [shownFirst, shownLast] = rowsInView();
             buildCellWidgets(qMax(0, shownFirst - marginRows), qMin(m_model->rowCount() - 1, shownLast + marginRows));
+            // Rows further away build their widgets as they scroll into view; the page's kept widgets
+            // are not held until then.
+            delegate->dropSpares();
         });
     }
 }
 
 void CustomDataTable::buildCellWidgets(int first, int last)
 {
+    auto *delegate = static_cast<RowDelegate *>(m_table->itemDelegate());
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < m_model->columnCount(); ++column) {
             const QModelIndex index = m_model->index(row, column);
             const TableCell *cell = m_model->cell(index);
             if (!cell || !cell->widget || cell->paint || m_table->indexWidget(index))
                 continue;
-            QWidget *content = cell->widget(m_table->viewport());
+            const bool reusable = cell->rebind && !cell->reuseKey.isEmpty();
+            QWidget *content = reusable ? delegate->takeSpare(cell->reuseKey) : nullptr;
+            const bool reused = content != nullptr;
+            if (reused) {
+                cell->rebind(content);
+                // Its new content may ask for another size: it is placed afresh.
+                content->setProperty(cellPlacementKey, QVariant());
+            } else {
+                content = cell->widget(m_table->viewport());
+            }
             if (!content)
                 continue;
+            if (reusable)
+                content->setProperty(cellReuseKey, cell->reuseKey);
             m_table->setIndexWidget(index, content);
             // The view filters the events of the widgets it is given; with a holder around each one it
             // never saw the cell widgets' own (their focus), and it does not now either.
             content->removeEventFilter(m_table);
+            if (reused)
+                moveToFocusChainEnd(content);
         }
     }
 }

@@ -64,6 +64,12 @@ QToolButton *iconToolButton(const QIcon &icon, const QString &name, const QStrin
     return button;
 }
 
+void setClickAction(QAbstractButton *button, std::function<void()> action)
+{
+    QObject::disconnect(button, &QAbstractButton::clicked, button, nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+}
+
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {

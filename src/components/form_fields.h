@@ -12,6 +12,7 @@
 #include "components/custom_text_field.h"
 #include "core/bloc/text_controller.h"
 
+class QAbstractButton;
 class QBoxLayout;
 class QIcon;
 class QToolButton;
@@ -50,6 +51,10 @@ void bindText(CustomTextField *field, TextController *controller);
 // The borderless icon button of app bars, rows and cards.
 QToolButton *iconToolButton(const QIcon &icon, const QString &name, const QString &tooltip = {}, int iconSize = 24,
                             QWidget *parent = nullptr);
+
+// Makes `action` what a click on `button` does, in place of what the button was given to do before
+// (a list's cell button taken over for another record).
+void setClickAction(QAbstractButton *button, std::function<void()> action);
 
 // A field's suggestion source over a record search that answers with the total count and one page of
 // records (`QCoro::Task<std::pair<qint64, QList<Record>>>(QString)`); each record is shown by its

@@ -51,6 +51,13 @@ struct TableCell {
     // the room it gets, as a widget without a minimum size is; otherwise it keeps its size and what
     // reaches past the cell is cut off there.
     bool paintShrinks = false;
+    // A widget that a later page can take over: the table keeps the widgets of a page it leaves, and a
+    // cell of the next page with the same `reuseKey` gets one of them through `rebind`, which gives it
+    // this record's content (its text, state and what a click does) as `widget` would have built it.
+    // Building, styling and destroying the widgets of every page held the list for longer than a frame.
+    // Widgets of one key must differ only in what `rebind` sets.
+    QString reuseKey{};
+    std::function<void(QWidget *widget)> rebind{};
 };
 
 // What the paged list view needs of a list page. Records are addressed by their position in the

@@ -5,6 +5,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 
@@ -63,22 +64,30 @@ void RecordListFrame::onState()
 TableCell RecordListFrame::editCell(int record, const EditButtonLook &look) const
 {
     QPointer<RecordListFrame> self(const_cast<RecordListFrame *>(this));
+    const auto bind = [self, record](QWidget *button) {
+        setClickAction(static_cast<QToolButton *>(button), [self, record] {
+            if (self)
+                self->addElement(record);
+        });
+    };
+    const QColor colour = look.primaryColour ? themeColors().primary : themeColors().onSurface;
     TableCell edit;
-    edit.widget = [self, record, look](QWidget *parent) -> QWidget * {
+    edit.widget = [look, colour, bind](QWidget *parent) -> QWidget * {
         auto *button = new QToolButton(parent);
         button->setObjectName(look.objectName);
-        button->setIcon(kitIcon(IconKind::edit, look.primaryColour ? themeColors().primary : themeColors().onSurface));
+        button->setIcon(kitIcon(IconKind::edit, colour));
         button->setAutoRaise(true);
         if (look.size > 0) {
             button->setFixedSize(look.size, look.size);
             button->setIconSize(QSize(20, 20));
         }
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
-            if (self)
-                self->addElement(record);
-        });
+        bind(button);
         return button;
     };
+    // Every row's button looks the same (in the theme's colours of the moment); only the record it opens
+    // differs.
+    edit.reuseKey = QStringLiteral("edit %1 %2 %3").arg(look.objectName, colour.name(QColor::HexArgb)).arg(look.size);
+    edit.rebind = bind;
     return edit;
 }
 

@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "support/test_main.h"
@@ -51,12 +52,16 @@ public:
     std::function<void(QPainter *, const QRect &)> actionPaint;
     QSize actionPaintSize;
     bool actionPaintShrinks = false;
+    // The action column's widget as a later page can take it over, when given: `actionBind` gives it a
+    // record's content, when it is built and when it is taken over.
+    QString actionReuseKey;
+    std::function<void(QWidget *, int record)> actionBind;
     QColor placeColour; // the place column's text colour; invalid: the table's
 
-    void fill(int count)
+    void fill(int count, int first = 0)
     {
         rows.clear();
-        for (int i = 0; i < count; ++i)
+        for (int i = first; i < first + count; ++i)
             rows.append(
                 {QStringLiteral("K-%1").arg(1000 + i), QStringLiteral("Kunde %1").arg(i), QStringLiteral("Köln"), {}});
     }
@@ -77,6 +82,17 @@ public:
         cells.last().paint = actionPaint;
         cells.last().paintSize = actionPaintSize;
         cells.last().paintShrinks = actionPaintShrinks;
+        if (actionBind) {
+            cells.last().widget = [this, record](QWidget *parent) {
+                QWidget *widget = actionWidget(parent);
+                actionBind(widget, record);
+                return widget;
+            };
+            cells.last().reuseKey = actionReuseKey;
+            cells.last().rebind = [this, record](QWidget *widget) {
+                actionBind(widget, record);
+            };
+        }
         return cells;
     }
     int columnWidth(int column) const override { return column == columns.size() - 1 ? actionWidth : 0; }
@@ -174,6 +190,24 @@ protected:
 private:
     QSize m_size;
 };
+
+// The texts of the shown row buttons in the order Tab reaches them.
+QStringList rowButtonTabOrder(QWidget *window)
+{
+    QStringList order;
+    for (QWidget *widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain()) {
+        if (widget->objectName() == u"rowActionButton"_s && widget->isVisible())
+            order << static_cast<QToolButton *>(widget)->text();
+    }
+    return order;
+}
+
+// The rows around the view are built a turn after those in view; widgets let go of are deleted later.
+void settleTable()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void clickCell(CustomDataTable *table, int row, int column)
 {
@@ -587,6 +621,93 @@ private Q_SLOTS:
         QTRY_VERIFY(view->columnWidth(column) != 0);
         QCoreApplication::processEvents();
         check();
+    }
+
+    // A new page (or a refresh) takes over the cell widgets of the rows it leaves rather than build them
+    // again: each shows and acts on its new row, Tab walks them in the order it walks new ones, the
+    // page looks as a table built for it shows it, and those no row took are gone once it is built.
+    // While the next page loads, the kept widgets are neither shown nor found by their names.
+    void aNewPageTakesOverTheCellWidgets_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("as many rows") << 8 << 8;
+        QTest::newRow("fewer rows") << 8 << 3;
+        QTest::newRow("more rows") << 3 << 8;
+        QTest::newRow("from a few rows to more than the view") << 4 << 25;
+        QTest::newRow("from more than the view to a few rows") << 25 << 3;
+    }
+
+    void aNewPageTakesOverTheCellWidgets()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        FakeListPage page;
+        page.actionReuseKey = u"rowAction"_s;
+        page.actionBind = [&page](QWidget *widget, int record) {
+            auto *button = static_cast<QToolButton *>(widget);
+            const QStringList row = page.rows.at(record);
+            button->setText(row.at(1));
+            setClickAction(button, [&page, row] { page.calls.append(u"tap "_s + row.at(0)); });
+        };
+        page.fill(before);
+        page.state = {0, 100, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        settleTable();
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        const auto rowButtons = [view] {
+            return view->viewport()->findChildren<QToolButton *>(u"rowActionButton"_s);
+        };
+        const QList<QToolButton *> first = rowButtons();
+        QVERIFY(!first.isEmpty());
+
+        page.state.loading = true;
+        table->refresh();
+        settleTable();
+        QVERIFY(rowButtons().isEmpty());
+        const QList<QToolButton *> kept = view->viewport()->findChildren<QToolButton *>();
+        QCOMPARE(kept.size(), first.size());
+        QVERIFY(std::none_of(kept.cbegin(), kept.cend(), [](QToolButton *button) { return button->isVisible(); }));
+
+        page.fill(after, 25);
+        page.state = {25, 100, {}, false};
+        table->refresh();
+        settleTable();
+        const QList<QToolButton *> now = rowButtons();
+
+        // A table shown while the page loads and then given its rows, as the first one was.
+        FakeListPage freshPage;
+        freshPage.actionReuseKey = page.actionReuseKey;
+        freshPage.actionBind = page.actionBind;
+        freshPage.state = {0, 0, {}, true};
+        auto fresh = showTable(freshPage);
+        QVERIFY(fresh);
+        freshPage.rows = page.rows;
+        freshPage.state = page.state;
+        fresh->refresh();
+        settleTable();
+        auto *freshView = child<QTableView>(fresh.get(), QStringLiteral("recordsTable"));
+        QCOMPARE(now.size(), freshView->viewport()->findChildren<QToolButton *>(u"rowActionButton"_s).size());
+        // Nothing kept that no row took.
+        QCOMPARE(view->viewport()->findChildren<QToolButton *>().size(), now.size());
+        const auto taken =
+            std::count_if(now.cbegin(), now.cend(), [&first](QToolButton *button) { return first.contains(button); });
+        QCOMPARE(taken, qMin(first.size(), now.size()));
+
+        const int column = view->model()->columnCount() - 1;
+        for (QToolButton *button : now) {
+            const int row = view->indexAt(button->geometry().center()).row();
+            QVERIFY(row >= 0);
+            QCOMPARE(view->indexWidget(view->model()->index(row, column)), button);
+            QCOMPARE(button->text(), page.rows.at(row).at(1));
+        }
+        QCOMPARE(rowButtonTabOrder(table->window()), rowButtonTabOrder(fresh->window()));
+        QVERIFY(view->viewport()->grab().toImage() == freshView->viewport()->grab().toImage());
+
+        page.calls.clear();
+        static_cast<QToolButton *>(view->indexWidget(view->model()->index(0, column)))->click();
+        QCOMPARE(page.calls, QStringList{u"tap K-1025"_s});
     }
 
     // A cell that is only looked at is drawn by the table rather than built: it shows the pixels its

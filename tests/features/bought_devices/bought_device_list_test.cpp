@@ -12,6 +12,7 @@
 #include "features/bought_devices/dialogs/export_bought_devices_dialog.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
+#include "support/rebound_cell.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -173,6 +174,67 @@ private Q_SLOTS:
         screen.addElement(1);
         QTRY_COMPARE(opened, QList<QString>{u"bd-3"_s});
         QTRY_COMPARE(repository->queries.size(), 2);
+    }
+
+    // The next page takes over a page's price boxes and buttons: one built for another device and given
+    // this one is the one built for it, and acts on it; so is an available device's sell button given a
+    // sold one, and back.
+    void rowWidgetsTakenOverFromAnotherDeviceAreItsOwn_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("available to sold") << 0 << 1;
+        QTest::newRow("sold to available") << 1 << 0;
+    }
+
+    void rowWidgetsTakenOverFromAnotherDeviceAreItsOwn()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        BoughtDevice available = listDevice(1, 180.5, 220);
+        BoughtDevice sold = listDevice(2, 99.9);
+        sold.soldDevice = SoldDevice{};
+        sold.soldDevice->price = 140;
+        auto repository = std::make_shared<FakeBoughtDeviceRepository>();
+        repository->devices = {available, sold};
+        BoughtDeviceBloc bloc(repository);
+        QStringList opened;
+        QStringList selling;
+        BoughtDevicesScreen::Routes routes;
+        routes.openPurchase = [&opened](QWidget *, std::optional<BoughtDevice> device) -> QCoro::Task<void> {
+            opened << (device ? device->boughtDeviceId : u"neu"_s);
+            co_return;
+        };
+        routes.sell = [&selling](QWidget *, BoughtDevice device) -> QCoro::Task<bool> {
+            selling << device.boughtDeviceId;
+            co_return false;
+        };
+        BoughtDevicesScreen screen(bloc, routes, nullptr, nullptr, true, false);
+        bloc.add(LoadBoughtDevices{});
+        QTRY_COMPARE(screen.recordCount(), 2);
+        QWidget host;
+        host.show();
+        const bool targetSold = to == 1;
+        const QString target = targetSold ? u"bd-2"_s : u"bd-1"_s;
+        QCOMPARE(screen.cells(to)[1].text, targetSold ? u"2-25"_s : u"1-25"_s);
+        // Read before any click: leaving the editor loads the first page again.
+        const QList<TableCell> fromCells = screen.cells(from);
+        const QList<TableCell> toCells = screen.cells(to);
+        // The sell button before the edit button, which opens (and in this test leaves) the editor.
+        for (const int column : {7, 10, 9}) {
+            const ReboundCell cell = reboundCell(fromCells[column], toCells[column], &host);
+            QVERIFY2(cell.difference.isEmpty(), qPrintable(u"column %1: %2"_s.arg(column).arg(cell.difference)));
+            if (column == 7)
+                continue;
+            auto *button = qobject_cast<QAbstractButton *>(cell.rebound.get());
+            QVERIFY(button);
+            button->click();
+        }
+        QTRY_COMPARE(opened, QStringList{target});
+        // Only an available device can be sold, and a click sells no other.
+        if (!targetSold)
+            QTRY_COMPARE(selling, QStringList{target});
+        QCOMPARE(selling, targetSold ? QStringList() : QStringList{target});
     }
 
     void theExportDialogSendsTheRangeOnlyForSoldDevicesWithItsEndDay()

@@ -2,6 +2,7 @@
 // confirmation before an import.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -77,6 +78,31 @@ private Q_SLOTS:
         QCOMPARE(entries, (QStringList{QStringLiteral("Gruppe"), QStringLiteral("Hersteller"), QStringLiteral("Modell"),
                                        QStringLiteral("Tags"), QStringLiteral("Keine Daten")}));
         QCOMPARE(pickers.last()->currentIndex(), -1); // the price column beyond the file is unassigned
+    }
+
+    // The cards are built while the first file is read; the page then looks as a page built with the
+    // file's cards at once (the cards of a page opened on a read file), and a required property's mark
+    // is in the error red.
+    void cardsBuiltWhileTheFileIsReadLookAsCardsBuiltAtOnce()
+    {
+        chooseFile("Gruppe;Hersteller;Modell;Tags\nHandy;Apple;X;");
+        QTRY_VERIFY(m_page->findChild<QWidget *>(QStringLiteral("loadingOverlay")) == nullptr);
+        CsvImportScreen atOnce(*m_bloc, m_dialogs);
+        atOnce.resize(m_page->size());
+        atOnce.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&atOnce));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_page->findChildren<QComboBox *>(QStringLiteral("columnComboBox")).size(), 7);
+        QVERIFY(m_page->grab().toImage() == atOnce.grab().toImage());
+
+        auto *mark = m_page->findChild<QLabel *>(QStringLiteral("requiredMark"));
+        QVERIFY(mark);
+        QLabel sheetMark(mark->text(), mark->parentWidget());
+        sheetMark.setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        sheetMark.setGeometry(mark->geometry());
+        sheetMark.show();
+        QVERIFY(sheetMark.grab().toImage() == mark->grab().toImage());
     }
 
     void choosingKeineDatenClearsTheColumn()

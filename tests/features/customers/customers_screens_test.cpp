@@ -21,6 +21,7 @@
 #include "features/customers/fake_customer_repositories.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/customers/screens/customers_screen.h"
+#include "support/rebound_cell.h"
 #include "support/test_main.h"
 
 using namespace customers;
@@ -161,6 +162,50 @@ private Q_SLOTS:
         QVERIFY(customerFlushTexts(m_stack->window())
                     .contains(QStringLiteral("Kopiert: Die Telefonnummer wurde in die Zwischenablage kopiert")));
         QVERIFY(m_dialogs->openedUrls.isEmpty());
+    }
+
+    // The next page takes over a page's links and buttons: one built for another customer and given this
+    // one is the one built for it, and acts on it.
+    void rowWidgetsTakenOverFromAnotherCustomerAreItsOwn()
+    {
+        Customer brief = customerFixture(QStringLiteral("10001"), QStringLiteral("Koch"));
+        brief.email = QStringLiteral("k@example.de");
+        brief.mobile = QStringLiteral("0170 1");
+        Customer lengthy = customerFixture(QStringLiteral("10002"), QStringLiteral("Lehmann"));
+        lengthy.email = QStringLiteral("eine.sehr.lange.adresse.die.nicht.in.die.zelle.passt@beispiel-werkstatt.de");
+        lengthy.mobile = QStringLiteral("0171 99 88 77 66 55");
+        m_customers->customers = {brief, lengthy};
+        CustomerBloc bloc(m_customers, m_jobs);
+        auto *page = new CustomersScreen(bloc, services());
+        m_stack->setRoot(page);
+        bloc.add(LoadCustomer{});
+        QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);
+        QCOMPARE(page->recordCount(), 2);
+        QWidget host;
+        host.show();
+        for (const auto &[from, to] : {std::pair{0, 1}, std::pair{1, 0}}) {
+            const QString target = to == 0 ? brief.email : lengthy.email;
+            for (const int column : {9, 10, 11, 12}) {
+                const ReboundCell cell = reboundCell(page->cells(from)[column], page->cells(to)[column], &host);
+                QVERIFY2(
+                    cell.difference.isEmpty(),
+                    qPrintable(
+                        QStringLiteral("%1 to %2, column %3: %4").arg(from).arg(to).arg(column).arg(cell.difference)));
+                if (column == 9) {
+                    qobject_cast<QAbstractButton *>(cell.rebound.get())->click();
+                    QCOMPARE(QGuiApplication::clipboard()->text(), target);
+                }
+                if (column == 12) {
+                    qobject_cast<QAbstractButton *>(cell.rebound.get())->click();
+                    QTRY_VERIFY(m_stack->findChild<AddCustomerBloc *>());
+                    auto *editor = m_stack->findChild<AddCustomerBloc *>();
+                    QVERIFY(editor->state().customer);
+                    QCOMPARE(editor->state().customer->email, target);
+                    m_stack->popAll();
+                    QTRY_VERIFY(!m_stack->findChild<AddCustomerBloc *>());
+                }
+            }
+        }
     }
 
     void contactLinksCarryTheirValueEncoded_data()

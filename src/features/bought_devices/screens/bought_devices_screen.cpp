@@ -34,6 +34,18 @@ QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &nam
     return button;
 }
 
+// A row's button as `boughtListButton` builds it, for the record at `record`: what a click does, and
+// whether it can be clicked, with its icon's colour.
+void bindBoughtListButton(QWidget *widget, IconKind icon, bool enabled, std::function<void()> action)
+{
+    auto *button = static_cast<QToolButton *>(widget);
+    if (button->testAttribute(Qt::WA_Disabled) == enabled) {
+        button->setIcon(kitIcon(icon, enabled ? themeColors().onSurface : themeColors().disabled));
+        button->setEnabled(enabled);
+    }
+    setClickAction(button, std::move(action));
+}
+
 // A sign as its label shows it, drawn by the table without a label of its own.
 void paintBoughtSign(QPainter *painter, const QRect &rect, IconKind icon, const QColor &color)
 {
@@ -194,6 +206,10 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
         box->setObjectName(QStringLiteral("purchasePriceBox"));
         return box;
     };
+    purchase.reuseKey = QStringLiteral("purchasePriceBox");
+    purchase.rebind = [price = device.purchasePrice](QWidget *box) {
+        static_cast<HoverPriceBox *>(box)->setAmount(price);
+    };
 
     const double shownSale = sold ? device.soldDevice->price : device.projectedSalePrice;
     const bool saleEnabled = sold || device.projectedSalePrice != 0;
@@ -211,25 +227,39 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
     sale.paintSize = HoverPriceBox::sizeFor(shownSale, {.enabled = saleEnabled}, font());
     sale.paintShrinks = true;
 
-    TableCell edit;
-    edit.widget = [self, record](QWidget *parent) -> QWidget * {
-        auto *button = boughtListButton(parent, IconKind::edit, QStringLiteral("editButton"), QString(), true);
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+    // The buttons differ from row to row only in the record they act on and whether the device can
+    // still be sold; the icons' colours are the theme's of the moment.
+    const QString buttonColours =
+        themeColors().onSurface.name(QColor::HexArgb) + u' ' + themeColors().disabled.name(QColor::HexArgb);
+    const auto bindEdit = [self, record](QWidget *button) {
+        bindBoughtListButton(button, IconKind::edit, true, [self, record] {
             if (self)
                 self->addElement(record);
         });
+    };
+    TableCell edit;
+    edit.widget = [bindEdit](QWidget *parent) -> QWidget * {
+        auto *button = boughtListButton(parent, IconKind::edit, QStringLiteral("editButton"), QString(), true);
+        bindEdit(button);
         return button;
     };
-    TableCell sellCell;
-    sellCell.widget = [self, record, sold](QWidget *parent) -> QWidget * {
-        auto *button = boughtListButton(parent, IconKind::euro, QStringLiteral("sellButton"),
-                                        QStringLiteral("Gerät verkaufen"), !sold);
-        QObject::connect(button, &QToolButton::clicked, button, [self, record] {
+    edit.reuseKey = QStringLiteral("editButton ") + buttonColours;
+    edit.rebind = bindEdit;
+    const auto bindSell = [self, record, sold](QWidget *button) {
+        bindBoughtListButton(button, IconKind::euro, !sold, [self, record] {
             if (self)
                 self->sellElement(record);
         });
+    };
+    TableCell sellCell;
+    sellCell.widget = [bindSell, sold](QWidget *parent) -> QWidget * {
+        auto *button = boughtListButton(parent, IconKind::euro, QStringLiteral("sellButton"),
+                                        QStringLiteral("Gerät verkaufen"), !sold);
+        bindSell(button);
         return button;
     };
+    sellCell.reuseKey = QStringLiteral("sellButton ") + buttonColours;
+    sellCell.rebind = bindSell;
 
     return {available,
             {.text = device.number.value_or(QStringLiteral("-"))},

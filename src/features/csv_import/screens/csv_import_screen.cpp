@@ -1,5 +1,7 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,48 +122,94 @@ void CsvImportScreen::confirmImport()
                    });
 }
 
+namespace {
+
+// Cards built for `built` show `wanted` alike: the same properties, named, marked and explained alike
+// (which file column each takes is the pickers').
+bool csvImportCardsFit(const QList<CsvImportAttribute> &built, const QList<CsvImportAttribute> &wanted)
+{
+    return std::equal(built.cbegin(), built.cend(), wanted.cbegin(), wanted.cend(),
+                      [](const CsvImportAttribute &one, const CsvImportAttribute &other) {
+                          return one.label == other.label && one.required == other.required && one.hint == other.hint;
+                      });
+}
+
+} // namespace
+
 void CsvImportScreen::renderAssignment()
 {
-    clearLayout(m_attributeCards);
     const CsvImportState &state = m_bloc.state();
+    // Cards built ahead (never shown yet) are given the file's columns; any others are built anew.
+    if (!m_cardsAhead || !csvImportCardsFit(m_cardAttributes, state.csvImportAttributes)) {
+        clearLayout(m_attributeCards);
+        m_pickers.clear();
+        m_cardAttributes = state.csvImportAttributes;
+    }
+    m_cardsAhead = false;
+    while (m_pickers.size() < m_cardAttributes.size())
+        addAttributeCard();
     const QStringList columns = state.csvColumns.value_or(QStringList{});
-    for (int index = 0; index < state.csvImportAttributes.size(); ++index) {
+    for (int index = 0; index < m_pickers.size(); ++index) {
+        QComboBox *picker = m_pickers.at(index);
         const CsvImportAttribute &attribute = state.csvImportAttributes.at(index);
-        auto *card = new ShadowBox(m_steps);
-        card->setObjectName(QStringLiteral("attributeCard"));
-        card->setPadding(15);
-        auto *column = new QVBoxLayout(card);
-        auto *titleRow = new QHBoxLayout;
-        auto *label = new QLabel(attribute.label, card);
-        label->setObjectName(QStringLiteral("attributeLabel"));
-        label->setFont(scaledFont(font(), 1.0, QFont::Bold));
-        titleRow->addWidget(label);
-        if (attribute.required) {
-            auto *mark = new QLabel(QStringLiteral("*"), card);
-            mark->setObjectName(QStringLiteral("requiredMark"));
-            mark->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-            mark->setToolTip(QStringLiteral("Pflichtfeld\nWählen Sie eine Spalte aus"));
-            titleRow->addWidget(mark);
-        }
-        titleRow->addStretch();
-        column->addLayout(titleRow);
-        if (attribute.hint)
-            column->addWidget(greyNote(*attribute.hint, card));
-        column->addWidget(greyNote(QStringLiteral("Spalte in der CSV-Datei:"), card));
-        auto *picker = new QComboBox(card);
-        picker->setObjectName(QStringLiteral("columnComboBox"));
+        picker->clear();
         for (int i = 0; i < columns.size(); ++i)
             picker->addItem(columns.at(i), i);
         picker->addItem(QStringLiteral("Keine Daten"), QVariant());
         picker->setCurrentIndex(attribute.dataColumn ? *attribute.dataColumn : -1);
-        connect(picker, &QComboBox::activated, this, [this, picker, index](int chosen) {
-            const QVariant column = picker->itemData(chosen);
-            m_bloc.add(
-                ChangeSelectedColumn{index, column.isValid() ? std::optional<int>(column.toInt()) : std::nullopt});
-        });
-        column->addWidget(picker);
-        m_attributeCards->addWidget(card);
     }
+}
+
+void CsvImportScreen::addAttributeCard()
+{
+    const int index = int(m_pickers.size());
+    const CsvImportAttribute &attribute = m_cardAttributes.at(index);
+    auto *card = new ShadowBox(m_steps);
+    card->setObjectName(QStringLiteral("attributeCard"));
+    card->setPadding(15);
+    auto *column = new QVBoxLayout(card);
+    auto *titleRow = new QHBoxLayout;
+    auto *label = new QLabel(attribute.label, card);
+    label->setObjectName(QStringLiteral("attributeLabel"));
+    label->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    titleRow->addWidget(label);
+    if (attribute.required) {
+        auto *mark = new QLabel(QStringLiteral("*"), card);
+        mark->setObjectName(QStringLiteral("requiredMark"));
+        // Its colour by palette: a style sheet of its own is parsed and applied for every card.
+        QPalette red = mark->palette();
+        red.setColor(QPalette::WindowText, QColor(0xd3, 0x2f, 0x2f));
+        mark->setPalette(red);
+        mark->setToolTip(QStringLiteral("Pflichtfeld\nWählen Sie eine Spalte aus"));
+        titleRow->addWidget(mark);
+    }
+    titleRow->addStretch();
+    column->addLayout(titleRow);
+    if (attribute.hint)
+        column->addWidget(greyNote(*attribute.hint, card));
+    column->addWidget(greyNote(QStringLiteral("Spalte in der CSV-Datei:"), card));
+    auto *picker = new QComboBox(card);
+    picker->setObjectName(QStringLiteral("columnComboBox"));
+    connect(picker, &QComboBox::activated, this, [this, picker, index](int chosen) {
+        const QVariant column = picker->itemData(chosen);
+        m_bloc.add(ChangeSelectedColumn{index, column.isValid() ? std::optional<int>(column.toInt()) : std::nullopt});
+    });
+    column->addWidget(picker);
+    m_attributeCards->addWidget(card);
+    m_pickers.append(picker);
+}
+
+// While the first file is read the steps are hidden: their cards are built then, one a turn, so that
+// the file's arrival only gives them its columns. Building them all when it came held the page for
+// longer than a frame.
+void CsvImportScreen::buildCardAhead()
+{
+    if (!m_cardsAhead || m_pickers.size() >= m_cardAttributes.size())
+        return;
+    addAttributeCard();
+    // Styled now as well, not when the steps show.
+    m_pickers.last()->parentWidget()->ensurePolished();
+    QTimer::singleShot(0, this, &CsvImportScreen::buildCardAhead);
 }
 
 void CsvImportScreen::onState()
@@ -184,6 +233,11 @@ void CsvImportScreen::onState()
     // the steps in one go: each card shown on its own would lay out the whole page again.
     if (previous.csvImportAttributes != state.csvImportAttributes || previous.csvColumns != state.csvColumns)
         renderAssignment();
+    else if (loading && !state.csvFile && m_pickers.isEmpty() && !m_cardsAhead) {
+        m_cardsAhead = true;
+        m_cardAttributes = state.csvImportAttributes;
+        buildCardAhead();
+    }
     m_steps->setVisible(state.csvFile.has_value());
 
     updateLoadingOverlay(m_overlay, this, loading, state.message);

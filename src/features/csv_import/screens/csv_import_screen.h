@@ -8,6 +8,7 @@ class CustomAppBar;
 class DialogService;
 class FileChoiceRow;
 class LoadingOverlay;
+class QComboBox;
 class QVBoxLayout;
 
 namespace csv_import {
@@ -27,6 +28,8 @@ Q_SIGNALS:
 private:
     void confirmImport();
     void renderAssignment();
+    void addAttributeCard();
+    void buildCardAhead();
     void onState();
 
     CsvImportBloc &m_bloc;
@@ -37,6 +40,10 @@ private:
     FileChoiceRow *m_file = nullptr;
     QWidget *m_steps = nullptr;
     QVBoxLayout *m_attributeCards = nullptr;
+    // The cards' pickers, one an attribute of `m_cardAttributes`, which the cards were built for.
+    QList<QComboBox *> m_pickers;
+    QList<CsvImportAttribute> m_cardAttributes;
+    bool m_cardsAhead = false; // built while the first file is read, not shown yet
     QWidget *m_wipeSwitch = nullptr;
     LoadingOverlay *m_overlay = nullptr;
 };

@@ -216,33 +216,46 @@ QList<TableCell> CustomersScreen::cells(int record) const
         if (mobile)
             cell.foreground = QColor(Qt::blue);
         cell.alignment = Qt::AlignVCenter;
-        cell.widget = [self, value, scheme, name, mobile](QWidget *parent) -> QWidget * {
-            auto *button =
-                new CellLinkButton(value, mobile ? CellLinkButton::Look::mobile : CellLinkButton::Look::plain, parent);
-            button->setObjectName(name);
-            QObject::connect(button, &QPushButton::clicked, button, [self, scheme, value] {
+        const auto bind = [self, value, scheme](QWidget *widget) {
+            auto *button = static_cast<CellLinkButton *>(widget);
+            button->setLinkText(value);
+            setClickAction(button, [self, scheme, value] {
                 if (self)
                     const_cast<CustomersScreen *>(self.data())->tapContact(scheme, value);
             });
+        };
+        cell.widget = [name, mobile, bind](QWidget *parent) -> QWidget * {
+            auto *button = new CellLinkButton(
+                QString(), mobile ? CellLinkButton::Look::mobile : CellLinkButton::Look::plain, parent);
+            button->setObjectName(name);
+            bind(button);
             return button;
         };
+        cell.reuseKey = name + (mobile ? QStringLiteral(" mobile") : QStringLiteral(" plain"));
+        cell.rebind = bind;
         return cell;
     };
     row << contactCell(email, QStringLiteral("mailto"), QStringLiteral("emailCellButton"));
     row << contactCell(phone, QStringLiteral("tel"), QStringLiteral("phoneCellButton"));
 
+    const auto bindCreateJob = [self, customer](QWidget *button) {
+        setClickAction(static_cast<QToolButton *>(button), [self, customer] {
+            if (self)
+                const_cast<CustomersScreen *>(self.data())->openJob(customer);
+        });
+    };
+    const QColor createJobColour = themeColors().primary;
     row << TableCell{.toolTip = QStringLiteral("Auftrag für\nKunde erstellen"),
-                     .widget = [self, customer](QWidget *parent) -> QWidget * {
-                         auto *button = iconToolButton(kitIcon(IconKind::build, themeColors().primary),
+                     .widget = [createJobColour, bindCreateJob](QWidget *parent) -> QWidget * {
+                         auto *button = iconToolButton(kitIcon(IconKind::build, createJobColour),
                                                        QStringLiteral("createJobButton"),
                                                        QStringLiteral("Auftrag für\nKunde erstellen"), 20, parent);
                          button->setFixedSize(32, 32);
-                         QObject::connect(button, &QToolButton::clicked, button, [self, customer] {
-                             if (self)
-                                 const_cast<CustomersScreen *>(self.data())->openJob(customer);
-                         });
+                         bindCreateJob(button);
                          return button;
-                     }};
+                     },
+                     .reuseKey = QStringLiteral("createJobButton ") + createJobColour.name(QColor::HexArgb),
+                     .rebind = bindCreateJob};
     row << editCell(record, {.objectName = QStringLiteral("editCustomerButton"), .primaryColour = true, .size = 32});
     return row;
 }
