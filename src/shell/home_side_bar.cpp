@@ -1,5 +1,6 @@
 #include "shell/home_side_bar.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "assets/assets.h"
 #include "components/theme.h"
@@ -24,13 +26,17 @@ constexpr int toggleMs = 300;
 
 // The white box of the head with the logo scaled to fit inside it: the shop's logo read from its bytes,
 // or the program's own when they hold no picture. Either is read afresh and let go once drawn: the box
-// is all the head shows, and a shop's logo can be megabytes of pixels at its own size.
-QPixmap logoBox(const QByteArray &logoBytes, qreal devicePixelRatio)
+// is all the head shows, and a shop's logo can be megabytes of pixels at its own size. Drawn on a
+// worker: reading the program's logo at its own size held the UI thread some 10 ms at every sign-in.
+QImage logoBox(const QByteArray &logoBytes, qreal devicePixelRatio)
 {
-    QPixmap logo;
+    QImage logo;
     if (!logoBytes.isEmpty())
         loadPicture(logo, logoBytes);
-    QPixmap box(qRound(logoBoxWidth * devicePixelRatio), qRound(logoBoxHeight * devicePixelRatio));
+    if (logo.isNull())
+        logo = assetImage(QStringLiteral("assets/logo.png"));
+    QImage box(qRound(logoBoxWidth * devicePixelRatio), qRound(logoBoxHeight * devicePixelRatio),
+               QImage::Format_ARGB32_Premultiplied);
     box.setDevicePixelRatio(devicePixelRatio);
     box.fill(Qt::transparent);
     QPainter painter(&box);
@@ -39,13 +45,12 @@ QPixmap logoBox(const QByteArray &logoBytes, qreal devicePixelRatio)
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, logoBoxWidth, logoBoxHeight), 10, 10);
     painter.fillPath(path, Qt::white);
-    const QPixmap source = logo.isNull() ? QPixmap::fromImage(assetImage(QStringLiteral("assets/logo.png"))) : logo;
-    if (!source.isNull()) {
+    if (!logo.isNull()) {
         const QRectF inner(8, 8, logoBoxWidth - 16, logoBoxHeight - 16);
-        const QSizeF size = QSizeF(source.size()).scaled(inner.size(), Qt::KeepAspectRatio);
+        const QSizeF size = QSizeF(logo.size()).scaled(inner.size(), Qt::KeepAspectRatio);
         const QRectF target(inner.center().x() - size.width() / 2, inner.center().y() - size.height() / 2, size.width(),
                             size.height());
-        painter.drawPixmap(target, source, QRectF(source.rect()));
+        painter.drawImage(target, logo, QRectF(logo.rect()));
     }
     return box;
 }
@@ -242,9 +247,25 @@ void HomeSideBar::applyBadge()
 
 void HomeSideBar::setLogo(const QByteArray &logoBytes)
 {
+    if (logoBytes == m_logoBytes && m_logoBoxRatio != 0)
+        return;
     m_logoBytes = logoBytes;
     m_logoBoxRatio = 0;
     updateHead();
+}
+
+void HomeSideBar::drawLogoBox()
+{
+    // The newest bytes and ratio win: a box still being drawn for older ones is never shown.
+    delete m_logoDrawing;
+    auto *drawing = new QFutureWatcher<QImage>(this);
+    m_logoDrawing = drawing;
+    connect(drawing, &QFutureWatcherBase::finished, this, [this, drawing] {
+        m_logoLabel->setPixmap(QPixmap::fromImage(drawing->result()));
+        m_logoDrawing = nullptr;
+        drawing->deleteLater();
+    });
+    drawing->setFuture(QtConcurrent::run(logoBox, m_logoBytes, m_logoBoxRatio));
 }
 
 void HomeSideBar::setWorkshopText(const QString &text)
@@ -278,7 +299,7 @@ void HomeSideBar::updateHead()
     // Drawn again only for new bytes or another pixel ratio: the head is updated on every fold.
     if (m_logoBoxRatio != devicePixelRatioF()) {
         m_logoBoxRatio = devicePixelRatioF();
-        m_logoLabel->setPixmap(logoBox(m_logoBytes, m_logoBoxRatio));
+        drawLogoBox();
     }
     QPalette palette = m_workshopLabel->palette();
     palette.setColor(QPalette::WindowText, Qt::white);

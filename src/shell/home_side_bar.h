@@ -3,6 +3,8 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -79,6 +81,7 @@ protected:
 
 private:
     void updateHead();
+    void drawLogoBox();
     void applyBadge();
 
     QList<SideBarEntry> m_entries;
@@ -90,6 +93,7 @@ private:
     qreal m_logoBoxRatio = 0; // the pixel ratio the shown box was drawn for; 0 before the first
     QWidget *m_head = nullptr;
     QLabel *m_logoLabel = nullptr;
+    QFutureWatcher<QImage> *m_logoDrawing = nullptr; // the box being drawn, none once shown
     QLabel *m_workshopLabel = nullptr;
     QVBoxLayout *m_entryLayout = nullptr;
     QToolButton *m_toggle = nullptr;

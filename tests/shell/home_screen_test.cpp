@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include "components/custom_text_field.h"
@@ -40,6 +41,7 @@
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
 #include "support/release_gate.h"
+#include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/solid_png.h"
 #include "support/test_main.h"
@@ -308,7 +310,7 @@ private Q_SLOTS:
             const QImage shown = logo->pixmap().toImage();
             return shown.pixelColor(shown.width() / 2, shown.height() / 2);
         };
-        QCOMPARE(centre(), QColor(Qt::red));
+        QTRY_COMPARE(centre(), QColor(Qt::red));
 
         cache().insert(ShopCacheKey::logoBytes, solidPng(Qt::blue, {160, 64}));
         m_store->add(GetStore{});
@@ -325,6 +327,7 @@ private Q_SLOTS:
         HomeSideBar *bar = m_screen->sideBar();
         auto *logo = bar->findChild<QLabel *>(u"sideBarLogoLabel"_s);
         QVERIFY(logo);
+        QTRY_VERIFY(!logo->pixmap().isNull());
         const QImage shown = logo->pixmap().toImage();
         QCOMPARE(logo->pixmap().deviceIndependentSize().toSize(), QSize(210, 90));
         int drawn = 0;
@@ -345,6 +348,27 @@ private Q_SLOTS:
         QTest::mouseClick(toggle, Qt::LeftButton);
         QTRY_COMPARE(bar->width(), HomeSideBar::extendedWidth);
         QCOMPARE(logo->pixmap().cacheKey(), box);
+    }
+
+    // The box is drawn on a worker; logos given one after the other before any box is done show the
+    // last one, whichever drawing finishes first.
+    void theSideBarShowsTheLastLogoGiven()
+    {
+        HomeSideBar bar;
+        auto *logo = bar.findChild<QLabel *>(u"sideBarLogoLabel"_s);
+        QVERIFY(logo);
+        const auto centre = [logo] {
+            const QImage shown = logo->pixmap().toImage();
+            return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        };
+        // The large one takes longest to read, so a first-come order would end on it.
+        bar.setLogo(solidPng(Qt::red, {160, 64}));
+        bar.setLogo(solidPng(Qt::green, {3000, 1200}));
+        bar.setLogo(solidPng(Qt::blue, {160, 64}));
+        QTRY_COMPARE(centre(), QColor(Qt::blue));
+        QThreadPool::globalInstance()->waitForDone();
+        runUntilIdle();
+        QCOMPARE(centre(), QColor(Qt::blue));
     }
 
     // A page left takes the icons only it showed out of the drawings' cache; asked for again, one is
