@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -56,6 +57,11 @@ private:
                                              *m_fixture->dashboard, [] { return morningIn2026; });
         m_page->resize(1200, 900);
         m_page->show();
+        // The figures are drawn a turn after the shop's state arrives, as a user sees them.
+        if (withDocument && !QTest::qWaitFor([this] {
+                return !m_page->findChild<QWidget *>(QStringLiteral("statisticsSection"))->isHidden();
+            }))
+            qFatal("the statistics did not show");
         return *m_page;
     }
 
@@ -249,6 +255,43 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Jan"), QStringLiteral("Mär"), QStringLiteral("Mai"),
                               QStringLiteral("Jul"), QStringLiteral("Sep"), QStringLiteral("Nov")}));
         QCOMPARE(jobs->tooltipText(11), QStringLiteral("150\nNeue Aufträge\n\n122\nDurchgeführte Aufträge"));
+    }
+
+    // The shop's state changes often while the figures stay: the cards and graphs are built again only
+    // for new figures or colours, once however many changes came in one turn.
+    void theFiguresAreDrawnAgainOnlyWhenTheyChange()
+    {
+        m_fixture->statistics->document = demoDocument();
+        Dashboard &page = open();
+        auto *customers = page.findChild<MonthlyGraph *>(QStringLiteral("customerGraph"));
+        const auto card = [&page] {
+            return QPointer<StatisticsCard>(page.findChild<StatisticsCard *>(QStringLiteral("manufacturerCard")));
+        };
+        const QPointer<StatisticsCard> first = card();
+        QVERIFY(first);
+
+        m_fixture->store->add(SetMobileMode{.mobileMode = true});
+        m_fixture->store->add(SetMobileMode{.mobileMode = false});
+        m_fixture->store->add(LoadStoreStatistics{});
+        QTRY_COMPARE(m_fixture->store->state().status, StoreStatus::success);
+        runUntilIdle();
+        QVERIFY2(first, "the same figures were drawn again");
+
+        StatisticDocument more = demoDocument();
+        more.mostCommonManufacturers.first().manufacturer = QStringLiteral("Samsung");
+        m_fixture->statistics->document = more;
+        m_fixture->store->add(LoadStoreStatistics{});
+        QTRY_COMPARE(cardTitles(page).first(), QStringLiteral("Samsung"));
+        runUntilIdle();
+        QVERIFY(!first);
+
+        const QPointer<StatisticsCard> second = card();
+        const QStringList labels = customers->leftAxisLabels();
+        Theme::instance().setDarkMode(true);
+        runUntilIdle();
+        QVERIFY2(!second, "new colours draw the cards again");
+        QVERIFY(card());
+        QCOMPARE(customers->leftAxisLabels(), labels);
     }
 
     void onNarrowScreensTheMenuLeadsToTheSettings()

@@ -138,7 +138,11 @@ Dashboard::Dashboard(MyUserBloc &myUserBloc, StoreBloc &storeBloc, HomeBloc &hom
     connect(&m_myUserBloc, &BlocBase::stateChanged, this, &Dashboard::render);
     connect(&m_storeBloc, &BlocBase::stateChanged, this, &Dashboard::render);
     connect(&m_dashboardBloc, &BlocBase::stateChanged, this, &Dashboard::onDashboardState);
-    connect(&Theme::instance(), &Theme::changed, this, &Dashboard::render);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        // The cards' and graphs' colours come from the theme: drawn again even for the same figures.
+        m_statisticsShown.reset();
+        render();
+    });
     render();
 }
 
@@ -146,6 +150,7 @@ void Dashboard::buildStatistics(QWidget *content)
 {
     m_statistics = new QWidget(content);
     m_statistics->setObjectName(QStringLiteral("statisticsSection"));
+    m_statistics->hide(); // until its figures are drawn
     auto *statistics = new QVBoxLayout(m_statistics);
     statistics->setContentsMargins(0, 0, 0, 0);
     statistics->setSpacing(0);
@@ -226,16 +231,49 @@ void Dashboard::render()
     m_greeting->setVisible(ready);
     if (ready)
         m_greeting->setText(getGreeting(m_clock(), user->firstName, reducedColor));
-    m_statistics->setVisible(ready && store.statisticDocument.has_value());
-    if (ready && store.statisticDocument)
-        renderStatistics();
+    if (!ready || !store.statisticDocument) {
+        m_statistics->setVisible(false);
+        return;
+    }
+    // The figures are drawn a turn later, once for all the changes of this one: the shop's state changes
+    // several times in a row after signing in, and building the page, its cards and its graphs in one
+    // turn held the UI thread for over three frames.
+    if (m_statisticsQueued)
+        return;
+    m_statisticsQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_statisticsQueued = false;
+            renderStatistics();
+        },
+        Qt::QueuedConnection);
 }
 
 void Dashboard::renderStatistics()
 {
     const StoreState &store = m_storeBloc.state();
+    const std::optional<User> &user = m_myUserBloc.state().user;
+    if (!user || !store.store || !store.statisticDocument)
+        return;
     const StatisticDocument &document = *store.statisticDocument;
     const bool reducedColor = store.store->shopDetails && store.store->shopDetails->reducedColor;
+    // The year of the figures shown, not the one being loaded: while another year loads, and after it
+    // failed, the cards and the picker still name the year they show.
+    const int currentYear = m_clock().date().year();
+    const int shownYear = store.statisticDocumentYear.value_or(currentYear);
+    showYear(currentYear, shownYear);
+    m_statistics->setVisible(true);
+
+    // Most changes of the shop's state leave the figures as they are.
+    StatisticsShown shown{.document = document,
+                          .currentYear = currentYear,
+                          .shownYear = shownYear,
+                          .reducedColor = reducedColor,
+                          .workers = user->admin && workerStatisticsWanted()};
+    if (shown == m_statisticsShown)
+        return;
+    m_statisticsShown = std::move(shown);
 
     m_cards->clear();
     // A tile without a figure says why instead of showing a bare dash.
@@ -269,28 +307,14 @@ void Dashboard::renderStatistics()
         m_cards->addWidget(card);
     }
 
-    const std::optional<User> &user = m_myUserBloc.state().user;
-    const bool showWorkers = user && user->admin && workerStatisticsWanted();
+    const bool showWorkers = m_statisticsShown->workers;
     m_workerCards->clear();
     m_workers->setVisible(showWorkers && !document.userStats.isEmpty());
-    // The year of the figures shown, not the one being loaded: while another year loads, and after it
-    // failed, the cards and the picker still name the year they show.
-    const int currentYear = m_clock().date().year();
-    const int shownYear = store.statisticDocumentYear.value_or(currentYear);
     if (showWorkers) {
         int position = 0;
         for (const UserStat &stat : document.userStats)
             m_workerCards->addWidget(new UserStatsCard(stat.user, ++position, stat.repairs, shownYear));
     }
-
-    const QList<int> years = MonthlyGraphScale::yearsOffered(currentYear);
-    const int selected = shownYear;
-    m_yearPicker->blockSignals(true);
-    m_yearPicker->clear();
-    for (const int year : years)
-        m_yearPicker->addItem(QString::number(year), year);
-    m_yearPicker->setCurrentIndex(int(years.indexOf(selected)));
-    m_yearPicker->blockSignals(false);
     QPalette pickerPalette = m_yearPicker->palette();
     pickerPalette.setColor(QPalette::PlaceholderText, themeColors().muted);
     m_yearPicker->setPalette(pickerPalette);
@@ -311,6 +335,24 @@ void Dashboard::renderStatistics()
     };
     m_customerGraph->setSeries(customers, largest(customers));
     m_jobGraph->setSeries(jobs, largest(jobs));
+}
+
+void Dashboard::showYear(int currentYear, int shownYear)
+{
+    // Set on every change, also when the figures stay: a year picked whose figures could not be loaded
+    // gives way to the year shown again.
+    const QList<int> years = MonthlyGraphScale::yearsOffered(currentYear);
+    m_yearPicker->blockSignals(true);
+    QList<int> listed;
+    for (int i = 0; i < m_yearPicker->count(); ++i)
+        listed << m_yearPicker->itemData(i).toInt();
+    if (listed != years) {
+        m_yearPicker->clear();
+        for (const int year : years)
+            m_yearPicker->addItem(QString::number(year), year);
+    }
+    m_yearPicker->setCurrentIndex(int(years.indexOf(shownYear)));
+    m_yearPicker->blockSignals(false);
 }
 
 void Dashboard::chooseYear(int index)

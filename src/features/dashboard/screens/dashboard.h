@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDateTime>
 #include <QWidget>
 
 #include "navigation/session_holders.h"
+#include "statistics_repository/models/statistic_document.h"
 
 class FlowLayout;
 class QComboBox;
@@ -20,7 +22,8 @@ class MonthlyGraph;
 
 // The first page of the home screen: a greeting, the statistics' figure cards, the ranking of the
 // workers (administrators only), the year picker and the monthly graphs. Everything it shows comes
-// from the shop state and the signed-in user; it redraws on every change of either.
+// from the shop state and the signed-in user; the figures are drawn a turn after a change of either,
+// and again only when what they show has changed.
 class Dashboard : public QWidget {
     Q_OBJECT
 
@@ -35,6 +38,7 @@ private:
     void buildStatistics(QWidget *content);
     void addYearStatistics(QVBoxLayout *statistics);
     void renderStatistics();
+    void showYear(int currentYear, int shownYear);
     void onDashboardState();
     void chooseYear(int index);
 
@@ -55,6 +59,18 @@ private:
     QComboBox *m_yearPicker = nullptr;
     MonthlyGraph *m_customerGraph = nullptr;
     MonthlyGraph *m_jobGraph = nullptr;
+
+    // What the figure cards, the worker cards and the graphs were last drawn from.
+    struct StatisticsShown {
+        StatisticDocument document;
+        int currentYear = 0;
+        int shownYear = 0;
+        bool reducedColor = false;
+        bool workers = false;
+        bool operator==(const StatisticsShown &) const = default;
+    };
+    std::optional<StatisticsShown> m_statisticsShown;
+    bool m_statisticsQueued = false;
 };
 
 } // namespace dashboard
