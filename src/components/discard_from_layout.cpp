@@ -22,7 +22,7 @@ void deleteLayoutItems(QLayout *layout)
     }
 }
 
-void hideLayoutItems(QLayout *layout)
+void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {

@@ -14,8 +14,9 @@ void discardFromLayout(QLayout *layout, QWidget *&widget);
 void deleteLayoutItems(QLayout *layout);
 
 // Empties `layout` for rows that may be in the middle of reporting a click: each widget is hidden at
-// once and deleted once control returns to the event loop.
-void hideLayoutItems(QLayout *layout);
+// once, so nothing of the old rows is drawn among the new ones, and deleted once control returns to
+// the event loop.
+void clearLayout(QLayout *layout);
 
 // Discards `content` from `layout` as discardFromLayout does and puts a new empty widget in its place,
 // whose column (no margins) it returns; the caller adds the new content to the layout.

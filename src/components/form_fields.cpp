@@ -70,15 +70,6 @@ void setClickAction(QAbstractButton *button, std::function<void()> action)
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 std::function<QCoro::Task<SuggestionResult>(QString)> choiceSuggestions(const QStringList &choices)
 {
     return [choices](QString text) -> QCoro::Task<SuggestionResult> {

@@ -105,8 +105,3 @@ QCoro::Task<void> takeCreatedRecord(QWidget *owner, CustomTextField *field, QCor
         take(*created);
     field->focusInput();
 }
-
-class QLayout;
-// Empties `layout`: its widgets leave it at once and are deleted once control returns to the event loop,
-// so a click that rebuilt the row may still finish on its button.
-void clearLayout(QLayout *layout);

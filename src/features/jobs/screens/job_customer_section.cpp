@@ -9,6 +9,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/plain_label.h"
 #include "components/theme.h"

@@ -354,7 +354,7 @@ void JobHandlingSection::updateSecondaryActions(const AddJobState &state, const 
     m_secondaryActionsBuilt = true;
     m_secondaryActionsJob = state.job;
     auto *layout = static_cast<QVBoxLayout *>(m_secondaryActions->layout());
-    hideLayoutItems(layout);
+    clearLayout(layout);
     const bool reduced = shop.shopDetails && shop.shopDetails->reducedColor;
     layout->addWidget(
         buildSecondaryActionsGrid(generateSecondaryActions(m_screen, state.job), reduced, m_secondaryActions));
@@ -368,7 +368,7 @@ void JobHandlingSection::updateHistory(const AddJobState &state)
     m_historyJob = state.job;
     auto *rows = static_cast<QVBoxLayout *>(m_historyRows->layout());
     // A row may be in the middle of reporting its change: it goes once that is done.
-    hideLayoutItems(rows);
+    clearLayout(rows);
     HistoryRowOptions options;
     options.mobileMode = m_screen->mobileMode();
     DialogService *dialogs = m_screen->services().dialogs.get();

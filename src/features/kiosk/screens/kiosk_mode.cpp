@@ -209,7 +209,7 @@ void KioskMode::rebuildPanel()
             .transformed(QTransform().rotate(90)));
     auto *grid = static_cast<MasonryLayout *>(m_panelTiles->layout());
     grid->setWidthReference(window());
-    hideLayoutItems(grid);
+    clearLayout(grid);
     m_panelTiles->setVisible(m_expanded);
     if (!m_expanded)
         return;

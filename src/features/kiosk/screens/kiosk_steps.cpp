@@ -615,7 +615,7 @@ void Summary::refresh()
 {
     KioskStep::refresh();
     auto *layout = static_cast<QVBoxLayout *>(m_tiles->layout());
-    hideLayoutItems(layout);
+    clearLayout(layout);
     for (QWidget *tile : kioskSummaryTiles(m_context, false, true))
         layout->addWidget(tile);
     updateLoadingOverlay(m_overlay, this, m_context.bloc->state().loading, {}, QStringLiteral("summaryLoadingOverlay"));

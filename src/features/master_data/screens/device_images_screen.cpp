@@ -8,6 +8,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"

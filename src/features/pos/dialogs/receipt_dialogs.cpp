@@ -216,7 +216,7 @@ void DsfinVkExportDialog::render()
         return;
     const std::optional<QList<DsfinvkExport>> &exports = m_bloc->state().dsfinvkExports;
     m_busy->setVisible(!exports);
-    hideLayoutItems(m_list);
+    clearLayout(m_list);
     if (!exports)
         return;
     for (const DsfinvkExport &entry : *exports) {

@@ -13,6 +13,7 @@
 
 #include "calendar_repository/api_calendar_repository.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
