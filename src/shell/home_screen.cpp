@@ -223,13 +223,9 @@ void HomeScreen::applyStore()
     if (m_sideBar) {
         m_sideBar->setEntries(sideBarEntries(state.store));
         m_sideBar->setWarningPartsCount(state.statisticDocument ? state.statisticDocument->warningPartsCount : 0);
-        // The shop's state changes many times after signing in (workers, statistics, versions): the
-        // logo is read from its bytes only when they are new.
-        const QByteArray logoBytes = shopLogoBytes(state.store);
-        if (!m_sideBarLogo || *m_sideBarLogo != logoBytes) {
-            m_sideBarLogo = logoBytes;
-            m_sideBar->setLogo(logoBytes);
-        }
+        // The side bar reads the logo only from bytes it does not show yet: the shop's state changes many
+        // times after signing in (workers, statistics, versions).
+        m_sideBar->setLogo(shopLogoBytes(state.store));
         m_sideBar->setWorkshopText(workshopNumberText(state.store));
     }
     if (m_topBar)

@@ -88,7 +88,6 @@ private:
     QPointer<LoadingOverlay> m_loadingOverlay;
     QPointer<QWidget> m_onboarding;
     QString m_pictureAddress;
-    std::optional<QByteArray> m_sideBarLogo; // the bytes the side bar's logo was read from
     bool m_shownOnce = false;
     // What of the shop state's failures was already reported, so each is shown once.
     bool m_placed = false;

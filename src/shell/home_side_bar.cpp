@@ -247,11 +247,11 @@ void HomeSideBar::applyBadge()
 
 void HomeSideBar::setLogo(const QByteArray &logoBytes)
 {
-    if (logoBytes == m_logoBytes && m_logoBoxRatio != 0)
+    if (logoBytes == m_logoBytes)
         return;
     m_logoBytes = logoBytes;
-    m_logoBoxRatio = 0;
-    updateHead();
+    m_logoBoxRatio = devicePixelRatioF();
+    drawLogoBox();
 }
 
 void HomeSideBar::drawLogoBox()

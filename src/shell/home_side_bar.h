@@ -67,6 +67,7 @@ public:
     // The count badge of "Warenwirtschaft".
     void setWarningPartsCount(int count);
     // The bytes of the logo shown in the head; bytes that hold no picture show the program's own logo.
+    // Bytes already shown are taken as they are.
     void setLogo(const QByteArray &logoBytes);
     void setWorkshopText(const QString &text);
 
