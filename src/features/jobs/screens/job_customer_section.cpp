@@ -247,7 +247,12 @@ void JobCustomerSection::fillTexts(const AddJobState &state)
         set(m_customer, state.customer->toString());
     if (state.statusElement)
         set(m_status, state.statusElement->name);
-    set(m_storage, state.storagePlace ? state.storagePlace->name : QString());
+    // A place the state lets go of empties the field, unless the user typed over it: typing is what
+    // let go of it, and the first letter typed would be wiped.
+    const QString place = state.storagePlace ? state.storagePlace->name : QString();
+    if (state.storagePlace || m_storage->text() == m_storageShown)
+        set(m_storage, place);
+    m_storageShown = place;
 }
 
 void JobCustomerSection::fillSnapshot(AddJobFormSnapshot &form) const

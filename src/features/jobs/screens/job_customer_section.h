@@ -70,6 +70,7 @@ private:
     CustomTextField *m_status = nullptr;
     ContainerIconButton *m_notifyButton = nullptr;
     CustomTextField *m_storage = nullptr;
+    QString m_storageShown; // the place's name the field was last given from the state
     CustomTextField *m_notes = nullptr;
     CustomTextField *m_reference = nullptr;
 };

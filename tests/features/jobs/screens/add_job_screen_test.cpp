@@ -469,6 +469,28 @@ private Q_SLOTS:
         QCOMPARE(field->errorText().isEmpty(), !refused);
     }
 
+    // Typing over a chosen storage place lets go of it, and the letters typed stay; a place the form
+    // lets go of on its own leaves the field empty.
+    void typingOverAChosenStoragePlaceKeepsEveryLetter()
+    {
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        const StoragePlace place{.storageIndex = 1, .name = QStringLiteral("A1")};
+        bloc().add(ChangeData{.storagePlace = place});
+        auto *field = child<CustomTextField>(QStringLiteral("storageField"));
+        QTRY_COMPARE(field->text(), QStringLiteral("A1"));
+
+        retype(QStringLiteral("storageField"), QStringLiteral("Dx"));
+        QTRY_VERIFY(!bloc().state().storagePlace);
+        runUntilIdle();
+        QCOMPARE(field->text(), QStringLiteral("Dx"));
+
+        bloc().add(ChangeData{.storagePlace = place});
+        QTRY_COMPARE(field->text(), QStringLiteral("A1"));
+        bloc().add(ChangeData{.storagePlace = cleared});
+        QTRY_COMPARE(field->text(), QString());
+    }
+
     void leavingWithUnsavedChangesAsksFirst()
     {
         openSavedJob();
