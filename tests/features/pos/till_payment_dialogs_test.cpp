@@ -232,10 +232,7 @@ private Q_SLOTS:
     void cardSuccessFromTheTerminalClosesTwoSecondsLater()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30);
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -269,10 +266,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withTerminal);
         PosPaymentRig rig(withTerminal);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_VERIFY(rig.state().request<ShowCardDialog>());
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(500));
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -304,10 +298,7 @@ private Q_SLOTS:
     void cardEscapeAfterSuccessStillReturnsSuccess()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, true});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale(true));
         CardPaymentDialog dialog(*rig.bloc, 30);
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -322,10 +313,7 @@ private Q_SLOTS:
     void cardCancelWaitsForTheTerminalsAnswer()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30);
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -341,10 +329,7 @@ private Q_SLOTS:
     void cardWithoutTerminalIsFinishedByHandOnce()
     {
         PosPaymentRig rig(false);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_VERIFY(rig.state().request<ShowCardDialog>());
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -365,10 +350,7 @@ private Q_SLOTS:
     void cardFailureShowsTheTerminalsMessage()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -383,10 +365,7 @@ private Q_SLOTS:
     void cardEscapeOnTheFrameCancelsThePayment()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, true});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale(true));
         WidgetTillDialogs dialogs(nullptr);
         QWidget window;
         window.show();
@@ -416,10 +395,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, charged);
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
@@ -460,10 +436,7 @@ private Q_SLOTS:
     void cardApprovedWithoutCompletionSaysSo()
     {
         PosPaymentRig rig(true);
-        QVERIFY(rig.signIn());
-        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
-        rig.bloc->add(StartCardPayment{std::nullopt, false});
-        QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::waiting));
+        QVERIFY(rig.startCardSale());
         CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(50));
         dialog.show();
         QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
