@@ -192,15 +192,15 @@ void AddJobScreen::buildAppBar()
     };
     if (!mobileMode() || letterhead)
         action(IconKind::print, QStringLiteral("Auftrag drucken"), QStringLiteral("printJobButton"),
-               [this] { m_bloc->add(GenerateJobPdf{false}); });
+               [this] { m_bloc->papers().add(GenerateJobPdf{false}); });
     if (letterhead)
         action(IconKind::print, QStringLiteral("Auftrag auf\nBriefpapier drucken"),
-               QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->add(GenerateJobPdf{true}); });
+               QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->papers().add(GenerateJobPdf{true}); });
     if (!mobileMode()) {
         action(IconKind::receipt, QStringLiteral("Etikett drucken"), QStringLiteral("printLabelButton"),
-               [this] { m_bloc->add(GenerateJobLabels{false}); });
+               [this] { m_bloc->papers().add(GenerateJobLabels{false}); });
         action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
-               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLabels{true}); });
+               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->papers().add(GenerateJobLabels{true}); });
     }
     action(
         IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
@@ -398,7 +398,7 @@ QWidget *AddJobScreen::buildWaitingCards()
     m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
     m_returnCard->setObjectName(QStringLiteral("returnCardField"));
     connect(m_returnCard, &CustomTextField::changed, this,
-            [this] { m_bloc->add(UpdateScannedReturnCard{m_returnCard->text()}); });
+            [this] { m_bloc->signatures().add(UpdateScannedReturnCard{m_returnCard->text()}); });
     cardLayout->addWidget(m_returnCard);
     m_returnCardSave =
         new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
@@ -803,7 +803,8 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     // One save at a time: a second press before the holder answered would send the job twice.
     m_saveSent = true;
     if (!state.job)
-        m_bloc->add(RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
+        m_bloc->signatures().add(
+            RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
     else
         m_bloc->add(EditJob{job, current, userLastName(), false, overrideLoaner});
     if (m_bloc && m_bloc->state().status != AddJobStatus::loading)
@@ -830,9 +831,9 @@ void AddJobScreen::skipSignatureRequest()
     if (!m_bloc || m_bloc->state().status != AddJobStatus::awaitingSignature)
         return; // "Keine Unterschrift" pressed twice: the first one is under way
     const QString card = m_returnCard->text();
-    m_bloc->add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
-                                     card.isEmpty() ? std::nullopt : std::optional(card), shop(), userLastName(),
-                                     true});
+    m_bloc->signatures().add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
+                                                  card.isEmpty() ? std::nullopt : std::optional(card), shop(),
+                                                  userLastName(), true});
 }
 
 QCoro::Task<void> AddJobScreen::signHere()
@@ -844,7 +845,8 @@ QCoro::Task<void> AddJobScreen::signHere()
     const std::optional<QByteArray> image = co_await m_services.signatureDialog(this, request);
     if (!self || !m_bloc || !image)
         co_return;
-    m_bloc->add(ProcessSignature{request, request.requestType, std::nullopt, shop(), userLastName(), true, image});
+    m_bloc->signatures().add(
+        ProcessSignature{request, request.requestType, std::nullopt, shop(), userLastName(), true, image});
 }
 
 QCoro::Task<void> AddJobScreen::deleteJob()
@@ -950,7 +952,7 @@ QCoro::Task<void> AddJobScreen::chooseEstimateOptions(AddJobState state)
         Q_UNUSED(state)
         saveJob();
     } else {
-        m_bloc->add(ResetKvaOptionSelection{});
+        m_bloc->estimates().add(ResetKvaOptionSelection{});
     }
 }
 

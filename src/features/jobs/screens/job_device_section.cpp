@@ -138,7 +138,7 @@ void JobDeviceSection::buildCodeField()
         IconKind::settings, QStringLiteral("Lassen Sie den Kunden\nsein Passwort auf dem\nUnterschriftenpad eingeben"),
         QStringLiteral("requestCodeButton"), codeButtons);
     connect(padCode, &QToolButton::clicked, this, [this] {
-        m_bloc->add(RequestCode{m_screen->currentShop(), m_screen->userLastName()});
+        m_bloc->signatures().add(RequestCode{m_screen->currentShop(), m_screen->userLastName()});
     });
     m_codeOnlineButton =
         jobscreen::iconButton(IconKind::upload, QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),

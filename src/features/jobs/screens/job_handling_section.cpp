@@ -56,7 +56,7 @@ public:
     void downloadImages(const JobHistory &entry) override
     {
         if (m_bloc)
-            m_bloc->add(DownloadImages{entry});
+            m_bloc->papers().add(DownloadImages{entry});
     }
     void sendJobHistoryNotification(const JobHistory &entry) override
     {
@@ -273,11 +273,12 @@ void JobHandlingSection::buildHistory()
     });
     QToolButton *printHistory = jobscreen::iconButton(IconKind::print, QStringLiteral("Historie drucken"),
                                                       QStringLiteral("printHistoryButton"), m_historyButtons);
-    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{false}); });
+    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->papers().add(GenerateHistoryPdf{false}); });
     QToolButton *printHistoryLetterhead =
         jobscreen::iconButton(IconKind::print, QStringLiteral("Historie auf\nBriefpapier drucken"),
                               QStringLiteral("printHistoryLetterheadButton"), m_historyButtons);
-    connect(printHistoryLetterhead, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{true}); });
+    connect(printHistoryLetterhead, &QToolButton::clicked, this,
+            [this] { m_bloc->papers().add(GenerateHistoryPdf{true}); });
     historyButtonsLayout->addWidget(addEntry);
     historyButtonsLayout->addWidget(printHistory);
     historyButtonsLayout->addWidget(printHistoryLetterhead);

@@ -44,10 +44,10 @@ private:
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     EntryPoints m_savedPoints;
 
-    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false)
+    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false, bool withCustomer = true)
     {
         const bool existing = job.has_value();
-        m_fixture->open(std::move(job), std::nullopt, true, quickMode);
+        m_fixture->open(std::move(job), std::nullopt, withCustomer, quickMode);
         AddJobBloc *bloc = m_fixture->bloc.release();
         AddJobScreenServices services;
         services.dialogs = m_dialogs;
@@ -373,7 +373,7 @@ private Q_SLOTS:
     void newEstimateOfASavedJobIsSavedWithTheJob()
     {
         AddJobBloc &holder = openSavedJob();
-        holder.add(LoadKvaInfos{true});
+        holder.estimates().add(LoadKvaInfos{true});
         auto *dialog = openBody<KVADialog>();
         QVERIFY(dialog);
         dialog->findChild<CustomTextField *>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("120"));
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(m_screen->saveJob());
         auto *choice = openBody<KvaSelectOptionDialog>();
         QVERIFY(choice);
-        holder.add(ToggleKvaOptionSelection{0, 0, true});
+        holder.estimates().add(ToggleKvaOptionSelection{0, 0, true});
         QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("saveOptionsButton")), Qt::LeftButton);
         QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
         const Job saved = m_fixture->jobs->updates.first().edited;
