@@ -116,22 +116,10 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
             connect(field, &CustomTextField::suggestionsHover, this, &AddJobScreen::blockScroll);
     }
 
-    if (!existingJob) {
-        // After the first frame: a new job starts at the customer, or at the device when one came along.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_bloc)
-                    return;
-                if (m_bloc->state().quickMode)
-                    m_firstName->focusInput();
-                else if (m_bloc->state().customer)
-                    m_deviceSection->deviceField()->focusInput();
-                else
-                    m_customerSection->customerField()->focusInput();
-            },
-            Qt::QueuedConnection);
-    }
+    // A new job starts at the customer, or at the device when one came along, once it is prepared: the
+    // busy overlay holds the focus until then, and a list that got it first would be asked again.
+    m_initialFocusPending = !existingJob;
+    focusOnceReady(m_bloc->state());
 }
 
 AddJobScreen::~AddJobScreen()
@@ -488,6 +476,7 @@ void AddJobScreen::onStateChanged()
     if (state.status != AddJobStatus::loading)
         m_saveSent = false;
     applyState(state);
+    focusOnceReady(state);
     // The holder emits again with the same status when another field changes (the estimates loaded
     // after a save): that is no second save, notice or dialog.
     const bool repeated =
@@ -498,6 +487,29 @@ void AddJobScreen::onStateChanged()
         react(state);
     if (newRemoteChange)
         jobscreen::launch(askBeforeReload());
+}
+
+void AddJobScreen::focusOnceReady(const AddJobState &state)
+{
+    if (!m_initialFocusPending || state.status == AddJobStatus::loading || state.status == AddJobStatus::initial)
+        return;
+    m_initialFocusPending = false;
+    // After the frame that takes the busy overlay away.
+    QMetaObject::invokeMethod(this, &AddJobScreen::focusFirstInput, Qt::QueuedConnection);
+}
+
+void AddJobScreen::focusFirstInput()
+{
+    // An input the user went to meanwhile keeps the focus.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!m_bloc || (focused && m_form->isAncestorOf(focused)))
+        return;
+    if (m_bloc->state().quickMode)
+        m_firstName->focusInput();
+    else if (m_bloc->state().customer)
+        m_deviceSection->deviceField()->focusInput();
+    else
+        m_customerSection->customerField()->focusInput();
 }
 
 void AddJobScreen::applyState(const AddJobState &state)

@@ -104,6 +104,9 @@ private:
     QWidget *buildWaitingCards();
 
     void onStateChanged();
+    // A new job's first input takes the focus once the job is prepared.
+    void focusOnceReady(const AddJobState &state);
+    void focusFirstInput();
     void applyState(const AddJobState &state);
     void fillTexts(const AddJobState &state);
     void updateErrors(const AddJobState &state);
@@ -146,6 +149,7 @@ private:
     bool m_saveSent = false;
     bool m_scrollBlocked = false;
     bool m_askingReload = false;
+    bool m_initialFocusPending = false;
     bool m_offeringExternalKva = false;
     QVariantAnimation *m_scrollAnimation = nullptr;
     QPointer<QWidget> m_scrollTarget;

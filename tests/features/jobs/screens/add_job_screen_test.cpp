@@ -457,6 +457,47 @@ private Q_SLOTS:
             QVERIFY(holder.state().remoteChange);
     }
 
+    // A new job starts at the customer, at the device when a customer came along, at the first name in
+    // quick intake; a stored job puts the focus nowhere. The input's list is asked for once.
+    void aNewJobFocusesItsFirstInputOnceItIsPrepared_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<bool>("quickMode");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("new job") << false << false << false << QStringLiteral("customerField");
+        QTest::newRow("new job for a customer") << false << true << false << QStringLiteral("deviceField");
+        QTest::newRow("quick intake") << false << false << true << QStringLiteral("quickFirstNameField");
+        QTest::newRow("stored job") << true << true << false << QString();
+    }
+    void aNewJobFocusesItsFirstInputOnceItIsPrepared()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, withCustomer);
+        QFETCH(bool, quickMode);
+        QFETCH(QString, focused);
+        m_fixture->devices->devices.insert(QStringLiteral("d1"),
+                                           addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy")));
+        openScreen(stored ? std::optional(m_fixture->storedJob(QStringLiteral("4711"))) : std::nullopt, quickMode,
+                   withCustomer);
+        QApplication::setActiveWindow(m_screen.get());
+        QVERIFY(QTest::qWaitFor([&] { return bloc().state().status == AddJobStatus::loaded; }));
+        runUntilIdle();
+        const auto inFocus = [&]() -> QString {
+            for (CustomTextField *field : m_screen->findChildren<CustomTextField *>()) {
+                if (field->inputHasFocus())
+                    return field->objectName();
+            }
+            return QString();
+        };
+        QTRY_COMPARE(inFocus(), focused);
+        runUntilIdle();
+        QCOMPARE(m_fixture->customers->script.calls.count(QStringLiteral("queryCustomers ")),
+                 focused == QStringLiteral("customerField") ? 1 : 0);
+        QCOMPARE(m_fixture->devices->script.calls.count(QStringLiteral("queryDevices ")),
+                 focused == QStringLiteral("deviceField") ? 1 : 0);
+    }
+
     void typedDeviceAndCustomerAreNeverLost()
     {
         m_fixture->devices->devices.insert(QStringLiteral("d1"),
