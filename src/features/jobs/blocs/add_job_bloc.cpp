@@ -167,7 +167,19 @@ AddJobBloc::~AddJobBloc()
 
 void AddJobBloc::emitChanges(const AddJobChanges &changes)
 {
+    // The editor settles: the save under way ends before anybody reacts, so that a save the outcome
+    // leads to runs.
+    if (changes.status && *changes.status != AddJobStatus::loading)
+        m_saveUnderWay.reset();
     emitState(state().copyWith(changes));
+}
+
+bool AddJobBloc::startSave()
+{
+    if (m_saves.isRunning())
+        return false;
+    m_saveUnderWay = m_saves.start();
+    return true;
 }
 
 void AddJobBloc::fail(const QString &logPhrase, const std::exception &error, std::optional<QString> message,
@@ -505,7 +517,7 @@ void AddJobBloc::add(const RequestReturnCard &)
 
 void AddJobBloc::add(const AddJob &event)
 {
-    if (m_saves.isRunning())
+    if (!startSave())
         return; // a second save while one runs
     run(onAddJob(event), QStringLiteral("AddJob"));
 }
@@ -516,7 +528,6 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
     emitChanges({.status = AddJobStatus::loading});
     Job created;
     try {
-        const SingleRun::Run saving = m_saves.start();
         created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
@@ -535,7 +546,7 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 
 void AddJobBloc::add(const EditJob &event)
 {
-    if (m_saves.isRunning())
+    if (!startSave())
         return; // a second save while one runs
     run(onEditJob(event), QStringLiteral("EditJob"));
 }
@@ -555,14 +566,12 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
         co_return;
     }
 
-    // The checks before the save decide what follows; it happens once the save no longer counts as
-    // running, so that a save it leads to (after the loaner question, the signature or the estimate's
-    // options) is not refused as a second one.
+    // The checks before the save decide what follows: a question, the pad's signature or the estimate's
+    // options end the save under way, so that the save they lead to is not refused as a second one.
     enum class Next { saved, askForLoaner, requestSignature, selectKvaOptions };
     Next next = Next::saved;
     Job saved;
     try {
-        const SingleRun::Run saving = m_saves.start();
         const Status last = co_await guard(repositories.status->getLastStatus());
         if (eventIndex == last.statusIndex && state().loaner && !event.overrideLoaner) {
             next = Next::askForLoaner;
@@ -600,6 +609,8 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
         emitChanges({.status = AddJobStatus::loanerNotReturned});
         co_return;
     case Next::requestSignature:
+        // The pad's request continues this save.
+        m_saveUnderWay.reset();
         m_signatures->add(RequestSignature{event.job, std::nullopt, SignatureType::jobArchived, event.shop, event.user,
                                            event.overrideLoaner});
         co_return;

@@ -85,6 +85,8 @@ public:
     JobSignatures &signatures() const { return *m_signatures; }
     JobPapers &papers() const { return *m_papers; }
     JobEstimates &estimates() const { return *m_estimates; }
+    // A save is under way (until the editor settles): a second one is refused.
+    bool saveUnderWay() const { return m_saves.isRunning(); }
     // The shop the editor was opened in.
     const Shop &shop() const { return m_shop; }
 
@@ -139,6 +141,7 @@ private:
     void createJob(const AddJob &event) override;
     void saveJob(const EditJob &event) override;
     void requestSave() override;
+    bool startSave() override;
 
     void emitChanges(const AddJobChanges &changes);
     // Logs "<phrase> <error>" and emits `error` with the message.
@@ -190,9 +193,12 @@ private:
     // applied yet.
     int m_editsUnderWay = 0;
     bool m_unsavedChanges = false;
-    // While a save runs, the backend's echo of it is no outside change and a second save is refused; the
-    // last saved job is no outside change either. Marked by the saves' runs, which may outlive the holder.
+    // A save is under way from its request until the editor settles, in any status but `loading`: the
+    // saved job's reload belongs to it, and what the checks lead to (a question, the pad's signature)
+    // ends it. Meanwhile a second save is refused and the backend's echo of it is no outside change; the
+    // last saved job is no outside change either.
     SingleRun m_saves;
+    std::optional<SingleRun::Run> m_saveUnderWay;
     std::optional<Job> m_lastSaved;
 };
 

@@ -24,6 +24,9 @@ public:
     virtual void saveJob(const EditJob &event) = 0;
     // A change that a stored job carries to the backend at once: the page saves its form.
     virtual void requestSave() = 0;
+    // The one guard against a second save: false while a save is under way; otherwise the save (a new
+    // job's begins with the pad request) counts as under way from now until the editor settles.
+    virtual bool startSave() = 0;
 
 protected:
     ~JobEditorPort() = default;

@@ -98,6 +98,8 @@ void JobSignatures::onClose()
 
 void JobSignatures::add(const RequestSignature &event)
 {
+    if (!port().startSave())
+        return; // a second save while one runs
     run(onRequestSignature(event), QStringLiteral("RequestSignature"));
 }
 

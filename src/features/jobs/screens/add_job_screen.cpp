@@ -473,8 +473,6 @@ void AddJobScreen::onStateChanged()
     if (!m_bloc)
         return;
     const AddJobState state = m_bloc->state();
-    if (state.status != AddJobStatus::loading)
-        m_saveSent = false;
     applyState(state);
     focusOnceReady(state);
     // The holder emits again with the same status when another field changes (the estimates loaded
@@ -799,7 +797,7 @@ AddJobFormSnapshot AddJobScreen::formSnapshot() const
 
 bool AddJobScreen::saveJob(bool overrideLoaner)
 {
-    if (!m_bloc || m_saveSent)
+    if (!m_bloc || m_bloc->saveUnderWay())
         return false;
     // A history entry being typed reports its text when it loses the focus; the save must carry it.
     if (QWidget *focused = QApplication::focusWidget();
@@ -812,15 +810,11 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     const std::optional<Customer> quick = addjobform::quickModeCustomer(state, form);
     const Shop current = shop();
     const Job job = addjobform::buildJob(state, form, quick, current);
-    // One save at a time: a second press before the holder answered would send the job twice.
-    m_saveSent = true;
     if (!state.job)
         m_bloc->signatures().add(
             RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
     else
         m_bloc->add(EditJob{job, current, userLastName(), false, overrideLoaner});
-    if (m_bloc && m_bloc->state().status != AddJobStatus::loading)
-        m_saveSent = false;
     return true;
 }
 

@@ -79,7 +79,7 @@ public:
     AddJobFormSnapshot formSnapshot() const;
 
     // Validates the form and sends the job: `RequestSignature` for a new job, `EditJob` for a saved one.
-    // False when the form is invalid (the inputs show why) or a save is already waiting for the holder.
+    // False when the form is invalid (the inputs show why) or the holder has a save under way.
     bool saveJob(bool overrideLoaner = false);
     // Gives up waiting for the customer's signature and saves without it.
     void skipSignatureRequest();
@@ -146,7 +146,6 @@ private:
     bool m_existingJob;
     AddJobScreenServices m_services;
     // A save sent to the holder whose answer (any state but loading) has not come yet.
-    bool m_saveSent = false;
     bool m_scrollBlocked = false;
     bool m_askingReload = false;
     bool m_initialFocusPending = false;

@@ -398,14 +398,23 @@ private Q_SLOTS:
         QVERIFY(!f->bloc->state().remoteChange);
     }
 
+    // A save lasts until the saved job is loaded again: a second press meanwhile sends nothing.
+    void aSecondSaveWhileOneRunsIsIgnored_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::newRow("while saving") << QStringLiteral("updateJob");
+        QTest::newRow("while the saved job is loaded again") << QStringLiteral("getJobByNumber");
+    }
     void aSecondSaveWhileOneRunsIsIgnored()
     {
+        QFETCH(QString, stalled);
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
-        f->jobs->script.stall(QStringLiteral("updateJob"));
+        f->jobs->script.stall(stalled);
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
         QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.waitingCount() == 1; }));
+        QVERIFY(f->bloc->saveUnderWay());
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
-        f->jobs->script.resume(QStringLiteral("updateJob"));
+        f->jobs->script.resume(stalled);
         f->jobs->script.release();
         QVERIFY(f->passesThrough(AddJobStatus::saved));
         runUntilIdle();
