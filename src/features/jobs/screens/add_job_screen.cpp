@@ -72,14 +72,13 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     : QWidget(parent)
     , m_bloc(bloc)
     , m_existingJob(existingJob)
-    , m_services(std::move(services))
+    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services)))
 {
     setObjectName(QStringLiteral("addJobScreen"));
     bloc->setParent(this);
-    if (!m_services.signatureDialog)
-        m_services.signatureDialog = [](QWidget *, JobToSign) -> QCoro::Task<std::optional<QByteArray>> {
-            co_return std::nullopt;
-        };
+    m_context->actionsOfJob = [page = QPointer<AddJobScreen>(this)](const std::optional<Job> &savedJob) {
+        return page ? generateSecondaryActions(page, savedJob) : QList<SecondaryAction>();
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -133,21 +132,17 @@ AddJobScreen::~AddJobScreen()
 
 Shop AddJobScreen::shop() const
 {
-    if (m_services.store && m_services.store->state().store)
-        return *m_services.store->state().store;
-    return m_bloc ? m_bloc->shop() : Shop();
+    return m_context->shop();
 }
 
 QString AddJobScreen::userLastName() const
 {
-    if (m_services.myUser && m_services.myUser->state().user)
-        return m_services.myUser->state().user->lastName;
-    return m_bloc ? m_bloc->state().currentUser.lastName : QString();
+    return m_context->userLastName();
 }
 
 bool AddJobScreen::mobileMode() const
 {
-    return store::inMobileMode(m_services.store);
+    return m_context->mobileMode();
 }
 
 void AddJobScreen::notice(const QString &message, const QString &title, bool error)
@@ -203,13 +198,14 @@ QWidget *AddJobScreen::buildForm()
     outer->setContentsMargins(30, 10, 30, 60);
     outer->setSpacing(0);
     buildQuickCustomerSection(outer, form);
-    m_customerSection = new JobCustomerSection(this, form);
+    m_customerSection = new JobCustomerSection(m_context, form);
     connect(m_customerSection, &JobCustomerSection::closeRequested, this, &AddJobScreen::closeRequested);
     outer->addWidget(m_customerSection);
-    m_deviceSection = new JobDeviceSection(this, form);
+    m_deviceSection = new JobDeviceSection(m_context, form);
     outer->addWidget(m_deviceSection);
     buildErrorSection(outer, form);
-    m_handlingSection = new JobHandlingSection(this, form);
+    m_handlingSection = new JobHandlingSection(m_context, form);
+    connect(m_handlingSection, &JobHandlingSection::saveRequested, this, [this] { saveJob(); });
     outer->addWidget(m_handlingSection);
     outer->addStretch();
     return form;
@@ -848,7 +844,7 @@ QCoro::Task<void> AddJobScreen::signHere()
         co_return;
     const JobToSign request = *m_bloc->state().jobToSign;
     QPointer<AddJobScreen> self(this);
-    const std::optional<QByteArray> image = co_await m_services.signatureDialog(this, request);
+    const std::optional<QByteArray> image = co_await m_context->services().signatureDialog(this, request);
     if (!self || !m_bloc || !image)
         co_return;
     m_bloc->signatures().add(
@@ -857,11 +853,11 @@ QCoro::Task<void> AddJobScreen::signHere()
 
 QCoro::Task<void> AddJobScreen::deleteJob()
 {
-    if (!m_bloc || !m_bloc->state().job || !m_services.dialogs)
+    if (!m_bloc || !m_bloc->state().job || !m_context->services().dialogs)
         co_return;
     QPointer<AddJobScreen> self(this);
     const DeleteDialogRequest request{QStringLiteral("Auftrag"), QStringLiteral("der")};
-    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, request);
+    const bool confirmed = co_await m_context->services().dialogs->showDeleteDialog(this, request);
     // The page closes once the backend confirmed the deletion (the holder's `deleted`).
     if (confirmed && self && m_bloc && m_bloc->state().job)
         m_bloc->add(DeleteJob{*m_bloc->state().job});
@@ -929,7 +925,7 @@ QCoro::Task<void> AddJobScreen::showHelpDialog()
 
 KvaDialogContext AddJobScreen::kvaContext() const
 {
-    return KvaDialogContext{m_bloc, shop(), m_services.dialogs};
+    return KvaDialogContext{m_bloc, shop(), m_context->services().dialogs};
 }
 
 QCoro::Task<void> AddJobScreen::openEstimates(AddJobState state)
@@ -977,7 +973,7 @@ QCoro::Task<void> AddJobScreen::offerExternalKva()
 
 QCoro::Task<void> AddJobScreen::askBeforeReload()
 {
-    if (m_askingReload || !m_services.dialogs)
+    if (m_askingReload || !m_context->services().dialogs)
         co_return;
     m_askingReload = true;
     QPointer<AddJobScreen> self(this);
@@ -995,7 +991,7 @@ QCoro::Task<void> AddJobScreen::askBeforeReload()
     ContainerIconButton *keep = keepEditingButton(body, dialog);
     body->addButton(reload);
     body->addButton(keep);
-    const int result = co_await m_services.dialogs->showDialog(dialog);
+    const int result = co_await m_context->services().dialogs->showDialog(dialog);
     if (!self || !m_bloc)
         co_return;
     m_askingReload = false;
