@@ -23,6 +23,8 @@
 #include "components/page_stack.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
+#include "customer_repository/entities/customer_entity.h"
+#include "features/authentication/blocs/my_user_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/dialogs/kva_dialog.h"
@@ -91,6 +93,33 @@ class JobEditorEndToEndTest : public QObject {
         return home;
     }
 
+    // The requests sent to the backend, method, path and query, oldest first, from the time of `from`
+    // (the request log's length then).
+    QStringList sentRequests(qsizetype from = 0)
+    {
+        QStringList lines;
+        const QList<BackendRequest> log = harness().backend().requests();
+        for (qsizetype i = from; i < log.size(); ++i) {
+            const BackendRequest &request = log.at(i);
+            QString line = QString::fromLatin1(request.method) + u' ' + request.path;
+            if (!request.query.isEmpty())
+                line += u'?' + request.query.toString(QUrl::FullyDecoded);
+            lines << line;
+        }
+        return lines;
+    }
+
+    // Signed in, with the shop and the signed-in worker loaded: the editor opens only then.
+    HomeScreen *signInReady()
+    {
+        HomeScreen *home = signIn(false);
+        const bool ready = home && QTest::qWaitFor([&] {
+                               return harness().morvantis()->homeSession()->myUser()->state().status ==
+                                      authentication::MyUserStatus::success;
+                           });
+        return ready ? home : nullptr;
+    }
+
     // Types into a picker and takes the first match with Enter once the matches are there.
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
     {
@@ -139,9 +168,11 @@ class JobEditorEndToEndTest : public QObject {
     // The saved job `number` in the editor, as the job list opens it, once it and its estimates are loaded.
     AddJobScreen *openSavedJob(HomeScreen *home, const QString &number)
     {
-        QCoro::connect(
-            entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s), JobRouteRequest{.jobNumber = number}),
-            home, [] {});
+        return openSavedJob(home->findChild<QWidget *>(u"addButton"_s), number);
+    }
+    AddJobScreen *openSavedJob(QWidget *from, const QString &number)
+    {
+        QCoro::connect(entryPoints().routeToJob(from, JobRouteRequest{.jobNumber = number}), from, [] {});
         if (!QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }))
             return nullptr;
         AddJobBloc *bloc = editor()->bloc();
@@ -625,6 +656,83 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(posts.first().json().value("last_name", std::string())), u"Lindqvist"_s);
         QTRY_VERIFY(bloc->state().customer && bloc->state().customer->lastName == u"Lindqvist"_s);
         QVERIFY(customer->text().contains(u"Greta Lindqvist"_s));
+    }
+
+    // Opening the editor asks the backend for each thing it shows once, also for the list of the input
+    // that has the focus, and in the order the loading takes: a new job's first status, handling and
+    // storage place, a stored job, its first status and its estimates.
+    void openingTheEditorAsksForEachThingOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("expected");
+        const QString kvaStatus = u"GET /status?take=1&type=1"_s;
+        const QString firstStatus = u"GET /status?take=1"_s;
+        const QStringList newJob{kvaStatus, firstStatus, u"GET /processes?take=1&main=true"_s,
+                                 u"GET /free-storages?take=25&skip=0&all="_s};
+        QTest::newRow("new job: the customer's list")
+            << 0 << (newJob + QStringList{u"GET /customers?take=25&skip=0&all=&category_inverted=supplier"_s});
+        QTest::newRow("new job for a customer: the device's list")
+            << 1 << (newJob + QStringList{u"GET /devices?take=25&skip=0&all=&relations=false"_s});
+        QTest::newRow("stored job") << 2
+                                    << QStringList{kvaStatus, u"GET /jobs/120002"_s, firstStatus,
+                                                   u"GET /kvas?take=25&skip=0&all=&job_number=120002"_s};
+    }
+    void openingTheEditorAsksForEachThingOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, expected);
+        HomeScreen *home = signInReady();
+        QVERIFY(home);
+        JobRouteRequest request;
+        if (kind == 1)
+            request.customer =
+                Customer::fromEntity(CustomerEntity::fromJson(harness().backend().records(u"customers"_s).front()));
+        if (kind == 2)
+            request.jobNumber = u"120002"_s;
+        // From the home page itself, so that no list behind the editor asks for anything.
+        QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
+        // Fixed wait: the home page's own requests, which come right after the sign-in, must not count.
+        QTest::qWait(500);
+        const qsizetype before = harness().backend().requests().size();
+        QCoro::connect(entryPoints().routeToJob(home, request), home, [] {});
+        QTRY_VERIFY(editor() && editor()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(sentRequests(before).size(), expected.size(), 10000);
+        // Fixed wait: a request sent twice would come within milliseconds of the first.
+        QTest::qWait(300);
+        QCOMPARE(sentRequests(before), expected);
+    }
+
+    // Saving a stored job asks for the last status, saves, and loads the saved job again, each once; the
+    // backend's announcement of the change reloads nothing more.
+    void savingAStoredJobSendsTheStatusTheSaveAndTheReloadOnce()
+    {
+        HomeScreen *home = signInReady();
+        QVERIFY(home);
+        QVERIFY(openSavedJob(static_cast<QWidget *>(home), u"120002"_s));
+        AddJobBloc *bloc = editor()->bloc();
+        recordStatuses(bloc);
+        auto *color = editor()->findChild<CustomTextField *>(u"colorField"_s);
+        color->focusInput();
+        QTest::keyClick(color->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(color->inputWidget(), u"Mitternachtsblau"_s);
+        const qsizetype before = harness().backend().requests().size();
+        const qsizetype beforeSave = m_statuses.size();
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        const QStringList expected{u"GET /status?take=1&sort=-status_index"_s,
+                                   u"PUT /jobs/120002"_s,
+                                   u"GET /status?take=1&type=1"_s,
+                                   u"GET /jobs/120002"_s,
+                                   u"GET /status?take=1"_s,
+                                   u"GET /kvas?take=25&skip=0&all=&job_number=120002"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(sentRequests(before).size(), expected.size(), 10000);
+        // Fixed wait: the backend's announcement of the save arrives within milliseconds and must load
+        // nothing again.
+        QTest::qWait(300);
+        QCOMPARE(sentRequests(before), expected);
+        const QList<BackendRequest> puts = harness().backend().requests("PUT", u"/jobs/120002"_s);
+        QCOMPARE(QString::fromStdString(puts.first().json().value("color", std::string())), u"Mitternachtsblau"_s);
     }
 
     // The branch's smartphone places are taken, the other branch has free ones: when the device changes

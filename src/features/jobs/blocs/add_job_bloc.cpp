@@ -2,24 +2,20 @@
 
 #include <algorithm>
 
-#include <QCoro/QCoroTimer>
-#include <QFileInfo>
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "api_repository/api_error.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
-#include "core/utils/file_helpers.h"
-#include "core/utils/file_opener.h"
-#include "core/utils/pdf_printer.h"
 #include "device_repository/device_repository.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "invoice_repository/invoice_repository.h"
 #include "job_repository/job_repository.h"
-#include "kva_repository/kva_repository.h"
 #include "process_repository/process_repository.h"
-#include "signature_repository/signature_repository.h"
 #include "status_repository/status_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
@@ -32,21 +28,6 @@ namespace addjob {
 QString errorText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
-}
-
-// The pad's request for a signature on `job`; the backend assigns the id.
-JobToSign signatureRequest(const Job &job, SignatureType type, int pad)
-{
-    JobToSignData data;
-    data.customer = job.customer;
-    data.device = job.device;
-    data.errors = job.errors;
-    data.serialNumber = job.serialNumber;
-    data.additions = job.additions;
-    data.repairCost = job.kvaFrom;
-    data.signaturePad = pad;
-    data.requestType = type;
-    return JobToSign(std::move(data));
 }
 
 std::optional<int> statusIndex(const std::optional<Status> &status)
@@ -88,27 +69,6 @@ std::optional<CustomFieldValue> storedExtraFieldValue(const ExtraFieldValue &sto
     return std::nullopt;
 }
 
-KvaGroups toggledGroups(const KvaGroups &groups, int group, int option)
-{
-    KvaGroups result;
-    result.reserve(groups.size());
-    for (int g = 0; g < groups.size(); ++g) {
-        QList<KvaPosition> options;
-        options.reserve(groups[g].size());
-        for (int o = 0; o < groups[g].size(); ++o) {
-            const KvaPosition &position = groups[g][o];
-            if (g != group)
-                options.append(position.copyWith());
-            else if (o == option)
-                options.append(position.copyWith(std::nullopt, !position.selected));
-            else
-                options.append(position.copyWith(std::nullopt, false));
-        }
-        result.append(options);
-    }
-    return result;
-}
-
 QList<InvoicePayment> downPayments(const Job &job)
 {
     QList<InvoicePayment> payments;
@@ -129,61 +89,14 @@ QList<InvoicePayment> downPayments(const Job &job)
     return payments;
 }
 
-// Runs after the holder closed: withdraws the open pad request and ends the job topic. Holds nothing
-// of the holder, which may be gone by then.
-QCoro::Task<void> releaseEditorResources(std::shared_ptr<SignatureRepository> signatures,
-                                         std::optional<JobToSign> request, std::shared_ptr<JobRepository> jobs,
-                                         bool jobSubscribed)
-{
-    if (request) {
-        try {
-            co_await signatures->cancelRequest(*request);
-        } catch (const std::exception &error) {
-            logger().error(QStringLiteral("Unterschrift Anfrage konnte nicht zurückgenommen werden"), errorText(error),
-                           currentStackTrace());
-        }
-    }
-    if (jobSubscribed) {
-        try {
-            co_await jobs->cancelSubscription();
-        } catch (const std::exception &error) {
-            logger().warning(QStringLiteral("Fehler beim Beenden des Auftrags-Topics"), errorText(error));
-        }
-    }
-}
-
-// One after the other, as the pictures are shown.
-QCoro::Task<QList<QByteArray>> downloadPictures(QList<JobHistoryImage> images)
-{
-    QList<QByteArray> pictures;
-    for (qsizetype i = 0; i < images.size(); ++i) {
-        QByteArray picture = co_await urlDownloadBinary(images[i].imageUrl);
-        pictures.append(picture);
-    }
-    co_return pictures;
-}
-
-// The previous pad request, withdrawn without waiting for it; touches nothing of the holder.
-QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> signatures, JobToSign request)
+// Runs after the holder closed: ends the job topic. Holds nothing of the holder, which may be gone by then.
+QCoro::Task<void> endJobTopic(std::shared_ptr<JobRepository> jobs)
 {
     try {
-        co_await signatures->cancelRequest(request);
+        co_await jobs->cancelSubscription();
     } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Fehler beim Abbrechen einer vorrausgegangenen Unterschriftsanfrage ") +
-                           errorText(error),
-                       errorText(error), currentStackTrace());
+        logger().warning(QStringLiteral("Fehler beim Beenden des Auftrags-Topics"), errorText(error));
     }
-}
-
-// The outside workshop's estimate the editor offers: the newest one not answered yet.
-std::optional<ExternalKVA> openExternalKva(const Job &job)
-{
-    std::optional<ExternalKVA> open;
-    for (const ExternalKVA &estimate : job.externalKvas) {
-        if (!estimate.accepted && (!open || estimate.version > open->version))
-            open = estimate;
-    }
-    return open;
 }
 
 // Pages through the free places until `wanted` of `branch` (or of no branch) are found or the places
@@ -233,14 +146,18 @@ AddJobBloc::AddJobBloc(User currentUser, std::optional<Customer> customer, std::
                        AddJobServices services, QObject *parent)
     : Bloc<AddJobState>(QStringLiteral("AddJobBloc"), AddJobState{}, parent)
     , m_repositories(std::move(repositories))
-    , m_services(std::move(services))
     , m_currentUser(currentUser)
     , m_shop(shop)
     , m_customer(customer)
+    , m_signatures(new JobSignatures(*this, m_repositories.signature, services.delay, this))
+    , m_papers(
+          new JobPapers(*this, m_repositories.job, m_repositories.kva, services.fileOpener, services.pdfPrinter, this))
+    , m_estimates(new JobEstimates(*this, m_repositories.kva, m_repositories.status, this))
 {
     emitState(AddJobState::initial(currentUser, std::move(customer), std::move(job), std::move(jobNumber), quickMode,
                                    shop, this));
     connect(state().serialNumberController, &TextController::textChanged, this, [this] { m_unsavedChanges = true; });
+    connect(this, &BlocBase::closed, this, &AddJobBloc::editsApplied);
 }
 
 AddJobBloc::~AddJobBloc()
@@ -250,7 +167,19 @@ AddJobBloc::~AddJobBloc()
 
 void AddJobBloc::emitChanges(const AddJobChanges &changes)
 {
+    // The editor settles: the save under way ends before anybody reacts, so that a save the outcome
+    // leads to runs.
+    if (changes.status && *changes.status != AddJobStatus::loading)
+        m_saveUnderWay.reset();
     emitState(state().copyWith(changes));
+}
+
+bool AddJobBloc::startSave()
+{
+    if (m_saves.isRunning())
+        return false;
+    m_saveUnderWay = m_saves.start();
+    return true;
 }
 
 void AddJobBloc::fail(const QString &logPhrase, const std::exception &error, std::optional<QString> message,
@@ -260,19 +189,35 @@ void AddJobBloc::fail(const QString &logPhrase, const std::exception &error, std
     emitChanges({.status = AddJobStatus::error, .message = message.value_or(text), .messageOverride = messageOverride});
 }
 
-QCoro::Task<void> AddJobBloc::wait(std::chrono::milliseconds duration)
+const AddJobState &AddJobBloc::editorState() const
 {
-    if (m_services.delay)
-        co_await guard(m_services.delay(duration));
-    else
-        co_await guard(QCoro::sleepFor(duration));
+    return state();
 }
 
-int AddJobBloc::padNumber()
+void AddJobBloc::changeEditor(const AddJobChanges &changes)
 {
-    bool ok = false;
-    const int pad = cache().value(CacheKey::keypadNumber).toInt(&ok);
-    return ok ? pad : 1;
+    emitChanges(changes);
+}
+
+void AddJobBloc::edit(const AddJobChanges &changes)
+{
+    m_unsavedChanges = true;
+    emitChanges(changes);
+}
+
+void AddJobBloc::createJob(const AddJob &event)
+{
+    add(event);
+}
+
+void AddJobBloc::saveJob(const EditJob &event)
+{
+    add(event);
+}
+
+void AddJobBloc::requestSave()
+{
+    add(RequestSave{});
 }
 
 // ---- loading and editing
@@ -391,13 +336,12 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
 
     ensureJobSubscription();
     if (previousDeliveryNote && previousDeliveryNote->deliveryNoteId.isEmpty())
-        add(GenerateDeliveryNotePdf{});
+        m_papers->add(GenerateDeliveryNotePdf{});
 
-    co_await wait(50ms);
-    if (!m_loads.isLatest(ticket))
-        co_return;
+    // The page has reacted to the loaded job (and offered its outside estimate) by now: it takes every
+    // state as it is emitted. The offer is made once.
     emitChanges({.askForExternalKva = false});
-    add(LoadKvaInfos{false});
+    m_estimates->add(LoadKvaInfos{false});
 }
 
 // A new job starts with the shop's first status, its main process and the first free storage place.
@@ -453,7 +397,7 @@ void AddJobBloc::fillExtraFields(const Job &job)
 
 void AddJobBloc::showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus)
 {
-    const std::optional<ExternalKVA> offered = addjob::openExternalKva(job);
+    const std::optional<ExternalKVA> offered = openOutsideEstimate(job);
     emitChanges({.status = status,
                  .job = job,
                  .jobHistory = job.history,
@@ -484,6 +428,12 @@ QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)
 {
     const AddJobRepositories repositories = m_repositories;
     if (event.device.value()) {
+        // Counted until the device is in; a save asked for meanwhile waits for it.
+        ++m_editsUnderWay;
+        const auto applied = qScopeGuard([this, lifetime = QPointer<AddJobBloc>(this)] {
+            if (lifetime && --m_editsUnderWay == 0)
+                Q_EMIT editsApplied();
+        });
         emitChanges({.status = AddJobStatus::loading});
         const Device given = *event.device.value();
         Device device;
@@ -560,174 +510,6 @@ void AddJobBloc::onJobMessage(const TopicMessage &message)
 
 // ---- saving, signatures and codes
 
-void AddJobBloc::add(const RequestSignature &event)
-{
-    run(onRequestSignature(event), QStringLiteral("RequestSignature"));
-}
-
-void AddJobBloc::listenToPad(const QString &jobToSignId, std::function<void(const TopicMessage &)> onMessage)
-{
-    // Signature and code requests share the one listener: a new one replaces the old.
-    stopPadListener();
-    TopicStream *stream = m_repositories.signature->signature(padNumber(), jobToSignId);
-    m_signatureSubscribed = true;
-    m_signatureSubscription = connect(stream, &TopicStream::message, this, std::move(onMessage));
-}
-
-void AddJobBloc::stopPadListener()
-{
-    disconnect(m_signatureSubscription);
-    m_signatureSubscription = {};
-    m_signatureSubscribed = false;
-}
-
-QCoro::Task<void> AddJobBloc::onRequestSignature(RequestSignature event)
-{
-    const AddJobRepositories repositories = m_repositories;
-    emitChanges({.status = AddJobStatus::loading});
-    if (m_signatureSubscribed) {
-        if (state().jobToSign)
-            run(addjob::withdrawPreviousRequest(repositories.signature, *state().jobToSign),
-                QStringLiteral("RequestSignature"));
-        stopPadListener();
-    }
-    JobToSign created;
-    try {
-        created = co_await guard(
-            repositories.signature->createRequest(addjob::signatureRequest(event.job, event.type, padNumber())));
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage"), error);
-        co_return;
-    }
-    m_scannedReturnCard.reset();
-    emitChanges({.status = AddJobStatus::awaitingSignature, .jobToSign = created, .jobToSignJob = event.job});
-
-    const QString id = created.jobToSignId;
-    listenToPad(id, [this, id, event](const TopicMessage &message) {
-        const JobToSignReply reply = jobToSignReply(message, id);
-        if (reply == JobToSignReply::none)
-            return;
-        stopPadListener();
-        if (reply == JobToSignReply::withdrawn) {
-            add(CancelSignature{});
-            return;
-        }
-        add(ProcessSignature{message.record<JobToSign>(), event.type, event.customer, event.shop, event.user,
-                             event.overrideLoaner, std::nullopt});
-    });
-}
-
-void AddJobBloc::add(const ProcessSignature &event)
-{
-    run(onProcessSignature(event), QStringLiteral("ProcessSignature"));
-}
-
-QCoro::Task<void> AddJobBloc::onProcessSignature(ProcessSignature event)
-{
-    const AddJobRepositories repositories = m_repositories;
-    try {
-        co_await guard(repositories.signature->cancelRequest(event.jobToSign));
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Abbrechen einer Unterschriftsanfrage "), error);
-    }
-    QString reference = event.jobToSign.signature.value_or(QString());
-    if (event.image) {
-        emitChanges({.status = AddJobStatus::loading});
-        try {
-            reference = co_await guard(repositories.signature->uploadSignatureImage(*event.image));
-        } catch (const std::exception &error) {
-            // Saving without the signature the customer just gave would lose it unnoticed.
-            fail(QStringLiteral("Fehler beim Hochladen einer Unterschrift"), error);
-            co_return;
-        }
-    }
-    const std::optional<Job> waiting = state().jobToSignJob;
-    if (!waiting) {
-        emitChanges({.status = AddJobStatus::loaded});
-        co_return;
-    }
-    Job::Changes withSignature;
-    withSignature.returnCard = m_scannedReturnCard;
-    if (event.type == SignatureType::jobCreated) {
-        withSignature.signatureCreated = reference;
-        add(AddJob{waiting->copyWith(withSignature), event.customer, event.shop, event.user});
-    } else if (event.type == SignatureType::jobArchived) {
-        withSignature.signatureFinished = reference;
-        add(EditJob{waiting->copyWith(withSignature), event.shop, event.user, true, event.overrideLoaner});
-    }
-}
-
-void AddJobBloc::add(const SkipRequestSignature &event)
-{
-    run(onSkipRequestSignature(event), QStringLiteral("SkipRequestSignature"));
-}
-
-QCoro::Task<void> AddJobBloc::onSkipRequestSignature(SkipRequestSignature event)
-{
-    const AddJobRepositories repositories = m_repositories;
-    const std::optional<JobToSign> request = state().jobToSign;
-    try {
-        if (request)
-            co_await guard(repositories.signature->cancelRequest(*request));
-        stopPadListener();
-        if (!request || !state().jobToSignJob) {
-            // Nothing waits for a signature: there is nothing to save.
-            emitChanges({.status = AddJobStatus::loaded, .jobToSign = cleared});
-            co_return;
-        }
-        Job::Changes skipped;
-        skipped.returnCard = event.returnCard;
-        skipped.status = state().statusElement;
-        Job job = state().jobToSignJob->copyWith(skipped);
-        if (!state().statusElement)
-            job.status.reset();
-        if (!event.returnCard)
-            job.returnCard.reset();
-        emitChanges({.jobToSignJob = job});
-        if (request->requestType == SignatureType::jobCreated)
-            add(AddJob{job, event.customer, event.shop, event.user});
-        else if (request->requestType == SignatureType::jobArchived)
-            add(EditJob{job, event.shop, event.user, true, true});
-        emitChanges({.jobToSign = cleared});
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Überspringen einer Unterschrift"), error);
-    }
-}
-
-void AddJobBloc::add(const CancelSignature &)
-{
-    run(onCancelSignature(QStringLiteral("Fehler bei einem Abbrechen der Unterschrift"),
-                          QStringLiteral("Speichern durch den Kunden abgebrochen (Unterschriftenpad)")),
-        QStringLiteral("CancelSignature"));
-}
-
-void AddJobBloc::add(const CancelCode &)
-{
-    run(onCancelSignature(QStringLiteral("Fehler bei einem Abbrechen des Codes"),
-                          QStringLiteral("Passwortangabe durch den Kunden abgelehnt")),
-        QStringLiteral("CancelCode"));
-}
-
-QCoro::Task<void> AddJobBloc::onCancelSignature(QString logPhrase, QString message)
-{
-    const AddJobRepositories repositories = m_repositories;
-    try {
-        // The pad deleted the request already; only the topic connection is left to end.
-        if (state().jobToSign)
-            co_await guard(repositories.signature->cancelRequest(*state().jobToSign, true, false));
-        stopPadListener();
-    } catch (const std::exception &error) {
-        fail(logPhrase, error);
-        co_return;
-    }
-    emitChanges({.status = AddJobStatus::error, .message = message, .messageOverride = true});
-}
-
-void AddJobBloc::add(const UpdateScannedReturnCard &event)
-{
-    m_scannedReturnCard = event.card;
-}
-
 void AddJobBloc::add(const RequestReturnCard &)
 {
     emitChanges({.status = AddJobStatus::awaitingCard});
@@ -735,7 +517,7 @@ void AddJobBloc::add(const RequestReturnCard &)
 
 void AddJobBloc::add(const AddJob &event)
 {
-    if (m_saves.isRunning())
+    if (!startSave())
         return; // a second save while one runs
     run(onAddJob(event), QStringLiteral("AddJob"));
 }
@@ -746,7 +528,6 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
     emitChanges({.status = AddJobStatus::loading});
     Job created;
     try {
-        const SingleRun::Run saving = m_saves.start();
         created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
@@ -765,7 +546,7 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
 
 void AddJobBloc::add(const EditJob &event)
 {
-    if (m_saves.isRunning())
+    if (!startSave())
         return; // a second save while one runs
     run(onEditJob(event), QStringLiteral("EditJob"));
 }
@@ -785,39 +566,31 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
         co_return;
     }
 
-    // The checks before the save decide what follows; it happens once the save no longer counts as
-    // running, so that a save it leads to (after the loaner question, the signature or the estimate's
-    // options) is not refused as a second one.
+    // The checks before the save decide what follows: a question, the pad's signature or the estimate's
+    // options end the save under way, so that the save they lead to is not refused as a second one.
     enum class Next { saved, askForLoaner, requestSignature, selectKvaOptions };
     Next next = Next::saved;
     Job saved;
     try {
-        const SingleRun::Run saving = m_saves.start();
         const Status last = co_await guard(repositories.status->getLastStatus());
         if (eventIndex == last.statusIndex && state().loaner && !event.overrideLoaner) {
             next = Next::askForLoaner;
         } else if (eventIndex != storedIndex && eventIndex == last.statusIndex && !event.skipSignature) {
             next = Next::requestSignature;
         } else {
-            Job edited = event.job;
-            if (m_shop.advancedKva && stored && eventIndex != storedIndex && event.job.status &&
-                event.job.status->type == StatusType::kvaAccepted && !stored->kvas.isEmpty() &&
-                !stored->kvas.first().requiredPositions.isEmpty()) {
-                const std::optional<KvaGroups> required = state().selectedRequiredPositions;
-                if (!required || required->isEmpty()) {
+            std::optional<Job> edited = event.job;
+            if (JobEstimates::needsOptions(event.job, stored, m_shop.advancedKva)) {
+                edited = m_estimates->withChosenOptions(event.job);
+                if (!edited)
                     next = Next::selectKvaOptions;
-                } else if (!edited.kvas.isEmpty()) {
-                    edited.kvas[0] = edited.kvas[0].copyWith(
-                        *required, state().selectedOptionalPositions.value_or(KvaGroups()), edited.status);
-                }
             }
             if (next == Next::saved) {
                 const bool billingChanged =
                     state().billingStatus && (!stored || *state().billingStatus != stored->billingStatus);
                 if (billingChanged)
-                    edited.billingStatus = *state().billingStatus;
+                    edited->billingStatus = *state().billingStatus;
                 const Job loaded = stored.value_or(Job());
-                saved = co_await guard(repositories.job->updateJob(loaded, edited, billingChanged));
+                saved = co_await guard(repositories.job->updateJob(loaded, *edited, billingChanged));
             }
         }
     } catch (const ForbiddenError &error) {
@@ -836,16 +609,14 @@ QCoro::Task<void> AddJobBloc::onEditJob(EditJob event)
         emitChanges({.status = AddJobStatus::loanerNotReturned});
         co_return;
     case Next::requestSignature:
-        add(RequestSignature{event.job, std::nullopt, SignatureType::jobArchived, event.shop, event.user,
-                             event.overrideLoaner});
+        // The pad's request continues this save.
+        m_saveUnderWay.reset();
+        m_signatures->add(RequestSignature{event.job, std::nullopt, SignatureType::jobArchived, event.shop, event.user,
+                                           event.overrideLoaner});
         co_return;
-    case Next::selectKvaOptions: {
-        const Kva &first = stored->kvas.first();
-        emitChanges({.status = AddJobStatus::kvaSelectOptions,
-                     .selectedRequiredPositions = first.requiredPositions,
-                     .selectedOptionalPositions = first.optionalPositions});
+    case Next::selectKvaOptions:
+        m_estimates->askForOptions(*stored);
         co_return;
-    }
     case Next::saved:
         break;
     }
@@ -866,9 +637,17 @@ void AddJobBloc::add(const RequestSave &)
     run(onRequestSave(), QStringLiteral("RequestSave"));
 }
 
+QCoro::Task<void> AddJobBloc::untilEditsApplied()
+{
+    co_await qCoro(this, &AddJobBloc::editsApplied);
+}
+
 QCoro::Task<void> AddJobBloc::onRequestSave()
 {
-    co_await wait(500ms);
+    // A dialog asks for the save right after its last edit; a device it chose is still being loaded with
+    // its prices. The save goes with the edits once they are in.
+    while (m_editsUnderWay > 0)
+        co_await guard(untilEditsApplied());
     emitChanges({.status = AddJobStatus::requestSave});
 }
 
@@ -881,63 +660,6 @@ void AddJobBloc::add(const GotTrackingData &event)
         emitChanges({.status = AddJobStatus::gotTrackingDetails});
     else
         add(NotifyCustomer{m_shop, m_currentUser.lastName});
-}
-
-void AddJobBloc::add(const RequestCode &)
-{
-    run(onRequestCode(), QStringLiteral("RequestCode"));
-}
-
-QCoro::Task<void> AddJobBloc::onRequestCode()
-{
-    const AddJobRepositories repositories = m_repositories;
-    emitChanges({.status = AddJobStatus::loading});
-    JobToSign request;
-    try {
-        JobToSignData data;
-        data.signaturePad = padNumber();
-        data.requestType = SignatureType::codeRequest;
-        request = co_await guard(repositories.signature->createRequest(JobToSign(std::move(data))));
-    } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), addjob::errorText(error),
-                       currentStackTrace());
-        emitChanges({.status = AddJobStatus::error, .message = addjob::errorText(error)});
-        co_return;
-    }
-    m_blockCodeDelete = false;
-    const QString id = request.jobToSignId;
-    listenToPad(id, [this, id](const TopicMessage &message) {
-        const JobToSignReply reply = jobToSignReply(message, id);
-        // Once the code is in, what follows is this holder's own withdrawal of the request (or a repeat).
-        if (reply == JobToSignReply::none || m_blockCodeDelete)
-            return;
-        if (reply == JobToSignReply::withdrawn) {
-            stopPadListener();
-            add(CancelCode{});
-            return;
-        }
-        m_blockCodeDelete = true;
-        run(onCodeAnswered(message.record<JobToSign>()), QStringLiteral("RequestCode"));
-    });
-    emitChanges({.status = AddJobStatus::loaded, .jobToSign = request});
-}
-
-QCoro::Task<void> AddJobBloc::onCodeAnswered(JobToSign request)
-{
-    const AddJobRepositories repositories = m_repositories;
-    co_await wait(1s);
-    try {
-        co_await guard(repositories.signature->cancelRequest(request));
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Abbrechen einer Codeanfrage "), error);
-    }
-    add(CodeGiven{request.enteredCode.value_or(QString())});
-    stopPadListener();
-}
-
-void AddJobBloc::add(const CodeGiven &event)
-{
-    emitChanges({.status = AddJobStatus::gotCode, .code = event.code});
 }
 
 // ---- history
@@ -978,31 +700,6 @@ void AddJobBloc::add(const RemoveHistory &event)
     emitChanges({.status = AddJobStatus::loaded, .jobHistory = history});
 }
 
-void AddJobBloc::add(const DownloadImages &event)
-{
-    run(onDownloadImages(event), QStringLiteral("DownloadImages"));
-}
-
-QCoro::Task<void> AddJobBloc::onDownloadImages(DownloadImages event)
-{
-    emitChanges({.status = AddJobStatus::loading});
-    try {
-        const QList<QByteArray> pictures = co_await guard(addjob::downloadPictures(event.entry.images));
-        // GCC 12 mishandles the temporaries of a conditional inside an awaited call: they stay outside.
-        const std::optional<Job> job = state().job;
-        const QString jobNumber = job ? job->jobNumber : QString();
-        const QString serialNumber = job ? job->serialNumber : QString();
-        co_await guard(saveLocalImage(jobNumber, serialNumber, pictures));
-    } catch (const std::exception &error) {
-        emitChanges({.status = AddJobStatus::error,
-                     .message = QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (") +
-                                addjob::errorText(error) + u')',
-                     .messageOverride = true});
-        co_return;
-    }
-    emitChanges({.status = AddJobStatus::downloadedImages});
-}
-
 // ---- mails
 
 void AddJobBloc::add(const NotifyCustomer &)
@@ -1039,7 +736,8 @@ QCoro::Task<void> AddJobBloc::onJobMail(std::function<QCoro::Task<void>(Job)> se
             fail(logPhrase, error);
         co_return;
     }
-    co_await wait(600ms);
+    // The backend answers once the mail went; a note of it that it adds to the job later reaches the
+    // editor on the job's topic.
     emitChanges({.status = AddJobStatus::emailSuccess});
     add(LoadData{std::nullopt, false, false});
 }
@@ -1068,91 +766,6 @@ QCoro::Task<void> AddJobBloc::onSendCodeRequest()
         return repository->sendCodeRequestNotification(std::move(job));
     };
     return onJobMail(send, QStringLiteral("Fehler beim Versenden einer Codeanfrage"), std::nullopt);
-}
-
-// ---- documents
-
-QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print)
-{
-    emitChanges({.status = AddJobStatus::loading});
-    if (!fetch) {
-        // Without the saved record there is nothing to fetch.
-        emitChanges({.status = AddJobStatus::loaded});
-        co_return;
-    }
-    try {
-        const QString path = co_await guard(fetch());
-        if (print) {
-            if (m_services.pdfPrinter)
-                printSavedPdf(*m_services.pdfPrinter, path, QFileInfo(path).fileName());
-        } else if (m_services.fileOpener) {
-            openFile(path, *m_services.fileOpener);
-        }
-    } catch (const std::exception &error) {
-        fail(logPhrase, error, QStringLiteral("Fehler beim Erstellen der PDF (") + addjob::errorText(error) + u')',
-             true);
-        co_return;
-    }
-    emitChanges({.status = AddJobStatus::loaded});
-}
-
-std::function<QCoro::Task<QString>()> AddJobBloc::jobLetter(JobLetterFetch fetch, bool letterhead) const
-{
-    if (!state().job)
-        return {};
-    return [repository = m_repositories.job, number = state().job->jobNumber, fetch, letterhead] {
-        return (repository.get()->*fetch)(number, letterhead);
-    };
-}
-
-void AddJobBloc::add(const GenerateJobPdf &event)
-{
-    run(onDocument(jobLetter(&JobRepository::getJobPdf, event.background),
-                   QStringLiteral("Fehler beim Erstellen der PDF im Auftrag"), false),
-        QStringLiteral("GenerateJobPdf"));
-}
-
-void AddJobBloc::add(const GenerateHistoryPdf &event)
-{
-    run(onDocument(jobLetter(&JobRepository::getJobHistoryPdf, event.background),
-                   QStringLiteral("Fehler beim Erstellen der Historien PDF im Auftrag"), false),
-        QStringLiteral("GenerateHistoryPdf"));
-}
-
-void AddJobBloc::add(const GenerateJobLabels &event)
-{
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().job) {
-        fetch = [repository = m_repositories.job, number = state().job->jobNumber, combined = event.combined] {
-            return combined ? repository->getCombinedLabelPdf(number) : repository->getJobLabelPdf(number);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Etiketten im Auftrag"), true),
-        QStringLiteral("GenerateJobLabels"));
-}
-
-void AddJobBloc::add(const GenerateKvaPdf &event)
-{
-    std::function<QCoro::Task<QString>()> fetch;
-    if (event.kva.kvaId && !event.kva.kvaId->isEmpty()) {
-        fetch = [repository = m_repositories.kva, id = *event.kva.kvaId, bg = event.background] {
-            return repository->getKvaPdf(id, bg);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der KVA PDF im Auftrag"), false),
-        QStringLiteral("GenerateKvaPdf"));
-}
-
-void AddJobBloc::add(const GenerateDeliveryNotePdf &)
-{
-    std::function<QCoro::Task<QString>()> fetch;
-    if (state().deliveryNote && !state().deliveryNote->deliveryNoteId.isEmpty()) {
-        fetch = [repository = m_repositories.job, id = state().deliveryNote->deliveryNoteId] {
-            return repository->getDeliveryNotePdf(id);
-        };
-    }
-    run(onDocument(fetch, QStringLiteral("Fehler beim Erstellen der Lieferschein PDF im Auftrag"), false),
-        QStringLiteral("GenerateDeliveryNotePdf"));
 }
 
 // ---- copy, delete, invoices
@@ -1208,8 +821,8 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     copy.downPaymentSum.reset();
     copy.downPaymentReceipt.reset();
     m_unsavedChanges = true;
+    // The page has filled its inputs for the copy and moved to its top when this returns.
     emitState(copy);
-    co_await wait(100ms);
     emitChanges({.status = AddJobStatus::loaded});
 }
 
@@ -1264,119 +877,16 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
     }
 }
 
-// ---- estimates
-
-void AddJobBloc::add(const LoadKvaInfos &event)
-{
-    run(onLoadKvaInfos(event), QStringLiteral("LoadKvaInfos"));
-}
-
-QCoro::Task<void> AddJobBloc::onLoadKvaInfos(LoadKvaInfos event)
-{
-    const AddJobRepositories repositories = m_repositories;
-    emitChanges({.status = AddJobStatus::loading});
-    const AddJobStatus done = event.open ? AddJobStatus::showKvaDialog : AddJobStatus::loaded;
-    const std::optional<QString> number = state().job ? std::optional(state().job->jobNumber) : state().jobNumber;
-    if (!number) {
-        emitChanges({.status = done});
-        co_return;
-    }
-    QList<Kva> kvas;
-    try {
-        const std::pair<qint64, QList<Kva>> page = co_await guard(repositories.kva->queryKvas(*number));
-        kvas = page.second;
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Laden der KVA Infos"), error,
-             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + addjob::errorText(error) + u')', true);
-        co_return;
-    }
-    if (!state().job) {
-        emitChanges({.status = done});
-        co_return;
-    }
-    Job::Changes withEstimates;
-    withEstimates.kvas = kvas;
-    emitChanges({.status = done, .job = state().job->copyWith(withEstimates)});
-}
-
-void AddJobBloc::add(const ToggleKvaOptionSelection &event)
-{
-    if (event.required) {
-        emitChanges({.status = AddJobStatus::loaded,
-                     .selectedRequiredPositions = addjob::toggledGroups(
-                         state().selectedRequiredPositions.value_or(KvaGroups()), event.group, event.option)});
-    } else {
-        emitChanges({.status = AddJobStatus::loaded,
-                     .selectedOptionalPositions = addjob::toggledGroups(
-                         state().selectedOptionalPositions.value_or(KvaGroups()), event.group, event.option)});
-    }
-}
-
-void AddJobBloc::add(const ResetKvaOptionSelection &)
-{
-    emitChanges(
-        {.status = AddJobStatus::loaded, .selectedRequiredPositions = cleared, .selectedOptionalPositions = cleared});
-}
-
-void AddJobBloc::add(const ChangeToKVAStatus &)
-{
-    run(onChangeToKvaStatus(), QStringLiteral("ChangeToKVAStatus"));
-}
-
-QCoro::Task<void> AddJobBloc::onChangeToKvaStatus()
-{
-    const AddJobRepositories repositories = m_repositories;
-    std::optional<Status> status = state().kvaStatus;
-    if (!status) {
-        try {
-            status = co_await guard(repositories.status->getKVAStauts());
-        } catch (const std::exception &error) {
-            logger().error(addjob::errorText(error), addjob::errorText(error), currentStackTrace());
-            emitChanges({.status = AddJobStatus::error,
-                         .message = QStringLiteral("Es konnte kein Status für \"Kostenvoranschlag angelegt\" gefunden "
-                                                   "werden."),
-                         .messageOverride = true});
-            co_return;
-        }
-    }
-    m_unsavedChanges = true;
-    emitChanges({.status = AddJobStatus::loaded, .statusElement = *status});
-}
-
-void AddJobBloc::add(const RespondToThirdPartyKva &event)
-{
-    run(onRespondToThirdPartyKva(event), QStringLiteral("RespondToThirdPartyKva"));
-}
-
-QCoro::Task<void> AddJobBloc::onRespondToThirdPartyKva(RespondToThirdPartyKva event)
-{
-    // The answer is written into the job's outside estimates, which the job carries to the backend;
-    // a saved job is saved right away so that the workshop learns of it.
-    emitChanges({.status = AddJobStatus::loading});
-    const std::optional<ExternalKVA> answered = state().externalKva;
-    std::optional<Job> job = state().job;
-    if (!answered || !job) {
-        emitChanges({.status = AddJobStatus::loaded});
-        co_return;
-    }
-    for (ExternalKVA &estimate : job->externalKvas) {
-        if (estimate.externalKvaId == answered->externalKvaId)
-            estimate.accepted = event.accepted;
-    }
-    emitChanges({.status = AddJobStatus::loaded, .job = *job, .externalKva = cleared});
-    add(RequestSave{});
-    co_return;
-}
-
 // ---- closing
 
 void AddJobBloc::onClose()
 {
-    stopPadListener();
+    m_signatures->close();
+    m_papers->close();
+    m_estimates->close();
     disconnect(m_jobSubscription);
-    run(addjob::releaseEditorResources(m_repositories.signature, state().jobToSign, m_repositories.job,
-                                       m_jobSubscribed),
-        QStringLiteral("close"));
+    if (m_jobSubscribed)
+        run(addjob::endJobTopic(m_repositories.job), QStringLiteral("close"));
     m_jobSubscribed = false;
 }
 

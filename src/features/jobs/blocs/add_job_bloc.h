@@ -13,6 +13,10 @@
 #include "core/bloc/single_run.h"
 #include "features/jobs/blocs/add_job_event.h"
 #include "features/jobs/blocs/add_job_state.h"
+#include "features/jobs/blocs/job_editor_flow.h"
+#include "features/jobs/blocs/job_estimates.h"
+#include "features/jobs/blocs/job_papers.h"
+#include "features/jobs/blocs/job_signatures.h"
 
 class ConditionRepository;
 class CustomerRepository;
@@ -52,9 +56,6 @@ struct AddJobRepositories {
     std::shared_ptr<InvoiceRepository> invoice;
 };
 
-// Waits the given time; tests pass one that returns at once or records the waits.
-using AddJobDelay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-
 // What the editor needs of the desktop: opening downloaded documents, printing labels, waiting.
 struct AddJobServices {
     std::shared_ptr<FileOpener> fileOpener;
@@ -63,12 +64,13 @@ struct AddJobServices {
 };
 
 // The state holder of the job editor: loads a job or prepares a new one, takes the edits, saves after
-// the checks (tracking data, loaner, closing signature, estimate options), asks the signature pad for
-// signatures and lock codes, and runs history, mails, documents, copies, invoices and estimates.
+// the checks (tracking data, loaner, closing signature, estimate options), and runs history, mails,
+// copies and invoices. Beside it work its flows, which report into its state: the signature pad
+// (`signatures()`), the papers (`papers()`) and the estimates (`estimates()`).
 //
 // Handlers run side by side on the UI thread; every emission copies the state current at that moment.
 // Of overlapping loads the newest wins. Lock codes and PINs are never written to the log.
-class AddJobBloc : public Bloc<AddJobState> {
+class AddJobBloc : public Bloc<AddJobState>, private JobEditorPort {
     Q_OBJECT
 
 public:
@@ -80,6 +82,11 @@ public:
     ~AddJobBloc() override;
 
     const AddJobRepositories &repositories() const { return m_repositories; }
+    JobSignatures &signatures() const { return *m_signatures; }
+    JobPapers &papers() const { return *m_papers; }
+    JobEstimates &estimates() const { return *m_estimates; }
+    // A save is under way (until the editor settles): a second one is refused.
+    bool saveUnderWay() const { return m_saves.isRunning(); }
     // The shop the editor was opened in.
     const Shop &shop() const { return m_shop; }
 
@@ -105,33 +112,14 @@ public:
     void add(const AddHistory &event);
     void add(const EditHistory &event);
     void add(const RemoveHistory &event);
-    void add(const DownloadImages &event);
     void add(const EditChecklist &event);
     void add(const CopyJob &event);
     void add(const RequestReturnCard &event);
     void add(const EditJob &event);
-    void add(const ChangeToKVAStatus &event);
     void add(const RequestSave &event);
-    void add(const RequestCode &event);
     void add(const SendCodeRequest &event);
     void add(const SendJobHistoryNotification &event);
-    void add(const RequestSignature &event);
-    void add(const ProcessSignature &event);
-    void add(const UpdateScannedReturnCard &event);
-    void add(const SkipRequestSignature &event);
-    void add(const CodeGiven &event);
-    void add(const CancelSignature &event);
-    void add(const CancelCode &event);
-    void add(const LoadKvaInfos &event);
     void add(const LoadInvoices &event);
-    void add(const GenerateJobPdf &event);
-    void add(const GenerateHistoryPdf &event);
-    void add(const GenerateJobLabels &event);
-    void add(const GenerateKvaPdf &event);
-    void add(const GenerateDeliveryNotePdf &event);
-    void add(const RespondToThirdPartyKva &event);
-    void add(const ToggleKvaOptionSelection &event);
-    void add(const ResetKvaOptionSelection &event);
     void add(const AddJob &event);
     void add(const SetBillingStatus &event);
     void add(const DeleteJob &event);
@@ -139,80 +127,78 @@ public:
 Q_SIGNALS:
     // A history entry was added: the screen gives the input of the entry at `index` the focus.
     void historyFocusRequested(int index);
+    // The edits under way are in (also when the holder closes, so that nobody waits for good).
+    void editsApplied();
 
 protected:
     // Withdraws an open pad request and ends both topic listeners.
     void onClose() override;
 
 private:
+    const AddJobState &editorState() const override;
+    void changeEditor(const AddJobChanges &changes) override;
+    void edit(const AddJobChanges &changes) override;
+    void createJob(const AddJob &event) override;
+    void saveJob(const EditJob &event) override;
+    void requestSave() override;
+    bool startSave() override;
+
     void emitChanges(const AddJobChanges &changes);
     // Logs "<phrase> <error>" and emits `error` with the message.
     void fail(const QString &logPhrase, const std::exception &error, std::optional<QString> message = {},
               bool messageOverride = false);
-    QCoro::Task<void> wait(std::chrono::milliseconds duration);
-    static int padNumber();
 
     QCoro::Task<void> onLoadData(LoadData event);
     QCoro::Task<void> startNewJob(quint64 ticket);
     void fillExtraFields(const Job &job);
     void showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus);
     QCoro::Task<void> onChangeData(ChangeData event);
+    QCoro::Task<void> untilEditsApplied();
     QCoro::Task<void> onNotifyCustomer();
     // A mail about the saved job (nothing without one): `send(job)` asks the backend to send it; on
-    // success the sent state shows for a moment and the job is reloaded. A failure is logged after
-    // `logPhrase`; with `failureText` the page shows that text and the error's instead of the logged one.
+    // success the sent state shows and the job is reloaded. A failure is logged after `logPhrase`; with
+    // `failureText` the page shows that text and the error's instead of the logged one.
     QCoro::Task<void> onJobMail(std::function<QCoro::Task<void>(Job)> send, QString logPhrase,
                                 std::optional<QString> failureText);
-    QCoro::Task<void> onDownloadImages(DownloadImages event);
     QCoro::Task<void> onCopyJob();
     QCoro::Task<void> onEditJob(EditJob event);
-    QCoro::Task<void> onChangeToKvaStatus();
     QCoro::Task<void> onRequestSave();
-    QCoro::Task<void> onRequestCode();
-    QCoro::Task<void> onCodeAnswered(JobToSign request);
     QCoro::Task<void> onSendCodeRequest();
     QCoro::Task<void> onSendJobHistoryNotification(SendJobHistoryNotification event);
-    QCoro::Task<void> onRequestSignature(RequestSignature event);
-    QCoro::Task<void> onProcessSignature(ProcessSignature event);
-    QCoro::Task<void> onSkipRequestSignature(SkipRequestSignature event);
-    QCoro::Task<void> onCancelSignature(QString logPhrase, QString message);
-    QCoro::Task<void> onLoadKvaInfos(LoadKvaInfos event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
-    QCoro::Task<void> onDocument(std::function<QCoro::Task<QString>()> fetch, QString logPhrase, bool print);
-    // A paper of the saved job that comes with or without the letterhead; none while the job is unsaved.
-    using JobLetterFetch = QCoro::Task<QString> (JobRepository::*)(QString jobNumber, bool letterhead);
-    std::function<QCoro::Task<QString>()> jobLetter(JobLetterFetch fetch, bool letterhead) const;
-    QCoro::Task<void> onRespondToThirdPartyKva(RespondToThirdPartyKva event);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);
 
     void ensureJobSubscription();
     void onJobMessage(const TopicMessage &message);
-    void listenToPad(const QString &jobToSignId, std::function<void(const TopicMessage &)> onMessage);
-    void stopPadListener();
 
     // Each handler copies these before its first wait: a handler may outlive the holder, the
     // repository it waits on must not.
     AddJobRepositories m_repositories;
-    AddJobServices m_services;
     User m_currentUser;
     Shop m_shop;
     // The customer handed in; a maintenance contract's customer replaces it.
     std::optional<Customer> m_customer;
 
+    // Children of the holder, closed with it.
+    JobSignatures *m_signatures;
+    JobPapers *m_papers;
+    JobEstimates *m_estimates;
+
     QMetaObject::Connection m_jobSubscription;
     bool m_jobSubscribed = false;
-    QMetaObject::Connection m_signatureSubscription;
-    bool m_signatureSubscribed = false;
-    std::optional<QString> m_scannedReturnCard;
-    // Set once the pad stored a code: the deletion that follows is this holder's own.
-    bool m_blockCodeDelete = false;
 
     LatestRequest m_loads;
+    // Edits that wait for the backend (a device chosen is loaded with its prices) and have not been
+    // applied yet.
+    int m_editsUnderWay = 0;
     bool m_unsavedChanges = false;
-    // While a save runs, the backend's echo of it is no outside change and a second save is refused; the
-    // last saved job is no outside change either. Marked by the saves' runs, which may outlive the holder.
+    // A save is under way from its request until the editor settles, in any status but `loading`: the
+    // saved job's reload belongs to it, and what the checks lead to (a question, the pad's signature)
+    // ends it. Meanwhile a second save is refused and the backend's echo of it is no outside change; the
+    // last saved job is no outside change either.
     SingleRun m_saves;
+    std::optional<SingleRun::Run> m_saveUnderWay;
     std::optional<Job> m_lastSaved;
 };
 

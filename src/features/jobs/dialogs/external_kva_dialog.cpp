@@ -108,7 +108,7 @@ void ExternalKVADialog::addAnswerButtons()
     const ThemeColors &colors = themeColors();
     const auto answer = [this](bool accepted) {
         if (m_context.bloc)
-            m_context.bloc->add(RespondToThirdPartyKva{accepted, m_context.shop});
+            m_context.bloc->estimates().add(RespondToThirdPartyKva{accepted, m_context.shop});
         Q_EMIT finished();
     };
     // White on `background`; it answers `accepted`.

@@ -258,7 +258,7 @@ QWidget *KVADialog::printSlot(IconKind icon, const QString &tooltip, const QStri
     auto *button = iconToolButton(kitIcon(icon, themeColors().primary), name, tooltip, 24, this);
     connect(button, &QToolButton::clicked, this, [this, letterhead] {
         if (m_context.bloc->state().status != AddJobStatus::loading)
-            m_context.bloc->add(GenerateKvaPdf{*m_opened, letterhead});
+            m_context.bloc->papers().add(GenerateKvaPdf{*m_opened, letterhead});
     });
     m_printButtons.append(button);
     // While a document is on its way a progress circle stands in the button's place.

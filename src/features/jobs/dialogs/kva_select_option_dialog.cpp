@@ -75,7 +75,7 @@ void KvaSelectOptionDialog::rebuild()
                 // The holder decides; the box shows its answer with the next state.
                 connect(box, &QCheckBox::clicked, this, [this, g, o, required, box, selected = option.selected] {
                     box->setChecked(selected);
-                    m_context.bloc->add(ToggleKvaOptionSelection{g, o, required});
+                    m_context.bloc->estimates().add(ToggleKvaOptionSelection{g, o, required});
                 });
                 lineLayout->addWidget(box);
                 auto *text = new QLabel(option.optionDescription, line);

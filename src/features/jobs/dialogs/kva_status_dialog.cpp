@@ -28,7 +28,7 @@ KVAStatusDialog::KVAStatusDialog(AddJobBloc *bloc, QWidget *parent)
     QPointer<AddJobBloc> guarded(bloc);
     connect(adjust, &QAbstractButton::clicked, this, [this, guarded] {
         if (guarded)
-            guarded->add(ChangeToKVAStatus{});
+            guarded->estimates().add(ChangeToKVAStatus{});
         Q_EMIT finished();
     });
     connect(keep, &QAbstractButton::clicked, this, &KVAStatusDialog::finished);

@@ -257,7 +257,7 @@ void ThirdPartyDialog::create()
     note.details = m_details->text();
     const qint64 pin = state.job && state.job->externalAccessPin ? *state.job->externalAccessPin : generateJobPin(6);
     m_editor->add(ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(note), .pin = OptionalChange<qint64>(pin)});
-    m_editor->add(GenerateDeliveryNotePdf{});
+    m_editor->papers().add(GenerateDeliveryNotePdf{});
     Q_EMIT done();
 }
 

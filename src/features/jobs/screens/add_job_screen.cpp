@@ -72,14 +72,13 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     : QWidget(parent)
     , m_bloc(bloc)
     , m_existingJob(existingJob)
-    , m_services(std::move(services))
+    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services)))
 {
     setObjectName(QStringLiteral("addJobScreen"));
     bloc->setParent(this);
-    if (!m_services.signatureDialog)
-        m_services.signatureDialog = [](QWidget *, JobToSign) -> QCoro::Task<std::optional<QByteArray>> {
-            co_return std::nullopt;
-        };
+    m_context->actionsOfJob = [page = QPointer<AddJobScreen>(this)](const std::optional<Job> &savedJob) {
+        return page ? generateSecondaryActions(page, savedJob) : QList<SecondaryAction>();
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -116,22 +115,10 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
             connect(field, &CustomTextField::suggestionsHover, this, &AddJobScreen::blockScroll);
     }
 
-    if (!existingJob) {
-        // After the first frame: a new job starts at the customer, or at the device when one came along.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_bloc)
-                    return;
-                if (m_bloc->state().quickMode)
-                    m_firstName->focusInput();
-                else if (m_bloc->state().customer)
-                    m_deviceSection->deviceField()->focusInput();
-                else
-                    m_customerSection->customerField()->focusInput();
-            },
-            Qt::QueuedConnection);
-    }
+    // A new job starts at the customer, or at the device when one came along, once it is prepared: the
+    // busy overlay holds the focus until then, and a list that got it first would be asked again.
+    m_initialFocusPending = !existingJob;
+    focusOnceReady(m_bloc->state());
 }
 
 AddJobScreen::~AddJobScreen()
@@ -145,21 +132,17 @@ AddJobScreen::~AddJobScreen()
 
 Shop AddJobScreen::shop() const
 {
-    if (m_services.store && m_services.store->state().store)
-        return *m_services.store->state().store;
-    return m_bloc ? m_bloc->shop() : Shop();
+    return m_context->shop();
 }
 
 QString AddJobScreen::userLastName() const
 {
-    if (m_services.myUser && m_services.myUser->state().user)
-        return m_services.myUser->state().user->lastName;
-    return m_bloc ? m_bloc->state().currentUser.lastName : QString();
+    return m_context->userLastName();
 }
 
 bool AddJobScreen::mobileMode() const
 {
-    return store::inMobileMode(m_services.store);
+    return m_context->mobileMode();
 }
 
 void AddJobScreen::notice(const QString &message, const QString &title, bool error)
@@ -192,15 +175,15 @@ void AddJobScreen::buildAppBar()
     };
     if (!mobileMode() || letterhead)
         action(IconKind::print, QStringLiteral("Auftrag drucken"), QStringLiteral("printJobButton"),
-               [this] { m_bloc->add(GenerateJobPdf{false}); });
+               [this] { m_bloc->papers().add(GenerateJobPdf{false}); });
     if (letterhead)
         action(IconKind::print, QStringLiteral("Auftrag auf\nBriefpapier drucken"),
-               QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->add(GenerateJobPdf{true}); });
+               QStringLiteral("printJobLetterheadButton"), [this] { m_bloc->papers().add(GenerateJobPdf{true}); });
     if (!mobileMode()) {
         action(IconKind::receipt, QStringLiteral("Etikett drucken"), QStringLiteral("printLabelButton"),
-               [this] { m_bloc->add(GenerateJobLabels{false}); });
+               [this] { m_bloc->papers().add(GenerateJobLabels{false}); });
         action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
-               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->add(GenerateJobLabels{true}); });
+               QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->papers().add(GenerateJobLabels{true}); });
     }
     action(
         IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
@@ -215,13 +198,14 @@ QWidget *AddJobScreen::buildForm()
     outer->setContentsMargins(30, 10, 30, 60);
     outer->setSpacing(0);
     buildQuickCustomerSection(outer, form);
-    m_customerSection = new JobCustomerSection(this, form);
+    m_customerSection = new JobCustomerSection(m_context, form);
     connect(m_customerSection, &JobCustomerSection::closeRequested, this, &AddJobScreen::closeRequested);
     outer->addWidget(m_customerSection);
-    m_deviceSection = new JobDeviceSection(this, form);
+    m_deviceSection = new JobDeviceSection(m_context, form);
     outer->addWidget(m_deviceSection);
     buildErrorSection(outer, form);
-    m_handlingSection = new JobHandlingSection(this, form);
+    m_handlingSection = new JobHandlingSection(m_context, form);
+    connect(m_handlingSection, &JobHandlingSection::saveRequested, this, [this] { saveJob(); });
     outer->addWidget(m_handlingSection);
     outer->addStretch();
     return form;
@@ -398,7 +382,7 @@ QWidget *AddJobScreen::buildWaitingCards()
     m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
     m_returnCard->setObjectName(QStringLiteral("returnCardField"));
     connect(m_returnCard, &CustomTextField::changed, this,
-            [this] { m_bloc->add(UpdateScannedReturnCard{m_returnCard->text()}); });
+            [this] { m_bloc->signatures().add(UpdateScannedReturnCard{m_returnCard->text()}); });
     cardLayout->addWidget(m_returnCard);
     m_returnCardSave =
         new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
@@ -485,9 +469,8 @@ void AddJobScreen::onStateChanged()
     if (!m_bloc)
         return;
     const AddJobState state = m_bloc->state();
-    if (state.status != AddJobStatus::loading)
-        m_saveSent = false;
     applyState(state);
+    focusOnceReady(state);
     // The holder emits again with the same status when another field changes (the estimates loaded
     // after a save): that is no second save, notice or dialog.
     const bool repeated =
@@ -498,6 +481,29 @@ void AddJobScreen::onStateChanged()
         react(state);
     if (newRemoteChange)
         jobscreen::launch(askBeforeReload());
+}
+
+void AddJobScreen::focusOnceReady(const AddJobState &state)
+{
+    if (!m_initialFocusPending || state.status == AddJobStatus::loading || state.status == AddJobStatus::initial)
+        return;
+    m_initialFocusPending = false;
+    // After the frame that takes the busy overlay away.
+    QMetaObject::invokeMethod(this, &AddJobScreen::focusFirstInput, Qt::QueuedConnection);
+}
+
+void AddJobScreen::focusFirstInput()
+{
+    // An input the user went to meanwhile keeps the focus.
+    const QWidget *focused = QApplication::focusWidget();
+    if (!m_bloc || (focused && m_form->isAncestorOf(focused)))
+        return;
+    if (m_bloc->state().quickMode)
+        m_firstName->focusInput();
+    else if (m_bloc->state().customer)
+        m_deviceSection->deviceField()->focusInput();
+    else
+        m_customerSection->customerField()->focusInput();
 }
 
 void AddJobScreen::applyState(const AddJobState &state)
@@ -787,7 +793,7 @@ AddJobFormSnapshot AddJobScreen::formSnapshot() const
 
 bool AddJobScreen::saveJob(bool overrideLoaner)
 {
-    if (!m_bloc || m_saveSent)
+    if (!m_bloc || m_bloc->saveUnderWay())
         return false;
     // A history entry being typed reports its text when it loses the focus; the save must carry it.
     if (QWidget *focused = QApplication::focusWidget();
@@ -800,14 +806,11 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     const std::optional<Customer> quick = addjobform::quickModeCustomer(state, form);
     const Shop current = shop();
     const Job job = addjobform::buildJob(state, form, quick, current);
-    // One save at a time: a second press before the holder answered would send the job twice.
-    m_saveSent = true;
     if (!state.job)
-        m_bloc->add(RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
+        m_bloc->signatures().add(
+            RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
     else
         m_bloc->add(EditJob{job, current, userLastName(), false, overrideLoaner});
-    if (m_bloc && m_bloc->state().status != AddJobStatus::loading)
-        m_saveSent = false;
     return true;
 }
 
@@ -830,9 +833,9 @@ void AddJobScreen::skipSignatureRequest()
     if (!m_bloc || m_bloc->state().status != AddJobStatus::awaitingSignature)
         return; // "Keine Unterschrift" pressed twice: the first one is under way
     const QString card = m_returnCard->text();
-    m_bloc->add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
-                                     card.isEmpty() ? std::nullopt : std::optional(card), shop(), userLastName(),
-                                     true});
+    m_bloc->signatures().add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
+                                                  card.isEmpty() ? std::nullopt : std::optional(card), shop(),
+                                                  userLastName(), true});
 }
 
 QCoro::Task<void> AddJobScreen::signHere()
@@ -841,19 +844,20 @@ QCoro::Task<void> AddJobScreen::signHere()
         co_return;
     const JobToSign request = *m_bloc->state().jobToSign;
     QPointer<AddJobScreen> self(this);
-    const std::optional<QByteArray> image = co_await m_services.signatureDialog(this, request);
+    const std::optional<QByteArray> image = co_await m_context->services().signatureDialog(this, request);
     if (!self || !m_bloc || !image)
         co_return;
-    m_bloc->add(ProcessSignature{request, request.requestType, std::nullopt, shop(), userLastName(), true, image});
+    m_bloc->signatures().add(
+        ProcessSignature{request, request.requestType, std::nullopt, shop(), userLastName(), true, image});
 }
 
 QCoro::Task<void> AddJobScreen::deleteJob()
 {
-    if (!m_bloc || !m_bloc->state().job || !m_services.dialogs)
+    if (!m_bloc || !m_bloc->state().job || !m_context->services().dialogs)
         co_return;
     QPointer<AddJobScreen> self(this);
     const DeleteDialogRequest request{QStringLiteral("Auftrag"), QStringLiteral("der")};
-    const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, request);
+    const bool confirmed = co_await m_context->services().dialogs->showDeleteDialog(this, request);
     // The page closes once the backend confirmed the deletion (the holder's `deleted`).
     if (confirmed && self && m_bloc && m_bloc->state().job)
         m_bloc->add(DeleteJob{*m_bloc->state().job});
@@ -921,7 +925,7 @@ QCoro::Task<void> AddJobScreen::showHelpDialog()
 
 KvaDialogContext AddJobScreen::kvaContext() const
 {
-    return KvaDialogContext{m_bloc, shop(), m_services.dialogs};
+    return KvaDialogContext{m_bloc, shop(), m_context->services().dialogs};
 }
 
 QCoro::Task<void> AddJobScreen::openEstimates(AddJobState state)
@@ -950,7 +954,7 @@ QCoro::Task<void> AddJobScreen::chooseEstimateOptions(AddJobState state)
         Q_UNUSED(state)
         saveJob();
     } else {
-        m_bloc->add(ResetKvaOptionSelection{});
+        m_bloc->estimates().add(ResetKvaOptionSelection{});
     }
 }
 
@@ -969,7 +973,7 @@ QCoro::Task<void> AddJobScreen::offerExternalKva()
 
 QCoro::Task<void> AddJobScreen::askBeforeReload()
 {
-    if (m_askingReload || !m_services.dialogs)
+    if (m_askingReload || !m_context->services().dialogs)
         co_return;
     m_askingReload = true;
     QPointer<AddJobScreen> self(this);
@@ -987,7 +991,7 @@ QCoro::Task<void> AddJobScreen::askBeforeReload()
     ContainerIconButton *keep = keepEditingButton(body, dialog);
     body->addButton(reload);
     body->addButton(keep);
-    const int result = co_await m_services.dialogs->showDialog(dialog);
+    const int result = co_await m_context->services().dialogs->showDialog(dialog);
     if (!self || !m_bloc)
         co_return;
     m_askingReload = false;

@@ -13,6 +13,7 @@
 #include "components/unsaved_changes.h"
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
+#include "features/jobs/screens/job_editor_context.h"
 #include "navigation/session_holders.h"
 #include "signature_repository/models/job_to_sign.h"
 
@@ -40,16 +41,6 @@ class JobHandlingSection;
 struct KvaDialogContext;
 struct AddJobState;
 
-// What the job editor page reads around itself: the shop and the signed-in worker (read at the moment
-// of use), the dialogs, and the signature on this workstation (a test passes a scripted one).
-struct AddJobScreenServices {
-    store::StoreBloc *store = nullptr;
-    authentication::MyUserBloc *myUser = nullptr;
-    home::HomeBloc *home = nullptr; // an appointment card switches the home page to the calendar
-    std::shared_ptr<DialogService> dialogs{};
-    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context, JobToSign request)> signatureDialog{};
-};
-
 // The page on which a repair job is taken in or edited. It owns its state holder (closed with the
 // page), renders every state into its inputs in place, so that focus and typing survive, and turns
 // the form into a job only when saving.
@@ -62,7 +53,7 @@ public:
     ~AddJobScreen() override;
 
     AddJobBloc *bloc() const { return m_bloc; }
-    const AddJobScreenServices &services() const { return m_services; }
+    const AddJobScreenServices &services() const { return m_context->services(); }
     // The shop the editor works for (the store's, else the holder's).
     Shop currentShop() const { return shop(); }
     // The text now in the serial/IMEI input.
@@ -79,7 +70,7 @@ public:
     AddJobFormSnapshot formSnapshot() const;
 
     // Validates the form and sends the job: `RequestSignature` for a new job, `EditJob` for a saved one.
-    // False when the form is invalid (the inputs show why) or a save is already waiting for the holder.
+    // False when the form is invalid (the inputs show why) or the holder has a save under way.
     bool saveJob(bool overrideLoaner = false);
     // Gives up waiting for the customer's signature and saves without it.
     void skipSignatureRequest();
@@ -104,6 +95,9 @@ private:
     QWidget *buildWaitingCards();
 
     void onStateChanged();
+    // A new job's first input takes the focus once the job is prepared.
+    void focusOnceReady(const AddJobState &state);
+    void focusFirstInput();
     void applyState(const AddJobState &state);
     void fillTexts(const AddJobState &state);
     void updateErrors(const AddJobState &state);
@@ -141,11 +135,12 @@ private:
 
     AddJobBloc *m_bloc; // a child of the page
     bool m_existingJob;
-    AddJobScreenServices m_services;
+    // Shared with the sections, which may outlive the page's members while the page is deleted.
+    std::shared_ptr<JobEditorContext> m_context;
     // A save sent to the holder whose answer (any state but loading) has not come yet.
-    bool m_saveSent = false;
     bool m_scrollBlocked = false;
     bool m_askingReload = false;
+    bool m_initialFocusPending = false;
     bool m_offeringExternalKva = false;
     QVariantAnimation *m_scrollAnimation = nullptr;
     QPointer<QWidget> m_scrollTarget;

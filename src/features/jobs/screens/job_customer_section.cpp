@@ -18,7 +18,7 @@
 #include "customer_repository/customer_repository.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
-#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/job_editor_context.h"
 #include "features/jobs/screens/job_editor_parts.h"
 #include "features/jobs/screens/job_record_picker.h"
 #include "navigation/entry_points.h"
@@ -30,10 +30,10 @@ namespace jobs {
 
 using jobscreen::suggestionsOf;
 
-JobCustomerSection::JobCustomerSection(AddJobScreen *screen, QWidget *parent)
+JobCustomerSection::JobCustomerSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
-    , m_screen(screen)
-    , m_bloc(screen->bloc())
+    , m_context(std::move(context))
+    , m_bloc(m_context->bloc())
 {
     auto *block = new QVBoxLayout(this);
     block->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +97,7 @@ void JobCustomerSection::buildCustomerField()
         m_status->focusInput();
     });
     buildCustomerBadges();
-    const bool mobile = m_screen->mobileMode();
+    const bool mobile = m_context->mobileMode();
     m_editCustomerButton = new ContainerIconButton({.text = mobile ? QString() : QStringLiteral("Bearbeiten"),
                                                     .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
                                                     .icon = mobile ? std::optional(IconKind::edit) : std::nullopt,
@@ -109,9 +109,9 @@ void JobCustomerSection::buildCustomerField()
         if (!customer)
             return;
         jobscreen::launch(entryPoints().routeToCustomer(
-            m_screen, CustomerRouteRequest{.customerRepository = m_bloc->repositories().customer,
-                                           .jobRepository = m_bloc->repositories().job,
-                                           .customer = *customer}));
+            this, CustomerRouteRequest{.customerRepository = m_bloc->repositories().customer,
+                                       .jobRepository = m_bloc->repositories().job,
+                                       .customer = *customer}));
     });
     m_customer->setTooltipWidget(m_editCustomerButton);
 }
@@ -165,7 +165,7 @@ void JobCustomerSection::buildStatusField()
         const AddJobState &state = m_bloc->state();
         if (state.job && state.job->status && state.statusElement &&
             state.job->status->statusIndex == state.statusElement->statusIndex)
-            m_bloc->add(NotifyCustomer{m_screen->currentShop(), state.currentUser.lastName});
+            m_bloc->add(NotifyCustomer{m_context->shop(), state.currentUser.lastName});
     });
     m_status->setTooltipWidget(m_notifyButton);
 }
@@ -343,7 +343,7 @@ void JobCustomerSection::updateAppointments(const AddJobState &state)
         card->setObjectName(QStringLiteral("appointmentCard"));
         card->setPadding(8);
         connect(card, &CustomDataCell::tapped, this, [this, event] {
-            if (home::HomeBloc *home = m_screen->services().home)
+            if (home::HomeBloc *home = m_context->services().home)
                 home->add(home::HomeChangeMenu{.status = home::HomeStatus::calendar,
                                                .calendarNavigationDate = event.startTime,
                                                .calendarHighlightEventId = event.calendarEventId});
@@ -361,7 +361,7 @@ QCoro::Task<void> JobCustomerSection::createCustomer()
     request.closeOnSave = true;
     request.prefillCustomer = navigation::customerTypedInto(m_customer);
     return takeCreatedRecord<Customer>(
-        this, m_customer, navigation::createCustomerThroughEditor(m_screen, std::move(request)),
+        this, m_customer, navigation::createCustomerThroughEditor(this, std::move(request)),
         [this](const Customer &created) { m_bloc->add(ChangeData{.customer = created}); },
         [this] { return !m_bloc.isNull(); });
 }
@@ -380,7 +380,7 @@ QCoro::Task<SuggestionResult> JobCustomerSection::storageSuggestions(QString tex
 QCoro::Task<SuggestionResult> JobCustomerSection::statusSuggestions(QString text)
 {
     QList<Status> blocked;
-    const AddJobScreenServices &services = m_screen->services();
+    const AddJobScreenServices &services = m_context->services();
     if (services.myUser && services.myUser->state().user)
         blocked = services.myUser->state().user->blockedStatuses;
     auto page = co_await m_bloc->repositories().status->queryStatus(text);

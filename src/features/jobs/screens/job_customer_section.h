@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ struct Shop;
 namespace jobs {
 
 class AddJobBloc;
-class AddJobScreen;
+class JobEditorContext;
 
 // The job editor's customer block: the customer picker with its badges and the upcoming appointments,
 // the status with its notification button, the storage place, notes and reference.
@@ -28,7 +29,7 @@ class JobCustomerSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobCustomerSection(AddJobScreen *screen, QWidget *parent);
+    JobCustomerSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
 
     CustomTextField *customerField() const { return m_customer; }
     void fillTexts(const AddJobState &state);
@@ -55,7 +56,7 @@ private:
     QCoro::Task<SuggestionResult> storageSuggestions(QString text);
     QCoro::Task<void> settleTypedStatus(QString typed);
 
-    AddJobScreen *m_screen;
+    std::shared_ptr<const JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     // The status the job had when typing in the status field cleared it; it comes back when the typed
     // text names no status.

@@ -14,7 +14,7 @@
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 #include "features/jobs/blocs/add_job_bloc.h"
-#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/job_editor_context.h"
 #include "features/jobs/screens/job_editor_parts.h"
 #include "features/jobs/screens/job_record_picker.h"
 #include "navigation/entry_points.h"
@@ -23,10 +23,10 @@ namespace jobs {
 
 using jobscreen::suggestionsOf;
 
-JobDeviceSection::JobDeviceSection(AddJobScreen *screen, QWidget *parent)
+JobDeviceSection::JobDeviceSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
-    , m_screen(screen)
-    , m_bloc(screen->bloc())
+    , m_context(std::move(context))
+    , m_bloc(m_context->bloc())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,11 +82,10 @@ void JobDeviceSection::buildDeviceField()
 
 void JobDeviceSection::buildSerialField()
 {
-    m_serial =
-        new CustomTextField({.label = m_screen->currentShop().showImeiLabel ? QStringLiteral("IMEI / Seriennummer")
-                                                                            : QStringLiteral("Seriennummer"),
-                             .required = !m_bloc->state().quickMode},
-                            this);
+    m_serial = new CustomTextField({.label = m_context->shop().showImeiLabel ? QStringLiteral("IMEI / Seriennummer")
+                                                                             : QStringLiteral("Seriennummer"),
+                                    .required = !m_bloc->state().quickMode},
+                                   this);
     m_serial->setObjectName(QStringLiteral("serialField"));
     TextController *serial = m_bloc->state().serialNumberController;
     m_serial->setText(serial->text());
@@ -138,7 +137,7 @@ void JobDeviceSection::buildCodeField()
         IconKind::settings, QStringLiteral("Lassen Sie den Kunden\nsein Passwort auf dem\nUnterschriftenpad eingeben"),
         QStringLiteral("requestCodeButton"), codeButtons);
     connect(padCode, &QToolButton::clicked, this, [this] {
-        m_bloc->add(RequestCode{m_screen->currentShop(), m_screen->userLastName()});
+        m_bloc->signatures().add(RequestCode{m_context->shop(), m_context->userLastName()});
     });
     m_codeOnlineButton =
         jobscreen::iconButton(IconKind::upload, QStringLiteral("Lassen Sie den Kunden\nsein Passwort online eingeben"),
@@ -211,7 +210,7 @@ QCoro::Task<void> JobDeviceSection::createDevice()
     request.errors = m_bloc->repositories().error;
     request.closeOnSave = true;
     return takeCreatedRecord<Device>(
-        this, m_device, navigation::createDeviceThroughEditor(m_screen, std::move(request)),
+        this, m_device, navigation::createDeviceThroughEditor(this, std::move(request)),
         [this](const Device &created) { m_bloc->add(ChangeData{.device = created}); },
         [this] { return !m_bloc.isNull(); });
 }

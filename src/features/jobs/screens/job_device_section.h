@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -14,7 +16,7 @@ class QToolButton;
 namespace jobs {
 
 class AddJobBloc;
-class AddJobScreen;
+class JobEditorContext;
 
 // The job editor's device block: the device picker, colour, serial number, accessories, condition
 // and the lock code with its reveal and its requests to the customer. In quick intake it shows its own
@@ -23,7 +25,7 @@ class JobDeviceSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobDeviceSection(AddJobScreen *screen, QWidget *parent);
+    JobDeviceSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
 
     CustomTextField *deviceField() const { return m_device; }
     CustomTextField *codeField() const { return m_code; }
@@ -40,7 +42,7 @@ private:
     void toggleCodeVisibility();
     QCoro::Task<void> createDevice();
 
-    AddJobScreen *m_screen;
+    std::shared_ptr<const JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     bool m_codeHidden = true;
     QWidget *m_quickHeading = nullptr;

@@ -18,7 +18,7 @@
 #include "components/theme.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
-#include "features/jobs/screens/add_job_screen.h"
+#include "features/jobs/screens/job_editor_context.h"
 #include "features/jobs/screens/job_editor_parts.h"
 #include "features/jobs/screens/job_record_picker.h"
 #include "features/jobs/screens/secondary_actions.h"
@@ -56,7 +56,7 @@ public:
     void downloadImages(const JobHistory &entry) override
     {
         if (m_bloc)
-            m_bloc->add(DownloadImages{entry});
+            m_bloc->papers().add(DownloadImages{entry});
     }
     void sendJobHistoryNotification(const JobHistory &entry) override
     {
@@ -71,11 +71,11 @@ private:
 
 } // namespace jobhandling
 
-JobHandlingSection::JobHandlingSection(AddJobScreen *screen, QWidget *parent)
+JobHandlingSection::JobHandlingSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
-    , m_screen(screen)
-    , m_bloc(screen->bloc())
-    , m_controllers(screen->bloc()->state().extraFieldControllers)
+    , m_context(std::move(context))
+    , m_bloc(m_context->bloc())
+    , m_controllers(m_context->bloc()->state().extraFieldControllers)
 {
     m_historyEditor =
         std::make_shared<jobhandling::BlocHistoryEditor>(m_bloc, [this](const JobHistory &entry, int index) {
@@ -127,7 +127,7 @@ void JobHandlingSection::buildExtraFields()
     m_extraFields = new QWidget(this);
     auto *extraLayout = new QVBoxLayout(m_extraFields);
     extraLayout->setContentsMargins(0, 0, 0, 0);
-    for (const ExtraField &field : m_screen->currentShop().extraFields) {
+    for (const ExtraField &field : m_context->shop().extraFields) {
         if (field.domain != QStringLiteral("job") || !m_controllers || !m_controllers->find(field))
             continue;
         const CustomFieldController input = *m_controllers->find(field);
@@ -207,7 +207,7 @@ void JobHandlingSection::buildWorker()
     m_worker->setObjectName(QStringLiteral("workerComboBox"));
     m_worker->setPlaceholderText(QStringLiteral("Mitarbeiter zuteilen"));
     m_worker->addItem(QStringLiteral("Kein Mitarbeiter"));
-    const store::StoreBloc *store = m_screen->services().store;
+    const store::StoreBloc *store = m_context->services().store;
     if (store && store->state().users) {
         for (const User &user : *store->state().users)
             m_worker->addItem(user.firstName + u' ' + user.lastName, QVariant::fromValue(user));
@@ -228,7 +228,7 @@ void JobHandlingSection::buildActionRow()
     auto *save = new ContainerIconButton(
         {.text = QStringLiteral("Auftrag"), .saveIcon = true, .saveSuffix = true, .expand = true}, actionRow);
     save->setObjectName(QStringLiteral("saveJobButton"));
-    connect(save, &QAbstractButton::clicked, this, [this] { m_screen->saveJob(); });
+    connect(save, &QAbstractButton::clicked, this, &JobHandlingSection::saveRequested);
     actionLayout->addWidget(save, 1);
     m_cardButton = jobscreen::iconButton(IconKind::creditCard, QStringLiteral("Abholkarte scannen"),
                                          QStringLiteral("returnCardButton"), actionRow);
@@ -267,17 +267,18 @@ void JobHandlingSection::buildHistory()
     connect(addEntry, &QToolButton::clicked, this, [this] {
         JobHistory entry = JobHistory::empty();
         entry.creator = m_bloc->state().currentUser.lastName;
-        const Shop current = m_screen->currentShop();
+        const Shop current = m_context->shop();
         entry.isPublic = current.shopDetails ? current.shopDetails->defaultToPublicHistory : true;
         m_bloc->add(AddHistory{entry});
     });
     QToolButton *printHistory = jobscreen::iconButton(IconKind::print, QStringLiteral("Historie drucken"),
                                                       QStringLiteral("printHistoryButton"), m_historyButtons);
-    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{false}); });
+    connect(printHistory, &QToolButton::clicked, this, [this] { m_bloc->papers().add(GenerateHistoryPdf{false}); });
     QToolButton *printHistoryLetterhead =
         jobscreen::iconButton(IconKind::print, QStringLiteral("Historie auf\nBriefpapier drucken"),
                               QStringLiteral("printHistoryLetterheadButton"), m_historyButtons);
-    connect(printHistoryLetterhead, &QToolButton::clicked, this, [this] { m_bloc->add(GenerateHistoryPdf{true}); });
+    connect(printHistoryLetterhead, &QToolButton::clicked, this,
+            [this] { m_bloc->papers().add(GenerateHistoryPdf{true}); });
     historyButtonsLayout->addWidget(addEntry);
     historyButtonsLayout->addWidget(printHistory);
     historyButtonsLayout->addWidget(printHistoryLetterhead);
@@ -363,7 +364,7 @@ void JobHandlingSection::updateWorker(const AddJobState &state)
 
 void JobHandlingSection::updateBilling(const AddJobState &state, const Shop &shop)
 {
-    const authentication::MyUserBloc *myUser = m_screen->services().myUser;
+    const authentication::MyUserBloc *myUser = m_context->services().myUser;
     const User signedIn = myUser && myUser->state().user ? *myUser->state().user : state.currentUser;
     const bool billing = state.job && shop.shopDetails && shop.shopDetails->useBillingStatus &&
                          signedIn.can(QStringLiteral("job.set_billing_status"));
@@ -390,8 +391,7 @@ void JobHandlingSection::updateSecondaryActions(const AddJobState &state, const 
     auto *layout = static_cast<QVBoxLayout *>(m_secondaryActions->layout());
     clearLayout(layout);
     const bool reduced = shop.shopDetails && shop.shopDetails->reducedColor;
-    layout->addWidget(
-        buildSecondaryActionsGrid(generateSecondaryActions(m_screen, state.job), reduced, m_secondaryActions));
+    layout->addWidget(buildSecondaryActionsGrid(m_context->actionsOfJob(state.job), reduced, m_secondaryActions));
 }
 
 void JobHandlingSection::updateHistory(const AddJobState &state)
@@ -404,8 +404,8 @@ void JobHandlingSection::updateHistory(const AddJobState &state)
     // A row may be in the middle of reporting its change: it goes once that is done.
     clearLayout(rows);
     HistoryRowOptions options;
-    options.mobileMode = m_screen->mobileMode();
-    DialogService *dialogs = m_screen->services().dialogs.get();
+    options.mobileMode = m_context->mobileMode();
+    DialogService *dialogs = m_context->services().dialogs.get();
     options.collectImages = [dialogs](QWidget *context) -> QCoro::Task<QList<QByteArray>> {
         const ImageSources sources{.dialogs = dialogs};
         co_return co_await showImageDialog(context, sources);

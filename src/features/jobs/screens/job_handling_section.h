@@ -20,7 +20,7 @@ struct Shop;
 namespace jobs {
 
 class AddJobBloc;
-class AddJobScreen;
+class JobEditorContext;
 
 // The job editor's handling block: the process, the shop's extra fields for jobs, the worker, the
 // billing status, the save row, the job's tools and its history.
@@ -28,12 +28,16 @@ class JobHandlingSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobHandlingSection(AddJobScreen *screen, QWidget *parent);
+    JobHandlingSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
 
     // The history rows, whose entry being typed must report its text before a save.
     QWidget *historyRows() const { return m_historyRows; }
     void fillTexts(const AddJobState &state);
     void applyState(const AddJobState &state, const Shop &shop);
+
+Q_SIGNALS:
+    // The save button was pressed.
+    void saveRequested();
 
 private:
     void buildProcessField();
@@ -51,7 +55,7 @@ private:
     void updateSecondaryActions(const AddJobState &state, const Shop &shop);
     void updateHistory(const AddJobState &state);
 
-    AddJobScreen *m_screen;
+    std::shared_ptr<const JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     ExtraFieldControllers *m_controllers = nullptr;
     std::shared_ptr<JobHistoryEditor> m_historyEditor;

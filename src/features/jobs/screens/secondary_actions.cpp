@@ -169,7 +169,7 @@ QList<SecondaryAction> generateSecondaryActions(AddJobScreen *editor, const std:
     actions.append({QStringLiteral("Kostenvoranschlag"), IconKind::help, QColor(0xFF673AB7u),
                     QStringLiteral("kvaButton"), [guarded] {
                         if (guarded)
-                            guarded->bloc()->add(LoadKvaInfos{true});
+                            guarded->bloc()->estimates().add(LoadKvaInfos{true});
                     }});
     actions.append({QStringLiteral("Leihgerät"), IconKind::devices, QColor(0xFFFF5722u),
                     QStringLiteral("loanerActionButton"), [guarded] {

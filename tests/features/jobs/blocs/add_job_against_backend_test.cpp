@@ -153,8 +153,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requests("GET", QStringLiteral("/free-storages")).first().query.toString(),
                  QStringLiteral("take=25&skip=0&all="));
 
-        m_bloc->add(RequestSignature{jobFromForm(), m_customer, SignatureType::jobCreated, Shop(),
-                                     QStringLiteral("Muster"), false});
+        m_bloc->signatures().add(RequestSignature{jobFromForm(), m_customer, SignatureType::jobCreated, Shop(),
+                                                  QStringLiteral("Muster"), false});
         QVERIFY(settlesIn(AddJobStatus::awaitingSignature));
         QCOMPARE(backend().records(QStringLiteral("jobs-to-sign")).size(), size_t(1));
         QVERIFY(backend().records(QStringLiteral("jobs")).empty());
@@ -173,7 +173,7 @@ private Q_SLOTS:
     void aLockCodeFromThePadNeverReachesTheLog()
     {
         openEditor();
-        m_bloc->add(RequestCode{});
+        m_bloc->signatures().add(RequestCode{});
         QVERIFY(QTest::qWaitFor([&] { return m_bloc->state().jobToSign.has_value(); }, 10000));
         padAnswers(Json{{"entered_code", "2580"}});
         QVERIFY(settlesIn(AddJobStatus::gotCode));
@@ -206,7 +206,7 @@ private Q_SLOTS:
             image.imageUrl = backend().baseUrl() + QStringLiteral("/bilder/") + QString::fromLatin1(name);
             entry.images << image;
         }
-        m_bloc->add(DownloadImages{entry});
+        m_bloc->papers().add(DownloadImages{entry});
         QVERIFY(settlesIn(AddJobStatus::downloadedImages));
         QFile second(QDir(m_env->downloadsFolder()).filePath(QStringLiteral("historie_ungesichert_ungesichert_1.png")));
         QVERIFY(second.open(QIODevice::ReadOnly));
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         // An error answer is never saved as a picture.
         entry.images[1].imageUrl = backend().baseUrl() + QStringLiteral("/bilder/fehlt.png");
-        m_bloc->add(DownloadImages{entry});
+        m_bloc->papers().add(DownloadImages{entry});
         QVERIFY(settlesIn(AddJobStatus::error));
         QVERIFY(m_bloc->state().message->startsWith(
             QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (")));

@@ -114,7 +114,8 @@ private Q_SLOTS:
         QVERIFY(!recorder.states[initial + 1].askForExternalKva);
         QCOMPARE(f->kvas->script.calls,
                  QStringList{QStringLiteral("queryKvas /kvas?take=25&skip=0&all=&job_number=4711")});
-        QVERIFY(f->waits->contains(50ms));
+        // Nothing waits a fixed time: the page takes the loaded job's state as it is emitted.
+        QVERIFY(f->waits->isEmpty());
         const AddJobState &state = bloc.state();
         QCOMPARE(state.job->jobNumber, QStringLiteral("4711"));
         QCOMPARE(state.statusElement->name, QStringLiteral("In Reparatur"));

@@ -174,4 +174,18 @@ struct AddJobFixture {
     {
         return QTest::qWaitFor([this, status] { return bloc->state().status == status; });
     }
+
+    // Waits until the holder is in `status` or passes through it: a save ends in `saved` only until the
+    // estimates are reloaded right after it.
+    bool passesThrough(jobs::AddJobStatus status)
+    {
+        bool reached = bloc->state().status == status;
+        const QMetaObject::Connection watch = QObject::connect(bloc.get(), &BlocBase::stateChanged, [&] {
+            if (bloc->state().status == status)
+                reached = true;
+        });
+        const bool passed = QTest::qWaitFor([&] { return reached; });
+        QObject::disconnect(watch);
+        return passed;
+    }
 };

@@ -53,7 +53,7 @@ private:
 
     JobToSign requestSignature(SignatureType type = SignatureType::jobCreated)
     {
-        f->bloc->add(RequestSignature{newJob(), f->customer, type, f->shop, f->worker.lastName, false});
+        f->bloc->signatures().add(RequestSignature{newJob(), f->customer, type, f->shop, f->worker.lastName, false});
         if (!f->settlesIn(AddJobStatus::awaitingSignature))
             return {};
         return *f->bloc->state().jobToSign;
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(f->bloc->state().status, AddJobStatus::awaitingSignature);
         QVERIFY(f->jobs->created.isEmpty());
 
-        f->bloc->add(UpdateScannedReturnCard{QStringLiteral("RC-7")});
+        f->bloc->signatures().add(UpdateScannedReturnCard{QStringLiteral("RC-7")});
         f->signatures->answer(addJobSaveAnswer(request, QStringLiteral("unterschrift.png")));
         QVERIFY(f->settlesIn(AddJobStatus::created));
         QCOMPARE(f->jobs->created.size(), 1);
@@ -173,8 +173,8 @@ private Q_SLOTS:
                                            UnknownError(500, QStringLiteral("Speicher voll")));
         openNew();
         const JobToSign request = requestSignature();
-        f->bloc->add(ProcessSignature{request, SignatureType::jobCreated, f->customer, f->shop, f->worker.lastName,
-                                      false, QByteArray("\x89PNG")});
+        f->bloc->signatures().add(ProcessSignature{request, SignatureType::jobCreated, f->customer, f->shop,
+                                                   f->worker.lastName, false, QByteArray("\x89PNG")});
         if (uploadFails) {
             QVERIFY(f->settlesIn(AddJobStatus::error));
             QCOMPARE(f->bloc->state().message, std::optional(QStringLiteral("UnknownError(code: 500): Speicher voll")));
@@ -190,7 +190,8 @@ private Q_SLOTS:
     {
         openNew();
         requestSignature();
-        f->bloc->add(SkipRequestSignature{f->customer, QStringLiteral("RC-9"), f->shop, f->worker.lastName});
+        f->bloc->signatures().add(
+            SkipRequestSignature{f->customer, QStringLiteral("RC-9"), f->shop, f->worker.lastName});
         QVERIFY(f->settlesIn(AddJobStatus::created));
         QVERIFY(f->signatures->script.calls.contains(QStringLiteral("cancelRequest jts-1 1 1")));
         QCOMPARE(f->jobs->created[0].returnCard, std::optional(QStringLiteral("RC-9")));
@@ -206,8 +207,8 @@ private Q_SLOTS:
         f->bloc->add(EditJob{edited(9), f->shop, f->worker.lastName, false, false});
         QVERIFY(f->settlesIn(AddJobStatus::awaitingSignature));
         f->bloc->add(ChangeData{.loaner = Loaner()});
-        f->bloc->add(SkipRequestSignature{std::nullopt, std::nullopt, f->shop, f->worker.lastName});
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        f->bloc->signatures().add(SkipRequestSignature{std::nullopt, std::nullopt, f->shop, f->worker.lastName});
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         QCOMPARE(f->jobs->updates.size(), 1);
         QCOMPARE(f->jobs->updates.first().edited.status->statusIndex, 9);
         QCOMPARE(f->jobs->updates.first().edited.signatureFinished, QString());
@@ -216,7 +217,7 @@ private Q_SLOTS:
     void skippingWithoutARequestSavesNothing()
     {
         openNew();
-        f->bloc->add(SkipRequestSignature{f->customer, std::nullopt, f->shop, f->worker.lastName});
+        f->bloc->signatures().add(SkipRequestSignature{f->customer, std::nullopt, f->shop, f->worker.lastName});
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().status == AddJobStatus::loaded; }));
         runUntilIdle();
         QVERIFY(f->jobs->created.isEmpty());
@@ -288,7 +289,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().loaner.has_value(); }));
         }
         f->bloc->add(EditJob{edited(chosen), f->shop, f->worker.lastName, false, overrideLoaner});
-        QVERIFY(f->settlesIn(stopsAt));
+        QVERIFY(f->passesThrough(stopsAt));
         QCOMPARE(f->jobs->updates.size(), stopsAt == AddJobStatus::saved ? 1 : 0);
         if (stopsAt == AddJobStatus::awaitingTrackingDetails) {
             QVERIFY(f->bloc->state().save);
@@ -314,9 +315,9 @@ private Q_SLOTS:
         choose(3);
         f->bloc->add(EditJob{edited(3), f->shop, f->worker.lastName, false, false});
         QVERIFY(f->settlesIn(AddJobStatus::kvaSelectOptions));
-        f->bloc->add(ToggleKvaOptionSelection{0, 1, true});
+        f->bloc->estimates().add(ToggleKvaOptionSelection{0, 1, true});
         f->bloc->add(EditJob{edited(3), f->shop, f->worker.lastName, false, false});
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         const Kva saved = f->jobs->updates.first().edited.kvas.first();
         QVERIFY(!saved.requiredPositions[0][0].selected);
         QVERIFY(saved.requiredPositions[0][1].selected);
@@ -331,7 +332,7 @@ private Q_SLOTS:
         f->bloc->add(EditJob{edited(9), f->shop, f->worker.lastName, false, false});
         QVERIFY(f->settlesIn(AddJobStatus::awaitingSignature));
         f->signatures->answer(addJobSaveAnswer(*f->bloc->state().jobToSign, QStringLiteral("abholung.png")));
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         QCOMPARE(f->jobs->updates.first().edited.signatureFinished, QStringLiteral("abholung.png"));
     }
 
@@ -378,7 +379,7 @@ private Q_SLOTS:
         if (chosen >= 0)
             f->bloc->add(SetBillingStatus{chosen});
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         QCOMPARE(f->jobs->updates.first().includeBillingStatus, sent);
         if (sent)
             QCOMPARE(f->jobs->updates.first().edited.billingStatus, 2);
@@ -393,20 +394,29 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.waitingCount() == 1; }));
         f->jobs->publish(edited(4));
         f->jobs->script.release();
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         QVERIFY(!f->bloc->state().remoteChange);
     }
 
+    // A save lasts until the saved job is loaded again: a second press meanwhile sends nothing.
+    void aSecondSaveWhileOneRunsIsIgnored_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::newRow("while saving") << QStringLiteral("updateJob");
+        QTest::newRow("while the saved job is loaded again") << QStringLiteral("getJobByNumber");
+    }
     void aSecondSaveWhileOneRunsIsIgnored()
     {
+        QFETCH(QString, stalled);
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
-        f->jobs->script.stall(QStringLiteral("updateJob"));
+        f->jobs->script.stall(stalled);
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
         QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.waitingCount() == 1; }));
+        QVERIFY(f->bloc->saveUnderWay());
         f->bloc->add(EditJob{edited(4), f->shop, f->worker.lastName, false, false});
-        f->jobs->script.resume(QStringLiteral("updateJob"));
+        f->jobs->script.resume(stalled);
         f->jobs->script.release();
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         runUntilIdle();
         QCOMPARE(f->jobs->updates.size(), 1);
         // Once it ended, the next save runs.
@@ -417,7 +427,7 @@ private Q_SLOTS:
     void aCodeFromThePadArrivesAfterASecondWithoutCancellingItself()
     {
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
-        f->bloc->add(RequestCode{f->shop, f->worker.lastName});
+        f->bloc->signatures().add(RequestCode{f->shop, f->worker.lastName});
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().jobToSign.has_value(); }));
         QCOMPARE(f->bloc->state().status, AddJobStatus::loaded);
         const JobToSign request = *f->bloc->state().jobToSign;
@@ -448,7 +458,7 @@ private Q_SLOTS:
     void aDeclinedCodeRequestSaysSo()
     {
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
-        f->bloc->add(RequestCode{f->shop, f->worker.lastName});
+        f->bloc->signatures().add(RequestCode{f->shop, f->worker.lastName});
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state().jobToSign.has_value(); }));
         f->signatures->answer(*f->bloc->state().jobToSign, QStringLiteral("delete"));
         QVERIFY(f->settlesIn(AddJobStatus::error));
@@ -469,12 +479,35 @@ private Q_SLOTS:
         QVERIFY(f->jobs->script.calls.contains(QStringLiteral("sendNotification 4711 status_changed")));
     }
 
-    void requestSaveWaitsThenAsksTheScreen()
+    // A dialog asks for the save right after its last edit: the save waits for a device still being
+    // loaded with its prices, and for no fixed time.
+    void requestSaveAsksTheScreenOnceTheEditsAreIn_data()
     {
+        QTest::addColumn<bool>("deviceUnderWay");
+        QTest::newRow("nothing under way") << false;
+        QTest::newRow("a device being loaded") << true;
+    }
+    void requestSaveAsksTheScreenOnceTheEditsAreIn()
+    {
+        QFETCH(bool, deviceUnderWay);
         f->open();
+        const Device tablet = addJobDevice(QStringLiteral("t1"), QStringLiteral("Tablet"));
+        f->devices->devices.insert(tablet.deviceId, tablet);
+        if (deviceUnderWay) {
+            f->devices->script.stall(QStringLiteral("getDeviceById"));
+            f->bloc->add(ChangeData{.device = tablet});
+            QVERIFY(QTest::qWaitFor([&] { return f->devices->script.waitingCount() == 1; }));
+        }
         f->bloc->add(RequestSave{});
+        if (deviceUnderWay) {
+            runUntilIdle();
+            QVERIFY(f->bloc->state().status != AddJobStatus::requestSave);
+            f->devices->script.resume(QStringLiteral("getDeviceById"));
+            f->devices->script.release();
+        }
         QVERIFY(f->settlesIn(AddJobStatus::requestSave));
-        QCOMPARE(*f->waits, QList<std::chrono::milliseconds>{500ms});
+        QCOMPARE(f->bloc->state().device.has_value(), deviceUnderWay);
+        QVERIFY(f->waits->isEmpty());
         f->bloc->add(RequestReturnCard{});
         QCOMPARE(f->bloc->state().status, AddJobStatus::awaitingCard);
     }

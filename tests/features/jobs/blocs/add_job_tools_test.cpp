@@ -116,7 +116,7 @@ private Q_SLOTS:
         f->bloc->add(NotifyCustomer{f->shop, f->worker.lastName});
         QVERIFY(QTest::qWaitFor([&] { return f->jobs->script.calls.contains(QStringLiteral("getJobByNumber 4711")); }));
         QCOMPARE(f->jobs->script.calls.first(), call);
-        QVERIFY(f->waits->contains(600ms));
+        QVERIFY(f->waits->isEmpty());
         QCOMPARE(recorder.states[0].status, AddJobStatus::loading);
         QCOMPARE(recorder.states[1].status, AddJobStatus::emailSuccess);
     }
@@ -183,22 +183,22 @@ private Q_SLOTS:
         StateRecorder<AddJobBloc> recorder(*f->bloc);
         switch (kind) {
         case 0:
-            f->bloc->add(GenerateJobPdf{true});
+            f->bloc->papers().add(GenerateJobPdf{true});
             break;
         case 1:
-            f->bloc->add(GenerateHistoryPdf{false});
+            f->bloc->papers().add(GenerateHistoryPdf{false});
             break;
         case 2:
-            f->bloc->add(GenerateJobLabels{false});
+            f->bloc->papers().add(GenerateJobLabels{false});
             break;
         case 3:
-            f->bloc->add(GenerateJobLabels{true});
+            f->bloc->papers().add(GenerateJobLabels{true});
             break;
         case 4:
-            f->bloc->add(GenerateKvaPdf{Kva(estimate), true});
+            f->bloc->papers().add(GenerateKvaPdf{Kva(estimate), true});
             break;
         default:
-            f->bloc->add(GenerateDeliveryNotePdf{});
+            f->bloc->papers().add(GenerateDeliveryNotePdf{});
             break;
         }
         QVERIFY(QTest::qWaitFor([&] { return recorder.states.size() == 2; }));
@@ -223,13 +223,13 @@ private Q_SLOTS:
         AddJobBloc &bloc = f->open();
         StateRecorder<AddJobBloc> recorder(bloc);
         if (kind == 0)
-            bloc.add(GenerateJobPdf{false});
+            bloc.papers().add(GenerateJobPdf{false});
         else if (kind == 1)
-            bloc.add(GenerateJobLabels{true});
+            bloc.papers().add(GenerateJobLabels{true});
         else if (kind == 2)
-            bloc.add(GenerateKvaPdf{Kva(), false});
+            bloc.papers().add(GenerateKvaPdf{Kva(), false});
         else
-            bloc.add(GenerateDeliveryNotePdf{});
+            bloc.papers().add(GenerateDeliveryNotePdf{});
         QVERIFY(QTest::qWaitFor([&] { return recorder.states.size() == 2; }));
         QCOMPARE(recorder.states[1].status, AddJobStatus::loaded);
         QVERIFY(f->jobs->script.calls.isEmpty());
@@ -250,7 +250,7 @@ private Q_SLOTS:
             f->jobs->script.failWith(QStringLiteral("getJobPdf"), NotFoundError(QStringLiteral("no template")));
         else
             f->jobs->documentPath = pdfFile("<html>Fehler</html>");
-        f->bloc->add(GenerateJobPdf{false});
+        f->bloc->papers().add(GenerateJobPdf{false});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QVERIFY(f->bloc->state().message->startsWith(QStringLiteral("Fehler beim Erstellen der PDF (")));
         QVERIFY(f->bloc->state().messageOverride);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         StateRecorder<AddJobBloc> recorder(*f->bloc);
         f->bloc->add(CopyJob{});
         QVERIFY(f->settlesIn(AddJobStatus::loaded));
-        QVERIFY(f->waits->contains(100ms));
+        QVERIFY(f->waits->isEmpty());
         QVERIFY(f->places->script.calls.contains(
             QStringLiteral("queryStoragePlaces /free-storages?take=25&skip=0&all=&group=Handy")));
         QVERIFY(addJobToolsPassedThrough(recorder.states, AddJobStatus::copy));
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::created));
         f->jobs->script.calls.clear();
         f->bloc->add(LoadData{std::nullopt, true, true});
-        QVERIFY(f->settlesIn(AddJobStatus::saved));
+        QVERIFY(f->passesThrough(AddJobStatus::saved));
         QCOMPARE(f->jobs->script.calls.first(), QStringLiteral("getJobByNumber 1001"));
         QCOMPARE(f->bloc->state().job->jobNumber, QStringLiteral("1001"));
     }
@@ -462,13 +462,13 @@ private Q_SLOTS:
         QVERIFY(f->openLoaded(f->storedJob(QStringLiteral("4711"))));
         QCOMPARE(f->bloc->state().job->kvas, f->kvas->kvas);
         f->kvas->script.failWith(QStringLiteral("queryKvas"), UnknownError(500, QStringLiteral("kaputt")));
-        f->bloc->add(LoadKvaInfos{true});
+        f->bloc->estimates().add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
                  std::optional(
                      QStringLiteral("Fehler beim Laden der Kostenvoranschläge (UnknownError(code: 500): kaputt)")));
         f->kvas->script.succeed(QStringLiteral("queryKvas"));
-        f->bloc->add(LoadKvaInfos{true});
+        f->bloc->estimates().add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::showKvaDialog));
     }
 
@@ -497,18 +497,18 @@ private Q_SLOTS:
             }
             return flags;
         };
-        f->bloc->add(ToggleKvaOptionSelection{0, 1, true});
+        f->bloc->estimates().add(ToggleKvaOptionSelection{0, 1, true});
         QCOMPARE(selected(), (QList<QList<bool>>{{false, true}, {true, false}}));
-        f->bloc->add(ToggleKvaOptionSelection{0, 0, true});
+        f->bloc->estimates().add(ToggleKvaOptionSelection{0, 0, true});
         QCOMPARE(selected(), (QList<QList<bool>>{{true, false}, {true, false}}));
-        f->bloc->add(ToggleKvaOptionSelection{0, 0, true});
+        f->bloc->estimates().add(ToggleKvaOptionSelection{0, 0, true});
         QCOMPARE(selected(), (QList<QList<bool>>{{false, false}, {true, false}}));
-        f->bloc->add(ToggleKvaOptionSelection{1, 1, true});
+        f->bloc->estimates().add(ToggleKvaOptionSelection{1, 1, true});
         QCOMPARE(selected(), (QList<QList<bool>>{{false, false}, {false, true}}));
         QCOMPARE(f->bloc->state().selectedOptionalPositions, std::optional(estimate.optionalPositions));
         QCOMPARE(f->bloc->state().status, AddJobStatus::loaded);
 
-        f->bloc->add(ResetKvaOptionSelection{});
+        f->bloc->estimates().add(ResetKvaOptionSelection{});
         QVERIFY(!f->bloc->state().selectedRequiredPositions);
         QVERIFY(!f->bloc->state().selectedOptionalPositions);
     }
@@ -531,7 +531,7 @@ private Q_SLOTS:
                                          NotFoundError(QStringLiteral("No status found")));
         }
         StateRecorder<AddJobBloc> recorder(bloc);
-        bloc.add(ChangeToKVAStatus{});
+        bloc.estimates().add(ChangeToKVAStatus{});
         QVERIFY(QTest::qWaitFor([&] { return !recorder.states.isEmpty(); }));
         QCOMPARE(recorder.states.size(), 1);
         if (known) {
@@ -549,7 +549,7 @@ private Q_SLOTS:
     {
         AddJobBloc &bloc = f->open();
         StateRecorder<AddJobBloc> recorder(bloc);
-        bloc.add(RespondToThirdPartyKva{true, f->shop});
+        bloc.estimates().add(RespondToThirdPartyKva{true, f->shop});
         QVERIFY(QTest::qWaitFor([&] { return recorder.states.size() == 2; }));
         QCOMPARE(recorder.states[0].status, AddJobStatus::loading);
         QCOMPARE(recorder.states[1].status, AddJobStatus::loaded);
@@ -575,7 +575,7 @@ private Q_SLOTS:
         QVERIFY(!f->bloc->state().askForExternalKva);
 
         StateRecorder<AddJobBloc> recorder(*f->bloc);
-        f->bloc->add(RespondToThirdPartyKva{true, f->shop});
+        f->bloc->estimates().add(RespondToThirdPartyKva{true, f->shop});
         QVERIFY(f->settlesIn(AddJobStatus::requestSave));
         QVERIFY(!f->bloc->state().externalKva);
         const QList<ExternalKVA> stored = f->bloc->state().job->externalKvas;

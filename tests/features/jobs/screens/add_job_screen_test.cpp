@@ -44,10 +44,10 @@ private:
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     EntryPoints m_savedPoints;
 
-    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false)
+    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false, bool withCustomer = true)
     {
         const bool existing = job.has_value();
-        m_fixture->open(std::move(job), std::nullopt, true, quickMode);
+        m_fixture->open(std::move(job), std::nullopt, withCustomer, quickMode);
         AddJobBloc *bloc = m_fixture->bloc.release();
         AddJobScreenServices services;
         services.dialogs = m_dialogs;
@@ -373,7 +373,7 @@ private Q_SLOTS:
     void newEstimateOfASavedJobIsSavedWithTheJob()
     {
         AddJobBloc &holder = openSavedJob();
-        holder.add(LoadKvaInfos{true});
+        holder.estimates().add(LoadKvaInfos{true});
         auto *dialog = openBody<KVADialog>();
         QVERIFY(dialog);
         dialog->findChild<CustomTextField *>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("120"));
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(m_screen->saveJob());
         auto *choice = openBody<KvaSelectOptionDialog>();
         QVERIFY(choice);
-        holder.add(ToggleKvaOptionSelection{0, 0, true});
+        holder.estimates().add(ToggleKvaOptionSelection{0, 0, true});
         QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("saveOptionsButton")), Qt::LeftButton);
         QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
         const Job saved = m_fixture->jobs->updates.first().edited;
@@ -455,6 +455,47 @@ private Q_SLOTS:
             QTRY_VERIFY(!holder.state().remoteChange);
         else
             QVERIFY(holder.state().remoteChange);
+    }
+
+    // A new job starts at the customer, at the device when a customer came along, at the first name in
+    // quick intake; a stored job puts the focus nowhere. The input's list is asked for once.
+    void aNewJobFocusesItsFirstInputOnceItIsPrepared_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<bool>("quickMode");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("new job") << false << false << false << QStringLiteral("customerField");
+        QTest::newRow("new job for a customer") << false << true << false << QStringLiteral("deviceField");
+        QTest::newRow("quick intake") << false << false << true << QStringLiteral("quickFirstNameField");
+        QTest::newRow("stored job") << true << true << false << QString();
+    }
+    void aNewJobFocusesItsFirstInputOnceItIsPrepared()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, withCustomer);
+        QFETCH(bool, quickMode);
+        QFETCH(QString, focused);
+        m_fixture->devices->devices.insert(QStringLiteral("d1"),
+                                           addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy")));
+        openScreen(stored ? std::optional(m_fixture->storedJob(QStringLiteral("4711"))) : std::nullopt, quickMode,
+                   withCustomer);
+        QApplication::setActiveWindow(m_screen.get());
+        QVERIFY(QTest::qWaitFor([&] { return bloc().state().status == AddJobStatus::loaded; }));
+        runUntilIdle();
+        const auto inFocus = [&]() -> QString {
+            for (CustomTextField *field : m_screen->findChildren<CustomTextField *>()) {
+                if (field->inputHasFocus())
+                    return field->objectName();
+            }
+            return QString();
+        };
+        QTRY_COMPARE(inFocus(), focused);
+        runUntilIdle();
+        QCOMPARE(m_fixture->customers->script.calls.count(QStringLiteral("queryCustomers ")),
+                 focused == QStringLiteral("customerField") ? 1 : 0);
+        QCOMPARE(m_fixture->devices->script.calls.count(QStringLiteral("queryDevices ")),
+                 focused == QStringLiteral("deviceField") ? 1 : 0);
     }
 
     void typedDeviceAndCustomerAreNeverLost()

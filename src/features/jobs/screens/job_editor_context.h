@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include "signature_repository/models/job_to_sign.h"
+
+class DialogService;
+class QWidget;
+class Job;
+struct Shop;
+
+namespace authentication {
+class MyUserBloc;
+}
+namespace home {
+class HomeBloc;
+}
+namespace store {
+class StoreBloc;
+}
+
+namespace jobs {
+
+class AddJobBloc;
+struct SecondaryAction;
+
+// What the job editor page reads around itself: the shop and the signed-in worker (read at the moment
+// of use), the dialogs, and the signature on this workstation (a test passes a scripted one).
+struct AddJobScreenServices {
+    store::StoreBloc *store = nullptr;
+    authentication::MyUserBloc *myUser = nullptr;
+    home::HomeBloc *home = nullptr; // an appointment card switches the home page to the calendar
+    std::shared_ptr<DialogService> dialogs{};
+    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget *context, JobToSign request)> signatureDialog{};
+};
+
+// What the job editor's page and its sections share: the holder, the services and what is read of them
+// at the moment of use, and the job's tools. The page makes it; the sections keep it and never reach
+// for the page.
+class JobEditorContext {
+public:
+    using ActionsOfJob = std::function<QList<SecondaryAction>(const std::optional<Job> &savedJob)>;
+
+    JobEditorContext(AddJobBloc *bloc, AddJobScreenServices services);
+
+    AddJobBloc *bloc() const { return m_bloc; }
+    const AddJobScreenServices &services() const { return m_services; }
+    // The shop the editor works for (the store's, else the holder's).
+    Shop shop() const;
+    // The signed-in worker's last name (the session's, else the holder's).
+    QString userLastName() const;
+    bool mobileMode() const;
+    // The tools offered for the saved job (the checklist alone while the job is unsaved).
+    ActionsOfJob actionsOfJob;
+
+private:
+    QPointer<AddJobBloc> m_bloc;
+    AddJobScreenServices m_services;
+};
+
+} // namespace jobs
