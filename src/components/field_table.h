@@ -97,13 +97,21 @@ private:
 
 // The record a form edits, held as a draft beside its table: rows bind to its members, `load` puts a
 // stored record in and fills the form, `read` checks the form and answers the draft with the typed
-// values. Members the form edits without a text field (check boxes, choices) are changed on `record()`
-// directly. The draft must not move while fields are bound to it: keep it as a member of the page.
+// values. Until a record is loaded (a new one) the bound rows show nothing, as a new record's form
+// does; what is typed then goes into a default-built record. Members the form edits without a text
+// field (check boxes, choices) are changed on `record()` directly. The draft must not move while
+// fields are bound to it: keep it as a member of the page.
 template <typename Record> class RecordDraft {
 public:
-    explicit RecordDraft(FieldTable *table, Record record = {})
+    explicit RecordDraft(FieldTable *table)
         : m_table(table)
-        , m_record(std::move(record))
+    {
+    }
+    // Loaded with `stored` when there is one.
+    RecordDraft(FieldTable *table, std::optional<Record> stored)
+        : m_table(table)
+        , m_record(stored ? std::move(*stored) : Record{})
+        , m_loaded(stored.has_value())
     {
     }
     RecordDraft(const RecordDraft &) = delete;
@@ -111,30 +119,36 @@ public:
 
     const Record &record() const { return m_record; }
     Record &record() { return m_record; }
+    // Whether a stored record was loaded.
+    bool loaded() const { return m_loaded; }
 
     // A row's binding to a member of the record, shown and read back through FieldText.
     template <typename Value, typename Owner> FieldBinding bind(Value Owner::*member)
     {
-        return bindMember(m_record, member);
+        static_assert(std::is_base_of_v<Owner, Record>, "the member belongs to another record");
+        return bind([member](const Record &record) { return FieldText<Value>::show(record.*member); },
+                    [member](Record &record, const QString &text) { record.*member = FieldText<Value>::take(text); });
     }
     // A row's binding through the page's own conversion, for members FieldText does not know.
     FieldBinding bind(std::function<QString(const Record &)> show, std::function<void(Record &, const QString &)> take)
     {
-        return FieldBinding{[this, show = std::move(show)] { return show(m_record); },
-                            [this, take = std::move(take)](const QString &text) {
-                                take(m_record, text);
-                            }};
+        FieldBinding binding = this->show(std::move(show));
+        binding.write = [this, take = std::move(take)](const QString &text) {
+            take(m_record, text);
+        };
+        return binding;
     }
     // A read-only row: shows a value of the record, never writes it.
     FieldBinding show(std::function<QString(const Record &)> show)
     {
-        return FieldBinding{[this, show = std::move(show)] { return show(m_record); }, {}};
+        return FieldBinding{[this, show = std::move(show)] { return m_loaded ? show(m_record) : QString(); }, {}};
     }
 
     // The draft becomes `record` and the form shows it; edits typed so far are replaced.
     void load(Record record)
     {
         m_record = std::move(record);
+        m_loaded = true;
         m_table->fill();
     }
     // The draft with the form's values, or none when a field is invalid (which then shows its message
@@ -148,5 +162,6 @@ public:
 
 private:
     FieldTable *m_table;
-    Record m_record;
+    Record m_record{};
+    bool m_loaded = false;
 };

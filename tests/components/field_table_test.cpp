@@ -72,7 +72,7 @@ struct ContactForm {
     }
 };
 
-void typeInto(CustomTextField *field, const QString &text)
+void typeIntoRowField(CustomTextField *field, const QString &text)
 {
     auto *input = qobject_cast<QLineEdit *>(field->inputWidget());
     QVERIFY(input);
@@ -98,9 +98,10 @@ private Q_SLOTS:
     {
         ContactForm form;
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
-        QCOMPARE(form.name->text(), QString());
-        QCOMPARE(form.number->text(), QStringLiteral("0"));
-        QCOMPARE(form.createdAt->text(), QStringLiteral("am "));
+        // A new record's form shows nothing, not the default-built record's 0.
+        QVERIFY(!form.draft.loaded());
+        for (CustomTextField *field : form.table.fields())
+            QCOMPARE(field->text(), QString());
 
         form.draft.load(storedContact());
         QCOMPARE(form.name->text(), QStringLiteral("Erika Muster"));
@@ -126,6 +127,28 @@ private Q_SLOTS:
             table.add(layout, {{.label = QStringLiteral("Name"), .bind = draft.bind(&StoredContact::name)}});
         QCOMPARE(fields.size(), 1);
         QCOMPARE(fields.first()->text(), QStringLiteral("Max"));
+
+        // A stored record given with the draft shows at once too.
+        RecordDraft<Contact> given(
+            &table, Contact{.name = QStringLiteral("Ida"), .email = {}, .number = 0, .floor = {}, .createdAt = {}});
+        QVERIFY(given.loaded());
+        const QList<CustomTextField *> more =
+            table.add(layout, {{.label = QStringLiteral("Name"), .bind = given.bind(&Contact::name)}});
+        QCOMPARE(more.first()->text(), QStringLiteral("Ida"));
+    }
+
+    void typingIntoANewRecordFillsADefaultBuiltOne()
+    {
+        ContactForm form;
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        typeIntoRowField(form.name, QStringLiteral("Neu"));
+        typeIntoRowField(form.number, QStringLiteral("5"));
+        const std::optional<Contact> read = form.draft.read();
+        QVERIFY(read);
+        QCOMPARE(read->name, QStringLiteral("Neu"));
+        QCOMPARE(read->number, 5);
+        QCOMPARE(read->email, std::optional<QString>());
+        QCOMPARE(read->floor, std::optional<int>());
     }
 
     void readingBackWritesTheTypedTextIntoTheRecord_data()
@@ -151,10 +174,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
         form.draft.load(storedContact());
 
-        typeInto(form.name, QStringLiteral("Erika Neu"));
-        typeInto(form.email, email);
-        typeInto(form.number, QStringLiteral("42"));
-        typeInto(form.floor, floor);
+        typeIntoRowField(form.name, QStringLiteral("Erika Neu"));
+        typeIntoRowField(form.email, email);
+        typeIntoRowField(form.number, QStringLiteral("42"));
+        typeIntoRowField(form.floor, floor);
         QVERIFY(form.table.hasChanges());
 
         const std::optional<Contact> read = form.draft.read();
@@ -172,9 +195,9 @@ private Q_SLOTS:
         ContactForm form;
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
         form.draft.load(storedContact());
-        typeInto(form.name, QStringLiteral("Erika Neu"));
-        typeInto(form.number, QString());
-        typeInto(form.email, QStringLiteral("keine Adresse"));
+        typeIntoRowField(form.name, QStringLiteral("Erika Neu"));
+        typeIntoRowField(form.number, QString());
+        typeIntoRowField(form.email, QStringLiteral("keine Adresse"));
 
         QVERIFY(!form.draft.read());
         // Nothing of the typed values reached the record, not even the valid ones.
@@ -184,8 +207,8 @@ private Q_SLOTS:
         // The first invalid field in table order has the focus.
         QTRY_VERIFY(form.email->inputHasFocus());
 
-        typeInto(form.email, QStringLiteral("erika@example.de"));
-        typeInto(form.number, QStringLiteral("8"));
+        typeIntoRowField(form.email, QStringLiteral("erika@example.de"));
+        typeIntoRowField(form.number, QStringLiteral("8"));
         const std::optional<Contact> read = form.draft.read();
         QVERIFY(read);
         QCOMPARE(read->name, QStringLiteral("Erika Neu"));
@@ -201,13 +224,13 @@ private Q_SLOTS:
         form.draft.load(storedContact());
         QVERIFY(!form.table.hasChanges());
 
-        typeInto(form.floor, QStringLiteral("4"));
+        typeIntoRowField(form.floor, QStringLiteral("4"));
         QVERIFY(form.table.hasChanges());
         QVERIFY(edits > 0);
         form.table.markSaved();
         QVERIFY(!form.table.hasChanges());
 
-        typeInto(form.name, QStringLiteral("Erika Neu"));
+        typeIntoRowField(form.name, QStringLiteral("Erika Neu"));
         QVERIFY(form.table.hasChanges());
         // A record arriving anew replaces the typed text and counts as saved.
         form.draft.load(storedContact());
@@ -256,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("vorher"));
         controller.setText(QStringLiteral("vom Halter"));
         QCOMPARE(field->text(), QStringLiteral("vom Halter"));
-        typeInto(field, QStringLiteral("getippt"));
+        typeIntoRowField(field, QStringLiteral("getippt"));
         QCOMPARE(controller.text(), QStringLiteral("getippt"));
     }
 };
