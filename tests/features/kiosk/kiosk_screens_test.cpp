@@ -31,6 +31,7 @@
 #include "features/store/fake_statistics_repository.h"
 #include "support/legibility.h"
 #include "support/settled_picture.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace store;
@@ -489,6 +490,30 @@ private Q_SLOTS:
                  qPrintable(u"the button's fill %1 on %2"_s.arg(fill.name(), beside.name())));
         QVERIFY2(inkContrast(shown, button.adjusted(8, 8, -8, -8), fill) >= 4.5, "the button's label does not read");
         Theme::instance().reset();
+    }
+
+    // The last step in a 1280×720 window: "Fertig" shows without scrolling, below the check mark on the
+    // shop's kiosk and below the three steps on the public one.
+    void theLastStepShowsFertigWithoutScrolling_data()
+    {
+        QTest::addColumn<bool>("external");
+        QTest::newRow("the shop's kiosk") << false;
+        QTest::newRow("the public kiosk") << true;
+    }
+    void theLastStepShowsFertigWithoutScrolling()
+    {
+        QFETCH(bool, external);
+        build(external);
+        m_stack->resize(1280, 720);
+        openHostAtErrors();
+        bloc().add(SelectError{display});
+        bloc().add(CreateKioskJob{*m_store->state().store, std::nullopt, QByteArray("signature"), std::nullopt});
+        QTRY_VERIFY(qobject_cast<Submitted *>(host()->currentStep()));
+        auto *finish = host()->currentStep()->findChild<QAbstractButton *>(u"finishButton"_s);
+        QVERIFY(finish);
+        QTRY_VERIFY2(shownWhole(finish),
+                     qPrintable(u"%1 of %2 shown"_s.arg(shownPart(finish).height()).arg(finish->height())));
+        grab(m_stack.get(), external ? u"submitted_public"_s : u"submitted_shop"_s);
     }
 
     void signaturePadExportsOnlyWhatWasDrawn()

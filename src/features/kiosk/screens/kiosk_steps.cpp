@@ -672,7 +672,8 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
     const QString number = state.jobNumber.value_or(QString());
     if (!external) {
         m_animation = new CheckMarkAnimation(2000, content);
-        m_animation->setFixedSize(300, 300);
+        // Small enough that "Fertig" shows below it in a 720-pixel window, without scrolling.
+        m_animation->setFixedSize(200, 200);
         column->addWidget(m_animation, 0, Qt::AlignHCenter);
         column->addSpacing(30);
         auto *done = kioskLabel(QStringLiteral("Ihr Auftrag wurde erfolgreich angelegt"), 2.0, true, content);

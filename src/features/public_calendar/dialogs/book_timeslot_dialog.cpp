@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,7 +15,6 @@
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
-#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_date.h"
@@ -74,9 +72,9 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
 
-    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("bookingScroll"));
-    auto *content = new QWidget();
-    content->setAutoFillBackground(false);
+    // One column, "Buchen" last: the dialog frame scrolls what lies between it and the heading where the
+    // screen is too low.
+    QWidget *content = this;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
@@ -111,13 +109,9 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->addWidget(m_bookButton, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
-    scroll->setWidget(content);
-
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 720));
     setMaximumWidth(limits.width());
-    const int wanted = content->sizeHint().height() + 4;
-    setMinimumHeight(qMin(wanted, limits.height()));
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &BookTimeslotDialog::onState);
 }
