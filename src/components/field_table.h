@@ -129,6 +129,14 @@ public:
         return bind([member](const Record &record) { return FieldText<Value>::show(record.*member); },
                     [member](Record &record, const QString &text) { record.*member = FieldText<Value>::take(text); });
     }
+    // A row's binding to an optional text the record always carries once saved: an empty field is the
+    // empty text, not none.
+    template <typename Owner> FieldBinding bindAlways(std::optional<QString> Owner::*member)
+    {
+        static_assert(std::is_base_of_v<Owner, Record>, "the member belongs to another record");
+        return bind([member](const Record &record) { return (record.*member).value_or(QString()); },
+                    [member](Record &record, const QString &text) { record.*member = text; });
+    }
     // A row's binding through the page's own conversion, for members FieldText does not know.
     FieldBinding bind(std::function<QString(const Record &)> show, std::function<void(Record &, const QString &)> take)
     {

@@ -17,6 +17,8 @@ struct Contact {
     int number = 0;
     std::optional<int> floor;
     QString createdAt;
+    // Always present once saved, empty or not.
+    std::optional<QString> note;
 };
 
 // A record that adds behaviour to its data, as the stored models do: rows bind to the data's members.
@@ -35,6 +37,7 @@ struct ContactForm {
     CustomTextField *number = nullptr;
     CustomTextField *floor = nullptr;
     CustomTextField *createdAt = nullptr;
+    CustomTextField *note = nullptr;
 
     ContactForm()
     {
@@ -66,7 +69,11 @@ struct ContactForm {
               .objectName = QStringLiteral("createdField"),
               .keep = &createdAt,
               .enabled = false,
-              .bind = draft.show([](const Contact &contact) { return QStringLiteral("am ") + contact.createdAt; })}});
+              .bind = draft.show([](const Contact &contact) { return QStringLiteral("am ") + contact.createdAt; })},
+             {.label = QStringLiteral("Notiz"),
+              .objectName = QStringLiteral("noteField"),
+              .keep = &note,
+              .bind = draft.bindAlways(&Contact::note)}});
         window.resize(600, 600);
         window.show();
     }
@@ -85,7 +92,7 @@ void typeIntoRowField(CustomTextField *field, const QString &text)
 Contact storedContact()
 {
     return Contact{QStringLiteral("Erika Muster"), QStringLiteral("erika@example.de"), 7, 3,
-                   QStringLiteral("01.02.2025")};
+                   QStringLiteral("01.02.2025"),   QStringLiteral("Stammkundin")};
 }
 
 } // namespace
@@ -130,7 +137,8 @@ private Q_SLOTS:
 
         // A stored record given with the draft shows at once too.
         RecordDraft<Contact> given(
-            &table, Contact{.name = QStringLiteral("Ida"), .email = {}, .number = 0, .floor = {}, .createdAt = {}});
+            &table,
+            Contact{.name = QStringLiteral("Ida"), .email = {}, .number = 0, .floor = {}, .createdAt = {}, .note = {}});
         QVERIFY(given.loaded());
         const QList<CustomTextField *> more =
             table.add(layout, {{.label = QStringLiteral("Name"), .bind = given.bind(&Contact::name)}});
@@ -157,11 +165,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("floor");
         QTest::addColumn<std::optional<QString>>("storedEmail");
         QTest::addColumn<std::optional<int>>("storedFloor");
+        QTest::addColumn<QString>("note");
         QTest::newRow("typed values") << QStringLiteral("neu@example.de") << QStringLiteral("12")
                                       << std::optional<QString>(QStringLiteral("neu@example.de"))
-                                      << std::optional<int>(12);
+                                      << std::optional<int>(12) << QStringLiteral("ruft an");
+        // An always-present text stays present, as the empty text.
         QTest::newRow("emptied optional fields are no value")
-            << QString() << QString() << std::optional<QString>() << std::optional<int>();
+            << QString() << QString() << std::optional<QString>() << std::optional<int>() << QString();
     }
 
     void readingBackWritesTheTypedTextIntoTheRecord()
@@ -170,6 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, floor);
         QFETCH(std::optional<QString>, storedEmail);
         QFETCH(std::optional<int>, storedFloor);
+        QFETCH(QString, note);
         ContactForm form;
         QVERIFY(QTest::qWaitForWindowExposed(&form.window));
         form.draft.load(storedContact());
@@ -178,6 +189,7 @@ private Q_SLOTS:
         typeIntoRowField(form.email, email);
         typeIntoRowField(form.number, QStringLiteral("42"));
         typeIntoRowField(form.floor, floor);
+        typeIntoRowField(form.note, note);
         QVERIFY(form.table.hasChanges());
 
         const std::optional<Contact> read = form.draft.read();
@@ -186,6 +198,7 @@ private Q_SLOTS:
         QCOMPARE(read->email, storedEmail);
         QCOMPARE(read->number, 42);
         QCOMPARE(read->floor, storedFloor);
+        QCOMPARE(read->note, std::optional<QString>(note));
         // The read-only row wrote nothing back.
         QCOMPARE(read->createdAt, QStringLiteral("01.02.2025"));
     }
@@ -259,9 +272,9 @@ private Q_SLOTS:
     void aRemovedFieldLeavesTheTable()
     {
         ContactForm form;
-        QCOMPARE(form.table.fields().size(), 5);
+        QCOMPARE(form.table.fields().size(), 6);
         delete form.floor;
-        QCOMPARE(form.table.fields().size(), 4);
+        QCOMPARE(form.table.fields().size(), 5);
         form.draft.load(storedContact());
         QVERIFY(form.draft.read());
     }
