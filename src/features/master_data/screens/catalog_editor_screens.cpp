@@ -177,12 +177,10 @@ AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService
 {
     setObjectName(QStringLiteral("addErrorScreen"));
     startForm(m_draft.bind(&Error::errorIndex), m_draft.bind(&Error::name));
-    // A saved error always carries its description, empty or not.
     addFields({{.label = QStringLiteral("Beschreibung"),
                 .objectName = QStringLiteral("descriptionField"),
                 .keep = &m_description,
-                .bind = m_draft.bind([](const Error &error) { return error.description.value_or(QString()); },
-                                     [](Error &error, const QString &text) { error.description = text; })}});
+                .bind = m_draft.bindAlways(&Error::description)}});
     finishForm();
     setRecordTitle(m_texts.noun, m_bloc.state().record.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddErrorScreen::onState);
@@ -317,15 +315,13 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = form();
-    // A saved status always carries its e-mail text, empty or not.
     addFields({{.label = QStringLiteral("E-Mail Text"),
                 .objectName = QStringLiteral("emailTextField"),
                 .keyboardType = CustomKeyboardType::multiline,
                 .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
                                               "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
                                               "kann."),
-                .bind = m_draft.bind([](const Status &status) { return status.emailText.value_or(QString()); },
-                                     [](Status &status, const QString &text) { status.emailText = text; })}});
+                .bind = m_draft.bindAlways(&Status::emailText)}});
     QWidget *notification = switchRow(
         QStringLiteral("Automatisch benachrichtigen"),
         QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
