@@ -17,6 +17,7 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
                                                                std::shared_ptr<DialogService> dialogs, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Bestelllisten-Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().shop.shopDetails)
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsOrderListScreen"));
@@ -42,9 +43,9 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
                 .description = QStringLiteral(
                     "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden "
                     "soll. Ist keine E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten "
-                    "hinterlegte E-Mail versendet.")}});
+                    "hinterlegte E-Mail versendet."),
+                .bind = m_draft.bindAlways(&ShopDetails::orderListEmail)}});
     const Shop &shop = m_bloc.state().shop;
-    m_email->setText(shop.shopDetails ? shop.shopDetails->orderListEmail.value_or(QString()) : QString());
     if (!shop.shopDetails) {
         m_clock->setEnabled(false);
         m_email->setFieldEnabled(false);
@@ -88,10 +89,9 @@ QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()
 
 void GeneralSettingsOrderListScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
-        buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), m_email->text())});
+    if (const std::optional<ShopDetails> typed = m_draft.read())
+        m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
+            buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), *typed->orderListEmail)});
 }
 
 } // namespace settings
