@@ -21,7 +21,7 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsOrderListScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Bestellzeitpunkt:")));
+    form()->addWidget(formHeading(QStringLiteral("Bestellzeitpunkt:"), 1.1));
     form()->addWidget(formExplanation(QStringLiteral(
         "Wählen Sie den Zeitpunkt, zu dem Sie über ausstehende Bestellungen informiert werden wollen.")));
     auto *row = new QHBoxLayout();
