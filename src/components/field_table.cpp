@@ -35,18 +35,27 @@ void FieldTable::fill()
     markSaved();
 }
 
-bool FieldTable::validate()
+bool FieldTable::validate(const QWidget *shownIn)
 {
-    return validateFields(m_fields);
+    if (!shownIn)
+        return validateFields(m_fields);
+    QList<CustomTextField *> shown = m_fields;
+    shown.removeIf([shownIn](CustomTextField *field) { return !field->isVisibleTo(shownIn); });
+    return validateFields(shown);
 }
 
 bool FieldTable::read()
 {
     if (!validate())
         return false;
+    write();
+    return true;
+}
+
+void FieldTable::write()
+{
     for (CustomTextField *field : std::as_const(m_fields)) {
         if (field->options().bind.write)
             field->options().bind.write(field->text());
     }
-    return true;
 }

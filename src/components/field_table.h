@@ -77,10 +77,12 @@ public:
     // Every bound field shows its record's value again; the form counts as saved.
     void fill();
     // Checks every field; the first invalid one (in table order) is scrolled into view and takes the
-    // focus. True when all are valid.
-    bool validate();
+    // focus. True when all are valid. With `shownIn`, a field hidden in it is not asked for.
+    bool validate(const QWidget *shownIn = nullptr);
     // Checks every field and, only when all are valid, writes each bound field's text into its record.
     bool read();
+    // Writes each bound field's text into its record as it stands, unchecked.
+    void write();
 
     // Whether the user edited a field since the last fill or `markSaved`.
     bool hasChanges() const { return m_changed; }
@@ -142,7 +144,7 @@ public:
     {
         FieldBinding binding = this->show(std::move(show));
         binding.write = [this, take = std::move(take)](const QString &text) {
-            take(m_record, text);
+            take(*m_target, text);
         };
         return binding;
     }
@@ -167,9 +169,22 @@ public:
             return std::nullopt;
         return m_record;
     }
+    // The draft with the form's texts as they stand, unchecked (to compare with what the form opened
+    // with); the draft itself keeps its values.
+    Record typed() const
+    {
+        Record typed = m_record;
+        m_target = &typed;
+        m_table->write();
+        // Back to the draft's own record, which is never const: only this view of it is.
+        m_target = const_cast<Record *>(&m_record);
+        return typed;
+    }
 
 private:
     FieldTable *m_table;
     Record m_record{};
+    // Where the bound rows write: the draft, or the copy `typed` answers.
+    mutable Record *m_target = &m_record;
     bool m_loaded = false;
 };

@@ -269,6 +269,44 @@ private Q_SLOTS:
         QVERIFY(created.top() > qMax(number.bottom(), floor.bottom()));
     }
 
+    void aPeekReadsTheTypedTextsWithoutChecksOrChangingTheDraft()
+    {
+        ContactForm form;
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        form.draft.load(storedContact());
+        typeIntoRowField(form.name, QString());
+        typeIntoRowField(form.number, QStringLiteral("9"));
+
+        const Contact typed = form.draft.typed();
+        QCOMPARE(typed.name, QString());
+        QCOMPARE(typed.number, 9);
+        QCOMPARE(typed.email, std::optional<QString>(QStringLiteral("erika@example.de")));
+        // Nothing was checked (the emptied name shows no message) and the draft keeps the stored values.
+        QCOMPARE(form.name->errorText(), QString());
+        QCOMPARE(form.draft.record().name, QStringLiteral("Erika Muster"));
+        QCOMPARE(form.draft.record().number, 7);
+        // Reading back afterwards still writes into the draft itself.
+        typeIntoRowField(form.name, QStringLiteral("Erika Neu"));
+        QVERIFY(form.draft.read());
+        QCOMPARE(form.draft.record().name, QStringLiteral("Erika Neu"));
+    }
+
+    void aHiddenFieldIsNotAskedForWhenTheShownOnesAreChecked()
+    {
+        ContactForm form;
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        // The required name stays empty; the required number is filled.
+        typeIntoRowField(form.number, QStringLiteral("1"));
+        form.name->hide();
+        QVERIFY(form.table.validate(&form.window));
+        QCOMPARE(form.name->errorText(), QString());
+        // Without a place to be shown in, every field is asked for, hidden or not.
+        QVERIFY(!form.table.validate());
+        form.name->show();
+        QVERIFY(!form.table.validate(&form.window));
+        QVERIFY(!form.name->errorText().isEmpty());
+    }
+
     void aRemovedFieldLeavesTheTable()
     {
         ContactForm form;
