@@ -24,6 +24,7 @@
 #include "components/discard_widget.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/bloc/text_controller.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
 
@@ -345,6 +346,20 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
     connect(m_searchTimer, &QTimer::timeout, this, [this] { refreshSuggestions(); });
     buildLayout();
     setFieldEnabled(m_options.enabled);
+    if (!m_options.objectName.isEmpty())
+        setObjectName(m_options.objectName);
+    if (m_options.controller)
+        bindController(m_options.controller);
+}
+
+void CustomTextField::bindController(TextController *controller)
+{
+    setText(controller->text());
+    connect(controller, &TextController::textChanged, this, [this](const QString &text) {
+        if (this->text() != text)
+            setText(text);
+    });
+    connect(this, &CustomTextField::changed, controller, [this, controller] { controller->setText(text()); });
 }
 
 CustomTextField::~CustomTextField() = default;

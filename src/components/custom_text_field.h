@@ -27,6 +27,80 @@ class TapOutsideWatcher;
 // In index order; the order picks the keyboard on platforms that have one.
 enum class CustomKeyboardType { text, multiline, integer, decimal, email, phone, password, time };
 
+class CustomTextField;
+class TextController;
+
+// How a field's text comes from the record being edited and goes back into it. Without `write` the
+// field shows the record and never changes it (a read-only row).
+struct FieldBinding {
+    std::function<QString()> read{};
+    std::function<void(const QString &)> write{};
+};
+
+// One description of a text field: how it looks and checks its text, the name tests find it by and
+// where its text lives. A form's table (FieldTable) builds rows of these; a page that builds a field on
+// its own gives it the same description.
+struct FieldRow {
+    QString label{};
+    // The name tests and the change tracking find the field by.
+    QString objectName{};
+    // Where the page keeps the built field when it needs it beyond the table (focus, its own checks).
+    CustomTextField **keep = nullptr;
+    CustomKeyboardType keyboardType = CustomKeyboardType::text;
+    bool allowNegative = false;
+    bool required = false;
+    bool obscureText = false;
+    // With obscureText: an eye button that shows and hides the secret on request.
+    bool revealToggle = false;
+    int topSpacing = 15;
+    std::optional<int> width{};
+    int minHeight = 0;
+    std::optional<int> maxHeight{};
+    bool isDense = false;
+    QColor backgroundColor{}; // invalid: the panel colour
+    bool enabled = true;
+    bool fillOnSelect = true;
+    bool alwaysReportFocusLoss = false;
+    QString description{};
+    QString hintText{};
+    bool labelAsHint = false;
+    bool showLabel = true;
+    bool finishOnTapOutside = true;
+    std::optional<int> maxLength{};
+    std::optional<IconKind> icon{};
+    std::optional<TextStyle> style{}; // of the label and the input
+    bool allowNone = false;
+    bool allowFreeText = false;
+    bool multiSelect = false;
+
+    // Asked with the empty text when the field takes the focus, and with the typed text once typing
+    // pauses for `searchDelayMs`. Only the newest request's answer is shown. A source that fails is
+    // logged and shows no rows.
+    std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
+    int searchDelayMs = 250;
+    // Shows a delete icon on each suggestion; completes when the record is deleted.
+    std::function<QCoro::Task<void>(SuggestionItem)> onDeleteSuggestion{};
+    // Adds the row "<label> erstellen" after the suggestions. When the field is left with typed text
+    // and nothing chosen, the offer to create stays under the field.
+    std::function<void()> onCreate{};
+    // Called when the field loses the focus, unless the mouse was the last input over it, with the
+    // newest answer and the highlighted row (-1: none).
+    std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
+    // Extra validation, run last; returns the message or none.
+    std::function<std::optional<QString>()> validator{};
+    std::function<QWidget *(const SuggestionItem &)> suggestionBuilder{};
+    std::function<QWidget *(const SuggestionItem &)> trailingBuilder{};
+    std::function<QString(const SuggestionItem &)> chipLabel{};
+
+    // Bound both ways to a holder's text: the field starts with it and follows it; typing writes it.
+    TextController *controller = nullptr;
+    // Bound to a member of the record being edited: the form's table fills the field from it and
+    // writes the text back once every field of the form is valid.
+    FieldBinding bind{};
+    // Shares the line of the row before, in equal parts (a form's table only).
+    bool beside = false;
+};
+
 // The one text input of the program: a label row with required mark and character counter, a rounded
 // box with the input, filters and German validation chosen by the kind, and optional suggestions from
 // an asynchronous source that follow the mouse or the arrow keys and Enter.
@@ -36,54 +110,7 @@ class CustomTextField : public QWidget {
     Q_OBJECT
 
 public:
-    struct Options {
-        QString label{};
-        CustomKeyboardType keyboardType = CustomKeyboardType::text;
-        bool allowNegative = false;
-        bool required = false;
-        bool obscureText = false;
-        // With obscureText: an eye button that shows and hides the secret on request.
-        bool revealToggle = false;
-        int topSpacing = 15;
-        std::optional<int> width{};
-        int minHeight = 0;
-        std::optional<int> maxHeight{};
-        bool isDense = false;
-        QColor backgroundColor{}; // invalid: the panel colour
-        bool enabled = true;
-        bool fillOnSelect = true;
-        bool alwaysReportFocusLoss = false;
-        QString description{};
-        QString hintText{};
-        bool labelAsHint = false;
-        bool showLabel = true;
-        bool finishOnTapOutside = true;
-        std::optional<int> maxLength{};
-        std::optional<IconKind> icon{};
-        std::optional<TextStyle> style{}; // of the label and the input
-        bool allowNone = false;
-        bool allowFreeText = false;
-        bool multiSelect = false;
-
-        // Asked with the empty text when the field takes the focus, and with the typed text once typing
-        // pauses for `searchDelayMs`. Only the newest request's answer is shown. A source that fails is
-        // logged and shows no rows.
-        std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
-        int searchDelayMs = 250;
-        // Shows a delete icon on each suggestion; completes when the record is deleted.
-        std::function<QCoro::Task<void>(SuggestionItem)> onDeleteSuggestion{};
-        // Adds the row "<label> erstellen" after the suggestions. When the field is left with typed text
-        // and nothing chosen, the offer to create stays under the field.
-        std::function<void()> onCreate{};
-        // Called when the field loses the focus, unless the mouse was the last input over it, with the
-        // newest answer and the highlighted row (-1: none).
-        std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
-        // Extra validation, run last; returns the message or none.
-        std::function<std::optional<QString>()> validator{};
-        std::function<QWidget *(const SuggestionItem &)> suggestionBuilder{};
-        std::function<QWidget *(const SuggestionItem &)> trailingBuilder{};
-        std::function<QString(const SuggestionItem &)> chipLabel{};
-    };
+    using Options = FieldRow;
 
     explicit CustomTextField(Options options, QWidget *parent = nullptr);
     ~CustomTextField() override;
@@ -108,6 +135,10 @@ public:
     void setSuffix(QWidget *suffix);
     void setLeading(QWidget *leading);
     void setTooltipWidget(QWidget *tooltip);
+
+    // Binds the text both ways to `controller`. Programmatic changes of either side do not loop: the
+    // controller ignores equal text and the field sets only a differing one.
+    void bindController(TextController *controller);
 
     // Runs the checks in order, shows the message under the box and returns it; none when valid.
     // Some failures move the focus into the field, as a form does.

@@ -7,6 +7,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
+#include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/loading_overlay.h"
@@ -42,6 +43,7 @@ EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
         m_form->setSpacing(options.formSpacing);
     m_scroll->setWidget(m_formWidget);
     m_changes = new FormChangeTracker(m_formWidget);
+    m_fields = new FieldTable(this);
     outer->addWidget(m_scroll, 1);
 
     if (options.saveText) {
@@ -54,12 +56,18 @@ EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
 
 bool EditorPage::hasUnsavedChanges() const
 {
-    return m_changes->hasChanges();
+    return m_changes->hasChanges() || m_fields->hasChanges();
 }
 
 void EditorPage::markSaved()
 {
     m_changes->markSaved();
+    m_fields->markSaved();
+}
+
+QList<CustomTextField *> EditorPage::addFields(const QList<FieldRow> &rows, QBoxLayout *layout)
+{
+    return m_fields->add(layout ? layout : m_form, rows);
 }
 
 void EditorPage::setRecordTitle(const QString &noun, bool stored)
@@ -128,7 +136,7 @@ void EditorPage::showErrorNotice(const QString &text)
 
 void EditorPage::showSavedNotice(const QString &text)
 {
-    m_changes->markSaved();
+    markSaved();
     generateCustomFlushBar(this, text, QStringLiteral("Gespeichert"))->show();
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QList>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -12,10 +13,14 @@
 
 class ContainerIconButton;
 class CustomAppBar;
+class CustomTextField;
+class FieldTable;
+struct FieldRow;
 class FormChangeTracker;
 class LoadingOverlay;
 class QLabel;
 class QScrollArea;
+class QBoxLayout;
 class QToolButton;
 class QVBoxLayout;
 
@@ -38,8 +43,9 @@ struct EditorPageOptions {
 
 // The frame of an editor page: the top bar with the title, the back arrow and the page's actions, a
 // scrolling form column, sections with a heading and a grey explanation, the save button, the busy
-// overlay over the form while the page's holder works, and the result notices. The page adds its
-// fields and its own widgets to `form()`; the back arrow asks before unsaved edits are discarded.
+// overlay over the form while the page's holder works, and the result notices. The page describes its
+// text fields as rows of its field table (`addFields`), bound to the record it edits, and adds its own
+// widgets to `form()`; the back arrow asks before unsaved edits are discarded.
 class EditorPage : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
@@ -56,6 +62,10 @@ public:
     QWidget *formWidget() const { return m_formWidget; }
     QVBoxLayout *form() const { return m_form; }
     ContainerIconButton *saveButton() const { return m_save; }
+    FieldTable *fieldTable() const { return m_fields; }
+
+    // Builds the rows into the page's field table, appended to `layout` (the form when none).
+    QList<CustomTextField *> addFields(const QList<FieldRow> &rows, QBoxLayout *layout = nullptr);
 
     // "<noun> anlegen" for a new record, "<noun> bearbeiten" for a stored one; the delete action shows
     // for a stored record only.
@@ -96,6 +106,7 @@ private:
     QToolButton *m_deleteAction = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     FormChangeTracker *m_changes = nullptr;
+    FieldTable *m_fields = nullptr;
     QString m_overlayName;
     bool m_wantBusy = false;
 };

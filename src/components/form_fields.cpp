@@ -7,48 +7,38 @@
 
 CustomTextField *makeField(const FieldRow &row, QWidget *parent)
 {
-    CustomTextField::Options options;
-    options.label = row.label;
-    options.keyboardType = row.keyboard;
-    options.required = row.required;
-    options.hintText = row.hint;
-    options.description = row.description;
-    options.validator = row.validator;
-    options.suggestions = row.suggestions;
-    options.maxLength = row.maxLength;
-    options.allowNone = row.allowNone;
-    options.enabled = row.enabled;
-    options.obscureText = row.secret;
-    options.revealToggle = row.secret;
-    auto *field = new CustomTextField(options, parent);
-    field->setObjectName(row.objectName);
-    if (row.binding)
-        bindText(field, row.binding);
+    auto *field = new CustomTextField(row, parent);
+    if (row.keep)
+        *row.keep = field;
     return field;
 }
 
 QList<CustomTextField *> addFields(QBoxLayout *layout, const QList<FieldRow> &rows)
 {
     QList<CustomTextField *> fields;
-    for (const FieldRow &row : rows) {
-        CustomTextField *field = makeField(row);
-        layout->addWidget(field);
+    QHBoxLayout *line = nullptr;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        CustomTextField *field = makeField(rows.at(i));
         fields.append(field);
-        if (row.keep)
-            *row.keep = field;
+        const bool nextBeside = i + 1 < rows.size() && rows.at(i + 1).beside;
+        if (!(rows.at(i).beside && line)) {
+            line = nullptr;
+            if (!nextBeside) {
+                layout->addWidget(field);
+                continue;
+            }
+            line = new QHBoxLayout();
+            layout->addLayout(line);
+        }
+        // Side by side the fields keep their own heights, so a message under one moves no other.
+        line->addWidget(field, 1, Qt::AlignTop);
     }
     return fields;
 }
 
 void bindText(CustomTextField *field, TextController *controller)
 {
-    field->setText(controller->text());
-    QObject::connect(controller, &TextController::textChanged, field, [field](const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    });
-    QObject::connect(field, &CustomTextField::changed, controller,
-                     [field, controller] { controller->setText(field->text()); });
+    field->bindController(controller);
 }
 
 QToolButton *iconToolButton(const QIcon &icon, const QString &name, const QString &tooltip, int iconSize,

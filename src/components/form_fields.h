@@ -17,35 +17,13 @@ class QBoxLayout;
 class QIcon;
 class QToolButton;
 
-// One row of a form's field table: what a text field shows and checks, the name tests find it by,
-// and where its text lives. Anything rarer (create offers, suffixes, focus handling) the page sets on
-// the field it gets back.
-struct FieldRow {
-    QString label{};
-    QString objectName{};
-    // Where the page keeps the built field, so that it needs no index into addFields' answer.
-    CustomTextField **keep = nullptr;
-    CustomKeyboardType keyboard = CustomKeyboardType::text;
-    bool required = false;
-    QString hint{};
-    QString description{};
-    std::function<std::optional<QString>()> validator{};
-    // Bound both ways: the field starts with its text and follows it; typing writes it.
-    TextController *binding = nullptr;
-    std::function<QCoro::Task<SuggestionResult>(QString)> suggestions{};
-    std::optional<int> maxLength{};
-    bool allowNone = false;
-    bool enabled = true;
-    // Password echo with an explicit reveal.
-    bool secret = false;
-};
-
+// Builds one row's field and keeps it where the row says.
 CustomTextField *makeField(const FieldRow &row, QWidget *parent = nullptr);
-// Builds the rows in order, appends them to `layout` and returns them in the same order.
+// Builds the rows in order, appends them to `layout` (a row `beside` the one before on its line) and
+// returns them in the same order. A form whose fields carry a record uses a FieldTable instead.
 QList<CustomTextField *> addFields(QBoxLayout *layout, const QList<FieldRow> &rows);
 
-// Binds `field` to `controller` both ways. Programmatic changes of either side do not loop: the
-// controller ignores equal text and the field sets only a differing one.
+// Binds `field` to `controller` both ways, as a row's `controller` does.
 void bindText(CustomTextField *field, TextController *controller);
 
 // The borderless icon button of app bars, rows and cards.

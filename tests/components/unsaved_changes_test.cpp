@@ -14,7 +14,7 @@
 namespace {
 
 // An editor page whose unsaved changes the test switches.
-class EditorPage : public QWidget, public UnsavedChangesSource {
+class SwitchedPage : public QWidget, public UnsavedChangesSource {
 public:
     bool unsaved = false;
     bool hasUnsavedChanges() const override { return unsaved; }
@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *page = new EditorPage();
+        auto *page = new SwitchedPage();
         layout->addWidget(page);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         auto window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
-        auto *page = new EditorPage();
+        auto *page = new SwitchedPage();
         page->unsaved = true;
         layout->addWidget(page);
         new UnsavedChangesCloseGuard(window.get(), window.get());

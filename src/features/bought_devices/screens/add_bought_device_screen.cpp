@@ -172,9 +172,9 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     customerRow->addWidget(m_editCustomer, 0, Qt::AlignBottom);
     layout->addLayout(customerRow);
     const QList<CustomTextField *> ids = addFields(
-        layout,
         {{.label = QStringLiteral("Ausweis Art"), .objectName = QStringLiteral("idTypeField"), .required = true},
-         {.label = QStringLiteral("Ausweis Nummer"), .objectName = QStringLiteral("idNumberField"), .required = true}});
+         {.label = QStringLiteral("Ausweis Nummer"), .objectName = QStringLiteral("idNumberField"), .required = true}},
+        layout);
     m_idType = ids[0];
     m_idNumber = ids[1];
 }
@@ -230,10 +230,10 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     m_device->setSuffix(m_deviceSign);
     layout->addWidget(m_device);
     const QList<CustomTextField *> details = addFields(
-        layout,
         {{.label = QStringLiteral("IMEI / Seriennummer"), .objectName = QStringLiteral("imeiField"), .required = true},
          {.label = QStringLiteral("Mitgeliefertes Zubehör"), .objectName = QStringLiteral("additionsField")},
-         {.label = QStringLiteral("Schäden / sonstige Mängel"), .objectName = QStringLiteral("defectsField")}});
+         {.label = QStringLiteral("Schäden / sonstige Mängel"), .objectName = QStringLiteral("defectsField")}},
+        layout);
     m_imei = details[0];
     m_additions = details[1];
     m_defects = details[2];
@@ -348,7 +348,7 @@ void AddBoughtDeviceScreen::buildPaymentSection()
                QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"));
     m_price = makeField({.label = QStringLiteral("Ankaufspreis"),
                          .objectName = QStringLiteral("purchasePriceField"),
-                         .keyboard = CustomKeyboardType::decimal,
+                         .keyboardType = CustomKeyboardType::decimal,
                          .required = true});
     layout->addWidget(m_price);
     m_b2b = new QCheckBox();
@@ -394,10 +394,9 @@ void AddBoughtDeviceScreen::buildResaleSection()
                QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
                               "später noch jederzeit bearbeitet / hinzugefügt werden)."));
     const QList<CustomTextField *> resale = addFields(
-        layout,
         {{.label = QStringLiteral("Verkaufspreis"),
           .objectName = QStringLiteral("salePriceField"),
-          .keyboard = CustomKeyboardType::decimal,
+          .keyboardType = CustomKeyboardType::decimal,
           .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
                                         "auch beim Verkauf noch geändert werden.")},
          {.label = QStringLiteral("Hinweise"),
@@ -405,7 +404,8 @@ void AddBoughtDeviceScreen::buildResaleSection()
           .description =
               QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
                              "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
-          .maxLength = 60}});
+          .maxLength = 60}},
+        layout);
     m_salePrice = resale[0];
     m_notes = resale[1];
 

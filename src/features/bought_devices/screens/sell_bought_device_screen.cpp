@@ -11,6 +11,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
@@ -50,6 +51,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     , m_taxRates(std::move(taxRates))
 {
     setObjectName(QStringLiteral("sellBoughtDeviceScreen"));
+    m_table = new FieldTable(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_appBar = new CustomAppBar(QStringLiteral("Gerät verkaufen"));
@@ -85,16 +87,13 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
     layout->addSpacing(20);
 
     layout->addWidget(formHeading(QStringLiteral("Verkaufsdaten"), 1.4));
-    CustomTextField::Options priceOptions;
-    priceOptions.label = QStringLiteral("Verkaufspreis");
-    priceOptions.required = true;
-    priceOptions.keyboardType = CustomKeyboardType::decimal;
-    m_price = new CustomTextField(priceOptions);
-    m_price->setObjectName(QStringLiteral("priceField"));
-    m_price->setText(m_bloc.state().inputs.price->text());
-    connect(m_price, &CustomTextField::changed, this,
-            [this] { m_bloc.state().inputs.price->setText(m_price->text()); });
-    layout->addWidget(m_price);
+    // The holder keeps the typed price.
+    m_table->add(layout, {{.label = QStringLiteral("Verkaufspreis"),
+                           .objectName = QStringLiteral("priceField"),
+                           .keep = &m_price,
+                           .keyboardType = CustomKeyboardType::decimal,
+                           .required = true,
+                           .controller = m_bloc.state().inputs.price.get()}});
     layout->addSpacing(20);
 
     m_sellButton = new ContainerIconButton(
@@ -111,14 +110,15 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
 
 void SellBoughtDeviceScreen::buildCustomerField(QVBoxLayout *layout)
 {
-    const CustomTextField::Options customerOptions = purchaseCustomerOptions(
+    FieldRow customer = purchaseCustomerOptions(
         m_bloc.customerRepository(), [this] { createCustomer(); },
         [this](std::optional<Customer> customer) {
             m_bloc.changeCustomer(customer);
             showPurchaseCustomer(m_customer, customer);
         });
-    m_customer = new CustomTextField(customerOptions);
-    m_customer->setObjectName(QStringLiteral("customerField"));
+    customer.objectName = QStringLiteral("customerField");
+    customer.keep = &m_customer;
+    m_table->add(layout, {customer});
     connect(m_customer, &CustomTextField::changed, this, [this] {
         m_bloc.state().inputs.customer->setText(m_customer->text());
         m_customer->setSelectedValue(std::nullopt);
@@ -133,7 +133,6 @@ void SellBoughtDeviceScreen::buildCustomerField(QVBoxLayout *layout)
         }
         m_price->focusInput();
     });
-    layout->addWidget(m_customer);
 }
 
 void SellBoughtDeviceScreen::render()
@@ -172,15 +171,8 @@ void SellBoughtDeviceScreen::onState()
 
 void SellBoughtDeviceScreen::sell()
 {
-    CustomTextField *firstFailing = nullptr;
-    for (CustomTextField *field : {m_customer, m_price}) {
-        if (field->validate() && !firstFailing)
-            firstFailing = field;
-    }
-    if (firstFailing) {
-        firstFailing->focusInput();
+    if (!m_table->validate())
         return;
-    }
     const std::optional<double> price = parseGermanNumber(m_price->text());
     if (!price)
         return;

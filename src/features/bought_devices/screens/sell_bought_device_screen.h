@@ -12,6 +12,7 @@
 class CustomAppBar;
 class CustomTextField;
 class ContainerIconButton;
+class FieldTable;
 class LoadingOverlay;
 class QVBoxLayout;
 
@@ -47,6 +48,7 @@ private:
     SellBoughtDeviceBloc &m_bloc;
     TaxRates m_taxRates;
     CustomAppBar *m_appBar = nullptr;
+    FieldTable *m_table = nullptr;
     CustomTextField *m_customer = nullptr;
     CustomTextField *m_price = nullptr;
     ContainerIconButton *m_sellButton = nullptr;

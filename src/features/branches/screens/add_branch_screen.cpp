@@ -32,39 +32,44 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("addBranchScreen"));
-    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Filiale löschen"),
-                                  QStringLiteral("deleteButton"), themeColors().error);
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    appBar()->addAction(m_deleteButton);
+    connect(addDeleteAction(QStringLiteral("Filiale löschen")), &QToolButton::clicked, this,
+            [this] { confirmDelete(); });
 
     using Kind = CustomKeyboardType;
-    addFields(
-        form(),
-        {{.label = QStringLiteral("Filialnummer"),
-          .objectName = QStringLiteral("branchNumberField"),
-          .keep = &m_number,
-          .keyboard = Kind::integer,
-          .required = true},
-         {.label = QStringLiteral("Name"),
-          .objectName = QStringLiteral("nameField"),
-          .keep = &m_name,
-          .required = true},
-         {.label = QStringLiteral("Straße"),
-          .objectName = QStringLiteral("streetField"),
-          .keep = &m_street,
-          .required = true},
-         {.label = QStringLiteral("PLZ"), .objectName = QStringLiteral("plzField"), .keep = &m_plz, .required = true},
-         {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .keep = &m_city, .required = true},
-         {.label = QStringLiteral("E-Mail-Adresse"),
-          .objectName = QStringLiteral("emailField"),
-          .keep = &m_email,
-          .keyboard = Kind::email,
-          .required = true},
-         {.label = QStringLiteral("Telefonnummer"),
-          .objectName = QStringLiteral("telephoneField"),
-          .keep = &m_telephone,
-          .keyboard = Kind::phone,
-          .required = true}});
+    addFields({{.label = QStringLiteral("Filialnummer"),
+                .objectName = QStringLiteral("branchNumberField"),
+                .keyboardType = Kind::integer,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::branchNumber)},
+               {.label = QStringLiteral("Name"),
+                .objectName = QStringLiteral("nameField"),
+                .required = true,
+                .bind = m_draft.bind(&BranchData::name)},
+               {.label = QStringLiteral("Straße"),
+                .objectName = QStringLiteral("streetField"),
+                .keep = &m_street,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::street)},
+               {.label = QStringLiteral("PLZ"),
+                .objectName = QStringLiteral("plzField"),
+                .keep = &m_plz,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::plz)},
+               {.label = QStringLiteral("Ort"),
+                .objectName = QStringLiteral("cityField"),
+                .keep = &m_city,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::city)},
+               {.label = QStringLiteral("E-Mail-Adresse"),
+                .objectName = QStringLiteral("emailField"),
+                .keyboardType = Kind::email,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::email)},
+               {.label = QStringLiteral("Telefonnummer"),
+                .objectName = QStringLiteral("telephoneField"),
+                .keyboardType = Kind::phone,
+                .required = true,
+                .bind = m_draft.bind(&BranchData::telephoneNumber)}});
     buildCoordinates();
     buildLetterhead();
     form()->addWidget(saveButton(), 0, Qt::AlignLeft);
@@ -85,28 +90,37 @@ void AddBranchScreen::buildCoordinates()
                               "Koordinaten beim Speichern nach Möglichkeit aus der Adresse ermittelt."),
                1.2, 10);
 
-    CustomTextField::Options latitude;
-    latitude.label = QStringLiteral("Breitengrad");
-    latitude.keyboardType = CustomKeyboardType::decimal;
-    latitude.allowNegative = true;
-    latitude.hintText = QStringLiteral("z. B. 48,693");
-    latitude.validator = [this] {
-        return checkCoordinate(m_latitude->text(), m_longitude->text(), QStringLiteral("Breitengrad"), 90);
+    const auto coordinate = [this](std::optional<double> BranchData::*member) {
+        return m_draft.bind(
+            [member](const BranchData &branch) {
+                return branch.*member ? formatCoordinate(*(branch.*member)) : QString();
+            },
+            [member](BranchData &branch, const QString &text) { branch.*member = parseCoordinate(text); });
     };
-    m_latitude = new CustomTextField(latitude);
-    m_latitude->setObjectName(QStringLiteral("latitudeField"));
-    CustomTextField::Options longitude = latitude;
-    longitude.label = QStringLiteral("Längengrad");
-    longitude.hintText = QStringLiteral("z. B. 9,7039");
-    longitude.validator = [this] {
-        return checkCoordinate(m_longitude->text(), m_latitude->text(), QStringLiteral("Längengrad"), 180);
-    };
-    m_longitude = new CustomTextField(longitude);
-    m_longitude->setObjectName(QStringLiteral("longitudeField"));
-    auto *coordinates = new QHBoxLayout();
-    coordinates->addWidget(m_latitude, 1, Qt::AlignTop);
-    coordinates->addWidget(m_longitude, 1, Qt::AlignTop);
-    layout->addLayout(coordinates);
+    addFields(
+        {{.label = QStringLiteral("Breitengrad"),
+          .objectName = QStringLiteral("latitudeField"),
+          .keep = &m_latitude,
+          .keyboardType = CustomKeyboardType::decimal,
+          .allowNegative = true,
+          .hintText = QStringLiteral("z. B. 48,693"),
+          .validator =
+              [this] {
+                  return checkCoordinate(m_latitude->text(), m_longitude->text(), QStringLiteral("Breitengrad"), 90);
+              },
+          .bind = coordinate(&BranchData::latitude)},
+         {.label = QStringLiteral("Längengrad"),
+          .objectName = QStringLiteral("longitudeField"),
+          .keep = &m_longitude,
+          .keyboardType = CustomKeyboardType::decimal,
+          .allowNegative = true,
+          .hintText = QStringLiteral("z. B. 9,7039"),
+          .validator =
+              [this] {
+                  return checkCoordinate(m_longitude->text(), m_latitude->text(), QStringLiteral("Längengrad"), 180);
+              },
+          .bind = coordinate(&BranchData::longitude),
+          .beside = true}});
 
     auto *lookup = new ContainerIconButton(ContainerIconButton::Options{
         .text = QStringLiteral("Koordinaten aus Adresse ermitteln"), .icon = IconKind::search, .small = true});
@@ -163,24 +177,13 @@ void AddBranchScreen::fill()
     if (m_filled || !state.branch || state.status != AddBranchStatus::initial)
         return;
     m_filled = true;
-    const Branch &branch = *state.branch;
-    m_number->setText(QString::number(branch.branchNumber));
-    m_name->setText(branch.name);
-    m_street->setText(branch.street);
-    m_plz->setText(branch.plz);
-    m_city->setText(branch.city);
-    m_email->setText(branch.email);
-    m_telephone->setText(branch.telephoneNumber);
-    m_latitude->setText(branch.latitude ? formatCoordinate(*branch.latitude) : QString());
-    m_longitude->setText(branch.longitude ? formatCoordinate(*branch.longitude) : QString());
+    m_draft.load(*state.branch);
 }
 
 void AddBranchScreen::render()
 {
     const AddBranchState &state = m_bloc.state();
-    appBar()->setTitle(QStringLiteral("Filiale ") +
-                       (state.branch ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
-    m_deleteButton->setVisible(state.branch.has_value());
+    setRecordTitle(QStringLiteral("Filiale"), state.branch.has_value());
     const bool busy = state.status == AddBranchStatus::loading || state.status == AddBranchStatus::geocoding;
     setBusy(busy);
     const bool stored = state.currentPdfBytes.has_value();
@@ -228,10 +231,9 @@ void AddBranchScreen::onState()
             ->show();
         break;
     case AddBranchStatus::saved:
-        m_latitude->setText(state.branch && state.branch->latitude ? formatCoordinate(*state.branch->latitude)
-                                                                   : QString());
-        m_longitude->setText(state.branch && state.branch->longitude ? formatCoordinate(*state.branch->longitude)
-                                                                     : QString());
+        // The backend may have placed the branch from its address.
+        if (state.branch)
+            m_draft.load(*state.branch);
         showSavedNotice(QStringLiteral("die Filiale wurde erfolgreich gespeichert"));
         break;
     case AddBranchStatus::geocoded:
@@ -268,31 +270,18 @@ void AddBranchScreen::geocode()
 
 void AddBranchScreen::save()
 {
-    bool valid = true;
-    for (CustomTextField *field :
-         {m_number, m_name, m_street, m_plz, m_city, m_email, m_telephone, m_latitude, m_longitude}) {
-        if (field->validate())
-            valid = false;
-    }
-    if (!valid)
+    std::optional<BranchData> data = m_draft.read();
+    if (!data)
         return;
     const AddBranchState &state = m_bloc.state();
-    BranchData data;
-    data.branchNumber = m_number->text().toInt();
-    data.name = m_name->text();
-    data.street = m_street->text();
-    data.plz = m_plz->text();
-    data.city = m_city->text();
-    data.email = m_email->text();
-    data.telephoneNumber = m_telephone->text();
-    data.users = state.branch ? state.branch->users : QList<User>();
-    data.branchPdf = state.branch ? state.branch->branchPdf : std::nullopt;
-    data.latitude = parseCoordinate(m_latitude->text());
-    data.longitude = parseCoordinate(m_longitude->text());
+    data->users = state.branch ? state.branch->users : QList<User>();
+    data->branchPdf = state.branch ? state.branch->branchPdf : std::nullopt;
+    // The letterhead's download address is the backend's answer, never part of what the page sends.
+    data->branchPdfUrl.reset();
     if (state.branch)
-        m_bloc.add(EditBranch{Branch(data)});
+        m_bloc.add(EditBranch{Branch(*data)});
     else
-        m_bloc.add(AddBranch{Branch(data)});
+        m_bloc.add(AddBranch{Branch(*data)});
 }
 
 QCoro::Task<void> AddBranchScreen::pickPdf()

@@ -5,7 +5,9 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "branch_repository/models/branch.h"
 #include "components/editor_page.h"
+#include "components/field_table.h"
 
 class CustomAppBar;
 class CustomTextField;
@@ -41,14 +43,10 @@ private:
 
     AddBranchBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
-    QToolButton *m_deleteButton = nullptr;
-    CustomTextField *m_number = nullptr;
-    CustomTextField *m_name = nullptr;
+    RecordDraft<BranchData> m_draft{fieldTable()};
     CustomTextField *m_street = nullptr;
     CustomTextField *m_plz = nullptr;
     CustomTextField *m_city = nullptr;
-    CustomTextField *m_email = nullptr;
-    CustomTextField *m_telephone = nullptr;
     CustomTextField *m_latitude = nullptr;
     CustomTextField *m_longitude = nullptr;
     QLabel *m_help = nullptr;

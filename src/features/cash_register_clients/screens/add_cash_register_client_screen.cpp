@@ -158,34 +158,33 @@ void AddCashRegisterClientScreen::buildNotices()
 
 void AddCashRegisterClientScreen::buildTssFields()
 {
-    m_nameField = makeField(
-        {.label = QStringLiteral("Name"),
-         .objectName = QStringLiteral("tillNameField"),
-         .required = true,
-         .description = QStringLiteral("Die Bezeichnung der Kasse. Diese Bezeichnung ist rein für interne Zwecke und "
-                                       "kann daher ein beliebiger Text sein.")},
-        m_form);
-    form()->addWidget(m_nameField);
-
-    CustomTextField::Options tss{.label = QStringLiteral("TSE"),
-                                 .required = true,
-                                 .description = QStringLiteral(
-                                     "Wählen Sie eine TSE aus, die die Transaktionen an dieser Kasse signiert. Die TSE "
-                                     "muss der selben Filiale wie die Kasse zugeordnet sein.")};
-    tss.suggestions = recordSuggestions<Tss>(
-        [repository = m_bloc.repository()](const QString &text) { return repository->queryTss(text); });
     QPointer<AddCashRegisterClientScreen> self(this);
-    tss.onFocusLost = [self](std::optional<SuggestionResult> last, int highlighted) {
-        // Before any suggestion list arrived, leaving keeps whatever the field and the state hold.
-        if (!self || !last)
-            return;
-        if (highlighted >= 0 && highlighted < last->records.size())
-            self->chooseTss(last->records.at(highlighted), false);
-        else
-            self->chooseTss(std::nullopt, false);
-    };
-    m_tssField = new CustomTextField(tss, m_form);
-    m_tssField->setObjectName(QStringLiteral("tssField"));
+    // The chosen TSE lives in the holder, which the row shows.
+    addFields({{.label = QStringLiteral("Name"),
+                .objectName = QStringLiteral("tillNameField"),
+                .keep = &m_nameField,
+                .required = true,
+                .description = QStringLiteral("Die Bezeichnung der Kasse. Diese Bezeichnung ist rein für interne "
+                                              "Zwecke und kann daher ein beliebiger Text sein."),
+                .bind = m_draft.bind(&CashRegisterClient::name)},
+               {.label = QStringLiteral("TSE"),
+                .objectName = QStringLiteral("tssField"),
+                .keep = &m_tssField,
+                .required = true,
+                .description = QStringLiteral("Wählen Sie eine TSE aus, die die Transaktionen an dieser Kasse "
+                                              "signiert. Die TSE muss der selben Filiale wie die Kasse zugeordnet "
+                                              "sein."),
+                .suggestions = recordSuggestions<Tss>(
+                    [repository = m_bloc.repository()](const QString &text) { return repository->queryTss(text); }),
+                .onFocusLost = [self](std::optional<SuggestionResult> last, int highlighted) {
+                    // Before any suggestion list arrived, leaving keeps whatever the field and the state hold.
+                    if (!self || !last)
+                        return;
+                    if (highlighted >= 0 && highlighted < last->records.size())
+                        self->chooseTss(last->records.at(highlighted), false);
+                    else
+                        self->chooseTss(std::nullopt, false);
+                }}});
     m_tssChosenIcon = new QLabel(m_tssField);
     m_tssChosenIcon->setObjectName(QStringLiteral("tssChosenIconLabel"));
     m_tssChosenIcon->setPixmap(kitPixmap(IconKind::receipt, themeColors().primary, 22, devicePixelRatioF()));
@@ -197,7 +196,6 @@ void AddCashRegisterClientScreen::buildTssFields()
     });
     connect(m_tssField, &CustomTextField::selected, this,
             [this](const std::optional<SuggestionItem> &item) { chooseTss(item, true); });
-    form()->addWidget(m_tssField);
     form()->addSpacing(20);
 }
 
@@ -249,7 +247,7 @@ void AddCashRegisterClientScreen::fillFromTill()
     const AddCashRegisterClientState &state = m_bloc.state();
     if (!state.cashRegisterClient)
         return;
-    m_nameField->setText(state.cashRegisterClient->name);
+    m_draft.load(*state.cashRegisterClient);
     if (state.tss) {
         const SuggestionItem item{.text = state.tss->toString(), .value = QVariant::fromValue(*state.tss)};
         m_tssField->setText(item.text);
@@ -325,15 +323,15 @@ void AddCashRegisterClientScreen::save()
         showErrorNotice(QStringLiteral("Es muss ein Drucker ausgewählt sein."));
         return;
     }
-    if (!validateForm(m_form))
+    const std::optional<CashRegisterClient> typed = m_draft.read();
+    if (!typed)
         return;
-    const QString name = m_nameField->text();
     if (!state.cashRegisterClient) {
-        m_bloc.add(AddCashRegisterClient{.name = name});
+        m_bloc.add(AddCashRegisterClient{.name = typed->name});
         return;
     }
     CashRegisterClient::Changes changes;
-    changes.name = name;
+    changes.name = typed->name;
     changes.printerAddress = state.printerAddress;
     changes.printerPort = state.printerPort;
     // Given as none on purpose, so a removed terminal is removed on the backend too.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "components/suggestion.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/screens/till_screen_services.h"
@@ -60,6 +61,7 @@ private:
     QWidget *m_newNotice = nullptr;
     QWidget *m_deactivatedNotice = nullptr;
     QLabel *m_deactivatedText = nullptr;
+    RecordDraft<CashRegisterClient> m_draft{fieldTable()};
     CustomTextField *m_nameField = nullptr;
     CustomTextField *m_tssField = nullptr;
     QLabel *m_tssChosenIcon = nullptr;

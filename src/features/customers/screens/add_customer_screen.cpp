@@ -106,11 +106,13 @@ AddCustomerScreen::AddCustomerScreen(AddCustomerBloc &bloc, CustomerServices ser
     buildHistory(form());
     form()->addStretch();
 
-    if (m_options.prefillCustomer)
-        showTexts(*m_options.prefillCustomer, false);
+    // A customer handed over by the caller (names, address, contact) fills the form as a stored one
+    // does, and is no typing of the user's.
     if (m_bloc.state().customer)
-        fillForm(*m_bloc.state().customer);
-    else
+        m_draft.load(*m_bloc.state().customer);
+    else if (m_options.prefillCustomer)
+        m_draft.load(*m_options.prefillCustomer);
+    if (!m_bloc.state().customer)
         QTimer::singleShot(0, this, [this] { m_salutation->focusInput(); });
 
     // A rejected or focused field scrolls into view.
@@ -162,51 +164,72 @@ QString AddCustomerScreen::salutationOnFocusLoss(const QString &typed, const QSt
     return beginsOne ? highlighted : typed;
 }
 
-CustomTextField *AddCustomerScreen::addField(QVBoxLayout *layout, const QString &name, const QString &label,
-                                             bool translated, int keyboard)
+FieldRow AddCustomerScreen::textRow(const QString &name, const QString &label, bool translated, FieldBinding bind,
+                                    CustomKeyboardType keyboard)
 {
-    auto *field = new CustomTextField(
-        {.label = translated ? term(label) : label, .keyboardType = static_cast<CustomKeyboardType>(keyboard)}, m_form);
-    field->setObjectName(name);
-    layout->addWidget(field);
-    return field;
+    return {.label = translated ? term(label) : label,
+            .objectName = name,
+            .keyboardType = keyboard,
+            .bind = std::move(bind)};
 }
 
 void AddCustomerScreen::buildForm(QVBoxLayout *layout)
 {
-    m_customerNumber = new CustomTextField({.label = QStringLiteral("Kundennummer"), .required = true}, m_form);
-    m_customerNumber->setObjectName(QStringLiteral("customerNumberField"));
-    layout->addWidget(m_customerNumber);
-
-    CustomTextField::Options salutation{.label = term(QStringLiteral("Anrede")), .fillOnSelect = true};
     // Filtered by what is typed, so that Enter and leaving the field take the salutation that was
     // begun ("Fr" is "Frau"), never the first of the list.
-    salutation.suggestions = choiceSuggestions(salutationSuggestions);
-    salutation.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || highlighted < 0 || highlighted >= result->records.size())
-            return;
-        m_salutation->setText(
-            salutationOnFocusLoss(m_salutation->text(), result->records.at(highlighted).text, salutationSuggestions));
+    FieldRow salutation{.label = term(QStringLiteral("Anrede")),
+                        .objectName = QStringLiteral("salutationField"),
+                        .keep = &m_salutation,
+                        .fillOnSelect = true,
+                        .suggestions = choiceSuggestions(salutationSuggestions),
+                        .onFocusLost =
+                            [this](std::optional<SuggestionResult> result, int highlighted) {
+                                if (!result || highlighted < 0 || highlighted >= result->records.size())
+                                    return;
+                                m_salutation->setText(salutationOnFocusLoss(
+                                    m_salutation->text(), result->records.at(highlighted).text, salutationSuggestions));
+                            },
+                        .bind = m_draft.bind(&Customer::salutation)};
+    const auto keep = [](FieldRow row, CustomTextField **field) {
+        row.keep = field;
+        return row;
     };
-    m_salutation = new CustomTextField(salutation, m_form);
-    m_salutation->setObjectName(QStringLiteral("salutationField"));
+    using Kind = CustomKeyboardType;
+    // The texts a saved customer carries always, empty or not; an empty number is none.
+    addFields(
+        {{.label = QStringLiteral("Kundennummer"),
+          .objectName = QStringLiteral("customerNumberField"),
+          .keep = &m_customerNumber,
+          .required = true,
+          .bind = m_draft.bind(&Customer::customerNumber)},
+         salutation,
+         keep(textRow(QStringLiteral("firstNameField"), QStringLiteral("Vorname"), true,
+                      m_draft.bind(&Customer::firstName)),
+              &m_firstName),
+         textRow(QStringLiteral("lastNameField"), QStringLiteral("Nachname"), true, m_draft.bind(&Customer::lastName)),
+         textRow(QStringLiteral("firmField"), QStringLiteral("Firma"), true, m_draft.bindAlways(&Customer::firm)),
+         textRow(QStringLiteral("streetField"), QStringLiteral("Straße und Hausnummer"), true,
+                 m_draft.bind(&Customer::street)),
+         textRow(QStringLiteral("plzField"), QStringLiteral("Postleitzahl"), true, m_draft.bind(&Customer::plz)),
+         textRow(QStringLiteral("cityField"), QStringLiteral("Stadt"), true, m_draft.bind(&Customer::city)),
+         keep(textRow(QStringLiteral("emailField"), QStringLiteral("E-Mail-Adresse"), true,
+                      m_draft.bind(&Customer::email), Kind::email),
+              &m_email),
+         textRow(QStringLiteral("mobileField"), QStringLiteral("Mobilnummer"), true, m_draft.bind(&Customer::mobile),
+                 Kind::phone),
+         textRow(QStringLiteral("telephoneField"), QStringLiteral("Telefonnummer"), true,
+                 m_draft.bind(&Customer::telephone), Kind::phone),
+         keep(textRow(QStringLiteral("taxNumberField"), QStringLiteral("Steuernummer"), false,
+                      m_draft.bindAlways(&Customer::taxNumber)),
+              &m_taxNumber),
+         keep(textRow(QStringLiteral("idTypeField"), QStringLiteral("Ausweisart"), false,
+                      m_draft.bindAlways(&Customer::idType)),
+              &m_idType),
+         keep(textRow(QStringLiteral("idNumberField"), QStringLiteral("Ausweisnummer"), false,
+                      m_draft.bindAlways(&Customer::idNumber)),
+              &m_idNumber)},
+        layout);
     connect(m_salutation, &CustomTextField::selected, this, [this] { m_firstName->focusInput(); });
-    layout->addWidget(m_salutation);
-
-    const int email = static_cast<int>(CustomKeyboardType::email);
-    const int phone = static_cast<int>(CustomKeyboardType::phone);
-    m_firstName = addField(layout, QStringLiteral("firstNameField"), QStringLiteral("Vorname"), true);
-    m_lastName = addField(layout, QStringLiteral("lastNameField"), QStringLiteral("Nachname"), true);
-    m_firm = addField(layout, QStringLiteral("firmField"), QStringLiteral("Firma"), true);
-    m_street = addField(layout, QStringLiteral("streetField"), QStringLiteral("Straße und Hausnummer"), true);
-    m_plz = addField(layout, QStringLiteral("plzField"), QStringLiteral("Postleitzahl"), true);
-    m_city = addField(layout, QStringLiteral("cityField"), QStringLiteral("Stadt"), true);
-    m_email = addField(layout, QStringLiteral("emailField"), QStringLiteral("E-Mail-Adresse"), true, email);
-    m_mobile = addField(layout, QStringLiteral("mobileField"), QStringLiteral("Mobilnummer"), true, phone);
-    m_telephone = addField(layout, QStringLiteral("telephoneField"), QStringLiteral("Telefonnummer"), true, phone);
-    m_taxNumber = addField(layout, QStringLiteral("taxNumberField"), QStringLiteral("Steuernummer"), false);
-    m_idType = addField(layout, QStringLiteral("idTypeField"), QStringLiteral("Ausweisart"), false);
-    m_idNumber = addField(layout, QStringLiteral("idNumberField"), QStringLiteral("Ausweisnummer"), false);
 
     m_categoryBox = new QWidget(m_form);
     auto *categoryLayout = new QVBoxLayout(m_categoryBox);
@@ -226,15 +249,15 @@ void AddCustomerScreen::buildForm(QVBoxLayout *layout)
     categoryLayout->addWidget(m_category);
     layout->addWidget(m_categoryBox);
 
-    m_notes = new CustomTextField(
-        {.label = QStringLiteral("Hinweise"),
-         .keyboardType = CustomKeyboardType::multiline,
-         .description = QStringLiteral("vermerken Sie hier kundenspezifische Informationen, auf die Sie beim Anlegen "
-                                       "eines Auftrags hingewiesen werden möchten"),
-         .maxLength = 1000},
-        m_form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    layout->addWidget(m_notes);
+    addFields({{.label = QStringLiteral("Hinweise"),
+                .objectName = QStringLiteral("notesField"),
+                .keep = &m_notes,
+                .keyboardType = CustomKeyboardType::multiline,
+                .description = QStringLiteral("vermerken Sie hier kundenspezifische Informationen, auf die Sie beim "
+                                              "Anlegen eines Auftrags hingewiesen werden möchten"),
+                .maxLength = 1000,
+                .bind = m_draft.bindAlways(&Customer::notice)}},
+              layout);
 }
 
 void AddCustomerScreen::buildButtons(QVBoxLayout *layout)
@@ -336,72 +359,19 @@ void AddCustomerScreen::buildHistory(QVBoxLayout *layout)
     layout->addWidget(m_historySection);
 }
 
-void AddCustomerScreen::fillForm(const Customer &customer)
-{
-    m_title = customer.title;
-    showTexts(customer, true);
-}
-
-void AddCustomerScreen::showTexts(const Customer &customer, bool whole)
-{
-    const struct {
-        CustomTextField *AddCustomerScreen::*field;
-        QString text;
-        bool prefilled;
-    } texts[] = {
-        {&AddCustomerScreen::m_customerNumber, customer.customerNumber.value_or(QString()), false},
-        {&AddCustomerScreen::m_salutation, customer.salutation, false},
-        {&AddCustomerScreen::m_firstName, customer.firstName, true},
-        {&AddCustomerScreen::m_lastName, customer.lastName, true},
-        {&AddCustomerScreen::m_firm, customer.firm.value_or(QString()), false},
-        {&AddCustomerScreen::m_street, customer.street, true},
-        {&AddCustomerScreen::m_plz, customer.plz, true},
-        {&AddCustomerScreen::m_city, customer.city, true},
-        {&AddCustomerScreen::m_email, customer.email, true},
-        {&AddCustomerScreen::m_mobile, customer.mobile, false},
-        {&AddCustomerScreen::m_telephone, customer.telephone, true},
-        {&AddCustomerScreen::m_taxNumber, customer.taxNumber.value_or(QString()), true},
-        {&AddCustomerScreen::m_notes, customer.notice.value_or(QString()), false},
-        {&AddCustomerScreen::m_idType, customer.idType.value_or(QString()), true},
-        {&AddCustomerScreen::m_idNumber, customer.idNumber.value_or(QString()), true},
-    };
-    for (const auto &text : texts) {
-        if (whole || text.prefilled)
-            (this->*text.field)->setText(text.text);
-    }
-}
-
 Customer AddCustomerScreen::customerFromForm() const
 {
     const AddCustomerState &state = m_bloc.state();
-    Customer customer;
-    const QString number = m_customerNumber->text();
-    if (!number.isEmpty())
-        customer.customerNumber = number;
-    else if (state.customer)
+    Customer customer = m_draft.typed();
+    if (!customer.customerNumber && state.customer)
         customer.customerNumber = state.customer->customerNumber;
-    customer.salutation = m_salutation->text();
-    customer.title = m_title;
-    customer.firstName = m_firstName->text();
-    customer.lastName = m_lastName->text();
-    customer.firm = m_firm->text();
-    customer.street = m_street->text();
-    customer.plz = m_plz->text();
-    customer.city = m_city->text();
-    customer.email = m_email->text();
-    customer.mobile = m_mobile->text();
-    customer.telephone = m_telephone->text();
-    customer.taxNumber = m_taxNumber->text();
-    customer.notice = m_notes->text();
-    customer.idType = m_idType->text();
-    customer.idNumber = m_idNumber->text();
-    customer.category = categoryForSave(state, m_firm->text());
-    if (state.customer) {
-        customer.lexwareContactId = state.customer->lexwareContactId;
-        customer.version = state.customer->version;
-        customer.b2bCode = state.customer->b2bCode;
-    }
+    customer.category = categoryForSave(state, customer.firm.value_or(QString()));
+    // The backend's own fields come from the newest stored customer, never from an older copy.
+    customer.lexwareContactId = state.customer ? state.customer->lexwareContactId : std::nullopt;
+    customer.version = state.customer ? state.customer->version : std::nullopt;
+    customer.b2bCode = state.customer ? state.customer->b2bCode : std::nullopt;
     customer.parentCustomers = state.parents;
+    customer.children.clear();
     return customer;
 }
 
@@ -490,7 +460,7 @@ void AddCustomerScreen::onState()
     setBusy(state.status == AddCustomerStatus::loading);
 
     if (state.status == AddCustomerStatus::initial && state.customer && previous.status != AddCustomerStatus::initial)
-        fillForm(*state.customer);
+        m_draft.load(*state.customer);
     if (previous.customer != state.customer || previous.showHistory != state.showHistory ||
         previous.customerJobHistory != state.customerJobHistory || previous.category != state.category ||
         previous.offset != state.offset || previous.documentCount != state.documentCount)
@@ -548,9 +518,7 @@ void AddCustomerScreen::saveCustomer(bool withJob)
 {
     // Only the fields shown are checked: the hidden customer number of a new customer is no error.
     // The first invalid one is scrolled into view and takes the focus.
-    QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
-    fields.removeIf([this](CustomTextField *field) { return !field->isVisibleTo(m_form); });
-    if (!validateFields(fields))
+    if (!fieldTable()->validate(m_form))
         return;
     const Customer customer = customerFromForm();
     if (m_bloc.state().customer)

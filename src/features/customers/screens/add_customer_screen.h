@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "customer_repository/models/customer.h"
 #include "features/customers/blocs/add_customer_state.h"
 #include "features/customers/screens/customer_services.h"
@@ -62,13 +63,10 @@ private:
     void buildForm(QVBoxLayout *layout);
     void buildButtons(QVBoxLayout *layout);
     void buildHistory(QVBoxLayout *layout);
-    CustomTextField *addField(QVBoxLayout *layout, const QString &name, const QString &label, bool translated,
-                              int keyboard = 0);
+    // A plain text row named `name`, its label translated into the customer's language when `translated`.
+    FieldRow textRow(const QString &name, const QString &label, bool translated, FieldBinding bind,
+                     CustomKeyboardType keyboard = CustomKeyboardType::text);
     QString term(const QString &german) const;
-    void fillForm(const Customer &customer);
-    // The customer's texts in the fields; `whole` false (a prefill) leaves the number, salutation,
-    // firm, mobile number and notes as they are.
-    void showTexts(const Customer &customer, bool whole);
     void onState();
     void updateVisibility();
     void rebuildHistory();
@@ -95,22 +93,15 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_form = nullptr;
     QMetaObject::Connection m_focusWatch;
+    RecordDraft<Customer> m_draft{fieldTable()};
     CustomTextField *m_customerNumber = nullptr;
     CustomTextField *m_salutation = nullptr;
     CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_firm = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_plz = nullptr;
-    CustomTextField *m_city = nullptr;
     CustomTextField *m_email = nullptr;
-    CustomTextField *m_mobile = nullptr;
-    CustomTextField *m_telephone = nullptr;
     CustomTextField *m_taxNumber = nullptr;
     CustomTextField *m_idType = nullptr;
     CustomTextField *m_idNumber = nullptr;
     CustomTextField *m_notes = nullptr;
-    QString m_title; // no visible field: written back unchanged
     QWidget *m_categoryBox = nullptr;
     QComboBox *m_category = nullptr;
     ContainerIconButton *m_saveButton = nullptr;

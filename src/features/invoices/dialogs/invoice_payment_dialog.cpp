@@ -65,7 +65,7 @@ PaymentAmountInputs addPaymentAmount(QVBoxLayout *column, QWidget *body, std::sh
 
     auto *amount = makeField({.label = QStringLiteral("Gezahlter Betrag (€)"),
                               .objectName = QStringLiteral("paidAmountField"),
-                              .keyboard = CustomKeyboardType::decimal,
+                              .keyboardType = CustomKeyboardType::decimal,
                               .required = true},
                              body);
     amount->setText(formatDecimal(data->openSum));

@@ -83,7 +83,7 @@ QList<Tax> positionDialogTaxes(const InvoiceServices &services)
 
 CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)
 {
-    return makeField({.label = label, .objectName = name, .keyboard = CustomKeyboardType::decimal}, parent);
+    return makeField({.label = label, .objectName = name, .keyboardType = CustomKeyboardType::decimal}, parent);
 }
 
 std::function<QCoro::Task<SuggestionResult>(QString)> positionDialogParts(std::shared_ptr<PartRepository> parts)
@@ -243,7 +243,7 @@ void InvoicePositionDialog::buildFreeSection(QVBoxLayout *column, QWidget *conte
     free->addWidget(m_name);
     m_description = makeField({.label = QStringLiteral("Beschreibung"),
                                .objectName = QStringLiteral("positionDescriptionField"),
-                               .keyboard = CustomKeyboardType::multiline},
+                               .keyboardType = CustomKeyboardType::multiline},
                               m_free);
     m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
     free->addWidget(m_description);

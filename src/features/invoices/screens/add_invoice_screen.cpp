@@ -18,6 +18,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -181,27 +182,27 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
     connect(m_b2b, &QRadioButton::clicked, this, [choose] { choose(true); });
 
     const AddInvoiceControllers &controllers = m_bloc.state().controllers;
-    m_vatId = makeField({.label = QStringLiteral("Steuer-ID"),
-                         .objectName = QStringLiteral("vatIdField"),
-                         .binding = controllers.vatId.get()},
-                        m_form);
-    layout->addWidget(m_vatId);
+    addFields({{.label = QStringLiteral("Steuer-ID"),
+                .objectName = QStringLiteral("vatIdField"),
+                .keep = &m_vatId,
+                .controller = controllers.vatId.get()}},
+              layout);
 
     buildDateRows(layout);
 
-    addFields(layout,
-              {{.label = QStringLiteral("Einleitung"),
+    addFields({{.label = QStringLiteral("Einleitung"),
                 .objectName = QStringLiteral("headerField"),
                 .keep = &m_header,
-                .keyboard = CustomKeyboardType::multiline,
+                .keyboardType = CustomKeyboardType::multiline,
                 .description = QStringLiteral("wird über den Positionen angezeigt"),
-                .binding = controllers.header.get()},
+                .controller = controllers.header.get()},
                {.label = QStringLiteral("Freitext"),
                 .objectName = QStringLiteral("footerField"),
                 .keep = &m_footer,
-                .keyboard = CustomKeyboardType::multiline,
+                .keyboardType = CustomKeyboardType::multiline,
                 .description = QStringLiteral("bei einem leeren Feld wird die lexoffice Einstellung übernommen"),
-                .binding = controllers.footer.get()}});
+                .controller = controllers.footer.get()}},
+              layout);
 
     m_positions = new InvoicePositionsView(m_form);
     connect(m_positions, &InvoicePositionsView::editRequested, this,
@@ -214,43 +215,44 @@ void AddInvoiceScreen::buildForm(QVBoxLayout *layout)
 void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
 {
     const std::shared_ptr<CustomerRepository> customers = m_bloc.customerRepository();
-    m_customer = new CustomTextField(
-        {.label = QStringLiteral("Kunde"),
-         .required = true,
-         .allowNone = true,
-         .suggestions = [customers](QString text) -> QCoro::Task<SuggestionResult> {
-             SuggestionResult result;
-             try {
-                 const auto [total, found] = co_await customers->queryCustomers(text);
-                 result.totalCount = static_cast<int>(total);
-                 for (const Customer &customer : found)
-                     result.records << SuggestionItem{customer.toString(), QVariant::fromValue(customer)};
-             } catch (const std::exception &error) {
-                 logger().error(QStringLiteral("Fehler beim Laden der Kunden für die Rechnung ") +
-                                    QString::fromUtf8(error.what()),
-                                QString::fromUtf8(error.what()), currentStackTrace());
-             }
-             co_return result;
-         },
-         .onCreate = [this] { invoiceLaunch(createCustomer(), this); },
-         .onFocusLost =
-             [this](std::optional<SuggestionResult> result, int highlighted) {
-                 if (!result || m_bloc.state().customer || m_bloc.state().invoice)
-                     return;
-                 if (highlighted >= 0 && highlighted < result->records.size()) {
-                     const SuggestionItem item = result->records.at(highlighted);
-                     m_customer->setText(item.text);
-                     m_bloc.state().controllers.customer->setText(item.text);
-                     m_bloc.add(ChangeData{.customer = item.value.value<Customer>()});
-                 } else if (highlighted >= result->records.size()) {
-                     m_customer->setText(QString());
-                     m_bloc.state().controllers.customer->setText(QString());
-                     m_bloc.add(ChangeData{.customer = cleared});
-                 }
-             }},
-        m_form);
-    m_customer->setObjectName(QStringLiteral("customerField"));
-    ::bindText(m_customer, m_bloc.state().controllers.customer.get());
+    // The holder keeps the typed text and the chosen customer.
+    addFields({{.label = QStringLiteral("Kunde"),
+                .objectName = QStringLiteral("customerField"),
+                .keep = &m_customer,
+                .required = true,
+                .allowNone = true,
+                .suggestions = [customers](QString text) -> QCoro::Task<SuggestionResult> {
+                    SuggestionResult result;
+                    try {
+                        const auto [total, found] = co_await customers->queryCustomers(text);
+                        result.totalCount = static_cast<int>(total);
+                        for (const Customer &customer : found)
+                            result.records << SuggestionItem{customer.toString(), QVariant::fromValue(customer)};
+                    } catch (const std::exception &error) {
+                        logger().error(QStringLiteral("Fehler beim Laden der Kunden für die Rechnung ") +
+                                           QString::fromUtf8(error.what()),
+                                       QString::fromUtf8(error.what()), currentStackTrace());
+                    }
+                    co_return result;
+                },
+                .onCreate = [this] { invoiceLaunch(createCustomer(), this); },
+                .onFocusLost =
+                    [this](std::optional<SuggestionResult> result, int highlighted) {
+                        if (!result || m_bloc.state().customer || m_bloc.state().invoice)
+                            return;
+                        if (highlighted >= 0 && highlighted < result->records.size()) {
+                            const SuggestionItem item = result->records.at(highlighted);
+                            m_customer->setText(item.text);
+                            m_bloc.state().controllers.customer->setText(item.text);
+                            m_bloc.add(ChangeData{.customer = item.value.value<Customer>()});
+                        } else if (highlighted >= result->records.size()) {
+                            m_customer->setText(QString());
+                            m_bloc.state().controllers.customer->setText(QString());
+                            m_bloc.add(ChangeData{.customer = cleared});
+                        }
+                    },
+                .controller = m_bloc.state().controllers.customer.get()}},
+              layout);
     // Typing always drops the chosen customer until one is chosen again.
     connect(m_customer, &CustomTextField::changed, this, [this] {
         if (m_bloc.state().customer)
@@ -281,7 +283,6 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] { invoiceLaunch(editCustomer(), this); });
     m_customer->setTooltipWidget(m_editCustomerButton);
-    layout->addWidget(m_customer);
 }
 
 void AddInvoiceScreen::buildDateRows(QVBoxLayout *layout)
@@ -526,7 +527,7 @@ void AddInvoiceScreen::closePage()
 
 QCoro::Task<void> AddInvoiceScreen::save()
 {
-    if (m_opensStoredInvoice || !validateForm(m_form))
+    if (m_opensStoredInvoice || !fieldTable()->validate())
         co_return;
     QPointer<AddInvoiceScreen> self(this);
     bool draft = false;

@@ -64,18 +64,20 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
     , m_historyEditor(std::make_shared<LoanerEditorHistory>(&bloc))
 {
     setObjectName(QStringLiteral("addLoanerScreen"));
-    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Leihgerät löschen"),
-                                  QStringLiteral("deleteButton"), themeColors().error);
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
-    appBar()->addAction(m_deleteButton);
+    connect(addDeleteAction(QStringLiteral("Leihgerät löschen")), &QToolButton::clicked, this,
+            [this] { confirmDelete(); });
 
-    m_name = makeField({.label = QStringLiteral("Name"), .objectName = QStringLiteral("nameField"), .required = true});
-    form()->addWidget(m_name);
-    buildDeviceField();
-    m_imei = makeField({.label = showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer"),
-                        .objectName = QStringLiteral("imeiField"),
-                        .required = true});
-    form()->addWidget(m_imei);
+    addFields({{.label = QStringLiteral("Name"),
+                .objectName = QStringLiteral("nameField"),
+                .required = true,
+                .bind = m_draft.bind(&Loaner::name)},
+               deviceRow(),
+               {.label = showImeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer"),
+                .objectName = QStringLiteral("imeiField"),
+                .keep = &m_imei,
+                .required = true,
+                .bind = m_draft.bind(&Loaner::imei)}});
+    connectDeviceField();
     form()->addSpacing(10);
     form()->addWidget(saveButton(), 0, Qt::AlignLeft);
     connect(this, &EditorPage::saveRequested, this, &AddLoanerScreen::save);
@@ -87,28 +89,32 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
     render();
 }
 
-void AddLoanerScreen::buildDeviceField()
+FieldRow AddLoanerScreen::deviceRow()
 {
-    CustomTextField::Options deviceOptions;
-    deviceOptions.label = QStringLiteral("Gerät");
-    deviceOptions.required = true;
-    deviceOptions.suggestions = recordSuggestions<Device>(
-        [repository = m_bloc.deviceRepository()](const QString &text) { return repository->queryDevices(text); });
-    deviceOptions.onCreate = [this] {
-        createDevice();
-    };
-    deviceOptions.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || highlighted < 0 || highlighted >= result->records.size())
-            return;
-        const QVariant value = result->records.at(highlighted).value;
-        if (!value.canConvert<Device>())
-            return;
-        const Device device = value.value<Device>();
-        m_bloc.add(loaner_editor::ChangeDevice{device});
-        m_device->setText(device.toString());
-    };
-    m_device = new CustomTextField(deviceOptions);
-    m_device->setObjectName(QStringLiteral("deviceField"));
+    // The chosen device lives in the holder, which the row shows.
+    return {.label = QStringLiteral("Gerät"),
+            .objectName = QStringLiteral("deviceField"),
+            .keep = &m_device,
+            .required = true,
+            .suggestions = recordSuggestions<Device>([repository = m_bloc.deviceRepository()](const QString &text) {
+                return repository->queryDevices(text);
+            }),
+            .onCreate = [this] { createDevice(); },
+            .onFocusLost =
+                [this](std::optional<SuggestionResult> result, int highlighted) {
+                    if (!result || highlighted < 0 || highlighted >= result->records.size())
+                        return;
+                    const QVariant value = result->records.at(highlighted).value;
+                    if (!value.canConvert<Device>())
+                        return;
+                    const Device device = value.value<Device>();
+                    m_bloc.add(loaner_editor::ChangeDevice{device});
+                    m_device->setText(device.toString());
+                }};
+}
+
+void AddLoanerScreen::connectDeviceField()
+{
     auto *chosen = new QLabel();
     chosen->setObjectName(QStringLiteral("deviceChosenSign"));
     chosen->setPixmap(kitPixmap(IconKind::check, themeColors().primary, 20));
@@ -129,16 +135,12 @@ void AddLoanerScreen::buildDeviceField()
         m_imei->focusInput();
         render();
     });
-    form()->addWidget(m_device);
 }
 
 void AddLoanerScreen::buildHistory()
 {
     QVBoxLayout *layout = form();
-    auto *heading = new QLabel(QStringLiteral("Historie:"));
-    heading->setFont(scaledFont(heading->font(), 1.3, QFont::Bold));
-    layout->addSpacing(20);
-    layout->addWidget(heading);
+    addSection(QStringLiteral("Historie:"), {}, 1.3, 20);
     auto *add = new QToolButton();
     add->setObjectName(QStringLiteral("addHistoryButton"));
     add->setIcon(kitIcon(IconKind::add, themeColors().onPrimary));
@@ -156,18 +158,14 @@ void AddLoanerScreen::buildHistory()
 void AddLoanerScreen::render()
 {
     const AddLoanerState &state = m_bloc.state();
-    appBar()->setTitle(QStringLiteral("Leihgerät ") +
-                       (state.loaner ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
-    m_deleteButton->setVisible(state.loaner.has_value());
+    setRecordTitle(QStringLiteral("Leihgerät"), state.loaner.has_value());
 
     const int status = int(state.status);
     if (status != m_renderedStatus) {
         // The inputs follow the record when it arrives, never while the user types.
         if (state.status == AddLoanerStatus::initial) {
-            if (state.loaner) {
-                m_name->setText(state.loaner->name);
-                m_imei->setText(state.loaner->imei);
-            }
+            if (state.loaner)
+                m_draft.load(*state.loaner);
             m_device->setText(state.device ? state.device->toString() : QString());
             m_device->setSelectedValue(state.device ? std::optional(recordItem(*state.device)) : std::nullopt);
         } else if (state.status == AddLoanerStatus::loaded && state.device && m_device->selectedValue()) {
@@ -206,27 +204,18 @@ void AddLoanerScreen::addHistoryEntry()
 
 void AddLoanerScreen::save()
 {
-    CustomTextField *firstFailing = nullptr;
-    for (CustomTextField *field : {m_name, m_device, m_imei}) {
-        if (field->validate() && !firstFailing)
-            firstFailing = field;
-    }
-    if (firstFailing || !m_device->selectedValue() || !m_bloc.state().device) {
-        if (firstFailing)
-            firstFailing->focusInput();
-        return;
-    }
+    std::optional<Loaner> loaner = m_draft.read();
     const AddLoanerState &state = m_bloc.state();
-    Loaner loaner;
-    loaner.loanerId = state.loaner ? state.loaner->loanerId : QString();
-    loaner.name = m_name->text();
-    loaner.imei = m_imei->text();
-    loaner.device = *state.device;
-    loaner.history = state.loanerHistory;
+    if (!loaner || !m_device->selectedValue() || !state.device)
+        return;
+    // A loaner saved from this page has the id the backend gave it.
+    loaner->loanerId = state.loaner ? state.loaner->loanerId : QString();
+    loaner->device = *state.device;
+    loaner->history = state.loanerHistory;
     if (state.loaner)
-        m_bloc.add(EditLoaner{loaner});
+        m_bloc.add(EditLoaner{*loaner});
     else
-        m_bloc.add(AddLoaner{loaner});
+        m_bloc.add(AddLoaner{*loaner});
 }
 
 QCoro::Task<void> AddLoanerScreen::confirmDelete()

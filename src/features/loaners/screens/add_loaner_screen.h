@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include "components/editor_page.h"
+#include "components/field_table.h"
+#include "loaner_repository/models/loaner.h"
 
 class CustomAppBar;
 class CustomTextField;
@@ -35,7 +37,8 @@ public:
     void addHistoryEntry();
 
 private:
-    void buildDeviceField();
+    FieldRow deviceRow();
+    void connectDeviceField();
     void buildHistory();
     void render();
     void onState();
@@ -46,8 +49,7 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     bool m_mobileMode = false;
     std::shared_ptr<LoanerHistoryEditor> m_historyEditor;
-    QToolButton *m_deleteButton = nullptr;
-    CustomTextField *m_name = nullptr;
+    RecordDraft<Loaner> m_draft{fieldTable()};
     CustomTextField *m_device = nullptr;
     CustomTextField *m_imei = nullptr;
     QVBoxLayout *m_historyRows = nullptr;

@@ -13,6 +13,7 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -75,14 +76,51 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     m_labelButton = appBarAction(IconKind::print, QStringLiteral("Etikett drucken"), QStringLiteral("labelButton"),
                                  themeColors().onSurface);
     connect(m_labelButton, &QToolButton::clicked, this, [this] { m_bloc.add(GenerateMaintenanceLable{}); });
-    m_deleteButton = appBarAction(IconKind::deleteForever, QStringLiteral("Wartung löschen"),
-                                  QStringLiteral("deleteButton"), themeColors().error);
-    connect(m_deleteButton, &QToolButton::clicked, this, [this] { confirmDelete(); });
     appBar()->addAction(m_labelButton);
-    appBar()->addAction(m_deleteButton);
+    connect(addDeleteAction(QStringLiteral("Wartung löschen")), &QToolButton::clicked, this,
+            [this] { confirmDelete(); });
 
-    buildCustomerField();
-    buildDeviceFields();
+    const AddMaintenanceState &state = m_bloc.state();
+    // The holder keeps the typed texts; the chosen customer and device must be records.
+    addFields(
+        {{.label = QStringLiteral("Kunde"),
+          .objectName = QStringLiteral("customerField"),
+          .keep = &m_customer,
+          .required = true,
+          .suggestions =
+              recordSuggestions<Customer>([repository = m_bloc.repositories().customers](const QString &text) {
+                  return repository->queryCustomers(text);
+              }),
+          .onCreate = [this] { createCustomer(); },
+          .validator = [this]() -> std::optional<QString> {
+              if (m_bloc.state().customer)
+                  return std::nullopt;
+              return QStringLiteral("Es muss ein Kunde ausgewählt werden");
+          },
+          .controller = state.inputs.customer.get()},
+         {.label = QStringLiteral("Gerät"),
+          .objectName = QStringLiteral("deviceField"),
+          .keep = &m_device,
+          .required = true,
+          .allowNone = true,
+          .suggestions = recordSuggestions<Device>([repository = m_bloc.repositories().devices](const QString &text) {
+              return repository->queryDevices(text);
+          }),
+          .validator = [this]() -> std::optional<QString> {
+              if (m_bloc.state().device)
+                  return std::nullopt;
+              return QStringLiteral("Es muss ein Gerät ausgewählt werden");
+          },
+          .controller = state.inputs.device.get()},
+         {.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
+                       ? QStringLiteral("IMEI / Seriennummer")
+                       : QStringLiteral("Seriennummer"),
+          .objectName = QStringLiteral("serialNumberField"),
+          .keep = &m_serial,
+          .required = true,
+          .controller = state.inputs.serialNumber.get()}});
+    decorateCustomerField();
+    decorateDeviceField();
     buildDates();
     buildNotify();
     form()->addWidget(saveButton(), 0, Qt::AlignLeft);
@@ -98,26 +136,8 @@ AddMaintenanceScreen::AddMaintenanceScreen(AddMaintenanceBloc &bloc, std::shared
     watchInputs();
 }
 
-void AddMaintenanceScreen::buildCustomerField()
+void AddMaintenanceScreen::decorateCustomerField()
 {
-    const AddMaintenanceState &state = m_bloc.state();
-    CustomTextField::Options customerOptions;
-    customerOptions.label = QStringLiteral("Kunde");
-    customerOptions.required = true;
-    customerOptions.suggestions =
-        recordSuggestions<Customer>([repository = m_bloc.repositories().customers](const QString &text) {
-            return repository->queryCustomers(text);
-        });
-    customerOptions.validator = [this]() -> std::optional<QString> {
-        if (m_bloc.state().customer)
-            return std::nullopt;
-        return QStringLiteral("Es muss ein Kunde ausgewählt werden");
-    };
-    customerOptions.onCreate = [this] {
-        createCustomer();
-    };
-    m_customer = new CustomTextField(customerOptions);
-    m_customer->setObjectName(QStringLiteral("customerField"));
     auto *customerBadges = new QWidget(m_customer);
     auto *customerBadgesLayout = new QHBoxLayout(customerBadges);
     customerBadgesLayout->setContentsMargins(0, 0, 0, 0);
@@ -143,42 +163,17 @@ void AddMaintenanceScreen::buildCustomerField()
                                                                  .closeOnSave = true});
     });
     m_customer->setTooltipWidget(m_editCustomerButton);
-    bindText(m_customer, state.inputs.customer.get());
     followRecordField(this, m_bloc, m_customer, &AddMaintenanceState::customer,
                       &maintenance_editor::ChangeData::customer);
-    form()->addWidget(m_customer);
 }
 
-void AddMaintenanceScreen::buildDeviceFields()
+void AddMaintenanceScreen::decorateDeviceField()
 {
-    const AddMaintenanceState &state = m_bloc.state();
-    CustomTextField::Options deviceOptions;
-    deviceOptions.label = QStringLiteral("Gerät");
-    deviceOptions.required = true;
-    deviceOptions.allowNone = true;
-    deviceOptions.suggestions = recordSuggestions<Device>(
-        [repository = m_bloc.repositories().devices](const QString &text) { return repository->queryDevices(text); });
-    deviceOptions.validator = [this]() -> std::optional<QString> {
-        if (m_bloc.state().device)
-            return std::nullopt;
-        return QStringLiteral("Es muss ein Gerät ausgewählt werden");
-    };
-    m_device = new CustomTextField(deviceOptions);
-    m_device->setObjectName(QStringLiteral("deviceField"));
     m_deviceBadge = new QLabel(m_device);
     m_deviceBadge->setObjectName(QStringLiteral("deviceBadge"));
     m_deviceBadge->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
     m_device->setSuffix(m_deviceBadge);
-    bindText(m_device, state.inputs.device.get());
     followRecordField(this, m_bloc, m_device, &AddMaintenanceState::device, &maintenance_editor::ChangeData::device);
-    form()->addWidget(m_device);
-    m_serial = makeField({.label = m_store && m_store->state().store && m_store->state().store->showImeiLabel
-                                       ? QStringLiteral("IMEI / Seriennummer")
-                                       : QStringLiteral("Seriennummer"),
-                          .objectName = QStringLiteral("serialNumberField"),
-                          .required = true,
-                          .binding = state.inputs.serialNumber.get()});
-    form()->addWidget(m_serial);
 }
 
 void AddMaintenanceScreen::buildDates()
@@ -204,19 +199,21 @@ void AddMaintenanceScreen::buildDates()
     layout->addLayout(lastRow);
     auto *nextRow =
         dateRow(QStringLiteral("Nächste Wartung am:"), QStringLiteral("nextMaintenance"), &m_nextLabel, false);
-    m_cycle = makeField({.label = QStringLiteral("Wartungszyklus (in Tagen)"),
-                         .objectName = QStringLiteral("cycleField"),
-                         .keyboard = CustomKeyboardType::integer,
-                         .required = true,
-                         .binding = m_bloc.state().inputs.cycle.get()});
+    nextRow->addSpacing(30);
+    addFields({{.label = QStringLiteral("Wartungszyklus (in Tagen)"),
+                .objectName = QStringLiteral("cycleField"),
+                .keep = &m_cycle,
+                .keyboardType = CustomKeyboardType::integer,
+                .required = true,
+                .controller = m_bloc.state().inputs.cycle.get()}},
+              nextRow);
+    nextRow->setStretchFactor(m_cycle, 1);
     connect(m_cycle, &CustomTextField::changed, this, [this] {
         bool ok = false;
         const int cycle = m_cycle->text().toInt(&ok);
         if (ok)
             m_bloc.add(maintenance_editor::ChangeData{.cycle = cycle});
     });
-    nextRow->addSpacing(30);
-    nextRow->addWidget(m_cycle, 1);
     layout->addLayout(nextRow);
 }
 
@@ -337,10 +334,8 @@ void AddMaintenanceScreen::render()
 {
     const AddMaintenanceState &state = m_bloc.state();
     const bool stored = state.maintenance.has_value();
-    appBar()->setTitle(QStringLiteral("Wartung ") +
-                       (stored ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen")));
+    setRecordTitle(QStringLiteral("Wartung"), stored);
     m_labelButton->setVisible(stored);
-    m_deleteButton->setVisible(stored);
     m_actions->setVisible(stored);
     m_history->setVisible(stored);
     // The fields know the chosen records too: a field with suggestions is valid only with a choice.
@@ -437,15 +432,8 @@ void AddMaintenanceScreen::onState()
 void AddMaintenanceScreen::save()
 {
     // Every field shows its message; the first failing one takes the focus.
-    CustomTextField *firstFailing = nullptr;
-    for (CustomTextField *field : {m_customer, m_device, m_serial, m_cycle}) {
-        if (field->validate() && !firstFailing)
-            firstFailing = field;
-    }
-    if (firstFailing) {
-        firstFailing->focusInput();
+    if (!fieldTable()->validate())
         return;
-    }
     if (m_bloc.state().maintenance)
         m_bloc.add(EditMaintenance{});
     else

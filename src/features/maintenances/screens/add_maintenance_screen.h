@@ -40,8 +40,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildCustomerField();
-    void buildDeviceFields();
+    void decorateCustomerField();
+    void decorateDeviceField();
     void buildDates();
     void buildNotify();
     void buildActions();
@@ -59,7 +59,6 @@ private:
     std::shared_ptr<DateTimePickers> m_pickers;
     QPointer<store::StoreBloc> m_store;
     QToolButton *m_labelButton = nullptr;
-    QToolButton *m_deleteButton = nullptr;
     CustomTextField *m_customer = nullptr;
     QLabel *m_noticeBadge = nullptr;
     QLabel *m_customerBadge = nullptr;

@@ -204,8 +204,9 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     setObjectName(QStringLiteral("addDeviceScreen"));
     connect(addDeleteAction(QStringLiteral("Gerät löschen")), &QToolButton::clicked, this, [this] { confirmDelete(); });
     QVBoxLayout *layout = form();
-    buildCopyField(layout);
-    buildDeviceFields(layout);
+    addFields(QList<FieldRow>{copyRow()} + deviceRows());
+    connectCopyField();
+    connectDeviceFields();
     form()->addSpacing(15);
     form()->addWidget(saveButton());
     connect(this, &EditorPage::saveRequested, this, &AddDeviceScreen::save);
@@ -228,34 +229,36 @@ AddDeviceScreen::AddDeviceScreen(AddDeviceBloc &bloc, std::shared_ptr<DialogServ
     }
 }
 
-void AddDeviceScreen::buildCopyField(QVBoxLayout *layout)
+FieldRow AddDeviceScreen::copyRow()
 {
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
-
-    CustomTextField::Options copy;
-    copy.label = QStringLiteral("Kopie von");
-    copy.description = QStringLiteral("Starten Sie bei Bedarf von einem bereits vorhandenen Gerät, und übernehmen Sie "
-                                      "mögliche Fehler, und deren Preise");
-    copy.allowNone = true;
-    copy.suggestions =
-        recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); });
     QPointer<AddDeviceScreen> self(this);
-    copy.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
-        // An empty field offers "Kein Kopie von" first: leaving it without typing copies nothing.
-        if (!self || !result || self->m_copy->text().isEmpty())
-            return;
-        if (highlighted >= 0 && highlighted < result->records.size()) {
-            self->m_copySource = result->records.at(highlighted).value.value<Device>();
-            self->m_copy->setText(self->m_copySource->toString());
-            self->copyDevice();
-        } else if (highlighted == result->records.size() && !self->m_copy->text().isEmpty()) {
-            self->m_copySource.reset();
-            self->m_copy->setText(QString());
-            self->copyDevice();
-        }
-    };
-    m_copy = new CustomTextField(copy);
-    m_copy->setObjectName(QStringLiteral("copyFromField"));
+    return {.label = QStringLiteral("Kopie von"),
+            .objectName = QStringLiteral("copyFromField"),
+            .keep = &m_copy,
+            .description = QStringLiteral("Starten Sie bei Bedarf von einem bereits vorhandenen Gerät, und übernehmen "
+                                          "Sie mögliche Fehler, und deren Preise"),
+            .allowNone = true,
+            .suggestions =
+                recordSuggestions<Device>([devices](const QString &text) { return devices->queryDevices(text, 0); }),
+            .onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
+                // An empty field offers "Kein Kopie von" first: leaving it without typing copies nothing.
+                if (!self || !result || self->m_copy->text().isEmpty())
+                    return;
+                if (highlighted >= 0 && highlighted < result->records.size()) {
+                    self->m_copySource = result->records.at(highlighted).value.value<Device>();
+                    self->m_copy->setText(self->m_copySource->toString());
+                    self->copyDevice();
+                } else if (highlighted == result->records.size() && !self->m_copy->text().isEmpty()) {
+                    self->m_copySource.reset();
+                    self->m_copy->setText(QString());
+                    self->copyDevice();
+                }
+            }};
+}
+
+void AddDeviceScreen::connectCopyField()
+{
     auto *chosen = new QLabel();
     chosen->setObjectName(QStringLiteral("copyChosenIcon"));
     chosen->setPixmap(masterDataPixmap(MasterDataIcon::smartphone, themeColors().primary, 20, devicePixelRatioF()));
@@ -272,66 +275,82 @@ void AddDeviceScreen::buildCopyField(QVBoxLayout *layout)
         m_copy->setText(m_copySource ? m_copySource->toString() : QString());
         copyDevice();
     });
-    layout->addWidget(m_copy);
 }
 
-void AddDeviceScreen::buildDeviceFields(QVBoxLayout *layout)
+QList<FieldRow> AddDeviceScreen::deviceRows()
 {
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
-    CustomTextField::Options group;
-    group.label = QStringLiteral("Gruppe");
-    group.required = true;
-    group.allowFreeText = true;
-    group.description =
-        QStringLiteral("Sie können wahlweise eine bestehende Gruppe auswählen oder eine neue erstellen, "
-                       "indem Sie einfach den Namen der neuen Gruppe in das Feld eintragen.");
-    group.suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
-        const std::optional<QString> query = text;
-        const QStringList names = co_await devices->listDeviceGroups(query);
-        SuggestionResult result{.totalCount = int(names.size())};
-        for (const QString &name : names)
-            result.records << SuggestionItem{name, name};
-        co_return result;
-    };
-    // Leaving the field keeps what was typed, so a new group name is never replaced by a suggestion.
-    m_group = new CustomTextField(group);
-    m_group->setObjectName(QStringLiteral("groupField"));
+    return {// Leaving the field keeps what was typed, so a new group name is never replaced by a suggestion.
+            {.label = QStringLiteral("Gruppe"),
+             .objectName = QStringLiteral("groupField"),
+             .keep = &m_group,
+             .required = true,
+             .description =
+                 QStringLiteral("Sie können wahlweise eine bestehende Gruppe auswählen oder eine neue erstellen, "
+                                "indem Sie einfach den Namen der neuen Gruppe in das Feld eintragen."),
+             .allowFreeText = true,
+             .suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
+                 const std::optional<QString> query = text;
+                 const QStringList names = co_await devices->listDeviceGroups(query);
+                 SuggestionResult result{.totalCount = int(names.size())};
+                 for (const QString &name : names)
+                     result.records << SuggestionItem{name, name};
+                 co_return result;
+             },
+             .bind = m_draft.bind(&Device::group)},
+            // The page names the maker only; the backend finds or makes the manufacturer record.
+            {.label = QStringLiteral("Marke"),
+             .objectName = QStringLiteral("brandField"),
+             .keep = &m_brand,
+             .required = true,
+             .bind = m_draft.bind([](const Device &device) { return device.manufacturer.name; },
+                                  [](Device &device, const QString &text) {
+                                      device.manufacturer = Manufacturer{
+                                          .name = text, .imageUrl = std::nullopt, .manufacturerId = QString()};
+                                  })},
+            {.label = QStringLiteral("Untergruppen"),
+             .objectName = QStringLiteral("tagsField"),
+             .keep = &m_tags,
+             .description = QStringLiteral(
+                 "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
+                 "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
+                 "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
+                 "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
+                 "automatisch generiert und muss hier nicht eingegeben werden)."),
+             .bind = m_draft.bind([](const Device &device) { return device.tagsAsCommaList(); },
+                                  [](Device &device, const QString &text) {
+                                      device.tags.clear();
+                                      for (const QString &tag : text.split(u','))
+                                          device.tags << tag.trimmed();
+                                  })},
+            {.label = QStringLiteral("Modell"),
+             .objectName = QStringLiteral("modelField"),
+             .keep = &m_model,
+             .required = true,
+             .bind = m_draft.bind(&Device::model)},
+            {.label = QStringLiteral("Bild URL"),
+             .objectName = QStringLiteral("imageUrlField"),
+             .keep = &m_imageUrl,
+             .description = QStringLiteral(
+                 "Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
+                 "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
+                 "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!"),
+             .bind = m_draft.bindAlways(&Device::imageUrl)}};
+}
+
+void AddDeviceScreen::connectDeviceFields()
+{
     connect(m_group, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item) {
             m_group->setText(item->text);
             m_brand->focusInput();
         }
     });
-    layout->addWidget(m_group);
-    m_brand =
-        makeField({.label = QStringLiteral("Marke"), .objectName = QStringLiteral("brandField"), .required = true});
-    layout->addWidget(m_brand);
-    m_tags = makeField(
-        {.label = QStringLiteral("Untergruppen"),
-         .objectName = QStringLiteral("tagsField"),
-         .description = QStringLiteral(
-             "Sortieren Sie Geräte weiter mit Komma getrennten Unterkategorien (Beispiel: \"S-Serie, Plus\")\n"
-             "Erklärung: Legen Sie z.B. drei Samsung Smartphones an und geben zwei davon die Untergruppe "
-             "\"S-Serie\" wird der Kunde im Kioskmode nach der Auswahl von \"Samsung\" die Möglichkeit haben "
-             "zwischen \"S-Serie\" und \"Sonstige\" zu wählen (Die Untergruppe \"Sonstige\" wird dabei "
-             "automatisch generiert und muss hier nicht eingegeben werden).")});
-    layout->addWidget(m_tags);
-    m_model =
-        makeField({.label = QStringLiteral("Modell"), .objectName = QStringLiteral("modelField"), .required = true});
-    layout->addWidget(m_model);
-    m_imageUrl =
-        makeField({.label = QStringLiteral("Bild URL"),
-                   .objectName = QStringLiteral("imageUrlField"),
-                   .description = QStringLiteral(
-                       "Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
-                       "angezeigt wird. Bestätigen Sie mit Enter, um das Bild zu laden.\nAchtung: Nicht alle Quellen "
-                       "unterstützen die Anzeige der Bilder in der Webversion des Kiosk-Mode!")});
     m_preview =
         new UrlPicture(QSize(45, 45), MasterDataIcon::picture, MasterDataIcon::brokenPicture, themeColors().error);
     m_preview->setObjectName(QStringLiteral("devicePicturePreview"));
     m_imageUrl->setLeading(m_preview);
     connect(m_imageUrl, &CustomTextField::finished, this, [this] { m_preview->setUrl(m_imageUrl->text()); });
-    layout->addWidget(m_imageUrl);
 }
 
 void AddDeviceScreen::buildPriceHeading(QVBoxLayout *layout)
@@ -390,12 +409,7 @@ void AddDeviceScreen::fillFromDevice()
     if (!state.device || state.device == m_shownDevice || (m_shownDevice && hasUnsavedChanges()))
         return;
     m_shownDevice = state.device;
-    const Device &device = *state.device;
-    m_group->setText(device.group);
-    m_brand->setText(device.manufacturer.name);
-    m_model->setText(device.model);
-    m_tags->setText(device.tagsAsCommaList());
-    m_imageUrl->setText(device.imageUrl.value_or(QString()));
+    m_draft.load(*state.device);
     m_preview->setUrl(m_imageUrl->text());
 }
 
@@ -528,7 +542,8 @@ void AddDeviceScreen::copyDevice()
 
 void AddDeviceScreen::save()
 {
-    bool valid = validateForm(formWidget());
+    std::optional<Device> device = m_draft.read();
+    bool valid = device.has_value();
     for (ErrorPriceCard *card : std::as_const(m_cards)) {
         if (!card->validatePrices())
             valid = false;
@@ -536,19 +551,12 @@ void AddDeviceScreen::save()
     if (!valid)
         return;
     const AddDeviceState &state = m_bloc.state();
-    Device device;
-    device.group = m_group->text();
-    device.manufacturer = Manufacturer{.name = m_brand->text(), .imageUrl = std::nullopt, .manufacturerId = QString()};
-    device.model = m_model->text();
-    device.errorPrices = state.errorPrices;
-    for (const QString &tag : m_tags->text().split(u','))
-        device.tags << tag.trimmed();
-    device.deviceId = state.device ? state.device->deviceId : QString();
-    device.imageUrl = m_imageUrl->text();
+    device->errorPrices = state.errorPrices;
+    device->deviceId = state.device ? state.device->deviceId : QString();
     if (state.device)
-        m_bloc.add(EditDevice{device});
+        m_bloc.add(EditDevice{*device});
     else
-        m_bloc.add(AddDevice{device});
+        m_bloc.add(AddDevice{*device});
 }
 
 QCoro::Task<void> AddDeviceScreen::confirmDelete()

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "device_repository/models/device.h"
 #include "features/master_data/screens/master_data_widgets.h"
 
@@ -39,8 +40,10 @@ public:
     bool cardsComplete() const;
 
 private:
-    void buildCopyField(QVBoxLayout *layout);
-    void buildDeviceFields(QVBoxLayout *layout);
+    FieldRow copyRow();
+    void connectCopyField();
+    QList<FieldRow> deviceRows();
+    void connectDeviceFields();
     void buildPriceHeading(QVBoxLayout *layout);
     void onState();
     void fillFromDevice();
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     bool m_closeOnSave = false;
     std::optional<Device> m_shownDevice;
+    RecordDraft<Device> m_draft{fieldTable()};
     CustomTextField *m_copy = nullptr;
     CustomTextField *m_group = nullptr;
     CustomTextField *m_brand = nullptr;

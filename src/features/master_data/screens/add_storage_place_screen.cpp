@@ -80,27 +80,29 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
     connect(addDeleteAction(QStringLiteral("Lagerfach löschen")), &QToolButton::clicked, this,
             [this] { confirmDelete(); });
     QVBoxLayout *layout = form();
-    m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"));
-    m_name = makeField(
-        {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
-
-    CustomTextField::Options branch;
-    branch.label = QStringLiteral("Filiale");
-    branch.required = true;
     const std::shared_ptr<BranchRepository> branches = m_bloc.branchRepository();
-    branch.suggestions =
-        recordSuggestions<Branch>([branches](const QString &text) { return branches->queryBranchs(text, 25, 0); });
     QPointer<AddStoragePlaceScreen> self(this);
-    branch.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
-        if (!self)
-            return;
-        if (result && highlighted >= 0 && highlighted < result->records.size())
-            self->m_bloc.add(BranchChanged{result->records.at(highlighted).value.value<Branch>()});
-        const std::optional<Branch> &held = self->m_bloc.state().branch;
-        self->m_branch->setText(held ? held->toString() : QString());
-    };
-    m_branch = new CustomTextField(branch);
-    m_branch->setObjectName(QStringLiteral("branchField"));
+    addFields({indexRow(QStringLiteral("Index"), QStringLiteral("indexField"), &m_index,
+                        m_draft.bind(&StoragePlace::storageIndex)),
+               {.label = QStringLiteral("Bezeichnung"),
+                .objectName = QStringLiteral("nameField"),
+                .required = true,
+                .bind = m_draft.bind(&StoragePlace::name)},
+               // The chosen branch lives in the holder, which the page shows.
+               {.label = QStringLiteral("Filiale"),
+                .objectName = QStringLiteral("branchField"),
+                .keep = &m_branch,
+                .required = true,
+                .suggestions = recordSuggestions<Branch>(
+                    [branches](const QString &text) { return branches->queryBranchs(text, 25, 0); }),
+                .onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
+                    if (!self)
+                        return;
+                    if (result && highlighted >= 0 && highlighted < result->records.size())
+                        self->m_bloc.add(BranchChanged{result->records.at(highlighted).value.value<Branch>()});
+                    const std::optional<Branch> &held = self->m_bloc.state().branch;
+                    self->m_branch->setText(held ? held->toString() : QString());
+                }}});
     auto *pin = new QLabel();
     pin->setObjectName(QStringLiteral("branchChosenIcon"));
     pin->setPixmap(masterDataPixmap(MasterDataIcon::pin, themeColors().primary, 20, devicePixelRatioF()));
@@ -114,9 +116,6 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
         m_bloc.add(BranchChanged{chosen});
         m_branch->setText(chosen ? chosen->toString() : QString());
     });
-    layout->addWidget(m_index);
-    layout->addWidget(m_name);
-    layout->addWidget(m_branch);
 
     auto *groupsLabel = new QLabel(QStringLiteral("Gerätegruppen:"));
     groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
@@ -159,8 +158,7 @@ void AddStoragePlaceScreen::fill()
             break;
         }
     }
-    m_index->setText(QString::number(place.storageIndex));
-    m_name->setText(place.name);
+    m_draft.load(place);
     m_branch->setText(branch ? branch->toString() : QString());
     m_bloc.add(BranchChanged{branch});
 }
@@ -230,21 +228,17 @@ void AddStoragePlaceScreen::onState()
 
 void AddStoragePlaceScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
+    std::optional<StoragePlace> place = m_draft.read();
     const AddStoragePlaceState &state = m_bloc.state();
-    if (!state.branch)
+    if (!place || !state.branch)
         return;
-    StoragePlace place;
-    place.storageIndex = *indexValue(m_index);
-    place.name = m_name->text();
-    place.jobNumber = state.storagePlace ? state.storagePlace->jobNumber : std::nullopt;
-    place.allowedCategories = state.selectedGroups;
-    place.branchNumber = state.branch->branchNumber;
+    place->jobNumber = state.storagePlace ? state.storagePlace->jobNumber : std::nullopt;
+    place->allowedCategories = state.selectedGroups;
+    place->branchNumber = state.branch->branchNumber;
     if (state.storagePlace)
-        m_bloc.add(EditStoragePlace{place});
+        m_bloc.add(EditStoragePlace{*place});
     else
-        m_bloc.add(AddStoragePlace{place});
+        m_bloc.add(AddStoragePlace{*place});
 }
 
 QCoro::Task<void> AddStoragePlaceScreen::confirmDelete()

@@ -5,7 +5,9 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "features/master_data/screens/master_data_widgets.h"
+#include "storage_place_repository/models/storage_place.h"
 
 class CustomTextField;
 class DialogService;
@@ -44,8 +46,8 @@ private:
     AddStoragePlaceBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     bool m_filled = false;
+    RecordDraft<StoragePlace> m_draft{fieldTable()};
     CustomTextField *m_index = nullptr;
-    CustomTextField *m_name = nullptr;
     CustomTextField *m_branch = nullptr;
     QWidget *m_branchIcon = nullptr;
     QWidget *m_groupArea = nullptr;

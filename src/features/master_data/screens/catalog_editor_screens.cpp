@@ -110,13 +110,15 @@ CatalogEditorScreen::CatalogEditorScreen(CatalogEditorTexts texts, std::shared_p
             [this] { confirmDelete(); });
 }
 
-void CatalogEditorScreen::startForm(const QString &indexDescription)
+void CatalogEditorScreen::startForm(FieldBinding index, FieldBinding name, const QString &indexDescription)
 {
-    m_index = indexTextField(QStringLiteral("Index"), QStringLiteral("indexField"), indexDescription);
-    m_name = makeField(
-        {.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("nameField"), .required = true});
-    form()->addWidget(m_index);
-    form()->addWidget(m_name);
+    addFields(
+        {indexRow(QStringLiteral("Index"), QStringLiteral("indexField"), &m_index, std::move(index), indexDescription),
+         {.label = QStringLiteral("Bezeichnung"),
+          .objectName = QStringLiteral("nameField"),
+          .keep = &m_name,
+          .required = true,
+          .bind = std::move(name)}});
 }
 
 void CatalogEditorScreen::finishForm()
@@ -171,18 +173,15 @@ AddErrorScreen::AddErrorScreen(AddErrorBloc &bloc, std::shared_ptr<DialogService
                            QStringLiteral("der Fehler wurde erfolgreich gespeichert")},
                           std::move(dialogs), closeOnSave, parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().record)
 {
     setObjectName(QStringLiteral("addErrorScreen"));
-    startForm();
-    m_description =
-        makeField({.label = QStringLiteral("Beschreibung"), .objectName = QStringLiteral("descriptionField")});
-    form()->addWidget(m_description);
+    startForm(m_draft.bind(&Error::errorIndex), m_draft.bind(&Error::name));
+    addFields({{.label = QStringLiteral("Beschreibung"),
+                .objectName = QStringLiteral("descriptionField"),
+                .keep = &m_description,
+                .bind = m_draft.bindAlways(&Error::description)}});
     finishForm();
-    if (const std::optional<Error> &error = m_bloc.state().record) {
-        m_index->setText(QString::number(error->errorIndex));
-        m_name->setText(error->name);
-        m_description->setText(error->description.value_or(QString()));
-    }
     setRecordTitle(m_texts.noun, m_bloc.state().record.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddErrorScreen::onState);
     QTimer::singleShot(0, this, [field = QPointer<CustomTextField>(m_index)] {
@@ -198,8 +197,8 @@ void AddErrorScreen::onState()
 
 void AddErrorScreen::save()
 {
-    const Error error{.errorIndex = *indexValue(m_index), .name = m_name->text(), .description = m_description->text()};
-    sendRecord<Error>(m_bloc, error);
+    if (const std::optional<Error> error = m_draft.read())
+        sendRecord<Error>(m_bloc, *error);
 }
 
 void AddErrorScreen::deleteRecord()
@@ -213,14 +212,11 @@ AddConditionScreen::AddConditionScreen(AddConditionBloc &bloc, std::shared_ptr<D
                            QStringLiteral("der Zustand wurde erfolgreich gespeichert")},
                           std::move(dialogs), false, parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().record)
 {
     setObjectName(QStringLiteral("addConditionScreen"));
-    startForm();
+    startForm(m_draft.bind(&Condition::conditionIndex), m_draft.bind(&Condition::name));
     finishForm();
-    if (const std::optional<Condition> &condition = m_bloc.state().record) {
-        m_index->setText(QString::number(condition->conditionIndex));
-        m_name->setText(condition->name);
-    }
     setRecordTitle(m_texts.noun, m_bloc.state().record.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddConditionScreen::onState);
 }
@@ -232,8 +228,8 @@ void AddConditionScreen::onState()
 
 void AddConditionScreen::save()
 {
-    const Condition condition{.conditionIndex = *indexValue(m_index), .name = m_name->text()};
-    sendRecord<Condition>(m_bloc, condition);
+    if (const std::optional<Condition> condition = m_draft.read())
+        sendRecord<Condition>(m_bloc, *condition);
 }
 
 void AddConditionScreen::deleteRecord()
@@ -247,9 +243,10 @@ AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogS
                            QStringLiteral("die Auftragsabwicklung wurde erfolgreich gespeichert")},
                           std::move(dialogs), false, parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().process)
 {
     setObjectName(QStringLiteral("addProcessScreen"));
-    startForm();
+    startForm(m_draft.bind(&Process::processIndex), m_draft.bind(&Process::name));
     QWidget *important = switchRow(
         QStringLiteral("Wichtig"),
         QStringLiteral("Ist eine Auftragsabwicklung als \"Wichtig\" markiert, wird der Auftrag in der Übersicht "
@@ -267,10 +264,6 @@ AddProcessScreen::AddProcessScreen(AddProcessBloc &bloc, std::shared_ptr<DialogS
     form()->addWidget(important);
     form()->addWidget(main);
     finishForm();
-    if (const std::optional<Process> &process = m_bloc.state().process) {
-        m_index->setText(QString::number(process->processIndex));
-        m_name->setText(process->name);
-    }
     setRecordTitle(m_texts.noun, m_bloc.state().process.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddProcessScreen::onState);
 }
@@ -287,13 +280,16 @@ void AddProcessScreen::onState()
 
 void AddProcessScreen::save()
 {
+    std::optional<Process> process = m_draft.read();
+    if (!process)
+        return;
     const AddProcessState &state = m_bloc.state();
-    const Process process{
-        .processIndex = *indexValue(m_index), .name = m_name->text(), .main = state.main, .important = state.important};
+    process->main = state.main;
+    process->important = state.important;
     if (state.process)
-        m_bloc.add(EditProcess{process});
+        m_bloc.add(EditProcess{*process});
     else
-        m_bloc.add(AddProcess{process});
+        m_bloc.add(AddProcess{*process});
 }
 
 void AddProcessScreen::deleteRecord()
@@ -310,21 +306,22 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                           std::move(dialogs), false, parent)
     , m_bloc(bloc)
     , m_mobileMode(mobileMode)
+    , m_draft(fieldTable(), bloc.state().statusElement)
 {
     setObjectName(QStringLiteral("addStatusScreen"));
     const AddStatusState &state = m_bloc.state();
-    startForm(QStringLiteral("Beachten Sie: Der Status mit dem niedrigste Index ist der, der als Standard verwendet "
+    startForm(m_draft.bind(&Status::statusIndex), m_draft.bind(&Status::name),
+              QStringLiteral("Beachten Sie: Der Status mit dem niedrigste Index ist der, der als Standard verwendet "
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = form();
-    m_emailText =
-        makeField({.label = QStringLiteral("E-Mail Text"),
-                   .objectName = QStringLiteral("emailTextField"),
-                   .keyboard = CustomKeyboardType::multiline,
-                   .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
-                                                 "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
-                                                 "kann.")});
-    layout->addWidget(m_emailText);
+    addFields({{.label = QStringLiteral("E-Mail Text"),
+                .objectName = QStringLiteral("emailTextField"),
+                .keyboardType = CustomKeyboardType::multiline,
+                .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                                              "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
+                                              "kann."),
+                .bind = m_draft.bindAlways(&Status::emailText)}});
     QWidget *notification = switchRow(
         QStringLiteral("Automatisch benachrichtigen"),
         QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
@@ -335,36 +332,33 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     layout->addWidget(notification);
 
     buildTypeChoice(layout);
-    m_repeatTime = makeField({.label = QStringLiteral("Wiedervorlage nach (Tage)"),
-                              .objectName = QStringLiteral("repeatTimeField"),
-                              .keyboard = CustomKeyboardType::integer,
-                              .required = true});
-    layout->addWidget(m_repeatTime);
-    m_next = statusSearchField(QStringLiteral("Nächster Status"),
-                               QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "
-                                              "Wiedervorlage automatisch auf diesem Status gesetzt."),
-                               QStringLiteral("nextStatusField"), true);
-    m_appointment = statusSearchField(
-        QStringLiteral("Status nach Terminbuchung"),
-        QStringLiteral("Wenn für einen Auftrag in diesem Status ein neuer Termin erstellt wird, wechselt der Auftrag "
-                       "automatisch in den hier ausgewählten Status. Ist kein Status ausgewählt, bleibt der Auftrag "
-                       "unverändert."),
-        QStringLiteral("appointmentStatusField"), false);
-    layout->addWidget(m_next);
-    layout->addWidget(m_appointment);
+    addFields(
+        {{.label = QStringLiteral("Wiedervorlage nach (Tage)"),
+          .objectName = QStringLiteral("repeatTimeField"),
+          .keyboardType = CustomKeyboardType::integer,
+          .required = true,
+          // A number too large to be one is three days.
+          .bind = m_draft.bind([](const Status &status) { return QString::number(status.repeatTime); },
+                               [](Status &status, const QString &text) {
+                                   bool ok = false;
+                                   const int repeat = text.trimmed().toInt(&ok);
+                                   status.repeatTime = ok ? repeat : 3;
+                               })},
+         statusSearchRow(QStringLiteral("Nächster Status"),
+                         QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "
+                                        "Wiedervorlage automatisch auf diesem Status gesetzt."),
+                         QStringLiteral("nextStatusField"), true),
+         statusSearchRow(QStringLiteral("Status nach Terminbuchung"),
+                         QStringLiteral("Wenn für einen Auftrag in diesem Status ein neuer Termin erstellt wird, "
+                                        "wechselt der Auftrag automatisch in den hier ausgewählten Status. Ist kein "
+                                        "Status ausgewählt, bleibt der Auftrag unverändert."),
+                         QStringLiteral("appointmentStatusField"), false)});
+    for (CustomTextField *field : {m_next, m_appointment})
+        connectStatusSearch(field, field == m_next);
 
     buildColorRow(layout);
     buildAvailabilitySwitches(layout);
     finishForm();
-
-    if (const std::optional<Status> &status = state.statusElement) {
-        m_index->setText(QString::number(status->statusIndex));
-        m_name->setText(status->name);
-        m_emailText->setText(status->emailText.value_or(QString()));
-        m_repeatTime->setText(QString::number(status->repeatTime));
-        m_next->setText(status->nextStatus ? status->nextStatus->name : QString());
-        m_appointment->setText(status->appointmentStatus ? status->appointmentStatus->name : QString());
-    }
     render();
     setRecordTitle(m_texts.noun, state.statusElement.has_value());
     connect(&m_bloc, &BlocBase::stateChanged, this, &AddStatusScreen::onState);
@@ -444,39 +438,48 @@ void AddStatusScreen::buildAvailabilitySwitches(QVBoxLayout *layout)
     layout->addWidget(clearStorage);
 }
 
-CustomTextField *AddStatusScreen::statusSearchField(const QString &label, const QString &description,
-                                                    const QString &name, bool next)
+FieldRow AddStatusScreen::statusSearchRow(const QString &label, const QString &description, const QString &name,
+                                          bool next)
 {
-    CustomTextField::Options options;
-    options.label = label;
-    options.description = description;
-    options.allowNone = true;
     std::weak_ptr<StatusRepository> repository = m_bloc.repository();
-    options.suggestions = [repository](QString text) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result;
-        const std::shared_ptr<StatusRepository> statuses = repository.lock();
-        if (!statuses)
-            co_return result;
-        const auto [total, found] = co_await statuses->queryStatus(text, 25, 0);
-        result.totalCount = int(total);
-        for (const Status &status : found)
-            result.records << SuggestionItem{status.name, QVariant::fromValue(status)};
-        co_return result;
-    };
     QPointer<AddStatusScreen> self(this);
-    options.onFocusLost = [self, next](std::optional<SuggestionResult> result, int highlighted) {
-        if (!self || !result || highlighted < 0 || highlighted >= result->records.size())
-            return;
-        const Status status = result->records.at(highlighted).value.value<Status>();
-        CustomTextField *field = next ? self->m_next : self->m_appointment;
-        field->setText(status.name);
-        if (next)
-            self->m_bloc.add(ChangeValue{.nextStatusElement = status});
-        else
-            self->m_bloc.add(ChangeValue{.appointmentStatusElement = status});
-    };
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
+    // The chosen status lives in the holder; the row shows the stored one's name.
+    const std::shared_ptr<const Status> StatusFields::*stored = next ? &Status::nextStatus : &Status::appointmentStatus;
+    return FieldRow{.label = label,
+                    .objectName = name,
+                    .keep = next ? &m_next : &m_appointment,
+                    .description = description,
+                    .allowNone = true,
+                    .suggestions = [repository](QString text) -> QCoro::Task<SuggestionResult> {
+                        SuggestionResult result;
+                        const std::shared_ptr<StatusRepository> statuses = repository.lock();
+                        if (!statuses)
+                            co_return result;
+                        const auto [total, found] = co_await statuses->queryStatus(text, 25, 0);
+                        result.totalCount = int(total);
+                        for (const Status &status : found)
+                            result.records << SuggestionItem{status.name, QVariant::fromValue(status)};
+                        co_return result;
+                    },
+                    .onFocusLost =
+                        [self, next](std::optional<SuggestionResult> result, int highlighted) {
+                            if (!self || !result || highlighted < 0 || highlighted >= result->records.size())
+                                return;
+                            const Status status = result->records.at(highlighted).value.value<Status>();
+                            CustomTextField *field = next ? self->m_next : self->m_appointment;
+                            field->setText(status.name);
+                            if (next)
+                                self->m_bloc.add(ChangeValue{.nextStatusElement = status});
+                            else
+                                self->m_bloc.add(ChangeValue{.appointmentStatusElement = status});
+                        },
+                    .bind = m_draft.show([stored](const Status &status) {
+                        return status.*stored ? (status.*stored)->name : QString();
+                    })};
+}
+
+void AddStatusScreen::connectStatusSearch(CustomTextField *field, bool next)
+{
     connect(field, &CustomTextField::changed, this, [this, next] {
         if (next)
             m_bloc.add(ChangeValue{.nextStatusElement = cleared});
@@ -497,7 +500,6 @@ CustomTextField *AddStatusScreen::statusSearchField(const QString &label, const 
         if (QWidget *input = field->inputWidget())
             input->nextInFocusChain()->setFocus(Qt::TabFocusReason);
     });
-    return field;
 }
 
 QCoro::Task<void> AddStatusScreen::pickColor()
@@ -547,28 +549,23 @@ void AddStatusScreen::onState()
 
 void AddStatusScreen::save()
 {
+    std::optional<Status> status = m_draft.read();
+    if (!status)
+        return;
     const AddStatusState &state = m_bloc.state();
-    Status status;
-    status.name = m_name->text();
-    status.statusIndex = *indexValue(m_index);
-    status.type = state.type;
-    bool ok = false;
-    const int repeat = m_repeatTime->text().trimmed().toInt(&ok);
-    status.repeatTime = ok ? repeat : 3;
-    status.color = state.color;
-    status.external = state.external;
-    status.internal = state.internal;
-    status.emailText = m_emailText->text();
-    status.automaticNotification = state.automaticNotification;
-    status.clearStorage = state.clearStorage;
-    if (state.nextStatusElement)
-        status.nextStatus = std::make_shared<const Status>(*state.nextStatusElement);
-    if (state.appointmentStatusElement)
-        status.appointmentStatus = std::make_shared<const Status>(*state.appointmentStatusElement);
+    status->type = state.type;
+    status->color = state.color;
+    status->external = state.external;
+    status->internal = state.internal;
+    status->automaticNotification = state.automaticNotification;
+    status->clearStorage = state.clearStorage;
+    status->nextStatus = state.nextStatusElement ? std::make_shared<const Status>(*state.nextStatusElement) : nullptr;
+    status->appointmentStatus =
+        state.appointmentStatusElement ? std::make_shared<const Status>(*state.appointmentStatusElement) : nullptr;
     if (state.statusElement)
-        m_bloc.add(EditStatus{status});
+        m_bloc.add(EditStatus{*status});
     else
-        m_bloc.add(AddStatus{status});
+        m_bloc.add(AddStatus{*status});
 }
 
 void AddStatusScreen::deleteRecord()

@@ -6,8 +6,13 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/field_table.h"
+#include "condition_repository/models/condition.h"
+#include "error_repository/models/error.h"
 #include "features/master_data/blocs/record_editor_bloc.h"
 #include "features/master_data/screens/master_data_widgets.h"
+#include "process_repository/models/process.h"
+#include "status_repository/models/status.h"
 
 class ContainerIconButton;
 class CustomTextField;
@@ -46,8 +51,9 @@ public:
     CustomTextField *nameField() const { return m_name; }
 
 protected:
-    // Builds index and name fields; subclasses add their controls after, then call finishForm.
-    void startForm(const QString &indexDescription = {});
+    // Builds the index and name rows bound to the subclass's record; subclasses add their controls
+    // after, then call finishForm.
+    void startForm(FieldBinding index, FieldBinding name, const QString &indexDescription = {});
     void finishForm();
     void react(RecordEditorStatus status, const std::optional<QString> &message, bool stored);
     virtual void save() = 0;
@@ -81,6 +87,7 @@ protected:
 private:
     void onState();
     AddErrorBloc &m_bloc;
+    RecordDraft<Error> m_draft;
     CustomTextField *m_description = nullptr;
 };
 
@@ -97,6 +104,7 @@ protected:
 private:
     void onState();
     AddConditionBloc &m_bloc;
+    RecordDraft<Condition> m_draft;
 };
 
 class AddProcessScreen : public CatalogEditorScreen {
@@ -112,6 +120,7 @@ protected:
 private:
     void onState();
     AddProcessBloc &m_bloc;
+    RecordDraft<Process> m_draft;
     QCheckBox *m_important = nullptr;
     QCheckBox *m_main = nullptr;
 };
@@ -136,14 +145,13 @@ private:
     void buildAvailabilitySwitches(QVBoxLayout *layout);
     void onState();
     void render();
-    CustomTextField *statusSearchField(const QString &label, const QString &description, const QString &name,
-                                       bool next);
+    FieldRow statusSearchRow(const QString &label, const QString &description, const QString &name, bool next);
+    void connectStatusSearch(CustomTextField *field, bool next);
     QCoro::Task<void> pickColor();
 
     AddStatusBloc &m_bloc;
     bool m_mobileMode = false;
-    CustomTextField *m_emailText = nullptr;
-    CustomTextField *m_repeatTime = nullptr;
+    RecordDraft<Status> m_draft;
     CustomTextField *m_next = nullptr;
     CustomTextField *m_appointment = nullptr;
     QComboBox *m_type = nullptr;

@@ -134,30 +134,24 @@ void UrlPicture::setUrl(const QString &url)
     }(self, url, serial, showPicture);
 }
 
-CustomTextField *indexTextField(const QString &label, const QString &objectName, const QString &description)
+FieldRow indexRow(const QString &label, const QString &objectName, CustomTextField **keep, FieldBinding bind,
+                  const QString &description)
 {
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = CustomKeyboardType::integer;
-    options.required = true;
-    options.description = description;
-    auto field = std::make_shared<QPointer<CustomTextField>>();
-    options.validator = [field]() -> std::optional<QString> {
-        if (!*field || (*field)->text().trimmed().isEmpty() || indexValue(*field))
-            return std::nullopt;
-        return QStringLiteral("Die Zahl ist zu groß");
-    };
-    auto *created = new CustomTextField(options);
-    *field = created;
-    created->setObjectName(objectName);
-    return created;
-}
-
-std::optional<int> indexValue(const CustomTextField *field)
-{
-    bool ok = false;
-    const int value = field->text().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    return FieldRow{.label = label,
+                    .objectName = objectName,
+                    .keep = keep,
+                    .keyboardType = CustomKeyboardType::integer,
+                    .required = true,
+                    .description = description,
+                    .validator = [keep]() -> std::optional<QString> {
+                        bool fits = false;
+                        const QString text = (*keep)->text().trimmed();
+                        text.toInt(&fits);
+                        if (text.isEmpty() || fits)
+                            return std::nullopt;
+                        return QStringLiteral("Die Zahl ist zu groß");
+                    },
+                    .bind = std::move(bind)};
 }
 
 EditorPageOptions masterDataEditorOptions(const QString &noun)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "components/custom_text_field.h"
 #include "components/editor_page.h"
 
 class ContainerIconButton;
@@ -55,11 +56,11 @@ private:
     quint64 m_serial = 0;
 };
 
-// A text field for a whole-number index: digits only, required, and refused with a message when the
-// number does not fit (instead of being read as 0).
-CustomTextField *indexTextField(const QString &label, const QString &objectName, const QString &description = {});
-// The field's number; none when it is empty or too large.
-std::optional<int> indexValue(const CustomTextField *field);
+// The row of a whole-number index bound to `bind`: digits only, required, and refused with a message
+// when the number does not fit (instead of being read as 0). The field is kept in `keep`, which its
+// check reads.
+FieldRow indexRow(const QString &label, const QString &objectName, CustomTextField **keep, FieldBinding bind,
+                  const QString &description = {});
 
 // The frame of the master data editors: "<noun> anlegen" with the delete action, a save button across
 // the form.

@@ -11,6 +11,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
@@ -76,14 +77,15 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
 
 void AddPartScreen::buildDeliverySection(QVBoxLayout *layout)
 {
-    const QList<CustomTextField *> fields = addFields(
-        layout,
-        {{.label = QStringLiteral("Lieferant"), .objectName = QStringLiteral("supplierField"), .required = true},
-         {.label = QStringLiteral("Lieferscheinnummer"),
-          .objectName = QStringLiteral("deliveryNoteNumberField"),
-          .required = true}});
-    m_supplier = fields.at(0);
-    m_number = fields.at(1);
+    addFields({{.label = QStringLiteral("Lieferant"),
+                .objectName = QStringLiteral("supplierField"),
+                .required = true,
+                .bind = m_delivery.bind(&AddDelivery::supplier)},
+               {.label = QStringLiteral("Lieferscheinnummer"),
+                .objectName = QStringLiteral("deliveryNoteNumberField"),
+                .required = true,
+                .bind = m_delivery.bind(&AddDelivery::deliveryNoteNumber)}},
+              layout);
     layout->addSpacing(15);
 
     auto *dates = new QHBoxLayout();
@@ -277,9 +279,9 @@ QCoro::Task<void> AddPartScreen::pickPdf()
 
 void AddPartScreen::save()
 {
-    if (m_supplier && !validateForm(m_form))
-        return;
-    m_bloc.add(AddDelivery{m_supplier ? m_supplier->text() : QString(), m_number ? m_number->text() : QString()});
+    // Without the delivery section the delivery has no supplier and no note.
+    if (const std::optional<AddDelivery> delivery = m_delivery.read())
+        m_bloc.add(*delivery);
 }
 
 } // namespace parts

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include "components/editor_page.h"
+#include "components/field_table.h"
+#include "features/parts/blocs/add_part_bloc.h"
 #include "shop_repository/models/tax.h"
 
 class CustomTextField;
@@ -55,8 +57,8 @@ private:
     std::shared_ptr<DateTimePickers> m_pickers;
     QList<Tax> m_taxes;
     QWidget *m_form = nullptr;
-    CustomTextField *m_supplier = nullptr;
-    CustomTextField *m_number = nullptr;
+    // The delivery the page takes in; stays empty without the delivery section.
+    RecordDraft<AddDelivery> m_delivery{fieldTable()};
     QLabel *m_orderedLabel = nullptr;
     QLabel *m_deliveredLabel = nullptr;
     QLabel *m_pdfChosen = nullptr;

@@ -130,14 +130,14 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
                                         "schneller helfen können.")},
          {.label = QStringLiteral("E-Mail-Adresse"),
           .objectName = QStringLiteral("emailField"),
-          .keyboard = CustomKeyboardType::email,
+          .keyboardType = CustomKeyboardType::email,
           .required = true,
           .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn "
                                         "wir Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
                                         "haben0.")},
          {.label = QStringLiteral("Beschreibung"),
           .objectName = QStringLiteral("descriptionField"),
-          .keyboard = CustomKeyboardType::multiline,
+          .keyboardType = CustomKeyboardType::multiline,
           .required = true,
           .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
                                         "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "

@@ -14,6 +14,7 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
@@ -64,17 +65,7 @@ EditContractDialog::EditContractDialog(AddWorkerBloc &bloc, std::shared_ptr<Dial
     buildFields(layout);
     buildButtons(layout);
 
-    if (m_contract) {
-        m_hours->setText(QString::number(m_contract->hoursPerWeek));
-        m_wage->setText(wageText(m_contract->paymentPerHour));
-        m_vacation->setText(QString::number(m_contract->vacationDaysPerYear));
-        m_pause->setText(m_contract->maxPausePerDayMinutes ? QString::number(*m_contract->maxPausePerDayMinutes)
-                                                           : QString());
-        m_notes->setText(m_contract->notes.value_or(QString()));
-        m_overtime->setChecked(m_contract->allowOvertime);
-    } else {
-        m_overtime->setChecked(true);
-    }
+    m_overtime->setChecked(m_contract ? m_contract->allowOvertime : true);
     refreshDates();
 }
 
@@ -125,44 +116,63 @@ void EditContractDialog::buildDates(QVBoxLayout *layout)
 void EditContractDialog::buildFields(QVBoxLayout *layout)
 {
     const QString wholeNumber = QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-    m_hours = makeField({.label = QStringLiteral("Wochenstunden"),
-                         .objectName = QStringLiteral("hoursField"),
-                         .keyboard = CustomKeyboardType::integer,
-                         .required = true});
-    layout->addWidget(m_hours);
+    // A number too long to read is refused with the others' message rather than saved as 0 hours.
+    m_table->add(layout, {{.label = QStringLiteral("Wochenstunden"),
+                           .objectName = QStringLiteral("hoursField"),
+                           .keep = &m_hours,
+                           .keyboardType = CustomKeyboardType::integer,
+                           .required = true,
+                           .validator = [this, wholeNumber]() -> std::optional<QString> {
+                               if (!editContractIsWhole(m_hours->text()))
+                                   return wholeNumber;
+                               return std::nullopt;
+                           },
+                           .bind = m_draft.bind(&WorkContract::hoursPerWeek)}});
     m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
     m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
     layout->addWidget(m_overtime);
-    const QList<CustomTextField *> fields =
-        addFields(layout, {{.label = QStringLiteral("Stundenlohn (€)"),
-                            .objectName = QStringLiteral("wageField"),
-                            .keyboard = CustomKeyboardType::decimal,
-                            .required = true},
-                           {.label = QStringLiteral("Urlaubstage pro Jahr"),
-                            .objectName = QStringLiteral("vacationField"),
-                            .keyboard = CustomKeyboardType::integer,
-                            .required = true,
-                            .validator = [this, wholeNumber]() -> std::optional<QString> {
-                                if (!editContractIsWhole(m_vacation->text()))
-                                    return wholeNumber;
-                                return std::nullopt;
-                            }},
-                           {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
-                            .objectName = QStringLiteral("pauseField"),
-                            .keyboard = CustomKeyboardType::integer,
-                            .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu verwenden."),
-                            .validator = [this, wholeNumber]() -> std::optional<QString> {
-                                if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
-                                    return wholeNumber;
-                                return std::nullopt;
-                            }},
-                           {.label = QStringLiteral("Notizen"),
-                            .objectName = QStringLiteral("notesField"),
-                            .keyboard = CustomKeyboardType::multiline}});
-    m_wage = fields.at(0);
-    m_vacation = fields.at(1);
-    m_pause = fields.at(2);
-    m_notes = fields.at(3);
+    // Empty notes and an empty pause limit are none; the notes are kept without surrounding blanks.
+    m_table->add(layout,
+                 {{.label = QStringLiteral("Stundenlohn (€)"),
+                   .objectName = QStringLiteral("wageField"),
+                   .keyboardType = CustomKeyboardType::decimal,
+                   .required = true,
+                   .bind = m_draft.bind([](const WorkContract &contract) { return wageText(contract.paymentPerHour); },
+                                        [](WorkContract &contract, const QString &text) {
+                                            contract.paymentPerHour =
+                                                QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                                        })},
+                  {.label = QStringLiteral("Urlaubstage pro Jahr"),
+                   .objectName = QStringLiteral("vacationField"),
+                   .keep = &m_vacation,
+                   .keyboardType = CustomKeyboardType::integer,
+                   .required = true,
+                   .validator = [this, wholeNumber]() -> std::optional<QString> {
+                       if (!editContractIsWhole(m_vacation->text()))
+                           return wholeNumber;
+                       return std::nullopt;
+                   },
+                   .bind = m_draft.bind(&WorkContract::vacationDaysPerYear)},
+                  {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
+                   .objectName = QStringLiteral("pauseField"),
+                   .keep = &m_pause,
+                   .keyboardType = CustomKeyboardType::integer,
+                   .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu verwenden."),
+                   .validator = [this, wholeNumber]() -> std::optional<QString> {
+                       if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
+                           return wholeNumber;
+                       return std::nullopt;
+                   },
+                   .bind = m_draft.bind(&WorkContract::maxPausePerDayMinutes)},
+                  {.label = QStringLiteral("Notizen"),
+                   .objectName = QStringLiteral("notesField"),
+                   .keyboardType = CustomKeyboardType::multiline,
+                   .bind = m_draft.bind([](const WorkContract &contract) { return contract.notes.value_or(QString()); },
+                                        [](WorkContract &contract, const QString &text) {
+                                            const QString notes = text.trimmed();
+                                            contract.notes =
+                                                notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+                                        })}});
     auto *info = new QHBoxLayout();
     auto *infoIcon = new QLabel();
     infoIcon->setPixmap(kitPixmap(IconKind::info, themeColors().primary, 18));
@@ -236,38 +246,22 @@ QCoro::Task<void> EditContractDialog::pickDay(bool end)
 
 QCoro::Task<void> EditContractDialog::save()
 {
-    std::optional<QString> problem;
-    for (CustomTextField *field : {m_hours, m_wage, m_vacation, m_pause}) {
-        if (const auto message = field->validate(); message && !problem)
-            problem = message;
-    }
+    const std::optional<WorkContract> typed = m_draft.read();
+    bool valid = typed.has_value();
     // A contract cannot end before it begins; the backend would count negative days.
     if (m_end && m_end->date() < m_start.date()) {
         m_dateError->setText(QStringLiteral("Das Ende darf nicht vor dem Beginn liegen."));
         m_dateError->show();
-        problem = m_dateError->text();
+        valid = false;
     }
-    if (problem)
+    if (!valid)
         co_return;
-    bool ok = false;
-    const int hours = m_hours->text().trimmed().toInt(&ok);
-    if (!ok) {
-        m_hours->validate();
-        co_return;
-    }
-    WorkContract contract;
+    WorkContract contract = *typed;
     contract.workContractId = m_contract ? m_contract->workContractId : QString();
     contract.userEmail = m_email;
     contract.startDate = m_start;
     contract.endDate = m_end;
     contract.allowOvertime = m_overtime->isChecked();
-    contract.hoursPerWeek = hours;
-    contract.paymentPerHour = QString(m_wage->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    contract.vacationDaysPerYear = m_vacation->text().trimmed().toInt();
-    const QString pause = m_pause->text().trimmed();
-    contract.maxPausePerDayMinutes = pause.isEmpty() ? std::nullopt : std::optional<int>(pause.toInt());
-    const QString notes = m_notes->text().trimmed();
-    contract.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
 
     if (m_contract &&
         (m_contract->hoursPerWeek != contract.hoursPerWeek || m_contract->paymentPerHour != contract.paymentPerHour ||

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "user_repository/models/work_contract.h"
 
 class CustomTextField;
@@ -61,11 +62,11 @@ private:
     QLabel *m_dateError = nullptr;
     QToolButton *m_clearEnd = nullptr;
     QCheckBox *m_overtime = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    RecordDraft<WorkContract> m_draft{m_table, m_contract};
     CustomTextField *m_hours = nullptr;
-    CustomTextField *m_wage = nullptr;
     CustomTextField *m_vacation = nullptr;
     CustomTextField *m_pause = nullptr;
-    CustomTextField *m_notes = nullptr;
 };
 
 // Opens the dialog; true when it closed after a save.

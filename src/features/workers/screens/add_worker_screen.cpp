@@ -18,6 +18,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
@@ -182,31 +183,39 @@ void AddWorkerScreen::buildPictureRow()
 void AddWorkerScreen::buildFields()
 {
     const bool stored = m_bloc.state().user.has_value();
-    const QList<CustomTextField *> fields = addFields(
-        form(),
-        {{.label = QStringLiteral("Vorname"), .objectName = QStringLiteral("firstNameField"), .required = true},
-         {.label = QStringLiteral("Nachname"), .objectName = QStringLiteral("lastNameField"), .required = true},
+    // The password is typed for a save only, never shown from the worker.
+    addFields(
+        {{.label = QStringLiteral("Vorname"),
+          .objectName = QStringLiteral("firstNameField"),
+          .required = true,
+          .bind = m_draft.bind(&User::firstName)},
+         {.label = QStringLiteral("Nachname"),
+          .objectName = QStringLiteral("lastNameField"),
+          .required = true,
+          .bind = m_draft.bind(&User::lastName)},
          {.label = QStringLiteral("E-Mail-Adresse"),
           .objectName = QStringLiteral("emailField"),
-          .keyboard = CustomKeyboardType::email,
-          .required = true},
+          .keyboardType = CustomKeyboardType::email,
+          .required = true,
+          .bind = m_draft.bind([](const User &user) { return user.email; },
+                               [](User &user, const QString &text) { user.email = text.trimmed(); })},
          {.label = QStringLiteral("Passwort"),
           .objectName = QStringLiteral("passwordField"),
-          .keyboard = CustomKeyboardType::password,
+          .keep = &m_password,
+          .keyboardType = CustomKeyboardType::password,
           .required = !stored,
+          .obscureText = true,
+          .revealToggle = true,
           .description = stored ? QStringLiteral("Geben Sie ein Passwort für einen bestehenden Mitarbeiter an, wird "
                                                  "dieses geändert")
-                                : QString(),
-          .secret = true},
-         {.label = QStringLiteral("Filiale"),
-          .objectName = QStringLiteral("branchField"),
-          .required = true,
-          .suggestions = branchSuggestions(m_bloc.branchRepository())}});
-    m_firstName = fields.at(0);
-    m_lastName = fields.at(1);
-    m_email = fields.at(2);
-    m_password = fields.at(3);
-    m_branch = fields.at(4);
+                                : QString()}});
+    // Checked on its own: only a shop with branches must choose one. The chosen branch lives in the
+    // holder.
+    m_branch = makeField({.label = QStringLiteral("Filiale"),
+                          .objectName = QStringLiteral("branchField"),
+                          .required = true,
+                          .suggestions = branchSuggestions(m_bloc.branchRepository())});
+    form()->addWidget(m_branch);
     connect(m_branch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item)
             return;
@@ -261,9 +270,7 @@ void AddWorkerScreen::fillForm(bool firstDraw)
     const AddWorkerState &state = m_bloc.state();
     if ((!firstDraw && state.status != AddWorkerStatus::initial) || !state.user)
         return;
-    m_firstName->setText(state.user->firstName);
-    m_lastName->setText(state.user->lastName);
-    m_email->setText(state.user->email);
+    m_draft.load(*state.user);
     m_branch->setText(addWorkerBranchText(state.branch));
     if (state.branch)
         m_branch->setSelectedValue(SuggestionItem{addWorkerBranchText(state.branch), state.branch->branchNumber});
@@ -423,26 +430,19 @@ void AddWorkerScreen::addPinSection(QVBoxLayout *column, const AddWorkerState &s
 
 void AddWorkerScreen::save()
 {
-    std::optional<QString> problem;
-    for (CustomTextField *field : {m_firstName, m_lastName, m_email, m_password}) {
-        if (const auto message = field->validate(); message && !problem)
-            problem = message;
-    }
+    std::optional<User> typed = m_draft.read();
+    bool valid = typed.has_value();
     if (m_hasBranches && !m_bloc.state().branch) {
-        if (const auto message = m_branch->validate(); message && !problem)
-            problem = message;
-        if (!problem)
-            problem = QStringLiteral("Es muss ein Filiale ausgewählt werden");
+        m_branch->validate();
+        valid = false;
     }
-    if (problem)
+    if (!valid)
         return;
     const AddWorkerState &state = m_bloc.state();
-    User worker;
-    worker.email = m_email->text().trimmed();
-    worker.firstName = m_firstName->text();
-    worker.lastName = m_lastName->text();
-    if (state.user && !state.removedImage)
-        worker.profilePicture = state.user->profilePicture;
+    User worker = *typed;
+    // The branch, the picture and the rights are the holder's choices, never the stored worker's.
+    worker.branchNumber.reset();
+    worker.profilePicture = state.user && !state.removedImage ? state.user->profilePicture : std::nullopt;
     worker.admin = state.admin;
     if (state.user)
         m_bloc.add(EditUser{worker, m_password->text(), m_services.signedInAdmin()});
@@ -465,7 +465,8 @@ QCoro::Task<void> AddWorkerScreen::setPin()
 {
     QPointer<AddWorkerScreen> self(this);
     std::shared_ptr<DialogService> dialogs = m_services.dialogs;
-    const QString name = m_firstName->text() + QLatin1Char(' ') + m_lastName->text();
+    const User typed = m_draft.typed();
+    const QString name = typed.firstName + QLatin1Char(' ') + typed.lastName;
     const std::optional<QString> pin = co_await showTerminalPinDialog(this, *dialogs, name);
     if (!self || !pin)
         co_return;
@@ -478,7 +479,7 @@ QCoro::Task<void> AddWorkerScreen::removePin()
     std::shared_ptr<DialogService> dialogs = m_services.dialogs;
     DeleteDialogRequest request{.noun = QStringLiteral("Stempel-PIN"),
                                 .article = QStringLiteral("Der"),
-                                .customMessage = m_firstName->text() +
+                                .customMessage = m_draft.typed().firstName +
                                                  QStringLiteral(" kann sich danach nicht mehr am Stempel-Terminal ein- "
                                                                 "und ausstempeln, bis ein neuer PIN festgelegt wird."),
                                 .deleteReplacement = QStringLiteral("entfernen"),

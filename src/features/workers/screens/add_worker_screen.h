@@ -5,7 +5,9 @@
 
 #include "branch_repository/models/branch.h"
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "features/workers/screens/workers_services.h"
+#include "user_repository/models/user.h"
 
 class CustomTextField;
 class QToolButton;
@@ -56,9 +58,7 @@ private:
     WorkersServices m_services;
     QToolButton *m_delete = nullptr;
     QToolButton *m_picture = nullptr;
-    CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_email = nullptr;
+    RecordDraft<User> m_draft{fieldTable()};
     CustomTextField *m_password = nullptr;
     CustomTextField *m_branch = nullptr;
     QVBoxLayout *m_sections = nullptr;

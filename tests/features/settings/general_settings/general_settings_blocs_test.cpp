@@ -70,17 +70,19 @@ private Q_SLOTS:
         ShopDataBloc bloc(f().repository, opened, [newest] { return std::optional<Shop>(newest); });
         bloc.add(ShopDataEvent::ChangeVatFree{true});
         bloc.add(ShopDataEvent::ChangePrimary{0xFF112233});
-        const ShopDataTexts texts{.name = QStringLiteral("Handy Klinik Nord"),
-                                  .street = QStringLiteral("Torstraße 1"),
-                                  .plz = QStringLiteral("10119"),
-                                  .city = QStringLiteral("Berlin"),
-                                  .telephoneNumber = QStringLiteral("030 1"),
-                                  .email = QStringLiteral("nord@example.de"),
-                                  .url = QString(),
-                                  .vatNumber = QString(),
-                                  .jobCount = QString()};
+        // The page's typed values: an empty job count is no number.
+        Shop typed = opened.copyWith({.name = QStringLiteral("Handy Klinik Nord"),
+                                      .street = QStringLiteral("Torstraße 1"),
+                                      .plz = QStringLiteral("10119"),
+                                      .city = QStringLiteral("Berlin"),
+                                      .telephoneNumber = QStringLiteral("030 1"),
+                                      .email = QStringLiteral("nord@example.de"),
+                                      .url = QString(),
+                                      .vatNumber = QString()});
+        QVERIFY(typed.shopDetails);
+        typed.shopDetails->jobOffset = 0;
         StateRecorder<ShopDataBloc> states(bloc);
-        bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(bloc.state(), bloc.newestShop(), texts)});
+        bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(bloc.state(), bloc.newestShop(), typed)});
         blocsTestWaitFor(bloc, ShopDataStatus::saved);
 
         const Json body = f().lastSave();
@@ -162,8 +164,10 @@ private Q_SLOTS:
         QCOMPARE(blocsTestDump(f().lastSave()["shop_details"]), QStringLiteral("null"));
 
         ShopDataBloc data(f().repository, shop);
-        const Shop built =
-            buildShopDataShop(data.state(), shop, ShopDataTexts{{}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("12")});
+        Shop typed = shop;
+        typed.shopDetails = ShopDetails{};
+        typed.shopDetails->jobOffset = 12;
+        const Shop built = buildShopDataShop(data.state(), shop, typed);
         QVERIFY(!built.shopDetails);
     }
 

@@ -10,25 +10,23 @@ bool isValidShopName(const QString &name)
     return allowed.match(name).hasMatch();
 }
 
-Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const ShopDataTexts &texts)
+Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Shop &typed)
 {
-    bool readable = false;
-    const int jobOffset = texts.jobCount.toInt(&readable);
     std::optional<ShopDetails> details = newest.shopDetails;
     // Without details when the page opened, the page showed no job count: the newest details stay.
     if (details && state.shop.shopDetails)
-        details = details->copyWith({.jobOffset = readable ? jobOffset : 0});
-    Shop shop = newest.copyWith({.name = texts.name,
-                                 .street = texts.street,
-                                 .plz = texts.plz,
-                                 .city = texts.city,
-                                 .telephoneNumber = texts.telephoneNumber,
-                                 .email = texts.email,
-                                 .url = texts.url,
+        details = details->copyWith({.jobOffset = typed.shopDetails ? typed.shopDetails->jobOffset : 0});
+    Shop shop = newest.copyWith({.name = typed.name,
+                                 .street = typed.street,
+                                 .plz = typed.plz,
+                                 .city = typed.city,
+                                 .telephoneNumber = typed.telephoneNumber,
+                                 .email = typed.email,
+                                 .url = typed.url,
                                  .primaryColor = state.primary,
                                  .secondaryColor = state.secondary,
                                  .vatFree = state.vatFree,
-                                 .vatNumber = texts.vatNumber});
+                                 .vatNumber = typed.vatNumber});
     shop.shopDetails = details;
     return shop;
 }

@@ -37,22 +37,10 @@ struct EditShopData {
 };
 } // namespace ShopDataEvent
 
-// The page's typed texts, as the shop data page hands them to `buildShopDataShop`.
-struct ShopDataTexts {
-    QString name;
-    QString street;
-    QString plz;
-    QString city;
-    QString telephoneNumber;
-    QString email;
-    QString url;
-    QString vatNumber;
-    QString jobCount;
-};
-
-// The record the shop data page saves: `newest` with the page's texts, colours and flag. The job count
-// goes into its details; a shop without details stays without them.
-Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const ShopDataTexts &texts);
+// The record the shop data page saves: `newest` with the page's typed values (`typed`: the shop the page
+// opened with, as the user edited its texts), colours and flag. The job count goes into its details; a
+// shop without details stays without them.
+Shop buildShopDataShop(const ShopDataState &state, const Shop &newest, const Shop &typed);
 
 // The shop name rule: letters (German ones included), digits, blank, "-", "_", "@" and "'".
 bool isValidShopName(const QString &name);

@@ -14,15 +14,10 @@ std::optional<int> parseSmtpPort(const QString &text)
     return int(port);
 }
 
-Shop buildSmtpShop(const Shop &current, const SMTPState &state, const SmtpTexts &texts)
+Shop buildSmtpShop(const Shop &current, const SMTPState &state, const ShopSmtp &typed)
 {
-    ShopSmtp smtp;
+    ShopSmtp smtp = typed;
     smtp.shopNumber = current.shopNumber;
-    smtp.host = texts.host;
-    smtp.port = parseSmtpPort(texts.port).value_or(0);
-    smtp.username = texts.username;
-    smtp.senderEmail = texts.senderEmail;
-    smtp.password = texts.password;
     smtp.ssl = state.ssl;
     return current.copyWith({.shopSmtp = std::make_optional(std::optional<ShopSmtp>(smtp))});
 }

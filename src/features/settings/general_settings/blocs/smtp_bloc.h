@@ -44,21 +44,12 @@ struct EditSMTP {
 inline const QString smtpTestFailedText =
     QStringLiteral("Beim Senden der E-Mail ist ein Fehler aufgetreten. Überprüfen Sie die Daten.");
 
-// The typed values of the page.
-struct SmtpTexts {
-    QString username;
-    QString senderEmail;
-    QString password;
-    QString host;
-    QString port;
-};
-
 // A port the record can hold and a server can listen on: 1 to 65535; none otherwise.
 std::optional<int> parseSmtpPort(const QString &text);
 
-// The record to save: `current` (StoreBloc's shop at this moment) with a new mail server built from
-// the texts as typed and the switch.
-Shop buildSmtpShop(const Shop &current, const SMTPState &state, const SmtpTexts &texts);
+// The record to save: `current` (StoreBloc's shop at this moment) with the mail server as typed
+// (`typed`) and the switch.
+Shop buildSmtpShop(const Shop &current, const SMTPState &state, const ShopSmtp &typed);
 
 // Sends the test mail: sender name, recipient, server. Fails with an exception.
 using SmtpTestSender = std::function<QCoro::Task<void>(QString, QString, ShopSmtp)>;

@@ -11,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "components/style.h"
 #include "features/settings/general_settings/blocs/extra_field_bloc.h"
@@ -90,7 +91,7 @@ EditExtraFieldDialog::EditExtraFieldDialog(ExtraFieldBloc &bloc, std::optional<E
     layout->addWidget(intro);
 
     buildChoices(layout, shown, isNew);
-    buildFields(layout, shown);
+    buildFields(layout);
     buildCheckRows(layout, shown);
     connect(m_export, &QCheckBox::toggled, this, [this](bool on) { m_exportField = on; });
     connect(m_print, &QCheckBox::toggled, this, [this](bool on) { m_printField = on; });
@@ -143,25 +144,30 @@ void EditExtraFieldDialog::buildChoices(QVBoxLayout *layout, const ExtraField &s
     layout->addWidget(m_category);
 }
 
-void EditExtraFieldDialog::buildFields(QVBoxLayout *layout, const ExtraField &shown)
+void EditExtraFieldDialog::buildFields(QVBoxLayout *layout)
 {
-    addFields(layout,
-              {{.label = QStringLiteral("Bezeichnung"),
-                .objectName = QStringLiteral("fieldNameField"),
-                .keep = &m_name,
-                .description = QStringLiteral(
-                    "Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen.")},
-               {.label = QStringLiteral("Beschreibung"),
-                .objectName = QStringLiteral("fieldDescriptionField"),
-                .keep = &m_description,
-                .keyboard = CustomKeyboardType::multiline},
-               {.label = QStringLiteral("Optionen (optional)"),
-                .objectName = QStringLiteral("fieldOptionsField"),
-                .keep = &m_options,
-                .description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas.")}});
-    m_name->setText(shown.fieldName);
-    m_description->setText(shown.description.value_or(QString()));
-    m_options->setText(shown.options.value_or(QStringList()).join(QStringLiteral(", ")));
+    m_table->add(
+        layout,
+        {{.label = QStringLiteral("Bezeichnung"),
+          .objectName = QStringLiteral("fieldNameField"),
+          .keep = &m_name,
+          .description =
+              QStringLiteral("Wird die Bezeichnung des Feldes geändert, kann es vorkommen, dass Daten verloren gehen."),
+          .bind = m_draft.bind(&ExtraField::fieldName)},
+         {.label = QStringLiteral("Beschreibung"),
+          .objectName = QStringLiteral("fieldDescriptionField"),
+          .keyboardType = CustomKeyboardType::multiline,
+          .bind = m_draft.bind(&ExtraField::description)},
+         // Only a select field keeps its choices.
+         {.label = QStringLiteral("Optionen (optional)"),
+          .objectName = QStringLiteral("fieldOptionsField"),
+          .keep = &m_options,
+          .description = QStringLiteral("Geben Sie die Optionen für das Feld an, getrennt durch Kommas."),
+          .bind = m_draft.bind(
+              [](const ExtraField &field) { return field.options.value_or(QStringList()).join(QStringLiteral(", ")); },
+              [this](ExtraField &field, const QString &text) {
+                  field.options = extraFieldOptions(category(), text);
+              })}});
 }
 
 void EditExtraFieldDialog::buildCheckRows(QVBoxLayout *layout, const ExtraField &shown)
@@ -203,17 +209,17 @@ void EditExtraFieldDialog::updateVisibility()
 
 void EditExtraFieldDialog::save()
 {
-    const QString description = m_description->text();
-    const ExtraField field{.extraFieldId = m_edited ? m_edited->extraFieldId : QString(),
-                           .shopNumber = m_bloc.state().shop.shopNumber,
-                           .domain = domain(),
-                           .fieldName = m_name->text(),
-                           .description = description.isEmpty() ? std::nullopt : std::optional<QString>(description),
-                           .category = category(),
-                           .required = m_required->isChecked(),
-                           .options = extraFieldOptions(category(), m_options->text()),
-                           .printField = m_printField,
-                           .exportField = m_exportField};
+    std::optional<ExtraField> typed = m_draft.read();
+    if (!typed)
+        return;
+    ExtraField field = *typed;
+    field.extraFieldId = m_edited ? m_edited->extraFieldId : QString();
+    field.shopNumber = m_bloc.state().shop.shopNumber;
+    field.domain = domain();
+    field.category = category();
+    field.required = m_required->isChecked();
+    field.printField = m_printField;
+    field.exportField = m_exportField;
     const int index = m_bloc.add(ExtraFieldEvent::EditExtraField{field, m_edited});
     if (index < 0)
         return;

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "shop_repository/models/extra_field.h"
 
 class CustomTextField;
@@ -34,7 +35,7 @@ Q_SIGNALS:
 
 private:
     void buildChoices(QVBoxLayout *layout, const ExtraField &shown, bool isNew);
-    void buildFields(QVBoxLayout *layout, const ExtraField &shown);
+    void buildFields(QVBoxLayout *layout);
     void buildCheckRows(QVBoxLayout *layout, const ExtraField &shown);
     void onState();
     void updateVisibility();
@@ -48,8 +49,9 @@ private:
     bool m_exportField = false;
     QComboBox *m_domain = nullptr;
     QComboBox *m_category = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    RecordDraft<ExtraField> m_draft{m_table, m_edited};
     CustomTextField *m_name = nullptr;
-    CustomTextField *m_description = nullptr;
     CustomTextField *m_options = nullptr;
     QCheckBox *m_required = nullptr;
     QCheckBox *m_print = nullptr;

@@ -188,7 +188,7 @@ void GeneralSettingsCalendarScreen::rebuild()
     QList<bool> placed(state.availableTimeslots.size(), false);
     for (const Branch &branch : state.branches) {
         box->addSpacing(15);
-        box->addWidget(settingsHeading(branch.name));
+        box->addWidget(formHeading(branch.name, 1.1));
         box->addWidget(formExplanation(
             QStringLiteral("Zeiträume, die für die Filiale ") + branch.name +
             QStringLiteral(" online gebucht werden können.\n(Neu angelegte Zeiträume werden unter Umständen erst nach "
@@ -204,7 +204,7 @@ void GeneralSettingsCalendarScreen::rebuild()
     // removed instead of failing every save unseen.
     if (placed.contains(false)) {
         box->addSpacing(15);
-        box->addWidget(settingsHeading(QStringLiteral("Ohne gültige Filiale")));
+        box->addWidget(formHeading(QStringLiteral("Ohne gültige Filiale"), 1.1));
         for (int i = 0; i < state.availableTimeslots.size(); ++i)
             if (!placed[i])
                 box->addWidget(rowCard(i));

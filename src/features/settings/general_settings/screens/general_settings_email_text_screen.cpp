@@ -31,40 +31,37 @@ private:
 GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("E-Mail Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), emailSettingsOf(bloc.state().shop))
 {
     setObjectName(QStringLiteral("generalSettingsEmailTextScreen"));
-    const ShopEmailSettings settings = emailSettingsOf(m_bloc.state().shop);
-    addFields(form(),
-              {{.label = QStringLiteral("BCC E-Mail"),
+    const ShopEmailSettings &settings = m_draft.record();
+    addFields({{.label = QStringLiteral("BCC E-Mail"),
                 .objectName = QStringLiteral("bccEmailField"),
-                .keep = &m_bcc,
-                .keyboard = CustomKeyboardType::email,
+                .keyboardType = CustomKeyboardType::email,
                 .description = QStringLiteral(
                     "Alle ausgehenden E-Mails werden an die hier angegebene E-Mail-Adresse als Blindkopie "
                     "weitergeleitet.\nDies ist hilfreich, wenn Sie bspw. Rechnungen unabhängig von Morvantis "
                     "revisionssicher speichern möchten.\nUnter Umständen kann ein Neustart von Morvantis "
                     "erforderlich sein, damit die Änderung wirksam wird."),
-                .maxLength = 100},
+                .maxLength = 100,
+                .bind = m_draft.bindAlways(&ShopEmailSettings::bccEmail)},
                {.label = QStringLiteral("Antwort-an E-Mail (Reply-To)"),
                 .objectName = QStringLiteral("replyToEmailField"),
-                .keep = &m_replyTo,
-                .keyboard = CustomKeyboardType::email,
+                .keyboardType = CustomKeyboardType::email,
                 .description = QStringLiteral(
                     "Wenn Kunden auf eine E-Mail von Morvantis antworten, wird die Antwort an die hier angegebene "
                     "E-Mail-Adresse gesendet.\nLassen Sie das Feld leer, wenn keine abweichende Antwortadresse "
                     "verwendet werden soll."),
-                .maxLength = 100},
+                .maxLength = 100,
+                .bind = m_draft.bindAlways(&ShopEmailSettings::replyToEmail)},
                {.label = QStringLiteral("E-Mail Signatur"),
                 .objectName = QStringLiteral("signatureField"),
-                .keep = &m_signature,
-                .keyboard = CustomKeyboardType::multiline,
+                .keyboardType = CustomKeyboardType::multiline,
                 .required = true,
                 .description = QStringLiteral(
                     "Die E-Mail Signatur wird entweder automatisch in die E-Mail templates oder bei erweiterten "
-                    "E-Mails in den {signatur} Platzhalter eingefügt.")}});
-    m_bcc->setText(settings.bccEmail.value_or(QString()));
-    m_replyTo->setText(settings.replyToEmail.value_or(QString()));
-    m_signature->setText(settings.emailSignature.value_or(QString()));
+                    "E-Mails in den {signatur} Platzhalter eingefügt."),
+                .bind = m_draft.bindAlways(&ShopEmailSettings::emailSignature)}});
 
     struct Section {
         EmailCategory category;
@@ -132,7 +129,8 @@ void GeneralSettingsEmailTextScreen::onState()
 
 void GeneralSettingsEmailTextScreen::save()
 {
-    if (!validateForm(formWidget()))
+    const std::optional<ShopEmailSettings> typed = m_draft.read();
+    if (!typed)
         return;
     // Categories without a section keep the texts they were loaded with.
     QList<EmailTemplate> templates = generateEmailTemplates(m_bloc.state().shop);
@@ -140,9 +138,9 @@ void GeneralSettingsEmailTextScreen::save()
         templates[it.key()].subject = it.value()->subjectText();
         templates[it.key()].content = it.value()->extendedBodyText();
     }
-    const EmailTexts texts{.bccEmail = m_bcc->text(),
-                           .replyToEmail = m_replyTo->text(),
-                           .emailSignature = m_signature->text(),
+    const EmailTexts texts{.bccEmail = *typed->bccEmail,
+                           .replyToEmail = *typed->replyToEmail,
+                           .emailSignature = *typed->emailSignature,
                            .jobEmail = m_sections.value(1)->plainText(),
                            .kvaEmail = m_sections.value(2)->plainText(),
                            .invoiceEmail = m_sections.value(3)->plainText()};

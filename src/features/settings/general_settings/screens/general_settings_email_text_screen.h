@@ -2,7 +2,9 @@
 
 #include <QMap>
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop_email_settings.h"
 
 class CustomTextField;
 class EmailTemplateComponent;
@@ -25,9 +27,7 @@ private:
     void onState();
 
     EmailTextBloc &m_bloc;
-    CustomTextField *m_bcc = nullptr;
-    CustomTextField *m_replyTo = nullptr;
-    CustomTextField *m_signature = nullptr;
+    RecordDraft<ShopEmailSettings> m_draft;
     QMap<int, EmailTemplateComponent *> m_sections;
 };
 

@@ -66,7 +66,7 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsExtraFieldScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Eigene Felder:")));
+    form()->addWidget(formHeading(QStringLiteral("Eigene Felder:"), 1.1));
     form()->addWidget(formExplanation(QStringLiteral(
         "Legen Sie hier eigene Felder an, die für jeden Auftrag ausgefüllt werden können (nicht im Quick Mode).")));
     m_cards = new QWidget();

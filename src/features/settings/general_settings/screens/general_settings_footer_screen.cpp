@@ -24,7 +24,7 @@ GeneralSettingsFooterScreen::GeneralSettingsFooterScreen(FooterBloc &bloc, std::
     , m_mobileMode(mobileMode)
 {
     setObjectName(QStringLiteral("generalSettingsFooterScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Adaptive Fußzeile:")));
+    form()->addWidget(formHeading(QStringLiteral("Adaptive Fußzeile:"), 1.1));
     form()->addWidget(formExplanation(
         QStringLiteral("Die adaptive Fußzeile bietet die Möglichkeit, abhängig von Geräten oder Fehlern bestimmte "
                        "Texte in der Fußzeile des Auftrags / des Kostenvoranschlags anzuzeigen.\nBeispiel: Bei Geräten "

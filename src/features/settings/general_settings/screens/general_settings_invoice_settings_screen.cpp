@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/invoice_settings_bloc.h"
 
@@ -11,20 +12,18 @@ namespace settings {
 GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(InvoiceSettingsBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Rechnungs-Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().shop)
 {
     setObjectName(QStringLiteral("generalSettingsInvoiceSettingsScreen"));
-    addFields(form(),
-              {{.label = QStringLiteral("Rechnungshinweis"),
+    addFields({{.label = QStringLiteral("Rechnungshinweis"),
                 .objectName = QStringLiteral("invoiceTextField"),
-                .keep = &m_text,
-                .keyboard = CustomKeyboardType::multiline,
+                .keyboardType = CustomKeyboardType::multiline,
                 .required = true,
                 .description = QStringLiteral(
                     "Hier können Sie den Text bearbeiten, der unten auf Rechnungen abgebildet wird.\nVerfügbare "
                     "Platzhalter: {rechnungsnummer}, {anrede}, {vorname}, {nachname}"),
-                .maxLength = 1000}});
-    // Filled once: the page has no change events, so the field keeps the typed text from here on.
-    m_text->setText(m_bloc.state().shop.invoiceText);
+                .maxLength = 1000,
+                .bind = m_draft.bind(&Shop::invoiceText)}});
     finishForm();
 
     followHolder(this, m_bloc, &GeneralSettingsInvoiceSettingsScreen::onState,
@@ -40,10 +39,9 @@ void GeneralSettingsInvoiceSettingsScreen::onState()
 
 void GeneralSettingsInvoiceSettingsScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    m_bloc.add(
-        InvoiceSettingsEvent::EditInvoiceSettings{buildInvoiceSettingsShop(m_bloc.newestShop(), m_text->text())});
+    if (const std::optional<Shop> typed = m_draft.read())
+        m_bloc.add(InvoiceSettingsEvent::EditInvoiceSettings{
+            buildInvoiceSettingsShop(m_bloc.newestShop(), typed->invoiceText)});
 }
 
 } // namespace settings

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop.h"
 
 class CustomTextField;
 
@@ -21,7 +23,9 @@ private:
     void onState();
 
     InvoiceSettingsBloc &m_bloc;
-    CustomTextField *m_text = nullptr;
+    // Filled once from the shop the page opened with: the page has no change events, so the field
+    // keeps the typed text from here on.
+    RecordDraft<Shop> m_draft;
 };
 
 } // namespace settings

@@ -17,17 +17,19 @@ namespace settings {
 GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSettingsBloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Kioskmode-Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().shop.shopDetails)
 {
     setObjectName(QStringLiteral("generalSettingsKioskSettingsScreen"));
     const Shop &shop = m_bloc.state().shop;
 
     // The PIN is a secret: password echo with an explicit reveal.
-    addFields(form(),
-              {{.label = QStringLiteral("Kioskmode PIN"),
+    addFields({{.label = QStringLiteral("Kioskmode PIN"),
                 .objectName = QStringLiteral("kioskPinField"),
                 .keep = &m_pin,
-                .keyboard = CustomKeyboardType::integer,
+                .keyboardType = CustomKeyboardType::integer,
                 .required = shop.shopDetails.has_value(),
+                .obscureText = true,
+                .revealToggle = true,
                 .description = QStringLiteral("Dieser PIN wird benötigt, um den lokalen Kioskmode zu verlassen, um "
                                               "zu verhindern, dass Kunden auf Ihre Daten zugreifen können"),
                 .validator = [this]() -> std::optional<QString> {
@@ -35,7 +37,10 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                         return std::nullopt;
                     return QStringLiteral("Bitte eine PIN aus höchstens neun Ziffern eingeben");
                 },
-                .secret = true},
+                .bind = m_draft.bind([](const ShopDetails &details) { return QString::number(details.kioskPin); },
+                                     [](ShopDetails &details, const QString &text) {
+                                         details.kioskPin = parseKioskPin(text).value_or(0);
+                                     })},
                {.label = QStringLiteral("Kioskmode E-Mail-Adresse"),
                 .objectName = QStringLiteral("kioskEmailField"),
                 .keep = &m_email,
@@ -43,7 +48,8 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                     "Wenn ein neuer Auftrag über den Kioskmode angelegt wird, wird automatisch eine E-Mail "
                     "Benachrichtigung an die angegebene Adresse gesendet. Außerdem werden an diese E-Mail-Adresse "
                     "Benachrichtigungen über Sperrcodeänderungen durch den Kunden gesendet. Ist keine E-Mail-Adresse "
-                    "angegeben, wird auch keine Benachrichtigung versendet.")}});
+                    "angegeben, wird auch keine Benachrichtigung versendet."),
+                .bind = m_draft.bindAlways(&ShopDetails::kioskNotificationEmail)}});
     if (!shop.shopDetails) {
         m_pin->setFieldEnabled(false);
         m_email->setFieldEnabled(false);
@@ -88,9 +94,6 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                  .icon = IconKind::info});
     finishForm();
 
-    // Filled once when the page opens; the switches keep what the user typed.
-    m_pin->setText(shop.shopDetails ? QString::number(shop.shopDetails->kioskPin) : QString());
-    m_email->setText(shop.shopDetails ? shop.shopDetails->kioskNotificationEmail.value_or(QString()) : QString());
     const KioskSettingsState &state = m_bloc.state();
     m_external->setChecked(state.enableExternalKiosk);
     m_prices->setChecked(state.showPrices);
@@ -121,11 +124,11 @@ void GeneralSettingsKioskSettingsScreen::copyLink()
 
 void GeneralSettingsKioskSettingsScreen::save()
 {
-    if (!validateForm(formWidget()))
+    const std::optional<ShopDetails> typed = m_draft.read();
+    if (!typed)
         return;
-    const int pin = parseKioskPin(m_pin->text()).value_or(0);
     m_bloc.add(KioskSettingsEvent::EditKioskSettings{
-        buildKioskSettingsShop(m_bloc.state(), m_bloc.newestShop(), pin, m_email->text())});
+        buildKioskSettingsShop(m_bloc.state(), m_bloc.newestShop(), typed->kioskPin, *typed->kioskNotificationEmail)});
 }
 
 } // namespace settings

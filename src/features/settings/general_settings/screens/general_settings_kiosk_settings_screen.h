@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop_details.h"
 
 class ContainerIconButton;
 class CustomTextField;
@@ -25,6 +27,9 @@ private:
     void onState();
 
     KioskSettingsBloc &m_bloc;
+    // Filled once from the details the page opened with (none: the fields stay empty); the switches keep
+    // what the user typed.
+    RecordDraft<ShopDetails> m_draft;
     CustomTextField *m_pin = nullptr;
     CustomTextField *m_email = nullptr;
     QCheckBox *m_external = nullptr;

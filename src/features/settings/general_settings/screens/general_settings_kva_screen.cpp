@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "core/utils/german_number.h"
 #include "features/settings/general_settings/blocs/kva_bloc.h"
@@ -14,25 +15,28 @@ namespace settings {
 GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Kostenvoranschlag-Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().shop)
 {
     setObjectName(QStringLiteral("generalSettingsKvaScreen"));
     // The fee is read as German input, so "1.234,50" is 1234.5; unreadable input is refused by the field.
-    addFields(form(),
-              {{.label = QStringLiteral("KVA Hinweis"),
+    addFields({{.label = QStringLiteral("KVA Hinweis"),
                 .objectName = QStringLiteral("kvaFooterField"),
-                .keep = &m_footer,
-                .keyboard = CustomKeyboardType::multiline,
+                .keyboardType = CustomKeyboardType::multiline,
                 .required = true,
                 .description = QStringLiteral(
                     "Hier können Sie den Text bearbeiten, der unten auf Kostenvoranschlägen abgebildet wird."),
-                .maxLength = 1000},
+                .maxLength = 1000,
+                .bind = m_draft.bind(&Shop::kvaFooter)},
                {.label = QStringLiteral("Preis für abgelehnten KVA (in €)"),
                 .objectName = QStringLiteral("kvaCostField"),
-                .keep = &m_cost,
-                .keyboard = CustomKeyboardType::decimal,
+                .keyboardType = CustomKeyboardType::decimal,
                 .required = true,
                 .description = QStringLiteral("Hier können Sie die Überprüfungspauschale festlegen, die Sie für einen "
-                                              "KVA verlangen möchten, falls dieser abgelehnt wird.")}});
+                                              "KVA verlangen möchten, falls dieser abgelehnt wird."),
+                .bind = m_draft.bind([](const Shop &shop) { return formatDecimal(shop.kvaCost); },
+                                     [](Shop &shop, const QString &text) {
+                                         shop.kvaCost = parseGermanNumber(text).value_or(shop.kvaCost);
+                                     })}});
 
     m_advanced = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("Erweiterte Kostenvoranschläge"),
@@ -44,10 +48,6 @@ GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *paren
     connect(m_advanced, &QCheckBox::toggled, this, [this](bool on) { m_bloc.add(KVAEvent::SetAdvancedKva{on}); });
     finishForm();
 
-    // Filled once when the page opens: turning the switch keeps what the user typed.
-    const Shop &shop = m_bloc.state().shop;
-    m_footer->setText(shop.kvaFooter);
-    m_cost->setText(formatDecimal(shop.kvaCost));
     m_advanced->setChecked(m_bloc.state().advancedKva);
 
     followHolder(this, m_bloc, &GeneralSettingsKVAScreen::onState, &GeneralSettingsKVAScreen::save);
@@ -63,12 +63,9 @@ void GeneralSettingsKVAScreen::onState()
 
 void GeneralSettingsKVAScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    const std::optional<double> cost = parseGermanNumber(m_cost->text());
-    if (!cost)
-        return; // the field has refused it already
-    m_bloc.add(KVAEvent::EditKVA{buildKvaShop(m_bloc.state(), m_bloc.newestShop(), m_footer->text(), *cost)});
+    if (const std::optional<Shop> typed = m_draft.read())
+        m_bloc.add(
+            KVAEvent::EditKVA{buildKvaShop(m_bloc.state(), m_bloc.newestShop(), typed->kvaFooter, typed->kvaCost)});
 }
 
 } // namespace settings

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop.h"
 
 class CustomTextField;
 class QCheckBox;
@@ -23,8 +25,8 @@ private:
     void onState();
 
     KVABloc &m_bloc;
-    CustomTextField *m_footer = nullptr;
-    CustomTextField *m_cost = nullptr;
+    // Filled once from the shop the page opened with: turning the switch keeps what the user typed.
+    RecordDraft<Shop> m_draft;
     QCheckBox *m_advanced = nullptr;
 };
 

@@ -64,7 +64,7 @@ QToolButton *letterLogoSection(QVBoxLayout *form, const QString &heading, const 
                                const QString &name, const QString &removeName, QObject *context,
                                std::function<void()> pick, std::function<void()> remove)
 {
-    form->addWidget(settingsHeading(heading));
+    form->addWidget(formHeading(heading, 1.1));
     form->addWidget(formExplanation(explanation));
     auto *holder = new QWidget();
     QToolButton *removeButton = nullptr;

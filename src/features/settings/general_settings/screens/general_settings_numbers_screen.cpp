@@ -14,11 +14,12 @@ namespace settings {
 
 namespace {
 
-std::optional<qint64> numbersRead(const QString &text)
+// A number too long to read counts as too large.
+qint64 numbersRead(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    return ok ? value : largestCircleNumber + 1;
 }
 
 } // namespace
@@ -30,22 +31,26 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsNumbersScreen"));
-    const auto number = [](const QString &label, const QString &name, CustomTextField **keep) {
-        return FieldRow{.label = label,
-                        .objectName = name,
-                        .keep = keep,
-                        .keyboard = CustomKeyboardType::integer,
-                        .required = true};
+    const auto number = [this](const QString &label, const QString &name, qint64 NumbersState::*member) {
+        return FieldRow{
+            .label = label,
+            .objectName = name,
+            .keyboardType = CustomKeyboardType::integer,
+            .required = true,
+            .bind = m_draft.bind(
+                [member](const NumbersState &numbers) { return QString::number(numbers.*member); },
+                [member](NumbersState &numbers, const QString &text) { numbers.*member = numbersRead(text); })};
     };
-    addFields(
-        form(),
-        {number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField"), &m_customer),
-         number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField"),
-                &m_supplier),
-         number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField"), &m_job),
-         number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"), &m_invoice),
-         number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"),
-                &m_boughtDevice)});
+    addFields({number(QStringLiteral("Kundennummer (nächster Kunde)"), QStringLiteral("customerNumberField"),
+                      &NumbersState::customerNumber),
+               number(QStringLiteral("Lieferantennummer (nächster Lieferant)"), QStringLiteral("supplierNumberField"),
+                      &NumbersState::vendorNumber),
+               number(QStringLiteral("Auftragsnummer (nächster Auftrag)"), QStringLiteral("jobNumberField"),
+                      &NumbersState::jobNumber),
+               number(QStringLiteral("Rechnungsnummer (nächste Rechnung)"), QStringLiteral("invoiceNumberField"),
+                      &NumbersState::invoiceNumber),
+               number(QStringLiteral("Ankaufsnummer (nächster Ankauf)"), QStringLiteral("boughtDeviceNumberField"),
+                      &NumbersState::boughtDeviceNumber)});
     finishForm();
     followHolder(this, m_bloc, &GeneralSettingsNumbersScreen::onState, &GeneralSettingsNumbersScreen::save);
     render();
@@ -54,13 +59,8 @@ GeneralSettingsNumbersScreen::GeneralSettingsNumbersScreen(NumbersBloc &bloc, st
 void GeneralSettingsNumbersScreen::render()
 {
     const NumbersState &state = m_bloc.state();
-    if (state.status == NumbersStatus::initial) {
-        m_customer->setText(QString::number(state.customerNumber));
-        m_supplier->setText(QString::number(state.vendorNumber));
-        m_job->setText(QString::number(state.jobNumber));
-        m_invoice->setText(QString::number(state.invoiceNumber));
-        m_boughtDevice->setText(QString::number(state.boughtDeviceNumber));
-    }
+    if (state.status == NumbersStatus::initial)
+        m_draft.load(state);
     setBusy(state.status == NumbersStatus::loading);
 }
 
@@ -79,26 +79,27 @@ void GeneralSettingsNumbersScreen::onState()
 
 void GeneralSettingsNumbersScreen::save()
 {
-    if (m_bloc.state().status == NumbersStatus::loading || !validateForm(formWidget()))
+    if (m_bloc.state().status == NumbersStatus::loading)
         return;
-    confirmAndSave();
+    if (const std::optional<NumbersState> typed = m_draft.read())
+        confirmAndSave(*typed);
 }
 
-QCoro::Task<void> GeneralSettingsNumbersScreen::confirmAndSave()
+QCoro::Task<void> GeneralSettingsNumbersScreen::confirmAndSave(NumbersState typed)
 {
     QPointer<GeneralSettingsNumbersScreen> self(this);
-    QList<std::optional<qint64>> numbers;
-    for (CustomTextField *field : {m_customer, m_supplier, m_job, m_invoice, m_boughtDevice})
-        numbers << numbersRead(field->text());
-    for (int i = 0; i < numbers.size(); ++i) {
-        if (!numbers[i] || *numbers[i] > largestCircleNumber) {
+    const NumbersEvent::EditNumbers numbers{typed.customerNumber, typed.vendorNumber, typed.jobNumber,
+                                            typed.invoiceNumber, typed.boughtDeviceNumber};
+    for (const qint64 number : {numbers.customerNumber, numbers.vendorNumber, numbers.jobNumber, numbers.invoiceNumber,
+                                numbers.boughtDeviceNumber}) {
+        if (number > largestCircleNumber) {
             showErrorNotice(QStringLiteral("Eine Nummer darf höchstens ") + QString::number(largestCircleNumber) +
                             QStringLiteral(" sein"));
             co_return;
         }
     }
-    const bool lowersJob = m_knownJob && *numbers[2] < *m_knownJob;
-    const bool lowersInvoice = m_knownInvoice && *numbers[3] < *m_knownInvoice;
+    const bool lowersJob = m_knownJob && numbers.jobNumber < *m_knownJob;
+    const bool lowersInvoice = m_knownInvoice && numbers.invoiceNumber < *m_knownInvoice;
     if (lowersJob || lowersInvoice) {
         const QString what = lowersJob && lowersInvoice ? QStringLiteral("Auftrags- und Rechnungsnummer")
                              : lowersJob                ? QStringLiteral("Auftragsnummer")
@@ -123,7 +124,7 @@ QCoro::Task<void> GeneralSettingsNumbersScreen::confirmAndSave()
         if (!self || result != QDialog::Accepted)
             co_return;
     }
-    self->m_bloc.add(NumbersEvent::EditNumbers{*numbers[0], *numbers[1], *numbers[2], *numbers[3], *numbers[4]});
+    self->m_bloc.add(numbers);
 }
 
 } // namespace settings

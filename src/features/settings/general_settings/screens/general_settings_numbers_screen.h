@@ -5,6 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "components/field_table.h"
+#include "features/settings/general_settings/blocs/numbers_bloc.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
 
 class CustomTextField;
@@ -27,15 +29,11 @@ public:
 private:
     void render();
     void onState();
-    QCoro::Task<void> confirmAndSave();
+    QCoro::Task<void> confirmAndSave(NumbersState typed);
 
     NumbersBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
-    CustomTextField *m_customer = nullptr;
-    CustomTextField *m_supplier = nullptr;
-    CustomTextField *m_job = nullptr;
-    CustomTextField *m_invoice = nullptr;
-    CustomTextField *m_boughtDevice = nullptr;
+    RecordDraft<NumbersState> m_draft{fieldTable()};
     // The job and invoice numbers as the backend last had them (loaded or saved); none before.
     std::optional<qint64> m_knownJob;
     std::optional<qint64> m_knownInvoice;

@@ -17,10 +17,11 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
                                                                std::shared_ptr<DialogService> dialogs, QWidget *parent)
     : SettingsPageFrame(QStringLiteral("Bestelllisten-Einstellungen"), parent)
     , m_bloc(bloc)
+    , m_draft(fieldTable(), bloc.state().shop.shopDetails)
     , m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("generalSettingsOrderListScreen"));
-    form()->addWidget(settingsHeading(QStringLiteral("Bestellzeitpunkt:")));
+    form()->addWidget(formHeading(QStringLiteral("Bestellzeitpunkt:"), 1.1));
     form()->addWidget(formExplanation(QStringLiteral(
         "Wählen Sie den Zeitpunkt, zu dem Sie über ausstehende Bestellungen informiert werden wollen.")));
     auto *row = new QHBoxLayout();
@@ -36,15 +37,15 @@ GeneralSettingsOrderListScreen::GeneralSettingsOrderListScreen(OrderListSettings
     row->addWidget(m_time, 1);
     form()->addLayout(row);
 
-    addFields(form(), {{.label = QStringLiteral("E-Mail-Adresse"),
-                        .objectName = QStringLiteral("orderListEmailField"),
-                        .keep = &m_email,
-                        .description = QStringLiteral(
-                            "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden "
-                            "soll. Ist keine E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten "
-                            "hinterlegte E-Mail versendet.")}});
+    addFields({{.label = QStringLiteral("E-Mail-Adresse"),
+                .objectName = QStringLiteral("orderListEmailField"),
+                .keep = &m_email,
+                .description = QStringLiteral(
+                    "Geben Sie optional eine E-Mail-Adresse an, an die die Benachrichtigung verschickt werden "
+                    "soll. Ist keine E-Mail angegeben, wird die Benachrichtigung an die in den Shop-Daten "
+                    "hinterlegte E-Mail versendet."),
+                .bind = m_draft.bindAlways(&ShopDetails::orderListEmail)}});
     const Shop &shop = m_bloc.state().shop;
-    m_email->setText(shop.shopDetails ? shop.shopDetails->orderListEmail.value_or(QString()) : QString());
     if (!shop.shopDetails) {
         m_clock->setEnabled(false);
         m_email->setFieldEnabled(false);
@@ -88,10 +89,9 @@ QCoro::Task<void> GeneralSettingsOrderListScreen::chooseTime()
 
 void GeneralSettingsOrderListScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
-        buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), m_email->text())});
+    if (const std::optional<ShopDetails> typed = m_draft.read())
+        m_bloc.add(OrderListSettingsEvent::EditOrderListSettings{
+            buildOrderListShop(m_bloc.state(), m_bloc.newestShop(), *typed->orderListEmail)});
 }
 
 } // namespace settings

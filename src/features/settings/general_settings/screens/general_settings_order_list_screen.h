@@ -4,7 +4,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop_details.h"
 
 class CustomTextField;
 class DialogService;
@@ -31,6 +33,8 @@ private:
     void render();
 
     OrderListSettingsBloc &m_bloc;
+    // Filled once from the details the page opened with (none: the field stays empty).
+    RecordDraft<ShopDetails> m_draft;
     std::shared_ptr<DialogService> m_dialogs;
     QToolButton *m_clock = nullptr;
     QLabel *m_time = nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/shop_data_bloc.h"
 #include "features/settings/general_settings/screens/color_choice_row.h"
@@ -25,49 +26,59 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
     };
     using Kind = CustomKeyboardType;
     // No test of the telephone number's form: shops write their numbers in many ways.
-    addFields(
-        form(),
-        {
-            {.label = QStringLiteral("Shop-Name"),
-             .objectName = QStringLiteral("shopNameField"),
-             .keep = &m_name,
-             .required = true,
-             .validator = shopNameCheck},
-            {.label = QStringLiteral("Straße und Hausnummer"),
-             .objectName = QStringLiteral("streetField"),
-             .keep = &m_street,
-             .required = true},
-            {.label = QStringLiteral("Postleitzahl"),
-             .objectName = QStringLiteral("plzField"),
-             .keep = &m_plz,
-             .keyboard = Kind::integer,
-             .required = true},
-            {.label = QStringLiteral("Ort"),
-             .objectName = QStringLiteral("cityField"),
-             .keep = &m_city,
-             .required = true},
-            {.label = QStringLiteral("Telefonnummer"),
-             .objectName = QStringLiteral("telephoneField"),
-             .keep = &m_telephone,
-             .required = true},
-            {.label = QStringLiteral("E-Mail"),
-             .objectName = QStringLiteral("emailField"),
-             .keep = &m_email,
-             .keyboard = Kind::email,
-             .required = true},
-            {.label = QStringLiteral("Website"), .objectName = QStringLiteral("websiteField"), .keep = &m_url},
-            {.label = QStringLiteral("Steuernummer"),
-             .objectName = QStringLiteral("taxNumberField"),
-             .keep = &m_vatNumber},
-            {.label = QStringLiteral("Anzahl externer Aufträge"),
-             .objectName = QStringLiteral("jobCountField"),
-             .keep = &m_jobCount,
-             .keyboard = Kind::integer,
-             .description = QStringLiteral(
-                 "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis "
-                 "gewechselt haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an "
-                 "Gesamtaufträgen angezeigt werden")},
-        });
+    addFields({
+        {.label = QStringLiteral("Shop-Name"),
+         .objectName = QStringLiteral("shopNameField"),
+         .keep = &m_name,
+         .required = true,
+         .validator = shopNameCheck,
+         .bind = m_draft.bind(&Shop::name)},
+        {.label = QStringLiteral("Straße und Hausnummer"),
+         .objectName = QStringLiteral("streetField"),
+         .required = true,
+         .bind = m_draft.bind(&Shop::street)},
+        {.label = QStringLiteral("Postleitzahl"),
+         .objectName = QStringLiteral("plzField"),
+         .keyboardType = Kind::integer,
+         .required = true,
+         .bind = m_draft.bind(&Shop::plz)},
+        {.label = QStringLiteral("Ort"),
+         .objectName = QStringLiteral("cityField"),
+         .required = true,
+         .bind = m_draft.bind(&Shop::city)},
+        {.label = QStringLiteral("Telefonnummer"),
+         .objectName = QStringLiteral("telephoneField"),
+         .required = true,
+         .bind = m_draft.bind(&Shop::telephoneNumber)},
+        {.label = QStringLiteral("E-Mail"),
+         .objectName = QStringLiteral("emailField"),
+         .keyboardType = Kind::email,
+         .required = true,
+         .bind = m_draft.bind(&Shop::email)},
+        {.label = QStringLiteral("Website"),
+         .objectName = QStringLiteral("websiteField"),
+         .bind = m_draft.bindAlways(&Shop::url)},
+        {.label = QStringLiteral("Steuernummer"),
+         .objectName = QStringLiteral("taxNumberField"),
+         .bind = m_draft.bind(&Shop::vatNumber)},
+        {.label = QStringLiteral("Anzahl externer Aufträge"),
+         .objectName = QStringLiteral("jobCountField"),
+         .keep = &m_jobCount,
+         .keyboardType = Kind::integer,
+         .description = QStringLiteral(
+             "geben Sie hier die Anzahl an Aufträgen an, die Sie ca. durchgeführt haben, bevor Sie zu Morvantis "
+             "gewechselt haben.\nMit dieser Information kann auf dem Fernseher-Modus die korrekte Zahl an "
+             "Gesamtaufträgen angezeigt werden"),
+         // No number is 0; a shop without details shows and keeps none.
+         .bind = m_draft.bind(
+             [](const Shop &shop) {
+                 return shop.shopDetails ? QString::number(shop.shopDetails->jobOffset) : QString();
+             },
+             [](Shop &shop, const QString &text) {
+                 if (shop.shopDetails)
+                     shop.shopDetails->jobOffset = text.toInt();
+             })},
+    });
     if (!m_bloc.state().shop.shopDetails) {
         m_jobCount->setFieldEnabled(false);
         form()->addWidget(formExplanation(shopWithoutDetailsText));
@@ -109,18 +120,8 @@ GeneralSettingsShopDataScreen::GeneralSettingsShopDataScreen(ShopDataBloc &bloc,
 void GeneralSettingsShopDataScreen::render()
 {
     const ShopDataState &state = m_bloc.state();
-    if (state.status == ShopDataStatus::initial) {
-        const Shop &shop = state.shop;
-        m_name->setText(shop.name);
-        m_street->setText(shop.street);
-        m_plz->setText(shop.plz);
-        m_city->setText(shop.city);
-        m_telephone->setText(shop.telephoneNumber);
-        m_email->setText(shop.email);
-        m_url->setText(shop.url.value_or(QString()));
-        m_vatNumber->setText(shop.vatNumber);
-        m_jobCount->setText(shop.shopDetails ? QString::number(shop.shopDetails->jobOffset) : QString());
-    }
+    if (state.status == ShopDataStatus::initial)
+        m_draft.load(state.shop);
     showSwitches({{m_vatFree, state.vatFree}});
     m_primary->setColor(state.primary);
     m_secondary->setColor(state.secondary);
@@ -137,18 +138,8 @@ void GeneralSettingsShopDataScreen::onState()
 
 void GeneralSettingsShopDataScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    const ShopDataTexts texts{.name = m_name->text(),
-                              .street = m_street->text(),
-                              .plz = m_plz->text(),
-                              .city = m_city->text(),
-                              .telephoneNumber = m_telephone->text(),
-                              .email = m_email->text(),
-                              .url = m_url->text(),
-                              .vatNumber = m_vatNumber->text(),
-                              .jobCount = m_jobCount->text()};
-    m_bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(m_bloc.state(), m_bloc.newestShop(), texts)});
+    if (const std::optional<Shop> typed = m_draft.read())
+        m_bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(m_bloc.state(), m_bloc.newestShop(), *typed)});
 }
 
 } // namespace settings

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop.h"
 
 class CustomTextField;
 class DialogService;
@@ -29,14 +31,8 @@ private:
     void onState();
 
     ShopDataBloc &m_bloc;
+    RecordDraft<Shop> m_draft{fieldTable()};
     CustomTextField *m_name = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_plz = nullptr;
-    CustomTextField *m_city = nullptr;
-    CustomTextField *m_telephone = nullptr;
-    CustomTextField *m_email = nullptr;
-    CustomTextField *m_url = nullptr;
-    CustomTextField *m_vatNumber = nullptr;
     CustomTextField *m_jobCount = nullptr;
     QCheckBox *m_vatFree = nullptr;
     ColorChoiceRow *m_primary = nullptr;

@@ -8,6 +8,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
+#include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "core/utils/text_helpers.h"
@@ -49,32 +50,34 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
         return QStringLiteral("Bitte einen Port zwischen 1 und 65535 eingeben");
     };
     // The password is a secret: password echo with an explicit reveal.
-    addFields(form(), {{.label = QStringLiteral("Benutzername"),
-                        .objectName = QStringLiteral("smtpUsernameField"),
-                        .keep = &m_username,
-                        .required = true},
-                       {.label = QStringLiteral("Absenderadresse"),
-                        .objectName = QStringLiteral("smtpSenderField"),
-                        .keep = &m_sender,
-                        .description =
-                            QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
-                                           "wenn der Benutzername nicht der E-Mail-Adresse entspricht.")},
-                       {.label = QStringLiteral("Passwort"),
-                        .objectName = QStringLiteral("smtpPasswordField"),
-                        .keep = &m_password,
-                        .keyboard = CustomKeyboardType::password,
-                        .required = true,
-                        .secret = true},
-                       {.label = QStringLiteral("Host"),
-                        .objectName = QStringLiteral("smtpHostField"),
-                        .keep = &m_host,
-                        .required = true},
-                       {.label = QStringLiteral("Port"),
-                        .objectName = QStringLiteral("smtpPortField"),
-                        .keep = &m_port,
-                        .keyboard = CustomKeyboardType::integer,
-                        .required = true,
-                        .validator = portCheck}});
+    addFields(
+        {{.label = QStringLiteral("Benutzername"),
+          .objectName = QStringLiteral("smtpUsernameField"),
+          .required = true,
+          .bind = m_draft.bind(&ShopSmtp::username)},
+         {.label = QStringLiteral("Absenderadresse"),
+          .objectName = QStringLiteral("smtpSenderField"),
+          .description = QStringLiteral("Eine Absenderadresse muss für die korrekte Funktion nur angegeben werden, "
+                                        "wenn der Benutzername nicht der E-Mail-Adresse entspricht."),
+          .bind = m_draft.bind(&ShopSmtp::senderEmail)},
+         {.label = QStringLiteral("Passwort"),
+          .objectName = QStringLiteral("smtpPasswordField"),
+          .keyboardType = CustomKeyboardType::password,
+          .required = true,
+          .obscureText = true,
+          .revealToggle = true,
+          .bind = m_draft.bind(&ShopSmtp::password)},
+         {.label = QStringLiteral("Host"),
+          .objectName = QStringLiteral("smtpHostField"),
+          .required = true,
+          .bind = m_draft.bind(&ShopSmtp::host)},
+         {.label = QStringLiteral("Port"),
+          .objectName = QStringLiteral("smtpPortField"),
+          .keep = &m_port,
+          .keyboardType = CustomKeyboardType::integer,
+          .required = true,
+          .validator = portCheck,
+          .bind = m_draft.bind(&ShopSmtp::port)}});
     form()->addSpacing(10);
     m_ssl = addSettingsSwitchRow(
         form(), {.title = QStringLiteral("SSL verwenden"),
@@ -93,13 +96,8 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
     finishForm();
 
     // Filled once from the record the page was opened with; afterwards the fields keep the typed text.
-    if (const std::optional<ShopSmtp> &smtp = m_bloc.state().smtp) {
-        m_username->setText(smtp->username);
-        m_sender->setText(smtp->senderEmail);
-        m_password->setText(smtp->password);
-        m_host->setText(smtp->host);
-        m_port->setText(QString::number(smtp->port));
-    }
+    if (const std::optional<ShopSmtp> &smtp = m_bloc.state().smtp)
+        m_draft.load(*smtp);
     followHolder(this, m_bloc, &GeneralSettingsSMTPClientScreen::onState, &GeneralSettingsSMTPClientScreen::save);
     render();
 }
@@ -145,29 +143,27 @@ void GeneralSettingsSMTPClientScreen::onState()
     }
 }
 
-Shop GeneralSettingsSMTPClientScreen::shopToSave() const
+std::optional<Shop> GeneralSettingsSMTPClientScreen::shopToSave()
 {
-    const SmtpTexts texts{.username = m_username->text(),
-                          .senderEmail = m_sender->text(),
-                          .password = m_password->text(),
-                          .host = m_host->text(),
-                          .port = m_port->text()};
-    return buildSmtpShop(newestShopOr(m_currentShop, Shop{}), m_bloc.state(), texts);
+    const std::optional<ShopSmtp> typed = m_draft.read();
+    if (!typed)
+        return std::nullopt;
+    return buildSmtpShop(newestShopOr(m_currentShop, Shop{}), m_bloc.state(), *typed);
 }
 
 void GeneralSettingsSMTPClientScreen::save()
 {
-    if (!validateForm(formWidget()))
-        return;
-    m_bloc.add(SMTPEvent::EditSMTP{shopToSave()});
+    if (const std::optional<Shop> shop = shopToSave())
+        m_bloc.add(SMTPEvent::EditSMTP{*shop});
 }
 
 void GeneralSettingsSMTPClientScreen::test()
 {
-    if (!validateForm(formWidget()))
+    const std::optional<Shop> server = shopToSave();
+    if (!server)
         return;
     const Shop shop = newestShopOr(m_currentShop, Shop{});
-    m_bloc.add(SMTPEvent::TestSMTP{shop.name, shop.email, shopToSave()});
+    m_bloc.add(SMTPEvent::TestSMTP{shop.name, shop.email, *server});
 }
 
 QCoro::Task<void> GeneralSettingsSMTPClientScreen::remove()

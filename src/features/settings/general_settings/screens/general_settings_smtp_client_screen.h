@@ -4,8 +4,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/blocs/shop_settings_save.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "shop_repository/models/shop_smtp.h"
 
 class ContainerIconButton;
 class CustomTextField;
@@ -32,17 +34,15 @@ public:
 private:
     void onState();
     void render();
-    Shop shopToSave() const;
+    // The shop with the typed mail server; none while a field is invalid.
+    std::optional<Shop> shopToSave();
 
     SMTPBloc &m_bloc;
     CurrentShopSource m_currentShop;
     std::shared_ptr<DialogService> m_dialogs;
     bool m_removing = false;
     QToolButton *m_delete = nullptr;
-    CustomTextField *m_username = nullptr;
-    CustomTextField *m_sender = nullptr;
-    CustomTextField *m_password = nullptr;
-    CustomTextField *m_host = nullptr;
+    RecordDraft<ShopSmtp> m_draft{fieldTable()};
     CustomTextField *m_port = nullptr;
     QCheckBox *m_ssl = nullptr;
     ContainerIconButton *m_test = nullptr;

@@ -123,7 +123,7 @@ void GeneralSettingsTimeTrackingScreen::buildRadiusField()
 {
     m_radius = makeField({.label = QStringLiteral("Umkreis um die Filiale (Meter)"),
                           .objectName = QStringLiteral("gpsRadiusField"),
-                          .keyboard = CustomKeyboardType::integer,
+                          .keyboardType = CustomKeyboardType::integer,
                           .required = true,
                           .description = QStringLiteral("Empfohlen: 100–200 m. Die Koordinaten der Filialen werden "
                                                         "unter Einstellungen › Filialen gepflegt."),
@@ -170,7 +170,7 @@ void GeneralSettingsTimeTrackingScreen::buildPauseLimitField()
     m_pauseLimit = makeField(
         {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
          .objectName = QStringLiteral("pauseLimitField"),
-         .keyboard = CustomKeyboardType::integer,
+         .keyboardType = CustomKeyboardType::integer,
          .description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
                                        "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden."),
          .validator = [this]() -> std::optional<QString> {

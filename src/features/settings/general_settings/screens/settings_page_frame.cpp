@@ -20,11 +20,6 @@ SettingsPageFrame::SettingsPageFrame(const QString &title, QWidget *parent)
 {
 }
 
-QLabel *settingsHeading(const QString &text, QWidget *parent)
-{
-    return formHeading(text, 1.1, parent);
-}
-
 QToolButton *removeRowButton(const RemoveRowLook &look, QObject *context, std::function<void()> remove)
 {
     auto *button = new QToolButton();

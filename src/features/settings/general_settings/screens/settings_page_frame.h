@@ -56,9 +56,6 @@ protected:
     }
 };
 
-// A bold label such as "Appfarbe:".
-QLabel *settingsHeading(const QString &text, QWidget *parent = nullptr);
-
 // How a list page's bin icon looks: its name for the tests, its colour, its size (0: the style's) and
 // whether it shows the pointing hand.
 struct RemoveRowLook {

@@ -1,0 +1,61 @@
+#include "components/field_table.h"
+
+#include <QBoxLayout>
+
+#include "components/form_fields.h"
+
+FieldTable::FieldTable(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QList<CustomTextField *> FieldTable::add(QBoxLayout *layout, const QList<FieldRow> &rows)
+{
+    const QList<CustomTextField *> built = addFields(layout, rows);
+    for (CustomTextField *field : built) {
+        if (field->options().bind.read)
+            field->setText(field->options().bind.read());
+        connect(field, &CustomTextField::changed, this, [this] {
+            m_changed = true;
+            Q_EMIT edited();
+        });
+        // A field the page removes (a section rebuilt) leaves the table with it.
+        connect(field, &QObject::destroyed, this, [this, field] { m_fields.removeOne(field); });
+    }
+    m_fields.append(built);
+    return built;
+}
+
+void FieldTable::fill()
+{
+    for (CustomTextField *field : std::as_const(m_fields)) {
+        if (field->options().bind.read)
+            field->setText(field->options().bind.read());
+    }
+    markSaved();
+}
+
+bool FieldTable::validate(const QWidget *shownIn)
+{
+    if (!shownIn)
+        return validateFields(m_fields);
+    QList<CustomTextField *> shown = m_fields;
+    shown.removeIf([shownIn](CustomTextField *field) { return !field->isVisibleTo(shownIn); });
+    return validateFields(shown);
+}
+
+bool FieldTable::read()
+{
+    if (!validate())
+        return false;
+    write();
+    return true;
+}
+
+void FieldTable::write()
+{
+    for (CustomTextField *field : std::as_const(m_fields)) {
+        if (field->options().bind.write)
+            field->options().bind.write(field->text());
+    }
+}
