@@ -13,6 +13,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
+#include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "invoice_repository/invoice_repository.h"
@@ -359,7 +360,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
                 co_return;
             // The job stays unloaded: continuing would show an empty form whose save creates a new job.
             fail(QStringLiteral("Fehler beim Laden des Initial Auftrags"), error,
-                 QStringLiteral("Fehler beim Laden des Auftrags (") + addjob::errorText(error) + u')', true);
+                 QStringLiteral("Fehler beim Laden des Auftrags (") + shownErrorText(error) + u')', true);
             co_return;
         }
         if (!m_loads.isLatest(ticket))
@@ -901,7 +902,7 @@ QCoro::Task<void> AddJobBloc::onRequestCode()
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), addjob::errorText(error),
                        currentStackTrace());
-        emitChanges({.status = AddJobStatus::error, .message = addjob::errorText(error)});
+        emitChanges({.status = AddJobStatus::error, .message = shownErrorText(error)});
         co_return;
     }
     m_blockCodeDelete = false;
@@ -996,7 +997,7 @@ QCoro::Task<void> AddJobBloc::onDownloadImages(DownloadImages event)
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (") +
-                                addjob::errorText(error) + u')',
+                                shownErrorText(error) + u')',
                      .messageOverride = true});
         co_return;
     }
@@ -1034,7 +1035,7 @@ QCoro::Task<void> AddJobBloc::onJobMail(std::function<QCoro::Task<void>(Job)> se
         co_await guard(send(*job));
     } catch (const std::exception &error) {
         if (failureText)
-            fail(logPhrase, error, *failureText + addjob::errorText(error), true);
+            fail(logPhrase, error, *failureText + shownErrorText(error), true);
         else
             fail(logPhrase, error);
         co_return;
@@ -1089,8 +1090,7 @@ QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> f
             openFile(path, *m_services.fileOpener);
         }
     } catch (const std::exception &error) {
-        fail(logPhrase, error, QStringLiteral("Fehler beim Erstellen der PDF (") + addjob::errorText(error) + u')',
-             true);
+        fail(logPhrase, error, QStringLiteral("Fehler beim Erstellen der PDF (") + shownErrorText(error) + u')', true);
         co_return;
     }
     emitChanges({.status = AddJobStatus::loaded});
@@ -1172,7 +1172,7 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim Kopieren des Auftrags ist ein Fehler aufgetreten (") +
-                                addjob::errorText(error) + u')',
+                                shownErrorText(error) + u')',
                      .messageOverride = true});
         co_return;
     }
@@ -1260,7 +1260,7 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
                      .invoiceCustomer = event.invoiceCustomer});
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der Rechnungen im Auftrag"), error,
-             QStringLiteral("Fehler beim Laden der Rechnungen (") + addjob::errorText(error) + u')', true);
+             QStringLiteral("Fehler beim Laden der Rechnungen (") + shownErrorText(error) + u')', true);
     }
 }
 
@@ -1287,7 +1287,7 @@ QCoro::Task<void> AddJobBloc::onLoadKvaInfos(LoadKvaInfos event)
         kvas = page.second;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der KVA Infos"), error,
-             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + addjob::errorText(error) + u')', true);
+             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + shownErrorText(error) + u')', true);
         co_return;
     }
     if (!state().job) {
