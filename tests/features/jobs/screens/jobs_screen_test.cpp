@@ -20,6 +20,7 @@
 #include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace home;
 using namespace jobs;
@@ -198,12 +199,29 @@ private Q_SLOTS:
         QList<QWidget *> cards;
         QTRY_VERIFY((cards = m_fixture.screen->findChildren<QWidget *>(u"recordCard"_s)).size() == 8);
         QVERIFY(QTest::qWaitForWindowExposed(m_fixture.screen.get()));
+        // Once laid out, every card is as high as its lines need.
+        QTRY_VERIFY(std::all_of(cards.cbegin(), cards.cend(), [](const QWidget *card) {
+            return card->height() >= card->minimumSizeHint().height();
+        }));
+        wholeprogram::screenshot(m_fixture.screen.get(), u"jobs_cards"_s);
         int coloured = 0;
         for (int record = 0; record < int(cards.size()); ++record) {
             coloured += m_fixture.screen->rowColor(record) ? 1 : 0;
             QWidget *card = cards.at(record);
             const QImage shown = card->grab().toImage();
             const QColor ground = groundColour(shown, card->rect());
+            // Each line as high as its text and apart from the next: more cards than the list has room
+            // for scroll, they are not pressed together until their lines overlap.
+            int below = -1;
+            for (QWidget *line : card->findChildren<QWidget *>(u"cardLine"_s)) {
+                const QRect area(line->mapTo(card, QPoint()), line->size());
+                QVERIFY2(area.height() >= line->minimumSizeHint().height() && area.top() >= below,
+                         qPrintable(u"card %1: a line of %2 px at %3, the one before ends at %4"_s.arg(record)
+                                        .arg(area.height())
+                                        .arg(area.top())
+                                        .arg(below)));
+                below = area.bottom() + 1;
+            }
             for (QWidget *line : card->findChildren<QWidget *>(u"cardLine"_s)) {
                 for (QLabel *text : line->findChildren<QLabel *>()) {
                     if (text->text().isEmpty() || !text->isVisible())
