@@ -572,6 +572,7 @@ private Q_SLOTS:
         QTRY_VERIFY((shown = host()->findChild<QAbstractButton *>(button)) && shown->isVisible());
         const QString problem = buttonProblem(shown);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        grab(m_stack.get(), button);
     }
 
     void signaturePadExportsOnlyWhatWasDrawn()

@@ -37,6 +37,7 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace maintenances;
 
@@ -151,6 +152,7 @@ private Q_SLOTS:
         QWidget *edit = nullptr;
         QTRY_VERIFY((edit = view->indexWidget(view->model()->index(0, view->model()->columnCount() - 1))));
         const QColor colour = *MaintenancesScreen::dueColor(daysLeft);
+        wholeprogram::screenshot(&screen, QStringLiteral("maintenances_due_%1").arg(daysLeft));
         const QImage shown = view->viewport()->grab().toImage();
         const QRect name = view->visualRect(view->model()->index(0, 0));
         QCOMPARE(shown.pixelColor((name.topLeft() + QPoint(2, 2)) * shown.devicePixelRatio()), colour);

@@ -26,6 +26,7 @@
 #include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace home;
 using namespace settings;
@@ -337,6 +338,7 @@ private Q_SLOTS:
                                                    .arg(inks().at(0))
                                                    .arg(inks().at(1))
                                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            wholeprogram::screenshot(&page, QStringLiteral("local_settings"));
         }
     }
 

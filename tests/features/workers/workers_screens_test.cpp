@@ -23,6 +23,7 @@
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace workers;
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
         auto *view = screen.findChild<QTableView *>(QStringLiteral("recordsTable"));
         QTRY_COMPARE(view->model()->rowCount(), 3);
         QTRY_VERIFY(view->indexWidget(view->model()->index(2, 0)));
+        wholeprogram::screenshotInBothShades(&screen, QStringLiteral("workers_list"));
         for (int row = 0; row < 3; ++row) {
             QWidget *box = view->indexWidget(view->model()->index(row, 0));
             QVERIFY(box && box->objectName().endsWith(QStringLiteral("ranchBadge")));
