@@ -6,6 +6,7 @@
 
 #include "api_repository/express_api_repository.h"
 #include "core/json/wire.h"
+#include "core/utils/shown_error.h"
 
 QCoro::Task<QString> uploadThroughPresignedUrl(std::shared_ptr<ExpressApiRepository> api, QString urlPath,
                                                QByteArray bytes, QString contentType)
@@ -14,7 +15,8 @@ QCoro::Task<QString> uploadThroughPresignedUrl(std::shared_ptr<ExpressApiReposit
     const QString fileName = wire::requireString(answer, "fileName");
     const QString uploadUrl = wire::requireString(answer, "uploadUrl");
     if (contentType.isEmpty())
-        throw std::runtime_error("Could not determine Fileformat for the image.");
+        throw ShownError("Could not determine Fileformat for the image.",
+                         QStringLiteral("Das Dateiformat des Bildes wurde nicht erkannt"));
     co_await api->uploadFile(QUrl(uploadUrl), bytes, contentType);
     co_return fileName;
 }

@@ -13,12 +13,14 @@
 #include <QString>
 
 #include "api_repository/list_response.h"
+#include "core/utils/shown_error.h"
 
-// A record of the answer could not be read. The text is the repository's data text followed by the
-// reader's error, e.g. "Failed to parse device data: key "name": missing".
-class RecordParseError : public std::runtime_error {
+// A record of the answer could not be read. The text (logged) is the repository's data text followed by
+// the reader's error, e.g. "Failed to parse device data: key "name": missing"; the worker reads that the
+// server's answer could not be read.
+class RecordParseError : public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RecordParseError(const std::string &text);
 };
 
 // Percent-encodes a free text as a URI component: letters, digits and - _ . ! ~ * ' ( ) stay, every

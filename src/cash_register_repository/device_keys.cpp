@@ -8,12 +8,20 @@
 
 namespace {
 
+// A stored key that does not decode: only a new registration gives the workstation a working pair.
+QString damagedKeyText()
+{
+    return QStringLiteral("Der gespeicherte Schlüssel der Kasse ist beschädigt. Registrieren Sie diesen Arbeitsplatz "
+                          "erneut als Kasse.");
+}
+
 // libsodium wants one initialisation before first use; it is safe to call again.
 void deviceKeysInitSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw DeviceKeysError("libsodium could not be initialised");
+        throw DeviceKeysError("libsodium could not be initialised",
+                              QStringLiteral("Die Verschlüsselung der Kasse konnte nicht gestartet werden"));
 }
 
 // The full signing key libsodium works with: seed followed by public key, wiped when it goes.
@@ -46,7 +54,7 @@ QByteArray DeviceKeys::decode(const QString &text)
     const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
         text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result || text.isEmpty())
-        throw DeviceKeysError("Device key is not valid Base64");
+        throw DeviceKeysError("Device key is not valid Base64", damagedKeyText());
     return result.decoded;
 }
 
@@ -71,7 +79,8 @@ QCoro::Task<QString> DeviceKeys::storeKeyPair(NewDeviceKeys keys)
     const std::optional<QString> storedPublic = co_await store->read(publicKeyEntry);
     const std::optional<QString> storedPrivate = co_await store->read(privateKeyEntry);
     if (!storedPublic || !storedPrivate)
-        throw DeviceKeysError("Keypair konnte nicht gespeichert werden");
+        throw DeviceKeysError("Keypair konnte nicht gespeichert werden",
+                              QStringLiteral("Das Schlüsselpaar der Kasse konnte nicht gespeichert werden"));
     co_return *storedPublic;
 }
 
@@ -86,11 +95,12 @@ QCoro::Task<QString> DeviceKeys::signToBase64Url(QString text)
     const std::optional<QString> privateText = co_await store->read(privateKeyEntry);
     const std::optional<QString> publicText = co_await store->read(publicKeyEntry);
     if (!privateText || !publicText)
-        throw DeviceKeysError("Device keypair not initialized");
+        throw DeviceKeysError("Device keypair not initialized",
+                              QStringLiteral("Dieser Arbeitsplatz ist nicht als Kasse registriert"));
     QByteArray seed = decode(*privateText);
     const QByteArray publicKey = decode(*publicText);
     if (seed.size() != crypto_sign_SEEDBYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
-        throw DeviceKeysError("Device key has the wrong length");
+        throw DeviceKeysError("Device key has the wrong length", damagedKeyText());
     deviceKeysInitSodium();
     const DeviceKeysSecretKey secret(seed);
     sodium_memzero(seed.data(), size_t(seed.size()));

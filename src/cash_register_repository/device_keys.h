@@ -1,15 +1,16 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/utils/shown_error.h"
+
 // "Device keypair not initialized", "Keypair konnte nicht gespeichert werden", or a stored entry that
-// does not decode. Errors of the key store itself (SecureKeyStoreError) pass unchanged.
-class DeviceKeysError : public std::runtime_error {
+// does not decode; the worker reads each in German (shown()). Errors of the key store itself
+// (SecureKeyStoreError) pass unchanged.
+class DeviceKeysError : public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    using ShownError::ShownError;
 };
 
 // A key pair made but not stored yet: registration keeps it only once the backend accepted the public

@@ -11,7 +11,6 @@ CustomDataCell::CustomDataCell(QWidget *content, QWidget *parent)
     : QFrame(parent)
     , m_content(content)
 {
-    setMinimumHeight(50);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto *layout = new QHBoxLayout(this);
@@ -22,6 +21,13 @@ CustomDataCell::CustomDataCell(QWidget *content, QWidget *parent)
         layout->addWidget(content, 1, Qt::AlignVCenter);
     }
     setFlex(0);
+}
+
+QSize CustomDataCell::minimumSizeHint() const
+{
+    QSize least = QFrame::minimumSizeHint();
+    least.setHeight(qMax(least.height(), 50));
+    return least;
 }
 
 void CustomDataCell::setFlex(int flex)

@@ -18,6 +18,10 @@ public:
     void setPadding(int padding);
     QWidget *content() const { return m_content; }
 
+    // At least 50 high, and never lower than its content needs: a fixed minimum of 50 let a list of
+    // more cards than its room press them together until their lines overlapped, rather than scroll.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void tapped();
 

@@ -63,11 +63,29 @@ int cellWidgetWidth(QWidget *widget)
     return qMax(item.sizeHint().width(), item.minimumSize().width()) + 2 * cellMargin;
 }
 
+// An element wider than the room between the cell margins gives up the margins, and the text area's
+// padding, before anything of it is cut: while it fits `room` (the cell with its text area) it lies
+// whole within it, centred, or kept as near to the side it is aligned to as it can be. `inner` is the
+// text area less the margins; `alignment` is the visual one.
+QRect keptInCell(QRect element, const QRect &inner, const QRect &room, Qt::Alignment alignment)
+{
+    if (element.width() <= inner.width() || element.width() > room.width())
+        return element;
+    if (alignment & Qt::AlignLeft)
+        element.moveLeft(qMax(room.left(), qMin(element.left(), room.right() - element.width() + 1)));
+    else if (alignment & Qt::AlignRight)
+        element.moveLeft(qMin(room.right() - element.width() + 1, qMax(element.left(), room.left())));
+    else
+        element.moveLeft(room.left() + (room.width() - element.width()) / 2);
+    return element;
+}
+
 // Where a horizontal box layout over `area` less the cell margins puts its one widget: the widget's own
 // sizing and the alignment decide within the slot, and a widget that cannot grow to the slot's width
-// sits in its middle. What a widget's minimum size pushes past `area` is cut off (for the eye and the
-// mouse), as a holder widget of that size around it would cut it.
-void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment)
+// sits in its middle. A widget wider than the slot takes the margins and the padding up to the cell's
+// edges, `room` (keptInCell); what a widget's minimum size pushes past `room` is cut off (for the eye
+// and the mouse), as a holder widget of that size around it would cut it.
+void placeCellWidget(QWidget *widget, const QRect &area, const QRect &room, Qt::Alignment alignment)
 {
     // The view places every cell widget again at each of its layouts (a scroll, a new page's rows):
     // a widget keeps where it went in an area of that size, so that asking it for its sizes (a price
@@ -87,10 +105,12 @@ void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment
         slot.setWidth(widest);
     }
     item.setGeometry(slot);
-    const QRect placed = widget->geometry();
+    const QRect placed =
+        keptInCell(widget->geometry(), inner, room, QStyle::visualAlignment(widget->layoutDirection(), alignment));
+    widget->move(placed.topLeft());
     widget->setProperty(cellPlacementKey, QRect(placed.topLeft() - area.topLeft(), area.size()));
-    if (!area.contains(placed)) {
-        const QRect shown = area.intersected(placed).translated(-placed.topLeft());
+    if (!room.contains(placed)) {
+        const QRect shown = room.intersected(placed).translated(-placed.topLeft());
         // An empty mask would show it all: a cell too narrow for any of it gets one outside the widget.
         widget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown));
     } else if (!widget->mask().isEmpty())
@@ -152,16 +172,23 @@ public:
         m_rows.clear();
         m_selected.clear();
         m_colours.clear();
+        m_inks.clear();
         if (!m_page.listState().loading) {
             const int count = m_page.recordCount();
             m_rows.reserve(count);
             m_selected.reserve(count);
             m_colours.reserve(count);
+            m_inks.reserve(count);
             for (int i = 0; i < count; ++i) {
                 m_rows.append(m_page.cells(i));
-                m_selected.append(m_page.isSelected(i));
+                const bool selected = m_page.isSelected(i);
+                m_selected.append(selected);
                 const std::optional<QColor> colour = m_page.rowColor(i);
                 m_colours.append(colour && colour->alpha() > 0 ? *colour : QColor());
+                // A row in a colour of its own writes in the colour that reads on it, whatever the theme's
+                // text colour is; a selected row shows the selection's shade and the theme's colours.
+                m_inks.append(m_colours.last().isValid() && !selected ? Theme::contrastingText(m_colours.last())
+                                                                      : QColor());
             }
         }
         m_canSelect = m_page.hasSelect();
@@ -179,6 +206,16 @@ public:
 
     // The data column of a view column, or -1 for the selection column.
     int dataColumn(int column) const { return m_selectionColumn ? column - 1 : column; }
+
+    // The text colour of a cell: its own, else its row's on a row in a colour of its own; invalid: the
+    // view's.
+    QColor ink(const QModelIndex &index) const
+    {
+        const TableCell *entry = cell(index);
+        if (entry && entry->foreground.isValid())
+            return entry->foreground;
+        return index.row() < m_inks.size() ? m_inks.at(index.row()) : QColor();
+    }
 
     const TableCell *cell(const QModelIndex &index) const
     {
@@ -216,8 +253,10 @@ public:
             return entry->text;
         case Qt::ToolTipRole:
             return entry->toolTip.isEmpty() ? QVariant() : QVariant(entry->toolTip);
-        case Qt::ForegroundRole:
-            return entry->foreground.isValid() ? QVariant(entry->foreground) : QVariant();
+        case Qt::ForegroundRole: {
+            const QColor colour = ink(index);
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
         case Qt::TextAlignmentRole:
             return static_cast<int>(entry->alignment);
         case Qt::FontRole:
@@ -268,6 +307,7 @@ private:
     QList<QList<TableCell>> m_rows;
     QList<bool> m_selected;
     QList<QColor> m_colours; // invalid: the row has no colour of its own
+    QList<QColor> m_inks;    // the text colour of a row in a colour of its own; invalid: none
     bool m_canSelect = false;
 };
 
@@ -342,7 +382,7 @@ public:
         area.showDecorationSelected =
             editor->style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, editor);
         const QRect text = m_view->style()->subElementRect(QStyle::SE_ItemViewItemText, &area, m_view);
-        placeCellWidget(editor, text, cell->alignment);
+        placeCellWidget(editor, text, text | option.rect, cell->alignment);
     }
 
     // The view lets go of its cell widgets when its rows change (a new page, a refresh). Those a later
@@ -420,10 +460,12 @@ private:
             y += inner.height() - placed.height();
         else if (!(alignment & Qt::AlignTop))
             y += (inner.height() - placed.height()) / 2;
-        const QRect element(QPoint(x, y), cell.paintShrinks ? placed : cell.paintSize);
+        const QRect room = holder | option.rect;
+        const QRect element =
+            keptInCell(QRect(QPoint(x, y), cell.paintShrinks ? placed : cell.paintSize), inner, room, alignment);
         painter->save();
-        // What reaches past the text area is cut off there, as a cell widget of that size is.
-        painter->setClipRect(cell.paintShrinks ? element.intersected(holder) : holder, Qt::IntersectClip);
+        // What reaches past the cell is cut off there, as a cell widget of that size is.
+        painter->setClipRect(cell.paintShrinks ? element.intersected(room) : room, Qt::IntersectClip);
         painter->setFont(option.font);
         cell.paint(painter, element);
         painter->restore();
@@ -1013,7 +1055,7 @@ void CustomDataTable::buildCellWidgets(int first, int last)
             if (reusable)
                 content->setProperty(cellReuseKey, cell->reuseKey);
             m_table->setIndexWidget(index, content);
-            applyCellInk(content, row == delegate->hoveredRow ? QColor() : cell->foreground);
+            applyCellInk(content, row == delegate->hoveredRow ? QColor() : m_model->ink(index));
             // The view filters the events of the widgets it is given; with a holder around each one it
             // never saw the cell widgets' own (their focus), and it does not now either. The table
             // watches them for the pointer coming onto their row.
@@ -1039,7 +1081,7 @@ void CustomDataTable::setHoveredRow(int row)
             const QModelIndex index = m_model->index(changed, column);
             const TableCell *cell = m_model->cell(index);
             if (QWidget *widget = m_table->indexWidget(index); widget && cell)
-                applyCellInk(widget, changed == row ? QColor() : cell->foreground);
+                applyCellInk(widget, changed == row ? QColor() : m_model->ink(index));
         }
     }
     m_table->viewport()->update();

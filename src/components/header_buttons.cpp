@@ -8,6 +8,7 @@
 #include "components/container_icon_button.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 
 namespace {
 
@@ -30,13 +31,24 @@ protected:
     }
 };
 
+// Gives `button` the kit icon in a colour of the theme, drawn again after a switch between light and
+// dark: a page lives on across the switch (the local settings page makes it).
+void setThemedIcon(QToolButton *button, IconKind icon, QColor ThemeColors::*colour)
+{
+    const auto draw = [button, icon, colour] {
+        button->setIcon(kitIcon(icon, themeColors().*colour));
+    };
+    draw();
+    (new ThemeRedraw(button, draw))->drawn();
+}
+
 } // namespace
 
 QToolButton *pageMenuButton(std::function<void()> open)
 {
     auto *menu = new QToolButton();
     menu->setObjectName(QStringLiteral("menuButton"));
-    menu->setIcon(kitIcon(IconKind::menu, themeColors().onSurface));
+    setThemedIcon(menu, IconKind::menu, &ThemeColors::onSurface);
     menu->setAutoRaise(true);
     QObject::connect(menu, &QToolButton::clicked, menu, std::move(open));
     return menu;
@@ -48,7 +60,7 @@ QToolButton *pageBackButton(QWidget *parent)
     back->setObjectName(QStringLiteral("backButton"));
     back->setAutoRaise(true);
     back->setIconSize(QSize(24, 24));
-    back->setIcon(kitIcon(IconKind::arrowBack, themeColors().onSurface));
+    setThemedIcon(back, IconKind::arrowBack, &ThemeColors::onSurface);
     return back;
 }
 
@@ -58,7 +70,7 @@ QToolButton *headingCloseButton(QWidget *owner, const std::function<void()> &onC
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Schließen"));
-    close->setIcon(kitIcon(IconKind::cancel, themeColors().muted));
+    setThemedIcon(close, IconKind::cancel, &ThemeColors::muted);
     close->setIconSize(QSize(26, 26));
     QObject::connect(close, &QToolButton::clicked, owner, onClose);
     return close;

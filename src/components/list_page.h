@@ -41,8 +41,10 @@ template <typename State, typename Status> ListPageState listPageStateOf(const S
 struct TableCell {
     QString text{};
     QString toolTip{};
-    // The cell's own text colour (invalid: the view's): of its text and, for a widget, of the text roles
-    // of its palette. A hovered row has the view's hover fill and shows the view's colours instead.
+    // The cell's own text colour (invalid: the row's, see `ListPage::rowColor`, else the view's): of its
+    // text and, for a widget, of the text roles of its palette. A hovered row has the view's hover fill
+    // and shows the view's colours instead. A narrow layout's card is not filled with the row's colour
+    // and shows only a colour of the cell's own.
     QColor foreground{};
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -88,7 +90,8 @@ public:
         Q_UNUSED(column);
         return 0;
     }
-    // A row's background, or none.
+    // A row's background, or none. The table writes the row's cells in the colour that reads on it
+    // (dark or white), unless a cell has a colour of its own.
     virtual std::optional<QColor> rowColor(int record) const
     {
         Q_UNUSED(record);

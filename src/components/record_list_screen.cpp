@@ -7,6 +7,7 @@
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
+#include "components/row_edit_button.h"
 #include "components/theme.h"
 
 RecordListFrame::RecordListFrame(BlocBase &holder, DataTableOptions options, const QString &screenName,
@@ -70,23 +71,16 @@ TableCell RecordListFrame::editCell(int record, const EditButtonLook &look) cons
                 self->addElement(record);
         });
     };
-    const QColor colour = look.primaryColour ? themeColors().primary : themeColors().onSurface;
     TableCell edit;
-    edit.widget = [look, colour, bind](QWidget *parent) -> QWidget * {
-        auto *button = new QToolButton(parent);
+    edit.widget = [look, bind](QWidget *parent) -> QWidget * {
+        auto *button = new RowEditButton(look.primaryColour, look.size, 20, parent);
         button->setObjectName(look.objectName);
-        button->setIcon(kitIcon(IconKind::edit, colour));
-        button->setAutoRaise(true);
-        if (look.size > 0) {
-            button->setFixedSize(look.size, look.size);
-            button->setIconSize(QSize(20, 20));
-        }
         bind(button);
         return button;
     };
-    // Every row's button looks the same (in the theme's colours of the moment); only the record it opens
-    // differs.
-    edit.reuseKey = QStringLiteral("edit %1 %2 %3").arg(look.objectName, colour.name(QColor::HexArgb)).arg(look.size);
+    // Every row's button looks the same (in its palette's colours, which the table gives it); only the
+    // record it opens differs.
+    edit.reuseKey = QStringLiteral("edit %1 %2 %3").arg(look.objectName).arg(look.primaryColour).arg(look.size);
     edit.rebind = bind;
     return edit;
 }

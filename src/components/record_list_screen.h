@@ -18,8 +18,8 @@
 struct EditButtonLook {
     QString objectName = QStringLiteral("editButton");
     bool primaryColour = false;
-    // A fixed square size with a 20 px icon; 0 keeps the tool button's own size.
-    int size = 0;
+    // The button's fixed square side; the icon is 20 px wide.
+    int size = 32;
 };
 
 // The frame of a list page over one record kind's holder: the paged list view with search, paging and

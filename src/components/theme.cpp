@@ -78,13 +78,21 @@ void Theme::setDarkMode(bool dark)
 
 QColor Theme::contrastingText(const QColor &fill)
 {
-    // Relative luminance after WCAG; above the midpoint dark text reads better than white.
-    const auto linear = [](double channel) {
-        channel /= 255.0;
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    // Of dark text and white, the one with the higher contrast ratio after WCAG. A fixed luminance
+    // midpoint put white on mid-light fills (a green or a light blue status colour, an orange shop
+    // colour) where it stood out less than 3 to 1 and dark text would have stood out more than 5 to 1.
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double channel) {
+            channel /= 255.0;
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
     };
-    const double luminance = 0.2126 * linear(fill.red()) + 0.7152 * linear(fill.green()) + 0.0722 * linear(fill.blue());
-    return luminance > 0.45 ? QColor(0x1b, 0x1e, 0x23) : QColor(Qt::white);
+    const QColor dark(0x1b, 0x1e, 0x23);
+    const double onFill = luminance(fill) + 0.05;
+    const double darkContrast = onFill / (luminance(dark) + 0.05);
+    const double whiteContrast = 1.05 / onFill;
+    return darkContrast > whiteContrast ? dark : QColor(Qt::white);
 }
 
 QColor Theme::darken(const QColor &color, double factor)

@@ -60,7 +60,7 @@ public:
     // Back to the default colours in light mode; for tests that need a known start.
     void reset();
 
-    // Text colour that reads well on `fill`.
+    // Text colour that reads best on `fill`: dark text or white, whichever stands out more.
     static QColor contrastingText(const QColor &fill);
     // Each channel multiplied by `factor` (0.95 darkens slightly); alpha unchanged.
     static QColor darken(const QColor &color, double factor);

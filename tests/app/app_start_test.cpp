@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -310,12 +312,7 @@ private Q_SLOTS:
         QStringList actions;
         QString zoom;
         QSize zoomRoom;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget *preview = QApplication::activeModalWidget();
-            if (!preview || preview->objectName() != u"printPreviewDialog"_s || !preview->isVisible())
-                return;
-            watch.stop();
+        const wholeprogram::PrintPreviewWatch watch([&](QWidget *preview) {
             for (const QAction *action : preview->findChildren<QAction *>())
                 actions << action->text().remove(u'&');
             if (auto *box = preview->findChild<QComboBox *>()) {
@@ -330,9 +327,7 @@ private Q_SLOTS:
                 const QFontMetrics metrics = line->fontMetrics();
                 zoomRoom = text.size() - QSize(metrics.horizontalAdvance(zoom), metrics.height());
             }
-            QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
         });
-        watch.start(5);
         harness().app().services().printer->printPdf(samplePdf(1), u"Etikett"_s);
         QVERIFY2(actions.contains(u"Drucken"_s), qPrintable(actions.join(u", "_s)));
         QVERIFY2(actions.contains(u"Seite einrichten"_s), qPrintable(actions.join(u", "_s)));
@@ -341,6 +336,38 @@ private Q_SLOTS:
         // Room for the zoom's text in the box's line: it was cut to a few dots of its middle.
         QVERIFY2(zoomRoom.width() >= 0 && zoomRoom.height() >= 0,
                  qPrintable(u"%1 x %2 px missing for %3"_s.arg(-zoomRoom.width()).arg(-zoomRoom.height()).arg(zoom)));
+    }
+
+    // The preview opens wide enough for its whole toolbar, so "Drucken" is a button of its own rather than
+    // an entry behind the toolbar's overflow button, and it lies on the screen.
+    void thePrintPreviewShowsItsWholeToolbar()
+    {
+        harness().start({1280, 720});
+        QTRY_VERIFY(harness().view().routePage() && harness().view().routePage()->isVisible());
+        QRect frame;
+        QRect screen;
+        QStringList hidden;
+        bool overflowShown = true;
+        const wholeprogram::PrintPreviewWatch watch([&](QWidget *preview) {
+            frame = preview->frameGeometry();
+            screen = preview->screen()->availableGeometry();
+            auto *toolbar = preview->findChild<QToolBar *>();
+            for (QAction *action : toolbar->actions()) {
+                const QWidget *button = toolbar->widgetForAction(action);
+                if (!action->isSeparator() && (!button || !button->isVisible()))
+                    hidden << action->text().remove(u'&');
+            }
+            const QList<QToolButton *> buttons = toolbar->findChildren<QToolButton *>();
+            overflowShown = std::any_of(buttons.cbegin(), buttons.cend(), [](const QToolButton *button) {
+                return button->objectName() == u"qt_toolbarext_button"_s && button->isVisible();
+            });
+        });
+        harness().app().services().printer->printPdf(samplePdf(1), u"Etikett"_s);
+        QCOMPARE(watch.shown, 1);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u", "_s)));
+        QVERIFY(!overflowShown);
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(u"%1,%2 %3×%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     }
 
     void signingInEmptiesTheCacheBeforeTheLoginIsSent()

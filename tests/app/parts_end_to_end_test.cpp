@@ -1,6 +1,6 @@
 // The real program against the test backend with the demo shop: a supplier delivery takes in a new
-// and an existing product, its labels open, the new product's details list its pieces, and a
-// delivery note opens with its scan.
+// and an existing product, its labels go to the print preview, the new product's details list its
+// pieces, and a delivery note opens with its scan.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the list, goods-in, the dialog and both detail views are saved.
 
@@ -126,16 +126,17 @@ private Q_SLOTS:
         QCOMPARE(goodsIn->positionsTable()->rowCount(), 2);
         QCOMPARE(goodsIn->positionsTable()->item(0, 0)->text(), u"LAD-ORI"_s);
         grab(u"goods_in"_s);
+        wholeprogram::PrintPreviewWatch preview;
         goodsIn->save();
         QTRY_COMPARE(harness().backend().requests("POST", u"/part-delivery-notes"_s).size(), 1);
         const Json body = harness().backend().requests("POST", u"/part-delivery-notes"_s).first().json();
         QCOMPARE(body["positions"].size(), size_t(2));
         QVERIFY(body["positions"][1]["part"]["part_number"] == Json("DIS-APP-IPHONE13-PRE-SCHW"));
         QVERIFY(body["deliveryNote"]["part_delivery_note_number"] == Json("LS-2025-0601"));
-        // The labels of the delivery's pieces open once they came.
+        // The labels of the delivery's pieces go to the print preview once they came, never to a viewer.
         QTRY_COMPARE(harness().backend().requests("POST", u"/individual-parts/part-labels-pdf"_s).size(), 1);
-        QTRY_COMPARE(m_opened.size(), 1);
-        QVERIFY(m_opened.first().toLocalFile().endsWith(u".pdf"_s));
+        QTRY_COMPARE(preview.shown, 1);
+        QVERIFY(m_opened.isEmpty());
 
         // Back on the list, the new product is there; its details list its two pieces.
         Q_EMIT goodsIn->leaveRequested();
@@ -178,7 +179,7 @@ private Q_SLOTS:
         // The tiles are drawn anew when the theme changes: find the button again.
         QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
         QTest::mouseClick(download, Qt::LeftButton);
-        QTRY_COMPARE(m_opened.size(), 2);
+        QTRY_COMPARE(m_opened.size(), 1);
         QVERIFY(m_opened.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));
         Q_EMIT details->leaveRequested();
         QTRY_VERIFY(!harness().view().findChild<PartDetailsScreen *>());

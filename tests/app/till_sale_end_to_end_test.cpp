@@ -205,6 +205,28 @@ private Q_SLOTS:
             finished += request.queryValue(u"state"_s) == u"FINISHED"_s ? 1 : 0;
         QCOMPARE(finished, 2);
     }
+
+    // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's
+    // words, the page tells the cashier in German what happened and what to do.
+    void aDamagedKeyPairIsToldInGerman()
+    {
+        AppHarness &harness = *m_harness;
+        QCoro::waitFor(harness.env().keyStore().write(DeviceKeys::privateKeyEntry, u"kein base64!"_s));
+        harness.start(QSize(1280, 720));
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::pos)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QLabel *error = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((error = home->findChild<QLabel *>(u"loginErrorLabel"_s)) && error->isVisible(),
+                                 10000);
+        QCOMPARE(error->text(), u"Der gespeicherte Schlüssel der Kasse ist beschädigt. Registrieren Sie diesen "
+                                u"Arbeitsplatz erneut als Kasse."_s);
+        QVERIFY(harness.env().logText().contains(u"Device key is not valid Base64"_s));
+        grab(&harness.view(), u"till_damaged_key"_s);
+    }
 };
 
 MORVANTIS_TEST(TillSaleEndToEndTest)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -536,6 +537,47 @@ private Q_SLOTS:
         QCOMPARE(view->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), shown);
     }
 
+    // A row in a colour of its own writes its texts and its cell widgets' texts in the colour that
+    // reads on it, in either shade: the theme's light text of the dark mode stood on an amber row.
+    void aColouredRowWritesInTheColourThatReadsOnIt_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        for (const bool dark : {false, true}) {
+            const char *shade = dark ? "dark" : "light";
+            QTest::addRow("amber, %s", shade) << dark << QColor(0xFF, 0xC1, 0x07);
+            QTest::addRow("red, %s", shade) << dark << QColor(0xF4, 0x43, 0x36);
+            QTest::addRow("green, %s", shade) << dark << QColor(0x4C, 0xAF, 0x50);
+            QTest::addRow("blue, %s", shade) << dark << QColor(0x1E, 0x88, 0xE5);
+            QTest::addRow("dark blue, %s", shade) << dark << QColor(0x0D, 0x47, 0xA1);
+        }
+    }
+    void aColouredRowWritesInTheColourThatReadsOnIt()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(dark);
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        FakeListPage page;
+        page.fill(2);
+        page.state = {0, 2, {}, false};
+        page.colours.insert(0, colour);
+        page.actionWidget = [](QWidget *parent) -> QWidget * {
+            return new QLabel(QStringLiteral("Aktion"), parent);
+        };
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        const QImage shown = view->viewport()->grab().toImage();
+        for (const int column : {1, 3}) {
+            const QRect cell = view->visualRect(view->model()->index(0, column));
+            QCOMPARE(shown.pixelColor((cell.topLeft() + QPoint(2, 2)) * shown.devicePixelRatio()), colour);
+            const double contrast = inkContrast(shown, cell.adjusted(2, 2, -2, -2), colour);
+            QVERIFY2(contrast >= 4.5, qPrintable(u"column %1: %2"_s.arg(column).arg(contrast)));
+        }
+    }
+
     // The screen that is the page destroys its own members before its widgets (and with them this
     // view) go, and hiding them still makes the view paint and ask for data: between two refreshes the
     // view answers from what it read, never from the page.
@@ -587,8 +629,9 @@ private Q_SLOTS:
     }
 
     // A cell widget sits in its cell as in a box layout with the cell's margins: aligned as its cell
-    // says, or stretched when it can grow and no side is given; one wider than its cell is cut off at
-    // the cell. A changed column width places it anew.
+    // says, or stretched when it can grow and no side is given; one wider than the room between the
+    // margins takes the margins and shows whole, one wider than its cell is cut off at the cell. A
+    // changed column width places it anew.
     void cellWidgetsSitInTheirCells_data()
     {
         QTest::addColumn<int>("alignment");
@@ -603,6 +646,10 @@ private Q_SLOTS:
         QTest::newRow("at the left") << left << QSize(28, 28) << 0 << u"left"_s;
         QTest::newRow("at the right") << right << QSize(28, 28) << 0 << u"right"_s;
         QTest::newRow("growing") << vertical << QSize() << 0 << u"filled"_s;
+        QTest::newRow("wider than its margins") << middle << QSize(60, 28) << 70 << u"whole"_s;
+        // The program's theme pads a cell's text area by 10 on either side: a 60 px badge in a 70 px
+        // column has 30 px between margins and padding, and still shows whole.
+        QTest::newRow("wider than its margins, in the program's theme") << middle << QSize(60, 28) << 70 << u"themed"_s;
         QTest::newRow("wider than its cell") << middle << QSize(120, 28) << 60 << u"cut"_s;
     }
 
@@ -612,6 +659,10 @@ private Q_SLOTS:
         QFETCH(QSize, fixedSize);
         QFETCH(int, columnWidth);
         QFETCH(QString, expected);
+        if (expected == u"themed"_s) {
+            Theme::instance().applyTo(qApp);
+            expected = u"whole"_s;
+        }
         FakeListPage page;
         page.fill(2);
         page.state = {0, 2, {}, false};
@@ -652,6 +703,12 @@ private Q_SLOTS:
                     continue;
                 }
                 QCOMPARE(shown, placed);
+                if (expected == u"whole"_s) {
+                    // It takes the margins rather than be cut, and stays in the middle.
+                    QVERIFY2(before >= 0 && after >= 0 && qAbs(before - after) <= 1,
+                             qPrintable(u"%1 | %2"_s.arg(before).arg(after)));
+                    continue;
+                }
                 QVERIFY2(before >= 10 && after >= 10, qPrintable(u"%1 | %2"_s.arg(before).arg(after)));
                 if (expected == u"centred"_s)
                     QVERIFY(qAbs(before - after) <= 1);
@@ -780,6 +837,9 @@ private Q_SLOTS:
         QTest::newRow("centred") << middle << QSize(28, 20) << false << 0;
         QTest::newRow("at the left") << left << QSize(28, 20) << false << 0;
         QTest::newRow("at the right") << right << QSize(28, 20) << false << 0;
+        QTest::newRow("fixed, wider than its margins") << middle << QSize(60, 28) << false << 70;
+        QTest::newRow("fixed at the left, wider than its margins") << left << QSize(60, 28) << false << 70;
+        QTest::newRow("fixed at the right, wider than its margins") << right << QSize(60, 28) << false << 70;
         QTest::newRow("fixed, wider than its cell") << middle << QSize(120, 28) << false << 60;
         QTest::newRow("fixed, higher than its cell") << left << QSize(30, 70) << false << 0;
         QTest::newRow("giving way, fits") << middle << QSize(40, 22) << true << 0;

@@ -41,6 +41,23 @@ inline double inkContrast(const QImage &picture, const QRect &area, const QColor
     return strongest;
 }
 
+// The smallest rectangle (in pixels of `picture`, divided by its device pixel ratio) around the pixels
+// of `area` that stand out from `ground` by at least `least`: how large a drawing appears. Empty where
+// nothing stands out.
+inline QRect inkBounds(const QImage &picture, const QRect &area, const QColor &ground, double least = 2)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels = QRect((area.topLeft() * ratio), (area.size() * ratio)) & picture.rect();
+    QRect bounds;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (contrastRatio(picture.pixelColor(x, y), ground) >= least)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds.isEmpty() ? QRect() : QRect(bounds.topLeft() / ratio, bounds.size() / ratio);
+}
+
 // The colour most pixels of `area` (in device-independent pixels of `picture`) have: what the area is
 // filled with, around whatever is drawn on it.
 inline QColor groundColour(const QImage &picture, const QRect &area)

@@ -1,10 +1,15 @@
 #pragma once
 
-// What the whole-program tests share besides their harness: screenshots for people to look at and
-// finding the frame a dialog opened in. Header-only: the test support library does not link the widgets.
+// What the whole-program tests share besides their harness: screenshots for people to look at,
+// finding the frame a dialog opened in and answering the print preview. Header-only: the test support library does not
+// link the widgets.
+
+#include <functional>
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "components/theme.h"
@@ -70,5 +75,35 @@ template <typename Body> Body *openDialogBody()
     }
     return nullptr;
 }
+
+// Stands at the print preview that printing a document opens: a modal dialog whose own event loop runs
+// the test meanwhile. Each preview that shows is handed to `look` and then closed without printing, as
+// a worker who cancels; `shown` counts them.
+class PrintPreviewWatch {
+public:
+    explicit PrintPreviewWatch(std::function<void(QWidget *preview)> look = {})
+        : m_look(std::move(look))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *preview = QApplication::activeModalWidget();
+            if (!preview || preview->objectName() != QStringLiteral("printPreviewDialog") || !preview->isVisible() ||
+                preview == m_seen)
+                return;
+            m_seen = preview;
+            ++shown;
+            if (m_look)
+                m_look(preview);
+            QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
+        });
+        m_timer.start(5);
+    }
+
+    int shown = 0;
+
+private:
+    std::function<void(QWidget *)> m_look;
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+};
 
 } // namespace wholeprogram

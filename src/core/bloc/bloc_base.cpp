@@ -1,6 +1,7 @@
 #include "core/bloc/bloc_base.h"
 
 #include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 
 namespace {
 
@@ -54,5 +55,5 @@ QString BlocBase::logError(const QString &sentence, const std::exception &error)
 {
     const QString text = QString::fromUtf8(error.what());
     logger().error(sentence + text, text, currentStackTrace());
-    return text;
+    return shownErrorText(error);
 }

@@ -81,7 +81,8 @@ protected:
         }
     }
 
-    // Logs at error level "<sentence><error text>" with the time and stack trace; returns the error text.
+    // Logs at error level "<sentence><error text>" with the time and stack trace; returns the text the
+    // worker is shown of the error (shownErrorText).
     QString logError(const QString &sentence, const std::exception &error) const;
 
     virtual void onClose() {}

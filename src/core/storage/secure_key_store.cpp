@@ -3,6 +3,11 @@
 #include "core/storage/in_memory_key_store.h"
 #include "core/storage/keychain_key_store.h"
 
+SecureKeyStoreError::SecureKeyStoreError(const std::string &logged)
+    : ShownError(logged, QStringLiteral("Der sichere Schlüsselspeicher des Systems ist nicht verfügbar"))
+{
+}
+
 namespace {
 
 std::shared_ptr<SecureKeyStore> &installedStore()

@@ -2,10 +2,11 @@
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include "core/utils/shown_error.h"
 
 // The platform's secure key store, behind an interface so tests use memory instead of the desktop
 // keyring. Implementations never fall back to a plain-text file.
@@ -19,11 +20,11 @@ public:
     virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
-// The key store refused or failed an operation. The text names the key and the store's reason,
-// never a value.
-class SecureKeyStoreError : public std::runtime_error {
+// The key store refused or failed an operation. The logged text names the key and the store's reason,
+// never a value; the worker reads in German that the system's key store failed.
+class SecureKeyStoreError : public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SecureKeyStoreError(const std::string &logged);
 };
 
 // Installs the store every AppStorage value works on. Without a call, the desktop keyring is used,

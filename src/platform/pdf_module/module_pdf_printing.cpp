@@ -3,13 +3,17 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QToolBar>
 
 #include "platform/pdf_module/pdf_loading.h"
 #include "platform/printing/pdf_print_job.h"
@@ -36,12 +40,31 @@ bool bringPdfPageLayout(QPrinter &printer, const QSizeF &points)
     return printer.setPageLayout(pdfPageLayout(points));
 }
 
+// Qt opens its preview narrower than its toolbar, which then hides its last actions, "Drucken" among
+// them, behind an overflow button: the preview opens wide enough for the whole toolbar, within the
+// screen's free area (Qt places it over its parent and keeps it on the screen).
+void fitPrintPreview(QPrintPreviewDialog &dialog)
+{
+    QWidget *parent = dialog.parentWidget();
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QToolBar *toolbar = dialog.findChild<QToolBar *>();
+    if (!screen || !toolbar)
+        return;
+    const QMargins around = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+    QSize size = dialog.size().expandedTo(dialog.sizeHint());
+    size.setWidth(qMax(size.width(), toolbar->sizeHint().width() + around.left() + around.right()));
+    // A window manager's frame takes a few pixels more around it.
+    const QSize frame(16, 40);
+    dialog.resize(size.boundedTo(screen->availableGeometry().size() - frame));
+}
+
 bool showPrintPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint)
 {
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     dialog.setWindowTitle(QStringLiteral("Drucken"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+    fitPrintPreview(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

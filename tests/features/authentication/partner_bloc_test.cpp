@@ -173,16 +173,18 @@ private Q_SLOTS:
         QVERIFY(m_bloc->state().isLexwareOfficeConnected());
     }
 
+    // An answer that cannot be read is logged with the reader's words and shown in German.
     void signInThatCannotStartGivesItsMessage()
     {
         const RecordParseError failure("Failed to parse partner connection data: key \"authorization_url\": missing");
         m_repository->script.failWith(QStringLiteral("startLoginFlow"), failure);
         m_bloc->add(StartLogin{lexwareOfficeConfiguration()});
         QTRY_COMPARE(m_bloc->state().status, PartnerStatus::failure);
-        QCOMPARE(m_bloc->state().message, QStringLiteral("Partneranbindung konnte nicht hinzugefügt werden ") +
-                                              QString::fromUtf8(failure.what()));
+        QCOMPARE(m_bloc->state().message, QStringLiteral("Partneranbindung konnte nicht hinzugefügt werden Die Antwort "
+                                                         "des Servers konnte nicht gelesen werden"));
         QVERIFY(!m_repository->script.calls.contains(QStringLiteral("connectedPartners")));
-        QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Hinzufügen der Partner Anbindung ")));
+        QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Hinzufügen der Partner Anbindung Failed to "
+                                                  "parse partner connection data: key \"authorization_url\"")));
     }
 
     void closingStopsFollowingTheTopic()

@@ -1,9 +1,11 @@
 // The purchase page over in-memory repositories: the till payout of a new cash purchase, the form's
 // checks, the sold view and its margin.
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,6 +261,56 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().images.size(), 3);
         QCOMPARE(bloc->state().images[0].bytes, QByteArray("eins"));
         QCOMPARE(bloc->state().boughtDevice->deviceImages.size(), 1);
+    }
+
+    // A picked picture shows whole on its card, whatever its shape: the top and the bottom of an upright
+    // photo and the sides of a wide one are on the card.
+    void aPickedPictureShowsWholeOnItsCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("upright") << QSize(60, 160);
+        QTest::newRow("wide") << QSize(400, 60);
+    }
+    void aPickedPictureShowsWholeOnItsCard()
+    {
+        QFETCH(QSize, size);
+        // Red at one end, blue at the other, green between: the ends along the picture's long side.
+        const bool upright = size.height() > size.width();
+        QImage photo(size, QImage::Format_RGB32);
+        photo.fill(Qt::green);
+        const QRect first = upright ? QRect(0, 0, size.width(), 10) : QRect(0, 0, 10, size.height());
+        const QRect last =
+            upright ? QRect(0, size.height() - 10, size.width(), 10) : QRect(size.width() - 10, 0, 10, size.height());
+        QPainter ends(&photo);
+        ends.fillRect(first, Qt::red);
+        ends.fillRect(last, Qt::blue);
+        ends.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        auto bloc = pageBloc(std::nullopt);
+        PurchasePageServices services;
+        services.collectPictures = [png](QWidget *) -> QCoro::Task<QList<QByteArray>> {
+            co_return QList<QByteArray>{png};
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        screen.resize(1000, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTest::mouseClick(screen.findChild<QWidget *>(u"addImageButton"_s), Qt::LeftButton);
+        QLabel *card = nullptr;
+        QTRY_VERIFY((card = screen.findChild<QLabel *>(u"imageCard"_s)));
+        const QImage shown = card->grab().toImage();
+        const auto has = [&shown](QColor wanted) {
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixelColor(x, y) == wanted)
+                        return true;
+            return false;
+        };
+        QVERIFY2(has(QColor(Qt::red)), "the picture's one end is cut off");
+        QVERIFY2(has(QColor(Qt::blue)), "the picture's other end is cut off");
     }
 
     // The label goes to the print dialog; a printer that does not take it is reported on the page, a

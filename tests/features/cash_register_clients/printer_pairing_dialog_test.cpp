@@ -126,32 +126,35 @@ private Q_SLOTS:
         QCOMPARE(m_chosen, QStringList{QStringLiteral("192.168.1.90:%1").arg(scanned)});
     }
 
-    // A workstation outside any private network is told so in German; other failures keep their text.
+    // A failed scan is told in German, whatever the failure's own words: a workstation outside any
+    // private network, or a failure of the system's (whose words the log keeps).
     void failedScanShowsItsErrorInRed_data()
     {
-        QTest::addColumn<bool>("noNetwork");
+        QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("no private address")
-            << true
+            << 0
             << QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht nach "
                               "Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder geben Sie "
                               "die Adresse über „Manuelle Verbindung“ ein.");
-        QTest::newRow("other failure") << false << QStringLiteral("Exception: Invalid IP address: fe80::1");
+        QTest::newRow("a failure of the system's")
+            << 1 << QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen (Too many open files)");
     }
     void failedScanShowsItsErrorInRed()
     {
-        QFETCH(bool, noNetwork);
+        QFETCH(int, failure);
         QFETCH(QString, shown);
-        if (noNetwork)
+        if (failure == 0)
             m_script.failWith(QStringLiteral("discover"), pos::NoLocalNetworkAddress());
         else
-            m_script.failWith(QStringLiteral("discover"), std::runtime_error("Invalid IP address: fe80::1"));
+            m_script.failWith(QStringLiteral("discover"), std::runtime_error("Too many open files"));
         PrinterPairingDialog dialog(services());
         dialog.show();
         auto *error = dialog.findChild<QLabel *>(QStringLiteral("scanErrorLabel"));
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), shown);
         QVERIFY(!error->text().contains(QStringLiteral("Could not")));
+        QVERIFY(!error->text().contains(QStringLiteral("Exception")));
         QCOMPARE(printerDialogColor(error), QColor(0xFFF44336));
         QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("printerListSection"))->isVisible());
     }

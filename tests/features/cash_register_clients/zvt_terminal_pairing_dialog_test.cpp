@@ -12,6 +12,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
+#include "core/utils/shown_error.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 #include "support/await.h"
 #include "support/call_script.h"
@@ -126,9 +127,11 @@ private Q_SLOTS:
         QCOMPARE(entries(dialog.get()).size(), 0);
     }
 
+    // The failure's text for the worker, not its logged words.
     void failedScanShowsItsErrorInRed()
     {
-        m_script.failWith(QStringLiteral("discover"), std::runtime_error("Kein Netzwerk gefunden."));
+        m_script.failWith(QStringLiteral("discover"),
+                          ShownError("No network found", QStringLiteral("Kein Netzwerk gefunden.")));
         auto dialog = openScan();
         auto *error = dialog->findChild<QLabel *>(QStringLiteral("scanErrorLabel"));
         QTRY_VERIFY(error->isVisible());

@@ -56,11 +56,13 @@ struct JobsScreenFixture {
         users->currentUser = user;
     }
 
-    void build()
+    // `narrow`: the window is narrow, and the list shows cards.
+    void build(bool narrow = false)
     {
         store = std::make_unique<store::StoreBloc>(std::make_shared<FakeStatisticsRepository>(), shops, users);
         store->add(store::GetStore{});
         QTRY_VERIFY(store->state().store.has_value());
+        store->add(store::SetMobileMode{narrow});
         myUser = std::make_unique<authentication::MyUserBloc>(users);
         myUser->add(authentication::GetMyUser{});
         QTRY_VERIFY(myUser->state().user.has_value());
@@ -72,7 +74,7 @@ struct JobsScreenFixture {
             []() -> QCoro::Task<void> { co_return; });
         screen = std::make_unique<jobs::JobsScreen>(
             *bloc, jobs::JobsScreenContext{home.get(), store.get(), myUser.get(), dialogs});
-        screen->resize(1280, 760);
+        screen->resize(narrow ? 420 : 1280, 760);
     }
 
     void tearDown()

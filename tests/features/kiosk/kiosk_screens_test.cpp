@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -130,6 +131,25 @@ class KioskScreensTest : public QObject {
                 return bar;
         }
         return nullptr;
+    }
+
+    // What is wrong with `button` as the eye meets it on the kiosk: it must be filled, its fill must
+    // stand out from what lies just above it and its label must read on its fill. Empty when it does.
+    QString buttonProblem(QAbstractButton *button)
+    {
+        for (QWidget *up = button->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(button);
+        }
+        const QImage shown = host()->grab().toImage();
+        const QRect area(button->mapTo(host(), QPoint()), button->size());
+        const QColor fill = groundColour(shown, area);
+        const QColor beside = shown.pixelColor(QPoint(area.center().x(), area.top() - 6) * shown.devicePixelRatio());
+        if (contrastRatio(fill, beside) < 3)
+            return u"its fill %1 on %2"_s.arg(fill.name(), beside.name());
+        if (inkContrast(shown, area.adjusted(8, 8, -8, -8), fill) < 4.5)
+            return u"its label does not read on %1"_s.arg(fill.name());
+        return {};
     }
 
     static QWidget *openDialog(const QString &name)
@@ -477,18 +497,10 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<Summary *>(host()->currentStep()));
         auto *send = host()->currentStep()->findChild<QAbstractButton *>(u"sendJobButton"_s);
         QTRY_VERIFY(send->isVisible());
-        for (QWidget *up = send->parentWidget(); up; up = up->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(up))
-                scroll->ensureWidgetVisible(send);
-        }
+        const QString problem = buttonProblem(send);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         shown = host()->grab().toImage();
-        const QRect button = area(send);
-        const QColor fill = groundColour(shown, button);
-        const QColor beside = pixel(shown, QPoint(button.center().x(), button.top() - 12));
-        QCOMPARE(beside, colors.surface);
-        QVERIFY2(contrastRatio(fill, beside) >= 3,
-                 qPrintable(u"the button's fill %1 on %2"_s.arg(fill.name(), beside.name())));
-        QVERIFY2(inkContrast(shown, button.adjusted(8, 8, -8, -8), fill) >= 4.5, "the button's label does not read");
+        QCOMPARE(pixel(shown, QPoint(area(send).center().x(), area(send).top() - 12)), colors.surface);
         Theme::instance().reset();
     }
 
@@ -514,6 +526,53 @@ private Q_SLOTS:
         QTRY_VERIFY2(shownWhole(finish),
                      qPrintable(u"%1 of %2 shown"_s.arg(shownPart(finish).height()).arg(finish->height())));
         grab(m_stack.get(), external ? u"submitted_public"_s : u"submitted_shop"_s);
+    }
+
+    // The kiosk's other buttons look like buttons too, in either shade: "Passwort angeben" on the
+    // details step, "Fertig" once the order went out, "Erneut versuchen" when the catalogue could not
+    // be loaded.
+    void everyKioskButtonLooksLikeOne_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char *shade = dark ? "dark" : "light";
+            QTest::addRow("Passwort angeben, %s", shade) << u"enterCodeButton"_s << dark;
+            QTest::addRow("Fertig, %s", shade) << u"finishButton"_s << dark;
+            QTest::addRow("Erneut versuchen, %s", shade) << u"retryButton"_s << dark;
+        }
+    }
+    void everyKioskButtonLooksLikeOne()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dark);
+        Theme::instance().setDarkMode(dark);
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        if (button == u"retryButton"_s) {
+            build(true);
+            m_repos->devices->script.failWith(u"listPublicDevicesByGroup"_s, std::runtime_error("offline"));
+            m_start->openHost();
+            bloc().add(ChangeGroup{u"Smartphone"_s});
+        } else {
+            build(false);
+            openHostAtErrors();
+            bloc().add(SelectError{display});
+            bloc().add(NextStep{});
+            QTRY_VERIFY(qobject_cast<EnterDetails *>(host()->currentStep()));
+            if (button == u"finishButton"_s) {
+                bloc().add(NextStep{});
+                bloc().form().firstNameController->setText(u"Lea"_s);
+                bloc().add(NextStep{});
+                QTRY_VERIFY(qobject_cast<Summary *>(host()->currentStep()));
+                bloc().add(CreateKioskJob{m_shops->currentStore, std::nullopt, QByteArray("signature"), 1});
+                QTRY_COMPARE(bloc().state().status, KioskStatus::submitted);
+            }
+        }
+        QAbstractButton *shown = nullptr;
+        QTRY_VERIFY((shown = host()->findChild<QAbstractButton *>(button)) && shown->isVisible());
+        const QString problem = buttonProblem(shown);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        grab(m_stack.get(), button);
     }
 
     void signaturePadExportsOnlyWhatWasDrawn()

@@ -4,7 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -13,6 +15,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/theme.h"
 #include "core/local_cache.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
@@ -30,9 +33,11 @@
 #include "navigation/entry_points.h"
 #include "support/api_test_environment.h"
 #include "support/fakes/test_pdf_printer.h"
+#include "support/legibility.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace maintenances;
 
@@ -112,6 +117,51 @@ private Q_SLOTS:
         maintenance.lastMaintenance = due;
         const auto shown = MaintenancesScreen::dueColor(MaintenanceBloc::daysUntilDue(maintenance, now));
         QCOMPARE(shown.value_or(QColor()), colour);
+    }
+
+    // A contract due soon is a red or amber row whose texts and edit sign read on it in either shade (the
+    // dark mode wrote its light text on amber), and its edit sign is as large as in the other lists.
+    void aDueContractReadsOnItsColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("daysLeft");
+        for (const bool dark : {false, true}) {
+            const char *shade = dark ? "dark" : "light";
+            QTest::addRow("amber, %s", shade) << dark << 10;
+            QTest::addRow("red, %s", shade) << dark << 3;
+        }
+    }
+    void aDueContractReadsOnItsColour()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, daysLeft);
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(dark);
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        // Next due on 28 October 2025 at 10:00.
+        m_env->backend().seed(QStringLiteral("maintenances"), maintenanceTestRecord("m1", "2025-05-01T10:00:00", 180));
+        const QDateTime now = QDateTime(QDate(2025, 10, 28), QTime(9, 0)).addDays(-daysLeft);
+        MaintenanceBloc bloc(std::make_shared<ApiMaintenanceRepository>(m_env->api()));
+        MaintenancesScreen screen(bloc, {}, true, false, [now] { return now; });
+        screen.resize(1280, 720);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        bloc.add(LoadMaintenance{});
+        auto *view = screen.findChild<QTableView *>(QStringLiteral("recordsTable"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        QWidget *edit = nullptr;
+        QTRY_VERIFY((edit = view->indexWidget(view->model()->index(0, view->model()->columnCount() - 1))));
+        const QColor colour = *MaintenancesScreen::dueColor(daysLeft);
+        wholeprogram::screenshot(&screen, QStringLiteral("maintenances_due_%1").arg(daysLeft));
+        const QImage shown = view->viewport()->grab().toImage();
+        const QRect name = view->visualRect(view->model()->index(0, 0));
+        QCOMPARE(shown.pixelColor((name.topLeft() + QPoint(2, 2)) * shown.devicePixelRatio()), colour);
+        QVERIFY2(inkContrast(shown, name.adjusted(2, 2, -2, -2), colour) >= 4.5, "the customer's name does not read");
+        const QRect sign(edit->mapTo(view->viewport(), QPoint()), edit->size());
+        QVERIFY2(inkContrast(shown, sign, colour) >= 3, "the edit sign does not stand out");
+        const QRect pencil = inkBounds(shown, sign, colour);
+        QVERIFY2(pencil.width() >= 14 && pencil.height() >= 14,
+                 qPrintable(QStringLiteral("a pencil of %1×%2 px").arg(pencil.width()).arg(pencil.height())));
     }
 
     void theExportHoldsEveryContractAndGuardsFormulas()

@@ -11,6 +11,7 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/started_requests.h"
 #include "support/test_main.h"
@@ -45,13 +46,13 @@ class AddPartBlocTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ApiTestEnvironment> m_env;
-    std::shared_ptr<PartsTestOpener> m_opener;
+    std::shared_ptr<TestPdfPrinter> m_printer;
     QTemporaryDir m_files;
 
     std::unique_ptr<AddPartBloc> makeBloc(bool delivery)
     {
         return std::make_unique<AddPartBloc>(delivery, std::make_shared<ApiDeviceRepository>(m_env->api()),
-                                             std::make_shared<ApiPartRepository>(m_env->api()), m_opener,
+                                             std::make_shared<ApiPartRepository>(m_env->api()), m_printer,
                                              [] { return QDateTime(QDate(2025, 5, 6), QTime(10, 30)); });
     }
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
-        m_opener = std::make_shared<PartsTestOpener>();
+        m_printer = std::make_shared<TestPdfPrinter>();
     }
     void cleanup() { m_env.reset(); }
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(bloc->state(), before);
     }
 
-    void aDeliveryUploadsItsNoteThenPostsAndOpensTheLabels()
+    void aDeliveryUploadsItsNoteThenPostsAndPrintsTheLabels()
     {
         auto bloc = makeBloc(true);
         bloc->add(PartChanged{
@@ -175,7 +176,7 @@ private Q_SLOTS:
             {addPartTestDevice(QStringLiteral("Apple"), QStringLiteral("iPhone 12"))}});
         bloc->add(ChangedDeliveryNotePdf{pdfOfSize(2000, QStringLiteral("note.pdf"))});
         bloc->add(AddDelivery{QStringLiteral("Ersatzteil Nord GmbH"), QStringLiteral("LS-4711")});
-        QTRY_COMPARE(m_opener->opened.size(), 1);
+        QTRY_COMPARE(m_printer->printed.size(), 1);
         QTRY_COMPARE(bloc->state().status, AddPartStatus::loaded);
 
         TestBackend &backend = m_env->backend();
@@ -194,7 +195,7 @@ private Q_SLOTS:
         const Json labels =
             backend.requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
         QVERIFY(labels["delivery_note_number"] == Json("LS-4711"));
-        QVERIFY(m_opener->opened.first().endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(m_printer->printed.first().title, QStringLiteral("Etiketten LS-4711"));
     }
 
     void newProductsSendNoNoteAndUploadNothing()

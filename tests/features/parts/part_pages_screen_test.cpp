@@ -2,6 +2,7 @@
 // goods-in modes, their messages, the details' tiles, columns, pager and "Genutzt in".
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -47,7 +48,7 @@ class PartPagesScreenTest : public QObject {
     std::unique_ptr<AddPartBloc> goodsIn(bool delivery)
     {
         return std::make_unique<AddPartBloc>(delivery, std::make_shared<ApiDeviceRepository>(m_env->api()),
-                                             std::make_shared<ApiPartRepository>(m_env->api()), m_opener);
+                                             std::make_shared<ApiPartRepository>(m_env->api()), m_printer);
     }
 
     std::unique_ptr<PartDetailsBloc> details(PartDetailsBloc::Options options)
@@ -118,6 +119,48 @@ private Q_SLOTS:
                                         m.contains(QStringLiteral("kaputt"));
                              }),
                  qPrintable(messages.join(u'|')));
+    }
+
+    // The labels of the pieces a saved delivery created go to the print dialog, never to a viewer, and a
+    // printer that does not take them is reported on the page.
+    void aDeliverysLabelsArePrintedOrTheirRefusalShown_data()
+    {
+        addLabelPrintRows(
+            QStringLiteral("Fehler bei der PDF Erstellung (Der Drucker hat den Druckauftrag nicht angenommen)"));
+    }
+    void aDeliverysLabelsArePrintedOrTheirRefusalShown()
+    {
+        QFETCH(TestPdfPrinter::Outcome, outcome);
+        QFETCH(int, jobs);
+        QFETCH(QString, notice);
+        m_printer->outcome = outcome;
+        auto bloc = goodsIn(true);
+        AddPartScreen screen(*bloc, m_dialogs, std::make_shared<ScriptedDateTimePickers>(), {});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        bloc->add(PartChanged{partsTestPart(partsTestPartJson("AKKU-1", "Akku")), 2, 10.0, {}});
+        for (const auto &[name, text] :
+             {std::pair{"supplierField", "Nord"}, std::pair{"deliveryNoteNumberField", "LS-7"}}) {
+            QLineEdit *edit = screen.findChild<CustomTextField *>(QString::fromLatin1(name))->findChild<QLineEdit *>();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(screen.findChild<ContainerIconButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_printer->dialogs, 1);
+        const Json sent =
+            m_env->backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
+        QVERIFY(sent["delivery_note_number"] == Json("LS-7"));
+        QCOMPARE(m_printer->printed.size(), jobs);
+        if (jobs)
+            QCOMPARE(m_printer->printed.first().title, QStringLiteral("Etiketten LS-7"));
+        QVERIFY(m_opener->opened.isEmpty());
+        QVERIFY(flushMessages(&screen).contains(QStringLiteral("die Lieferung wurde erfolgreich gespeichert")));
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(bloc->state().status, AddPartStatus::loaded);
+            QCOMPARE(flushMessages(&screen).size(), 1);
+        } else {
+            QTRY_VERIFY2(flushMessages(&screen).contains(notice), qPrintable(flushMessages(&screen).join(u'|')));
+        }
     }
 
     void aTooLargePdfIsReportedAsItIsAndWithoutTheSaveSentence()

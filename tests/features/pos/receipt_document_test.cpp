@@ -372,6 +372,7 @@ private Q_SLOTS:
             {{{"vat_definition_export_id", 11}, {"vat", 19.0}, {"excl_vat", 100.0}, {"incl_vat", 119.0}},
              {{"vat_definition_export_id", 1}, {"vat", 1.9}, {"excl_vat", 10.0}, {"incl_vat", 11.9}},
              {{"vat_definition_export_id", 12}, {"vat", 0.7}, {"excl_vat", 10.0}, {"incl_vat", 10.7}},
+             {{"vat_definition_export_id", 2}, {"vat", 0.35}, {"excl_vat", 5.0}, {"incl_vat", 5.35}},
              {{"vat_definition_export_id", 6}, {"vat", 0}, {"excl_vat", 5.0}, {"incl_vat", 5.0}}});
         const EscPosDocument doc = decodeEscPos(generateDailyClosingReceipt(closingWith(vat, QString())));
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u'\n')));
@@ -384,10 +385,12 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("Umsatz Karte: 80.25€")));
         const qsizetype header = texts.indexOf(QStringLiteral("ID: MwSt. exkl. inkl."));
         QVERIFY(header > 0);
-        QCOMPARE(
-            texts.mid(header + 1, 4),
-            (QStringList{QStringLiteral("19.00% 19.00€ 100.00€ 119.00€"), QStringLiteral("19.00% 1.90€ 10.00€ 11.90€"),
-                         QStringLiteral("7.00% 0.70€ 10.00€ 10.70€"), QStringLiteral("0.00% 0.00€ 5.00€ 5.00€")}));
+        // The export's ids 1 and 2 are today's regular and reduced rate, 11 and 12 the same rates under
+        // their historical ids.
+        QCOMPARE(texts.mid(header + 1, 5),
+                 (QStringList{QStringLiteral("19.00% 19.00€ 100.00€ 119.00€"),
+                              QStringLiteral("19.00% 1.90€ 10.00€ 11.90€"), QStringLiteral("7.00% 0.70€ 10.00€ 10.70€"),
+                              QStringLiteral("7.00% 0.35€ 5.00€ 5.35€"), QStringLiteral("0.00% 0.00€ 5.00€ 5.00€")}));
         QCOMPARE(texts.last(), QStringLiteral("Tagesabschluss durchgeführt von: Jana Kühn"));
         QVERIFY(!doc.events.join(u',').contains(QStringLiteral("kick")));
     }

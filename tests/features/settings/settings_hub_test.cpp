@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -14,15 +15,18 @@
 
 #include "components/custom_text_field.h"
 #include "components/settings_grid.h"
+#include "components/theme.h"
 #include "core/local_cache.h"
 #include "features/settings/screens/local_settings_screen.h"
 #include "features/settings/screens/settings_screen.h"
 #include "features/settings/screens/tokens.h"
 #include "navigation/home/home_bloc.h"
 #include "navigation/home/home_lookups.h"
+#include "support/legibility.h"
 #include "support/no_home_lookups.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace home;
 using namespace settings;
@@ -294,6 +298,48 @@ private Q_SLOTS:
         QCOMPARE(cache().value(CacheKey::keypadNumber), QVariant(12));
         // Saved unchanged although the page did not offer it.
         QCOMPARE(cache().value(CacheKey::showWorkerStatistics), QVariant(true));
+    }
+
+    // Saving dark mode switches the theme under the open page: its back arrow and its sun or moon take
+    // the dark theme's colours, as its texts do, and back again.
+    void theIconsFollowTheThemeASaveSwitchesTo()
+    {
+        Theme::instance().applyTo(qApp);
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        HomeBloc home(std::make_shared<NoHomeLookups>(), std::make_shared<RememberedVersion>());
+        LocalSettingsBloc bloc;
+        LocalSettingsScreen page(bloc, home, true, [](bool dark) { Theme::instance().setDarkMode(dark); });
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        bloc.add(LoadLocalSettings{});
+        QTRY_COMPARE(page.findChild<CustomTextField *>(QStringLiteral("keypadNumberField"))->text(),
+                     QStringLiteral("1"));
+        const auto inks = [&page] {
+            const QImage shown = page.grab().toImage();
+            const QColor ground = themeColors().background;
+            QList<double> found;
+            for (const QString &name : {QStringLiteral("backButton"), QStringLiteral("modeIconLabel")}) {
+                const QWidget *icon = page.findChild<QWidget *>(name);
+                found << inkContrast(shown, QRect(icon->mapTo(&page, QPoint()), icon->size()), ground);
+            }
+            return found;
+        };
+        const auto legible = [&inks] {
+            const QList<double> found = inks();
+            return found.at(0) >= 3 && found.at(1) >= 3;
+        };
+        for (const bool dark : {true, false}) {
+            QTest::mouseClick(page.findChild<QCheckBox *>(QStringLiteral("darkModeSwitch")), Qt::LeftButton);
+            QTRY_COMPARE(bloc.state().darkMode, dark);
+            QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QTRY_COMPARE(Theme::instance().isDark(), dark);
+            QTRY_VERIFY2(legible(), qPrintable(QStringLiteral("arrow %1, mode %2 in %3")
+                                                   .arg(inks().at(0))
+                                                   .arg(inks().at(1))
+                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            wholeprogram::screenshot(&page, QStringLiteral("local_settings"));
+        }
     }
 
     void theTokensPageLeadsBackToTheHub()

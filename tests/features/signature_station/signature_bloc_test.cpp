@@ -203,7 +203,7 @@ private Q_SLOTS:
                                            }});
         QCOMPARE(stationStatuses(recorder.states),
                  (QList<SignatureStatus>{SignatureStatus::loading, SignatureStatus::error}));
-        QCOMPARE(bloc().state().message, u"Could not process signature"_qs);
+        QCOMPARE(bloc().state().message, u"Es wurde keine Unterschrift gezeichnet"_qs);
         QCOMPARE(stationQueueIds(bloc().state()), QStringList{u"a"_qs});
         runUntilIdle();
         QVERIFY(!m_signatures->script.calls.join(u'|').contains(u"upload"_qs));

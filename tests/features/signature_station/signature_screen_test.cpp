@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_stack->window()->findChildren<FlushBar *>().size(), 1);
         QCOMPARE(m_stack->window()->findChild<FlushBar *>()->message(),
-                 u"es ist ein Fehler aufgetreten (Could not process signature)"_s);
+                 u"es ist ein Fehler aufgetreten (Es wurde keine Unterschrift gezeichnet)"_s);
         QCOMPARE(m_screen->shownView(), u"signature"_s);
         // Pressing again while the bar still says so adds no second one.
         QTest::mouseClick(page->findChild<QWidget *>(u"signatureConfirmButton"_s), Qt::LeftButton);

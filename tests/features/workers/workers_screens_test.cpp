@@ -2,11 +2,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
 #include "components/custom_data_table.h"
 #include "components/custom_text_field.h"
+#include "components/theme.h"
 #include "fake_worker_user_repository.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 #include "features/workers/blocs/worker_bloc.h"
@@ -16,10 +18,12 @@
 #include "features/workers/screens/workers_screen.h"
 #include "support/fakes/fake_branch_repository.h"
 #include "support/fakes/fake_catalogue_repositories.h"
+#include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace workers;
 
@@ -82,6 +86,39 @@ private Q_SLOTS:
         QCOMPARE(none[0].text, QStringLiteral("-"));
         QCOMPARE(none[0].toolTip, QStringLiteral("Mitarbeiter in keiner\nFiliale"));
         workersScreensGrab(&screen, QStringLiteral("workers_list"));
+    }
+
+    // Each row's branch box shows whole in its column, and its edit sign is as large as in the other
+    // lists.
+    void theBranchBoxesAndEditSignsShowWhole()
+    {
+        // The program's theme pads each cell's text area: the badge is wider than what is left between.
+        Theme::instance().applyTo(qApp);
+        WorkerBloc bloc(m_branches, m_users);
+        WorkersServices services{.dialogs = m_dialogs, .signedIn = m_admin};
+        WorkersScreen screen(
+            bloc, services,
+            [](QWidget *, std::optional<Branch>, std::optional<User>) -> QCoro::Task<void> { co_return; });
+        screen.resize(1280, 720);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        bloc.add(LoadBranchesWorker{});
+        bloc.add(LoadWorker{});
+        auto *view = screen.findChild<QTableView *>(QStringLiteral("recordsTable"));
+        QTRY_COMPARE(view->model()->rowCount(), 3);
+        QTRY_VERIFY(view->indexWidget(view->model()->index(2, 0)));
+        wholeprogram::screenshotInBothShades(&screen, QStringLiteral("workers_list"));
+        for (int row = 0; row < 3; ++row) {
+            QWidget *box = view->indexWidget(view->model()->index(row, 0));
+            QVERIFY(box && box->objectName().endsWith(QStringLiteral("ranchBadge")));
+            QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
+            QWidget *edit = view->indexWidget(view->model()->index(row, view->model()->columnCount() - 1));
+            QVERIFY(edit);
+            const QImage shown = edit->grab().toImage();
+            const QRect pencil = inkBounds(shown, edit->rect(), groundColour(shown, edit->rect()));
+            QVERIFY2(pencil.width() >= 14 && pencil.height() >= 14,
+                     qPrintable(QStringLiteral("a pencil of %1×%2 px").arg(pencil.width()).arg(pencil.height())));
+        }
     }
 
     void aWorkerSeesOnlyTheirOwnBasics()

@@ -692,7 +692,12 @@ void AddBoughtDeviceScreen::rebuildImages()
             QStringLiteral("border: 2px dashed %1; border-radius: 8px;").arg(themeColors().outline.name()));
         QPixmap picture;
         if (images[i].bytes && loadPicture(picture, *images[i].bytes)) {
-            card->setPixmap(picture.scaled(116, 86, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+            // The whole picture within the card's border, as a stored one shows: an upright photo
+            // filled into the wide card lost its top and bottom.
+            const qreal ratio = card->devicePixelRatioF();
+            QPixmap fitted = picture.scaled(QSize(116, 86) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            fitted.setDevicePixelRatio(ratio);
+            card->setPixmap(fitted);
         } else if (images[i].imageUrl && !images[i].imageUrl->isEmpty()) {
             // Stored pictures load in the background; a failure shows the picture sign.
             auto *stored = new UrlPicture(QSize(116, 86), MasterDataIcon::picture, MasterDataIcon::brokenPicture,

@@ -19,6 +19,8 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/printing/printer_discovery.h"
 
 namespace cash_register_clients {
@@ -81,8 +83,7 @@ const QColor networkListRed(0xFFF44336);
 
 struct NetworkScanResult {
     QStringList addresses;
-    std::optional<QString> error;
-    bool explained = false; // the error is a sentence for the user, not a technical text
+    std::optional<QString> error; // a German sentence for the user
 };
 
 QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discover, int port)
@@ -94,9 +95,14 @@ QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discov
         result.error = QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht "
                                       "nach Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder "
                                       "geben Sie die Adresse über „Manuelle Verbindung“ ein.");
-        result.explained = true;
     } catch (const std::exception &error) {
-        result.error = QString::fromUtf8(error.what());
+        // The log keeps the failure's own words; the user reads what failed in German.
+        logger().warning(QStringLiteral("Network scan failed: ") + QString::fromUtf8(error.what()));
+        if (const auto *shown = dynamic_cast<const ShownError *>(&error))
+            result.error = shown->shown();
+        else
+            result.error =
+                QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen (") + QString::fromUtf8(error.what()) + u')';
     }
     co_return result;
 }
@@ -160,7 +166,7 @@ void NetworkDeviceList::scan(int port)
         if (scan != m_scan)
             return;
         if (result.error)
-            m_error = result.explained ? *result.error : m_texts.errorPrefix + *result.error;
+            m_error = result.error;
         else
             m_addresses = result.addresses;
         render();

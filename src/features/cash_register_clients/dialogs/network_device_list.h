@@ -81,8 +81,6 @@ struct NetworkDeviceListTexts {
     QString actionName;
     QString actionTip;
     IconKind actionIcon = IconKind::print;
-    // Put before a failed scan's message.
-    QString errorPrefix;
 };
 
 // Scans the network for a port and lists the addresses that answered: a turning indicator while it

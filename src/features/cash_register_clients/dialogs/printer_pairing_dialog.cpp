@@ -112,8 +112,7 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
              "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
          .actionName = QStringLiteral("testPrintButton"),
          .actionTip = QStringLiteral("Testdruck"),
-         .actionIcon = IconKind::print,
-         .errorPrefix = QStringLiteral("Exception: ")},
+         .actionIcon = IconKind::print},
         m_services.discoverPrinters, this);
     connect(m_list, &NetworkDeviceList::refreshRequested, this, &PrinterPairingDialog::scan);
     connect(m_list, &NetworkDeviceList::chosen, this, &PrinterPairingDialog::choose);

@@ -186,8 +186,7 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
              "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
          .actionName = QStringLiteral("testTerminalButton"),
          .actionTip = QStringLiteral("Terminal testen"),
-         .actionIcon = IconKind::creditCard,
-         .errorPrefix = QString()},
+         .actionIcon = IconKind::creditCard},
         m_services.discoverTerminals, this);
     connect(m_list, &NetworkDeviceList::refreshRequested, this, [this] {
         m_status.reset();

@@ -11,6 +11,7 @@
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 #include "features/jobs/blocs/custom_field_controller.h"
 #include "invoice_repository/invoice_repository.h"
@@ -304,7 +305,7 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
                 co_return;
             // The job stays unloaded: continuing would show an empty form whose save creates a new job.
             fail(QStringLiteral("Fehler beim Laden des Initial Auftrags"), error,
-                 QStringLiteral("Fehler beim Laden des Auftrags (") + addjob::errorText(error) + u')', true);
+                 QStringLiteral("Fehler beim Laden des Auftrags (") + shownErrorText(error) + u')', true);
             co_return;
         }
         if (!m_loads.isLatest(ticket))
@@ -731,7 +732,7 @@ QCoro::Task<void> AddJobBloc::onJobMail(std::function<QCoro::Task<void>(Job)> se
         co_await guard(send(*job));
     } catch (const std::exception &error) {
         if (failureText)
-            fail(logPhrase, error, *failureText + addjob::errorText(error), true);
+            fail(logPhrase, error, *failureText + shownErrorText(error), true);
         else
             fail(logPhrase, error);
         co_return;
@@ -785,7 +786,7 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     } catch (const std::exception &error) {
         emitChanges({.status = AddJobStatus::error,
                      .message = QStringLiteral("Beim Kopieren des Auftrags ist ein Fehler aufgetreten (") +
-                                addjob::errorText(error) + u')',
+                                shownErrorText(error) + u')',
                      .messageOverride = true});
         co_return;
     }
@@ -873,7 +874,7 @@ QCoro::Task<void> AddJobBloc::onLoadInvoices(LoadInvoices event)
                      .invoiceCustomer = event.invoiceCustomer});
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der Rechnungen im Auftrag"), error,
-             QStringLiteral("Fehler beim Laden der Rechnungen (") + addjob::errorText(error) + u')', true);
+             QStringLiteral("Fehler beim Laden der Rechnungen (") + shownErrorText(error) + u')', true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/local_cache.h"
+#include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 #include "job_repository/job_repository.h"
 #include "status_repository/status_repository.h"
@@ -333,7 +334,8 @@ QCoro::Task<void> JobBloc::onRouteToInvoice(RouteToInvoice event)
         const QList<Job> selection = state().selectedJobs;
         const std::optional<InvoiceCustomerChoice> choice = chooseInvoiceCustomer(selection);
         if (!choice)
-            throw std::runtime_error("No customer selected for invoice generation");
+            throw ShownError("No customer selected for invoice generation",
+                             QStringLiteral("Keiner der gewählten Aufträge hat einen Kunden"));
         const Tax tax = event.tax.value_or(Tax{});
         QList<InvoicePosition> positions;
         if (event.fromJobs) {

@@ -5,6 +5,7 @@
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/shown_error.h"
 #include "signature_repository/signature_repository.h"
 
 namespace jobs {
@@ -266,7 +267,7 @@ QCoro::Task<void> JobSignatures::onRequestCode()
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), signatureErrorText(error),
                        currentStackTrace());
-        change({.status = AddJobStatus::error, .message = signatureErrorText(error)});
+        change({.status = AddJobStatus::error, .message = shownErrorText(error)});
         co_return;
     }
     m_blockCodeDelete = false;

@@ -16,6 +16,7 @@
 #include "components/elided_label.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "components/row_edit_button.h"
 #include "components/theme.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
@@ -57,49 +58,6 @@ protected:
 
 private:
     std::function<void()> m_tapped;
-};
-
-// The row's edit button: the edit sign in the palette's accent colour, which the list gives a coloured
-// row's widgets in the row's text colour, with a small amber badge when the job waits on something.
-class JobsEditButton : public QToolButton {
-public:
-    JobsEditButton(bool badge, QWidget *parent)
-        : QToolButton(parent)
-        , m_badge(badge)
-    {
-        setObjectName(QStringLiteral("editJobButton"));
-        setAutoRaise(true);
-        setCursor(Qt::PointingHandCursor);
-        setIconSize(QSize(22, 22));
-        setFixedSize(32, 32);
-        drawIcon();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            drawIcon();
-        QToolButton::changeEvent(event);
-    }
-
-private:
-    void drawIcon()
-    {
-        QPixmap icon = kitPixmap(IconKind::edit, palette().color(QPalette::Link), 22, devicePixelRatioF());
-        if (m_badge) {
-            QPainter painter(&icon);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF badge(12, 0, 10, 10);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xFFFFC107u));
-            painter.drawEllipse(badge);
-            painter.drawPixmap(badge.toRect(), kitPixmap(IconKind::warning, Qt::black, 10, icon.devicePixelRatio()));
-        }
-        setIcon(QIcon(icon));
-    }
-
-    bool m_badge;
 };
 
 constexpr QSize jobsAvatarSize(35, 35);
@@ -378,23 +336,12 @@ QString JobsScreen::badgeTipOf(const Job &job)
     return important ? job.process->name : QStringLiteral("Third Party\nKostenvoranschlag");
 }
 
-QColor JobsScreen::foregroundOf(int record) const
-{
-    // On a coloured row the texts take the colour that reads on it.
-    const JobState &state = bloc().state();
-    if (const std::optional<QColor> fill = rowColor(record);
-        fill && fill->alpha() > 0 && !state.isSelected(state.data->at(record).jobNumber))
-        return Theme::contrastingText(*fill);
-    return {};
-}
-
 QList<TableCell> JobsScreen::cells(int record) const
 {
     const JobState &state = bloc().state();
     if (!state.data || record < 0 || record >= state.data->size())
         return {};
     const Job &job = state.data->at(record);
-    const QColor foreground = foregroundOf(record);
     const QList<Column> &shown = columns();
     // Cell widgets capture only the page, the row and the column (small enough to need no allocation)
     // and read the rest when they are built: only the rows in view build theirs.
@@ -403,7 +350,6 @@ QList<TableCell> JobsScreen::cells(int record) const
     row.reserve(shown.size());
     for (Column column : shown) {
         TableCell cell;
-        cell.foreground = foreground;
         const auto widget = [self, record, column](QWidget *parent) {
             return self->cellWidget(column, record, parent);
         };
@@ -516,7 +462,10 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
     }
     case Column::edit: {
         const QString badgeTip = badgeTipOf(job);
-        auto *button = new JobsEditButton(!badgeTip.isEmpty(), parent);
+        // The amber badge: the job waits on something.
+        auto *button = new RowEditButton(true, 32, 22, parent);
+        button->setObjectName(QStringLiteral("editJobButton"));
+        button->setBadge(!badgeTip.isEmpty());
         button->setToolTip(badgeTip);
         connect(button, &QToolButton::clicked, this, [this, record] { addElement(record); });
         return button;

@@ -67,7 +67,6 @@ private:
     QWidget *cellWidget(Column column, int record, QWidget *parent);
     std::optional<Branch> branchOf(const Job &job) const;
     static QString badgeTipOf(const Job &job);
-    QColor foregroundOf(int record) const;
     void addFilters();
     void addExtraButtons();
     QCoro::Task<void> openQuickMode();

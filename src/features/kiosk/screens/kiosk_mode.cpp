@@ -1,8 +1,8 @@
 #include "features/kiosk/screens/kiosk_mode.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "components/discard_from_layout.h"
@@ -189,10 +189,10 @@ void KioskMode::showStep()
         // A catalogue that could not be loaded: its message and a way to try again, never an empty step.
         m_errorBox = new QWidget(m_stepArea);
         m_errorBox->setObjectName(QStringLiteral("kioskErrorBox"));
-        QPushButton *retry = fillKioskRetryBox(m_errorBox, state.message.value_or(QString()),
-                                               QStringLiteral("kioskErrorLabel"), QStringLiteral("retryButton"));
+        QAbstractButton *retry = fillKioskRetryBox(m_errorBox, state.message.value_or(QString()),
+                                                   QStringLiteral("kioskErrorLabel"), QStringLiteral("retryButton"));
         KioskBloc *bloc = m_context.bloc;
-        connect(retry, &QPushButton::clicked, bloc, [bloc] { bloc->add(RetryKioskLoad{}); });
+        connect(retry, &QAbstractButton::clicked, bloc, [bloc] { bloc->add(RetryKioskLoad{}); });
         m_stepLayout->addWidget(m_errorBox);
         return;
     }

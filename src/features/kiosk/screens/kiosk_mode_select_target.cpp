@@ -172,13 +172,13 @@ void KioskModeSelectTarget::onStore()
             m_storeFailure->deleteLater();
         m_storeFailure = new QWidget(m_content);
         m_storeFailure->setObjectName(QStringLiteral("kioskStoreFailure"));
-        QPushButton *retry =
+        QAbstractButton *retry =
             fillKioskRetryBox(m_storeFailure, store.message.value_or(QStringLiteral("Fehler beim Laden des Stores")),
                               QStringLiteral("kioskStoreFailureLabel"), QStringLiteral("storeRetryButton"));
         StoreBloc *storeBloc = m_context.store;
         const int shopNumber = m_context.bloc->state().storeId;
         KioskBloc *bloc = m_context.bloc;
-        connect(retry, &QPushButton::clicked, this, [storeBloc, shopNumber, bloc] {
+        connect(retry, &QAbstractButton::clicked, this, [storeBloc, shopNumber, bloc] {
             storeBloc->add(GetStoreExternalUser{shopNumber});
             if (bloc->state().status == KioskStatus::error)
                 bloc->add(RetryKioskLoad{});

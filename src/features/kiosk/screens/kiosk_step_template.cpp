@@ -1,15 +1,16 @@
 #include "features/kiosk/screens/kiosk_step_template.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
 #include "components/click_release.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/font_scale.h"
 #include "components/form_fields.h"
@@ -95,8 +96,13 @@ QLabel *kioskHint(const QString &text, qreal scale, QWidget *parent)
     return label;
 }
 
-QPushButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
-                               const QString &buttonName)
+ContainerIconButton *kioskButton(const QString &text, std::optional<IconKind> icon, QWidget *parent, bool expand)
+{
+    return new ContainerIconButton({.text = text, .icon = icon, .verticalPadding = 14, .expand = expand}, parent);
+}
+
+QAbstractButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
+                                   const QString &buttonName)
 {
     auto *layout = new QVBoxLayout(box);
     layout->addStretch(1);
@@ -104,7 +110,7 @@ QPushButton *fillKioskRetryBox(QWidget *box, const QString &message, const QStri
     label->setObjectName(labelName);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
-    auto *retry = new QPushButton(QStringLiteral("Erneut versuchen"), box);
+    QAbstractButton *retry = kioskButton(QStringLiteral("Erneut versuchen"), IconKind::update, box);
     retry->setObjectName(buttonName);
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QFrame>
 #include <QPointer>
@@ -8,10 +9,12 @@
 
 #include "features/kiosk/screens/kiosk_context.h"
 
+class ContainerIconButton;
 class CustomTextField;
+enum class IconKind;
 class MasonryLayout;
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class TextController;
@@ -101,9 +104,14 @@ QLabel *kioskLabel(const QString &text, qreal scale = 1.0, bool bold = false, QW
 // modes (a lighter grey was hard to make out on white).
 QLabel *kioskHint(const QString &text, qreal scale = 1.0, QWidget *parent = nullptr);
 
+// A button of the kiosk, as the program's buttons look: filled in the primary colour with its label
+// (and the icon before it) in the colour that reads on it. `expand` lets it take its row's width.
+ContainerIconButton *kioskButton(const QString &text, std::optional<IconKind> icon, QWidget *parent,
+                                 bool expand = false);
+
 // Fills `box` for a load the kiosk could not finish: `message` centred in large bold type, a button
 // "Erneut versuchen" below it; the caller wires the returned button.
-QPushButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
-                               const QString &buttonName);
+QAbstractButton *fillKioskRetryBox(QWidget *box, const QString &message, const QString &labelName,
+                                   const QString &buttonName);
 
 } // namespace kiosk

@@ -1,10 +1,10 @@
 #include "features/kiosk/screens/kiosk_steps.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "components/check_mark_animation.h"
@@ -426,10 +426,9 @@ void EnterDetails::addPasswordRow(QVBoxLayout *column, bool forcePin)
     column->addWidget(passwordTitle);
     column->addSpacing(5);
     auto *row = new QHBoxLayout();
-    auto *button = new QPushButton(QStringLiteral("Passwort angeben"));
+    ContainerIconButton *button = kioskButton(QStringLiteral("Passwort angeben"), IconKind::visibilityOff, nullptr);
     button->setObjectName(QStringLiteral("enterCodeButton"));
-    button->setIcon(kitIcon(IconKind::visibilityOff, Theme::instance().colors().primary));
-    connect(button, &QPushButton::clicked, this, [this] { showPasswordTypeDialog(this, m_context); });
+    connect(button, &QAbstractButton::clicked, this, [this] { showPasswordTypeDialog(this, m_context); });
     row->addWidget(button);
     row->addSpacing(20);
     auto *hint =
@@ -604,9 +603,7 @@ Summary::Summary(KioskContext context, QWidget *parent)
     column->addWidget(m_tiles);
     column->addSpacing(40);
     // The order's one action, as the program's buttons look: filled in the primary colour, full width.
-    auto *send = new ContainerIconButton(
-        {.text = QStringLiteral("Auftrag abschicken"), .icon = IconKind::send, .verticalPadding = 14, .expand = true},
-        content);
+    ContainerIconButton *send = kioskButton(QStringLiteral("Auftrag abschicken"), IconKind::send, content, true);
     send->setObjectName(QStringLiteral("sendJobButton"));
     connect(send, &QAbstractButton::clicked, this, [this] { this->send(); });
     column->addWidget(send);
@@ -729,14 +726,13 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
              QStringLiteral("submittedTrackingLabel"));
     }
     column->addSpacing(40);
-    auto *finishButton = new QPushButton(kitIcon(IconKind::check, Theme::instance().colors().primary),
-                                         QStringLiteral("Fertig"), content);
+    ContainerIconButton *finishButton = kioskButton(QStringLiteral("Fertig"), IconKind::check, content, external);
     finishButton->setObjectName(QStringLiteral("finishButton"));
     finishButton->setMinimumHeight(50);
     if (!external)
         finishButton->setMaximumWidth(300);
     KioskBloc *bloc = context.bloc;
-    connect(finishButton, &QPushButton::clicked, this, [bloc, finish] {
+    connect(finishButton, &QAbstractButton::clicked, this, [bloc, finish] {
         bloc->add(ResetKiosk{});
         finish();
     });

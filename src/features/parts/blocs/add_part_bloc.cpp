@@ -4,8 +4,7 @@
 #include <QFileInfo>
 
 #include "core/logging/logger.h"
-#include "core/utils/file_helpers.h"
-#include "core/utils/file_opener.h"
+#include "core/utils/pdf_printer.h"
 #include "device_repository/device_repository.h"
 #include "features/parts/blocs/part_details_bloc.h"
 #include "part_repository/part_repository.h"
@@ -73,12 +72,12 @@ struct DeliveryRows {
 } // namespace
 
 AddPartBloc::AddPartBloc(bool isDelivery, std::shared_ptr<DeviceRepository> devices,
-                         std::shared_ptr<PartRepository> parts, std::shared_ptr<FileOpener> files,
+                         std::shared_ptr<PartRepository> parts, std::shared_ptr<PdfPrinter> printer,
                          std::function<QDateTime()> clock, QObject *parent)
     : Bloc<AddPartState>(QStringLiteral("AddPartBloc"), AddPartState{}, parent)
     , m_devices(std::move(devices))
     , m_parts(std::move(parts))
-    , m_files(std::move(files))
+    , m_printer(std::move(printer))
     , m_clock(std::move(clock))
 {
     AddPartState initial;
@@ -226,8 +225,13 @@ QCoro::Task<void> AddPartBloc::onLabels(QString number)
         std::optional<QString> delivery = number;
         const std::optional<QStringList> noShorts;
         const QString path = co_await guard(m_parts->getLabelPdf(noShorts, delivery));
-        if (!path.isEmpty() && m_files)
-            openFile(path, *m_files);
+        if (!path.isEmpty()) {
+            if (!m_printer)
+                throw std::runtime_error("Es ist kein Drucker eingerichtet");
+            // The print dialog is modal: the page must not wait under its busy overlay meanwhile.
+            emitState(state().with(AddPartStatus::loaded));
+            printSavedPdf(*m_printer, path, QStringLiteral("Etiketten ") + number);
+        }
         emitState(state().with(AddPartStatus::loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim erstellen der PDF in den Teilen "), error);

@@ -15,8 +15,8 @@
 #include "part_repository/models/part.h"
 
 class DeviceRepository;
-class FileOpener;
 class PartRepository;
+class PdfPrinter;
 
 namespace parts {
 
@@ -89,7 +89,7 @@ public:
     static constexpr qint64 maxPdfBytes = 1'048'576;
 
     AddPartBloc(bool isDelivery, std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts,
-                std::shared_ptr<FileOpener> files, std::function<QDateTime()> clock = {}, QObject *parent = nullptr);
+                std::shared_ptr<PdfPrinter> printer, std::function<QDateTime()> clock = {}, QObject *parent = nullptr);
 
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
     std::shared_ptr<PartRepository> partRepository() const { return m_parts; }
@@ -111,7 +111,8 @@ private:
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<PartRepository> m_parts;
-    std::shared_ptr<FileOpener> m_files;
+    // Prints the labels of the pieces a delivery created.
+    std::shared_ptr<PdfPrinter> m_printer;
     std::function<QDateTime()> m_clock;
     bool m_saving = false;
     // The positions as last stored: saving them again would take the same goods in twice.

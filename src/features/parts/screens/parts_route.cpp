@@ -83,7 +83,7 @@ QWidget *buildPartsPage(const PartsServices &services)
     actions.openGoodsIn = [services, parts](QWidget *from, bool delivery) -> QCoro::Task<void> {
         const std::function<QWidget *()> goodsIn = [&] {
             auto *holder =
-                new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts, services.files);
+                new AddPartBloc(delivery, std::make_shared<ApiDeviceRepository>(services.api), parts, services.printer);
             auto *screen = new AddPartScreen(*holder, services.dialogs, services.pickers, partsShopTaxes(services));
             holder->setParent(screen);
             popOnLeave(screen);

@@ -10,6 +10,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/blocs/printer_probe.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -140,6 +141,7 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
     QList<ReceiptPosition> taken;
     const bool ownLines = m_environment.ownPositions.has_value();
     std::optional<QString> failure;
+    QString shownFailure;
     try {
         const std::optional<CashRegisterClient> till = co_await cashRegister->posLogin();
         if (!current())
@@ -192,7 +194,10 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
         signedIn.message = QString();
         emitState(state().copyWith(signedIn));
     } catch (const std::exception &error) {
+        // The log and the check for an unregistered workstation read the error's own text; the cashier
+        // reads it in German.
         failure = posErrorText(error);
+        shownFailure = shownErrorText(error);
     }
 
     if (failure) {
@@ -206,7 +211,7 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
             co_return;
         m_signInFinished = attempt;
         emitState(state().copyWith({.status = PosStatus::unauthenticated,
-                                    .message = posIsUnregisteredWorkstation(*failure) ? QString() : *failure}));
+                                    .message = posIsUnregisteredWorkstation(*failure) ? QString() : shownFailure}));
         co_return;
     }
     m_signInFinished = attempt;

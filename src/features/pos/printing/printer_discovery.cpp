@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/printing/printer_connect.h"
 
 namespace pos {
@@ -93,7 +94,10 @@ QCoro::Task<QStringList> discoverPrinters(int port, PrinterDiscoveryOptions opti
         throw NoLocalNetworkAddress();
     const QHostAddress ip(local.address);
     if (ip.protocol() != QAbstractSocket::IPv4Protocol)
-        throw std::runtime_error("Invalid IP address: " + local.address.toStdString());
+        throw ShownError("Invalid IP address: " + local.address.toStdString(),
+                         QStringLiteral("Die Netzwerkadresse dieses Arbeitsplatzes (%1) ist ungültig, daher kann nicht "
+                                        "nach Geräten gesucht werden.")
+                             .arg(local.address));
 
     // Never more than the /24 around the address; a smaller subnet only its own hosts.
     const int prefix = local.prefixLength >= 24 && local.prefixLength <= 30 ? local.prefixLength : 24;

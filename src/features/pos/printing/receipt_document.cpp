@@ -260,6 +260,9 @@ QByteArray generateReceipt(const ReceiptDocument &document)
 
 double dsfinvkVatRate(int vatId)
 {
+    // The fiscal export numbers its VAT rates by the tax authority's table: 1 is the regular rate
+    // (19 %), 2 the reduced one (7 %), and 11 and 12 carry the same two rates as historical ids. Sales
+    // at 19 % or 7 % arrive under either pair; printing 1 or 2 as 0 % would misstate the day's tax.
     switch (vatId) {
     case 1:
     case 11:

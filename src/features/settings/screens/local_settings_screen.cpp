@@ -16,6 +16,7 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/theme_redraw.h"
 #include "navigation/home/home_bloc.h"
 
 using namespace home;
@@ -107,6 +108,8 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     m_darkMode = localSettingsSwitch(QStringLiteral("darkModeSwitch"), mode);
     m_modeLabel = new QLabel(mode);
     m_modeLabel->setObjectName(QStringLiteral("modeIconLabel"));
+    // Saving switches the theme under the page, after the page drew the icon for the saved state.
+    (new ThemeRedraw(m_modeLabel, [this] { drawModeIcon(); }))->drawn();
     modeRow->addWidget(m_darkMode);
     modeRow->addWidget(m_modeLabel);
     fields->addLayout(localSettingsRow(QStringLiteral("Light / Darkmode:"), mode, form));
@@ -166,8 +169,7 @@ void LocalSettingsScreen::onState()
         const QSignalBlocker quiet(box);
         box->setChecked(value);
     }
-    m_modeLabel->setPixmap(lineDrawingPixmap(state.darkMode ? localSettingsMoonDrawing : localSettingsSunDrawing,
-                                             themeColors().onSurface, 22, devicePixelRatioF()));
+    drawModeIcon();
 
     const bool loading = state.status == LocalSettingsStatus::loading;
     m_saveButton->setEnabled(!loading);
@@ -191,6 +193,13 @@ void LocalSettingsScreen::onState()
                                QStringLiteral("Gespeichert"))
             ->show();
     }
+}
+
+void LocalSettingsScreen::drawModeIcon()
+{
+    m_modeLabel->setPixmap(
+        lineDrawingPixmap(m_bloc.state().darkMode ? localSettingsMoonDrawing : localSettingsSunDrawing,
+                          themeColors().onSurface, 22, devicePixelRatioF()));
 }
 
 bool LocalSettingsScreen::hasUnsavedChanges() const

@@ -35,6 +35,8 @@ public:
 
 private:
     void onState();
+    // The sun or the moon, in the theme's text colour.
+    void drawModeIcon();
 
     LocalSettingsBloc &m_bloc;
     home::HomeBloc &m_homeBloc;

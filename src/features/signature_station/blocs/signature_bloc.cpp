@@ -13,7 +13,8 @@ using namespace signature_station;
 
 namespace {
 
-const QString signatureEmptyDrawingText = QStringLiteral("Could not process signature");
+// Shown to the customer at the pad, who confirmed without drawing.
+const QString signatureEmptyDrawingText = QStringLiteral("Es wurde keine Unterschrift gezeichnet");
 
 // Ends the repository's topic connection after the holder has gone; it owns what it needs.
 QCoro::Task<void> endStationSubscription(std::shared_ptr<SignatureRepository> signatures)

@@ -291,9 +291,10 @@ private Q_SLOTS:
         m_bloc->add(SelectJob{job(QStringLiteral("1"))});
         m_bloc->add(RouteToInvoice{.fromJobs = true, .showImeiLabel = false, .tax = Tax{19, QStringLiteral("t19")}});
         QTRY_COMPARE(m_bloc->state().status, JobStatus::error);
+        // The worker reads why in German.
         QCOMPARE(m_bloc->state().message,
-                 std::optional(QStringLiteral("Fehler beim Generieren der Rechnungspositionen (No customer selected "
-                                              "for invoice generation)")));
+                 std::optional(QStringLiteral("Fehler beim Generieren der Rechnungspositionen (Keiner der gewählten "
+                                              "Aufträge hat einen Kunden)")));
     }
 
     void anInvoiceOfTwoCustomersNamesEachJobsCustomer()

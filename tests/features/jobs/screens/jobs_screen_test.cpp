@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/flush_bar.h"
+#include "components/theme.h"
 #include "core/local_cache.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
@@ -18,6 +20,7 @@
 #include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace home;
 using namespace jobs;
@@ -35,12 +38,12 @@ private:
     QList<InvoiceRouteRequest> m_invoiceRequests;
     QList<CustomerDialogRequest> m_customerRequests;
 
-    void showPage(const QList<Branch> &branches = {})
+    void showPage(const QList<Branch> &branches = {}, bool narrow = false)
     {
         m_fixture.branches->branches = branches;
         m_fixture.jobs->page = samplePage();
         m_fixture.jobs->count = 60;
-        m_fixture.build();
+        m_fixture.build(narrow);
         m_fixture.screen->show();
         m_fixture.bloc->add(LoadBranchesJob{.showAllBranches = false, .branchNumber = 1});
         QTRY_COMPARE(m_fixture.bloc->state().status, JobStatus::loaded);
@@ -174,6 +177,62 @@ private Q_SLOTS:
         QTRY_COMPARE(std::get<0>(shownRow(3)), themeColors().hover);
         QVERIFY(std::get<0>(shownRow(2)) != themeColors().hover);
         QVERIFY(std::get<1>(shownRow(3)) >= 4.5);
+    }
+
+    // A narrow window shows the jobs as cards on the panel's fill, bordered in the row's colour: their
+    // lines read on the card in either shade, coloured or not (a white meant for the row's colour stood
+    // on the white card).
+    void aCardReadsWhateverItsJobsColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void aCardReadsWhateverItsJobsColour()
+    {
+        QFETCH(bool, dark);
+        // The program's colours for its whole window, as it starts with them.
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(dark);
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        showPage({}, true);
+        QList<QWidget *> cards;
+        QTRY_VERIFY((cards = m_fixture.screen->findChildren<QWidget *>(u"recordCard"_s)).size() == 8);
+        QVERIFY(QTest::qWaitForWindowExposed(m_fixture.screen.get()));
+        // Once laid out, every card is as high as its lines need.
+        QTRY_VERIFY(std::all_of(cards.cbegin(), cards.cend(), [](const QWidget *card) {
+            return card->height() >= card->minimumSizeHint().height();
+        }));
+        wholeprogram::screenshot(m_fixture.screen.get(), u"jobs_cards"_s);
+        int coloured = 0;
+        for (int record = 0; record < int(cards.size()); ++record) {
+            coloured += m_fixture.screen->rowColor(record) ? 1 : 0;
+            QWidget *card = cards.at(record);
+            const QImage shown = card->grab().toImage();
+            const QColor ground = groundColour(shown, card->rect());
+            // Each line as high as its text and apart from the next: more cards than the list has room
+            // for scroll, they are not pressed together until their lines overlap.
+            int below = -1;
+            for (QWidget *line : card->findChildren<QWidget *>(u"cardLine"_s)) {
+                const QRect area(line->mapTo(card, QPoint()), line->size());
+                QVERIFY2(area.height() >= line->minimumSizeHint().height() && area.top() >= below,
+                         qPrintable(u"card %1: a line of %2 px at %3, the one before ends at %4"_s.arg(record)
+                                        .arg(area.height())
+                                        .arg(area.top())
+                                        .arg(below)));
+                below = area.bottom() + 1;
+            }
+            for (QWidget *line : card->findChildren<QWidget *>(u"cardLine"_s)) {
+                for (QLabel *text : line->findChildren<QLabel *>()) {
+                    if (text->text().isEmpty() || !text->isVisible())
+                        continue;
+                    const QRect area(text->mapTo(card, QPoint()), text->size());
+                    QVERIFY2(inkContrast(shown, area, ground) >= 4.5,
+                             qPrintable(u"card %1: \"%2\" on %3"_s.arg(record).arg(text->text(), ground.name())));
+                }
+            }
+        }
+        QVERIFY(coloured > 0);
     }
 
     void columnsFollowTheShopAndTheBranches()

@@ -1,0 +1,14 @@
+#include "core/utils/shown_error.h"
+
+ShownError::ShownError(const std::string &logged, QString shown)
+    : std::runtime_error(logged)
+    , m_shown(std::move(shown))
+{
+}
+
+QString shownErrorText(const std::exception &error)
+{
+    if (const auto *shown = dynamic_cast<const ShownError *>(&error))
+        return shown->shown();
+    return QString::fromUtf8(error.what());
+}
