@@ -52,12 +52,6 @@ protected:
     void afterSaved() override { afterSavedRuns << state().status; }
 };
 
-template <typename Holder, typename Status> void shopSettingsWaitFor(Holder &holder, Status status)
-{
-    QTRY_VERIFY2_WITH_TIMEOUT(holder.state().status == status,
-                              qPrintable(holder.state().message.value_or(u"no message"_s)), 10000);
-}
-
 } // namespace
 
 class ShopSettingsBlocTest : public QObject {
@@ -98,7 +92,7 @@ private Q_SLOTS:
         StateRecorder recorder(page);
         page.type(u"Kostenvoranschlag gilt 14 Tage"_s);
         page.saveFooter();
-        shopSettingsWaitFor(page, EstimateNoteStatus::saved);
+        waitForStatus(page, EstimateNoteStatus::saved);
 
         const Json body = f().lastSave();
         QCOMPARE(QString::fromStdString(body["kva_footer"].get<std::string>()), u"Kostenvoranschlag gilt 14 Tage"_s);
@@ -125,14 +119,14 @@ private Q_SLOTS:
         EstimateNotePageBloc page(f().repository, f().currentShop(), {});
         page.type(u"gilt 14 tage"_s);
         page.saveFooter();
-        shopSettingsWaitFor(page, EstimateNoteStatus::saved);
+        waitForStatus(page, EstimateNoteStatus::saved);
         QCOMPARE(page.state().footer, u"gilt 14 tage"_s);
         QCOMPARE(page.state().storedFooter, u"Gilt 14 Tage."_s);
         QCOMPARE(page.afterSavedRuns, QList<EstimateNoteStatus>{EstimateNoteStatus::saved});
 
         f().backend().respond("PUT", u"/shops/7"_s, BackendResponse::error(403, u"Keine Berechtigung"_s), 1);
         page.saveFooter();
-        shopSettingsWaitFor(page, EstimateNoteStatus::error);
+        waitForStatus(page, EstimateNoteStatus::error);
         QVERIFY(page.state().message && page.state().message->endsWith(u"(code: 403): Keine Berechtigung"_s));
         QCOMPARE(page.afterSavedRuns.size(), 1);
         QVERIFY(!page.isSaving());
@@ -154,13 +148,13 @@ private Q_SLOTS:
         QVERIFY(page.isSaving());
 
         f().backend().releaseHanging();
-        shopSettingsWaitFor(page, EstimateNoteStatus::error);
+        waitForStatus(page, EstimateNoteStatus::error);
         QVERIFY(!page.isSaving());
         runUntilIdle();
         QCOMPARE(f().saves(), 1);
 
         page.saveFooter();
-        shopSettingsWaitFor(page, EstimateNoteStatus::saved);
+        waitForStatus(page, EstimateNoteStatus::saved);
         QCOMPARE(f().saves(), 2);
         QCOMPARE(QString::fromStdString(f().lastSave()["kva_footer"].get<std::string>()), u"zweiter Versuch"_s);
     }
