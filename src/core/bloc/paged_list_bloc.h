@@ -18,8 +18,8 @@
 #include "core/topics/topic_stream.h"
 
 // Which search text a loaded page keeps in its state: the one its load event asked for (an event
-// without one keeps the search of the page before, which it searched with) or the one actually searched
-// with (the event's, else the previous one, never none).
+// without one keeps what the state it starts from has) or the one actually searched with (the event's,
+// else the previous one).
 enum class KeptListQuery { asked, searched };
 
 // What a load's states start from: an empty state that keeps only count, offset and search text, so
@@ -124,12 +124,10 @@ protected:
             loaded.totalDocumentCount = static_cast<typename decltype(loaded.totalDocumentCount)::value_type>(count);
             loaded.offset = offset;
             if constexpr (searched) {
-                // A reload without a search (an editor left) searched with the page's search; an empty
-                // base must not drop it, or the next page would be loaded without it.
                 if (rules.kept == KeptListQuery::searched)
                     loaded.query = search;
-                else
-                    loaded.query = requestedQuery ? requestedQuery : before.query;
+                else if (requestedQuery)
+                    loaded.query = requestedQuery;
             }
             emitShaped(std::move(loaded), rules);
         } catch (const std::exception &error) {

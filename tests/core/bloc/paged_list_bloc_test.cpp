@@ -221,8 +221,10 @@ private Q_SLOTS:
         QCOMPARE(list.state().data->size(), 3);
     }
 
-    // The search a load runs with: the event's, else the one on screen, which the loaded page keeps as
-    // well; an offset past the end steps back a page.
+    // The search a load runs with: the event's, else the one on screen. The loaded page keeps the event's,
+    // or, by the rule `searched`, the one it ran with; an event without one under the rule `asked` and an
+    // empty base (a reload after an editor was left) used the search for its request only. An offset
+    // past the end steps back a page.
     void theSearchAndOffsetOfALoad_data()
     {
         QTest::addColumn<KeptListQuery>("kept");
@@ -230,7 +232,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("offset");
         QTest::addColumn<QString>("query"); // "-": the event asks for none
         QTest::addColumn<QString>("fetched");
-        QTest::addColumn<QString>("keptQuery");
+        QTest::addColumn<QString>("keptQuery"); // "-": none
         const auto row = [](const char *name, KeptListQuery kept, ListLoadBase base, std::optional<int> offset,
                             const char *query, const char *fetched, const char *keptQuery) {
             QTest::newRow(name) << kept << base << offset << QString::fromUtf8(query) << QString::fromUtf8(fetched)
@@ -238,8 +240,8 @@ private Q_SLOTS:
         };
         row("a typed search", KeptListQuery::asked, ListLoadBase::empty, 0, "cd", "'cd' 0", "cd");
         row("a search cleared", KeptListQuery::asked, ListLoadBase::empty, 0, "", "'' 0", "");
-        row("a reload keeps the search on screen", KeptListQuery::asked, ListLoadBase::empty, std::nullopt, "-",
-            "'ab' 0", "ab");
+        row("a reload searches for its request only", KeptListQuery::asked, ListLoadBase::empty, std::nullopt, "-",
+            "'ab' 0", "-");
         row("paging on keeps searching", KeptListQuery::searched, ListLoadBase::empty, 50, "-", "'ab' 50", "ab");
         row("asked, current base", KeptListQuery::asked, ListLoadBase::current, 50, "-", "'ab' 50", "ab");
         row("past the end steps back a page", KeptListQuery::searched, ListLoadBase::current, 75, "-", "'ab' 50", "ab");
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(pages.calls, QStringList{fetched});
         pages.answer(0, 60);
         QTRY_COMPARE(list.state().status, NoteListStatus::loaded);
-        QCOMPARE(list.state().query, std::optional<QString>(keptQuery));
+        QCOMPARE(list.state().query, keptQuery == u"-" ? std::nullopt : std::optional<QString>(keptQuery));
         QCOMPARE(list.state().offset, fetched.section(u' ', 1).toInt());
     }
 
