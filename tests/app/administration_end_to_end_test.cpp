@@ -29,14 +29,9 @@ using namespace settings;
 
 using namespace Qt::StringLiterals;
 
-class AdministrationEndToEndTest : public QObject {
+class AdministrationEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
     PageStack *stack() { return PageStack::of(homeScreen()); }
 
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
@@ -90,18 +85,12 @@ class AdministrationEndToEndTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
     void lexwareOfficeIsConnectedAndSyncedAndEveryTileOpens()
     {
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
 
         HomeBloc *homeBloc = harness().morvantis()->homeSession()->home();

@@ -3,9 +3,11 @@
 // Drives the real program in the test process: the application as main builds it, against the
 // in-process test backend, with a preference store and a log of the test's own.
 
+#include <functional>
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,12 +24,18 @@
 #include "components/theme.h"
 #include "core/local_cache.h"
 #include "core/storage/in_memory_key_store.h"
+#include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_program.h"
+#include "features/store/blocs/store_bloc.h"
+#include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/demo_data.h"
 #include "support/home_fixtures.h"
+#include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/whole_program.h"
 
@@ -60,6 +68,28 @@ public:
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
         QCoro::waitFor(m_env->keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, QStringLiteral("pc-1")));
         return seedTill(backend(), QStringLiteral("pc-1"), await(DeviceKeys::createPublicKey()));
+    }
+
+    // registerTill, with the till's card terminal and receipt printer at these ports of this machine (the
+    // test's doubles).
+    void registerTillWith(quint16 terminalPort, quint16 printerPort)
+    {
+        registerTill();
+        backend().updateRecord(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1"),
+                               Json{{"name", "Kasse Theke"},
+                                    {"zvt_address", "127.0.0.1"},
+                                    {"zvt_port", terminalPort},
+                                    {"printer_address", "127.0.0.1"},
+                                    {"printer_port", printerPort}});
+    }
+    // The till prints over the network with short pauses between and after jobs: the printer double
+    // needs none of the time a real printer takes.
+    static void useQuickReceiptPrinter()
+    {
+        pos::PrinterTransportOptions transport;
+        transport.settlePause = std::chrono::milliseconds(10);
+        transport.closePause = std::chrono::milliseconds(20);
+        pos::programTillEnvironment().receiptPrinter = std::make_shared<pos::NetworkReceiptPrinter>(transport);
     }
 
     void start(QSize size = {1280, 800}, const QStringList &arguments = {QStringLiteral("morvantis")})
@@ -142,6 +172,87 @@ private:
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<MorvantisApplication> m_app;
 };
+
+// What most whole-program tests share: a harness with the demo shop seeded, made anew for every test
+// function (setUpDemo() from init(), tearDownDemo() from cleanup()), and the one way its administrator
+// signs in. A test class derives from QObject first and from this.
+class DemoProgramTest {
+protected:
+    void setUpDemo()
+    {
+        m_harness = std::make_unique<AppHarness>();
+        m_demo = seedDemoData(m_harness->backend(), QStringLiteral("Werkstatt!2024"));
+        completeDemoShops(m_harness->backend());
+    }
+    void tearDownDemo() { m_harness.reset(); }
+
+    AppHarness &harness() { return *m_harness; }
+    home::HomeScreen *homeScreen() { return qobject_cast<home::HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    // Starts the program in a window of `size` and signs in (see signInStarted).
+    home::HomeScreen *signInToDemo(bool dark = false, QSize size = {1280, 800})
+    {
+        harness().start(size);
+        return signInStarted(dark);
+    }
+    // Signs the started program in as the demo shop's administrator, in the dark shade when `dark`
+    // (switched as the workstation settings switch it, so the whole program follows): the home screen
+    // once the shop is loaded, or null when a step did not come in time.
+    home::HomeScreen *signInStarted(bool dark = false)
+    {
+        if (dark)
+            harness().app().store().add(store::ChangeLightness{true});
+        home::HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        if (home)
+            (void)QTest::qWaitFor(
+                [this] { return harness().app().store().state().status == store::StoreStatus::success; }, 5000);
+        return home;
+    }
+
+    // Switches the home screen to the settings page and taps its tile `title`; false when the tile did
+    // not come in time.
+    bool tapSettingsTile(home::HomeScreen *home, const QString &title)
+    {
+        harness().morvantis()->homeSession()->home()->add(home::HomeChangeMenu{.status = home::HomeStatus::settings});
+        QWidget *tile = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            if (!home->currentPage())
+                return false;
+            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(QStringLiteral("tileTitle"))) {
+                if (label->text() == title)
+                    tile = label->parentWidget();
+            }
+            return tile != nullptr;
+        });
+        if (shown)
+            QTest::mouseClick(tile, Qt::LeftButton);
+        return shown;
+    }
+
+    std::unique_ptr<AppHarness> m_harness;
+    DemoSignIn m_demo;
+};
+
+// Types `text` into a picker field and takes the first match with Enter once the matches are there;
+// whether `chosen` came true in time.
+inline bool pickFirstMatch(CustomTextField *input, const QString &text, const std::function<bool()> &chosen)
+{
+    // A dialog may have taken the window's activation with it; the field asks for matches only while
+    // it really has the focus.
+    QApplication::setActiveWindow(input->window());
+    input->focusInput();
+    QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(input->inputWidget(), text);
+    return QTest::qWaitFor(
+        [&] {
+            if (chosen())
+                return true;
+            QTest::keyClick(input->inputWidget(), Qt::Key_Return);
+            return chosen();
+        },
+        10000);
+}
 
 // The side bar's button for `page`, or null.
 inline home::SideBarButton *sideBarButton(home::HomeScreen *home, home::HomeStatus page)

@@ -38,30 +38,18 @@ using namespace maintenances;
 
 using namespace Qt::StringLiterals;
 
-class CalendarEndToEndTest : public QObject {
+class CalendarEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
     void anAppointmentAContractAndABranch()
     {
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
 
         // The calendar: a tap on Thursday 14:00 opens the appointment dialog; saving stores it.
@@ -116,8 +104,7 @@ private Q_SLOTS:
 
     void anAppointmentCreatesItsCustomerAndAContractItsJob()
     {
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::calendar});
         CalendarView *calendar = nullptr;

@@ -32,21 +32,18 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class CustomersEndToEndTest : public QObject {
+class CustomersEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     static QDialog *openDialog(const QString &name) { return qobject_cast<QDialog *>(wholeprogram::openFrame(name)); }
 
-    // Signs in to the started program and opens the customer list from the side bar; null when a step
-    // does not come in time.
-    QWidget *signInToCustomers()
+    // Starts the program, signs in and opens the customer list from the side bar; null when a step does
+    // not come in time.
+    QWidget *signInToCustomers(bool dark = false)
     {
-        auto *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(dark, {1400, 900});
         if (!home)
             return nullptr;
         for (SideBarButton *button : home->sideBar()->buttons()) {
@@ -60,29 +57,16 @@ class CustomersEndToEndTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
-    void aNewCustomerGetsABusinessLoginAndIsFoundByTheFilter_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aNewCustomerGetsABusinessLoginAndIsFoundByTheFilter_data() { wholeprogram::lightAndDarkRows(); }
 
     void aNewCustomerGetsABusinessLoginAndIsFoundByTheFilter()
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        if (dark)
-            harness.app().store().add(ChangeLightness{true});
-        QWidget *page = signInToCustomers();
+        QWidget *page = signInToCustomers(dark);
         QVERIFY(page);
         auto *list = page->findChild<CustomerBloc *>();
         QTRY_COMPARE(list->state().status, CustomerStatus::loaded);
@@ -151,7 +135,6 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, stored);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
         QWidget *page = signInToCustomers();
         QVERIFY(page);
         QTest::mouseClick(page->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);

@@ -15,21 +15,16 @@
 
 using namespace Qt::StringLiterals;
 
-class EverydayUseEndToEndTest : public QObject {
+class EverydayUseEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
 
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
+        setUpDemo();
         m_harness->start(QSize(1280, 720));
     }
-    void cleanup() { m_harness.reset(); }
+    void cleanup() { tearDownDemo(); }
 
     void whatsNewClosesWithEscape()
     {
@@ -46,7 +41,7 @@ private Q_SLOTS:
 
     void theWheelLeavesTheCustomersCategoryAlone()
     {
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInStarted();
         QVERIFY(home);
         QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
         QWidget *add = nullptr;
@@ -81,7 +76,7 @@ private Q_SLOTS:
 
     void theMaintenanceListHasNoBackArrow()
     {
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInStarted();
         QVERIFY(home);
         SideBarButton *maintenances = sideBarButton(home, HomeStatus::maintenance);
         QVERIFY(maintenances);

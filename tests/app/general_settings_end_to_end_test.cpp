@@ -18,6 +18,7 @@
 #include "features/settings/general_settings/screens/general_settings_shop_data_screen.h"
 #include "features/settings/general_settings/screens/general_settings_tax_screen.h"
 #include "navigation/home/home_bloc.h"
+#include "settings_hub_steps.h"
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
@@ -29,59 +30,18 @@ using namespace settings;
 
 using namespace Qt::StringLiterals;
 
-class GeneralSettingsEndToEndTest : public QObject {
+class GeneralSettingsEndToEndTest : public QObject, SettingsHubSteps {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
 
-    GeneralSettingsScreen *hub() { return qobject_cast<GeneralSettingsScreen *>(homeScreen()->currentPage()); }
-
-    template <typename Page> Page *openTile(int index)
-    {
-        QTest::mouseClick(hub()->tileButtons().at(index), Qt::LeftButton);
-        Page *page = nullptr;
-        // The page on top: a page left before may wait for its deletion.
-        [&] {
-            QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top())));
-        }();
-        return page;
-    }
-
-    void leave(SettingsPageFrame *page)
-    {
-        QPointer<SettingsPageFrame> gone(page);
-        Q_EMIT page->leaveRequested();
-        QTRY_VERIFY(!gone || !gone->isVisible());
-        QTRY_VERIFY(hub() && hub()->isVisible());
-    }
-
-    QStringList notices()
-    {
-        QStringList texts;
-        for (FlushBar *bar : harness().view().window()->findChildren<FlushBar *>())
-            texts << bar->title() + u": "_s + bar->message();
-        return texts;
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
     void shopDataAndATaxRateAreSavedAndFoundAgain()
     {
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
 
         // Settings, then "Allgemeine Einstellungen".

@@ -52,34 +52,14 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 };
 
-class InvoicesEndToEndTest : public QObject {
+class InvoicesEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
     InvoicesOpenedFiles m_opened;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     static QDialog *openDialog(const QString &name) { return qobject_cast<QDialog *>(wholeprogram::openFrame(name)); }
-
-    // Types into a picker and takes the first match with Enter once the matches are there.
-    static bool pick(CustomTextField *input, const QString &text, const std::function<bool()> &chosen)
-    {
-        QApplication::setActiveWindow(input->window());
-        input->focusInput();
-        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(input->inputWidget(), text);
-        return QTest::qWaitFor(
-            [&] {
-                if (chosen())
-                    return true;
-                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
-                return chosen();
-            },
-            10000);
-    }
 
     // Clicks "Rechnungen" in the side bar; the invoices page once its first page is there, or null.
     static InvoicesScreen *openInvoicesPage(HomeScreen *home)
@@ -107,33 +87,23 @@ class InvoicesEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
+        setUpDemo();
         QDesktopServices::setUrlHandler(u"file"_s, &m_opened, "open");
         m_opened.urls.clear();
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         QDesktopServices::unsetUrlHandler(u"file"_s);
     }
 
-    void aWorkerWritesPaysAndPrintsAnInvoice_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aWorkerWritesPaysAndPrintsAnInvoice_data() { wholeprogram::lightAndDarkRows(); }
 
     void aWorkerWritesPaysAndPrintsAnInvoice()
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        if (dark)
-            harness.app().store().add(ChangeLightness{true});
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(dark, {1400, 900});
         QVERIFY(home);
 
         InvoicesScreen *list = openInvoicesPage(home);
@@ -151,7 +121,7 @@ private Q_SLOTS:
         auto *editor = qobject_cast<AddInvoiceScreen *>(stack->top());
         QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
         auto *customer = editor->findChild<CustomTextField *>(u"customerField"_s);
-        QVERIFY(pick(customer, u"Wolff"_s, [&] { return editor->bloc().state().customer.has_value(); }));
+        QVERIFY(pickFirstMatch(customer, u"Wolff"_s, [&] { return editor->bloc().state().customer.has_value(); }));
         QCOMPARE(editor->bloc().state().customer->customerNumber, u"10014"_s);
 
         editor->findChild<QAbstractButton *>(u"addPositionButton"_s)->click();
@@ -159,7 +129,7 @@ private Q_SLOTS:
         QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
         auto *product = position->findChild<CustomTextField *>(u"productField"_s);
         auto *body = position->findChild<InvoicePositionDialog *>();
-        QVERIFY(pick(product, u"USB-C"_s, [&] { return body->selectedProduct().has_value(); }));
+        QVERIFY(pickFirstMatch(product, u"USB-C"_s, [&] { return body->selectedProduct().has_value(); }));
         QCOMPARE(body->selectedProduct()->partNumber, u"CBL-USBC-1M"_s);
         typeInto(position->findChild<CustomTextField *>(u"countField"_s), u"2"_s);
         grab(position, u"invoices_position_dialog"_s);
@@ -227,8 +197,7 @@ private Q_SLOTS:
     void theFiguresAgreeWithTheList()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(false, {1400, 900});
         QVERIFY(home);
         const int lastYear = QDate::currentDate().year() - 1;
         harness.app().store().add(LoadStoreStatistics{lastYear});
@@ -294,7 +263,7 @@ private Q_SLOTS:
         harness.start(QSize(1400, 900));
         QVERIFY(!QFileInfo::exists(folder + u"/gestern"_s));
         QVERIFY(QFileInfo::exists(folder + u"/heute/Rechnung.pdf"_s));
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInStarted();
         QVERIFY(home);
         InvoicesScreen *list = openInvoicesPage(home);
         QVERIFY(list);

@@ -47,13 +47,8 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class JobEditorEndToEndTest : public QObject {
+class JobEditorEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -82,17 +77,6 @@ class JobEditorEndToEndTest : public QObject {
         return found;
     }
 
-    HomeScreen *signIn(bool dark)
-    {
-        harness().start();
-        if (dark)
-            harness().app().store().add(ChangeLightness{true});
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
-        if (home)
-            (void)QTest::qWaitFor([&] { return harness().app().store().state().status == StoreStatus::success; }, 5000);
-        return home;
-    }
-
     // The requests sent to the backend, method, path and query, oldest first, from the time of `from`
     // (the request log's length then).
     QStringList sentRequests(qsizetype from = 0)
@@ -112,7 +96,7 @@ class JobEditorEndToEndTest : public QObject {
     // Signed in, with the shop and the signed-in worker loaded: the editor opens only then.
     HomeScreen *signInReady()
     {
-        HomeScreen *home = signIn(false);
+        HomeScreen *home = signInToDemo();
         const bool ready = home && QTest::qWaitFor([&] {
                                return harness().morvantis()->homeSession()->myUser()->state().status ==
                                       authentication::MyUserStatus::success;
@@ -123,27 +107,12 @@ class JobEditorEndToEndTest : public QObject {
     // Types into a picker and takes the first match with Enter once the matches are there.
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
     {
-        auto *input = editor()->findChild<CustomTextField *>(field);
-        // The signature dialog took the window's activation with it; the field asks for matches only
-        // while it really has the focus.
-        QApplication::setActiveWindow(editor()->window());
-        input->focusInput();
-        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(input->inputWidget(), text);
-        return QTest::qWaitFor(
-            [&] {
-                if (chosen())
-                    return true;
-                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
-                return chosen();
-            },
-            10000);
+        return pickFirstMatch(editor()->findChild<CustomTextField *>(field), text, chosen);
     }
 
     HomeScreen *openJobsPage()
     {
-        HomeScreen *home = signIn(false);
+        HomeScreen *home = signInToDemo();
         if (!home)
             return nullptr;
         for (SideBarButton *button : home->sideBar()->buttons()) {
@@ -227,24 +196,14 @@ class JobEditorEndToEndTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
-    void aWorkerTakesInASignedJobAndChangesItsStatus_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aWorkerTakesInASignedJobAndChangesItsStatus_data() { wholeprogram::lightAndDarkRows(); }
     void aWorkerTakesInASignedJobAndChangesItsStatus()
     {
         QFETCH(bool, dark);
-        HomeScreen *home = signIn(dark);
+        HomeScreen *home = signInToDemo(dark);
         QVERIFY(home);
         QTRY_COMPARE(harness().app().store().state().status, StoreStatus::success);
 
@@ -320,18 +279,13 @@ private Q_SLOTS:
         grab(harness().view().window(), u"job_editor_saved"_s);
     }
 
-    void aCustomersOptionChoiceMovesTheEstimateIntoTheSavedJob_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aCustomersOptionChoiceMovesTheEstimateIntoTheSavedJob_data() { wholeprogram::lightAndDarkRows(); }
     void aCustomersOptionChoiceMovesTheEstimateIntoTheSavedJob()
     {
         QFETCH(bool, dark);
         // Grouped estimates, so that accepting one asks which options the customer chose.
         harness().backend().updateRecord(u"shops"_s, QString::number(m_demo.shopNumber), {{"advanced_kva", true}});
-        HomeScreen *home = signIn(dark);
+        HomeScreen *home = signInToDemo(dark);
         QVERIFY(home);
         for (SideBarButton *button : home->sideBar()->buttons()) {
             if (button->text() == u"Aufträge"_s)
@@ -433,7 +387,7 @@ private Q_SLOTS:
     {
         // The second device of the list is a laptop; the preset place takes smartphones only.
         QVERIFY(harness().backend().updateRecord(u"devices"_s, u"2"_s, {{"group_name", "Laptop"}}));
-        HomeScreen *home = signIn(false);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
         for (SideBarButton *button : home->sideBar()->buttons()) {
             if (button->text() == u"Aufträge"_s)

@@ -46,15 +46,11 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class JobToInvoiceEndToEndTest : public QObject {
+class JobToInvoiceEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<EscPosTestPrinter> m_printer;
-
-    AppHarness &harness() { return *m_harness; }
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -75,20 +71,7 @@ class JobToInvoiceEndToEndTest : public QObject {
     // Types into a picker of the job editor and takes the first match with Enter once it is there.
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
     {
-        auto *input = editor()->findChild<CustomTextField *>(field);
-        QApplication::setActiveWindow(editor()->window());
-        input->focusInput();
-        QTest::keyClick(input->inputWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(input->inputWidget(), text);
-        return QTest::qWaitFor(
-            [&] {
-                if (chosen())
-                    return true;
-                QTest::keyClick(input->inputWidget(), Qt::Key_Return);
-                return chosen();
-            },
-            10000);
+        return pickFirstMatch(editor()->findChild<CustomTextField *>(field), text, chosen);
     }
 
     // The receipts the printer double got, decoded; its other connections (reachability probes) are empty.
@@ -114,10 +97,7 @@ class JobToInvoiceEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        setUpDemo();
 
         m_terminal = std::make_unique<ZvtTestTerminal>();
         m_terminal->paymentDelayMs = 300;
@@ -125,19 +105,11 @@ private Q_SLOTS:
         m_printer = std::make_unique<EscPosTestPrinter>();
         QVERIFY(m_printer->listenOnLoopback());
         // The workstation registered as a till, with this machine's terminal and printer doubles.
-        QCoro::waitFor(harness().env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
-        const QString publicKey = await(DeviceKeys::createPublicKey());
-        seedTill(harness().backend(), u"pc-1"_s, publicKey);
-        harness().backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                                         Json{{"name", "Kasse Theke"},
-                                              {"zvt_address", "127.0.0.1"},
-                                              {"zvt_port", m_terminal->serverPort()},
-                                              {"printer_address", "127.0.0.1"},
-                                              {"printer_port", m_printer->serverPort()}});
+        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
         m_terminal.reset();
         m_printer.reset();
@@ -146,11 +118,8 @@ private Q_SLOTS:
     void aJobGoesFromIntakeThroughTheTillToItsInvoice()
     {
         harness().start(QSize(1500, 900));
-        PrinterTransportOptions transport;
-        transport.settlePause = std::chrono::milliseconds(10);
-        transport.closePause = std::chrono::milliseconds(20);
-        programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        AppHarness::useQuickReceiptPrinter();
+        HomeScreen *home = signInStarted();
         QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(harness().app().store().state().status, StoreStatus::success, 5000);
 

@@ -43,11 +43,9 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class JobToolsEndToEndTest : public QObject {
+class JobToolsEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
@@ -60,28 +58,18 @@ class JobToolsEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        setUpDemo();
         m_terminal = std::make_unique<ZvtTestTerminal>();
         QVERIFY(m_terminal->listenOnLoopback());
         m_printer = std::make_unique<EscPosTestPrinter>();
         QVERIFY(m_printer->listenOnLoopback());
-        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
-        const QString publicKey = await(DeviceKeys::createPublicKey());
-        seedTill(m_harness->backend(), u"pc-1"_s, publicKey);
-        m_harness->backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                                          Json{{"name", "Kasse Theke"},
-                                               {"zvt_address", "127.0.0.1"},
-                                               {"zvt_port", m_terminal->serverPort()},
-                                               {"printer_address", "127.0.0.1"},
-                                               {"printer_port", m_printer->serverPort()}});
+        // The workstation registered as a till, with this machine's terminal and printer doubles.
+        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
 
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
         m_terminal.reset();
         m_printer.reset();
@@ -91,11 +79,8 @@ private Q_SLOTS:
     {
         AppHarness &harness = *m_harness;
         harness.start(QSize(1500, 900));
-        PrinterTransportOptions transport;
-        transport.settlePause = std::chrono::milliseconds(10);
-        transport.closePause = std::chrono::milliseconds(20);
-        programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        AppHarness::useQuickReceiptPrinter();
+        auto *home = signInStarted();
         QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(harness.app().store().state().status, StoreStatus::success, 5000);
 

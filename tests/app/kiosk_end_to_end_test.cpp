@@ -34,13 +34,8 @@ using namespace kiosk;
 
 using namespace Qt::StringLiterals;
 
-class KioskEndToEndTest : public QObject {
+class KioskEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
 
     void grab(const QString &name, QWidget *widget = nullptr)
     {
@@ -94,24 +89,16 @@ class KioskEndToEndTest : public QObject {
     static QWidget *openDialog(const QString &name) { return wholeprogram::openFrame(name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
+    void init() { setUpDemo(); }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         Theme::instance().reset();
     }
 
     void aCustomerSignsAJobOnThePublicKiosk_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
-            QTest::newRow("dark") << true;
+        wholeprogram::lightAndDarkRows(wholeprogram::DarkRun::forScreenshots);
     }
 
     void aCustomerSignsAJobOnThePublicKiosk()
@@ -122,10 +109,7 @@ private Q_SLOTS:
         QTRY_VERIFY((start = harness().view().findChild<KioskModeSelectTarget *>()));
         QTRY_VERIFY(start->findChild<QLabel *>(u"shopNameLabel"_s));
         QVERIFY(!start->findChild<QToolButton *>(u"kioskBackButton"_s));
-        if (dark) {
-            Theme::instance().setDarkMode(true);
-            Theme::instance().applyTo(qApp);
-        }
+        wholeprogram::useShade(dark);
         grab(u"01_start"_s);
 
         QTest::mouseClick(start->findChild<KioskTile *>(u"repairTile"_s), Qt::LeftButton);
@@ -203,19 +187,9 @@ private Q_SLOTS:
 
     void aWorkerLeavesTheInternalKioskWithThePin()
     {
-        harness().start();
-        auto *home = harness().signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo();
         QVERIFY(home);
-        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QWidget *entry = nullptr;
-        QTRY_VERIFY(home->currentPage() && [&] {
-            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
-                if (label->text() == u"Kiosk Mode (mit Auftrag)"_s)
-                    entry = label->parentWidget();
-            }
-            return entry != nullptr;
-        }());
-        QTest::mouseClick(entry, Qt::LeftButton);
+        QVERIFY(tapSettingsTile(home, u"Kiosk Mode (mit Auftrag)"_s));
         KioskModeSelectTarget *start = nullptr;
         QTRY_VERIFY((start = harness().view().findChild<KioskModeSelectTarget *>()));
         QTRY_VERIFY(start->findChild<QLabel *>(u"shopNameLabel"_s));

@@ -40,11 +40,8 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class MasterDataEndToEndTest : public QObject {
+class MasterDataEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -96,29 +93,16 @@ class MasterDataEndToEndTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
-    void aDeviceWithTwoPricesIsCreatedAndErrorsAreImported_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aDeviceWithTwoPricesIsCreatedAndErrorsAreImported_data() { wholeprogram::lightAndDarkRows(); }
 
     void aDeviceWithTwoPricesIsCreatedAndErrorsAreImported()
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        if (dark)
-            harness.app().store().add(ChangeLightness{true});
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(dark, {1400, 900});
         QVERIFY(home);
 
         QWidget *page = openFromSettings(home, u"Gerätedatenbank"_s, u"devicesScreen"_s);
@@ -205,8 +189,7 @@ private Q_SLOTS:
     void typedPricesAreNotLeftWithoutAsking()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(false, {1400, 900});
         QVERIFY(home);
         QWidget *page = openFromSettings(home, u"Gerätedatenbank"_s, u"devicesScreen"_s);
         QVERIFY(page);

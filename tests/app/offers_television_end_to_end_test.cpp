@@ -34,29 +34,10 @@ using namespace television;
 
 using namespace Qt::StringLiterals;
 
-class OffersTelevisionEndToEndTest : public QObject {
+class OffersTelevisionEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), u"offers_tv_"_s + name); }
-
-    void openHubTile(HomeScreen *home, const QString &title)
-    {
-        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QWidget *entry = nullptr;
-        QTRY_VERIFY(home->currentPage() && [&] {
-            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
-                if (label->text() == title)
-                    entry = label->parentWidget();
-            }
-            return entry != nullptr;
-        }());
-        QTest::mouseClick(entry, Qt::LeftButton);
-    }
 
     // Answers the open colour dialog with `color`.
     void chooseColor(const QString &button, QWidget *editor, const QColor &color)
@@ -89,9 +70,7 @@ class OffersTelevisionEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
+        setUpDemo();
         for (const Json &shop : harness().backend().records(u"shops"_s)) {
             Json details = shop.value("shop_details", Json::object());
             details["job_offset"] = 1200;
@@ -101,30 +80,23 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         Theme::instance().reset();
     }
 
     void anOfferIsMadeAndTheTelevisionCountsJobs_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
-            QTest::newRow("dark") << true;
+        wholeprogram::lightAndDarkRows(wholeprogram::DarkRun::forScreenshots);
     }
 
     void anOfferIsMadeAndTheTelevisionCountsJobs()
     {
         QFETCH(bool, dark);
-        harness().start({1280, 860});
-        auto *home = harness().signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(false, {1280, 860});
         QVERIFY(home);
-        if (dark) {
-            Theme::instance().setDarkMode(true);
-            Theme::instance().applyTo(qApp);
-        }
+        wholeprogram::useShade(dark);
 
-        openHubTile(home, u"Angebote"_s);
+        QVERIFY(tapSettingsTile(home, u"Angebote"_s));
         OffersScreen *offers = nullptr;
         QTRY_VERIFY((offers = harness().view().findChild<OffersScreen *>()));
         const int seeded = int(harness().backend().records(u"offers"_s).size());
@@ -167,7 +139,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!harness().view().findChild<AddOfferScreen *>());
         QTRY_COMPARE(offers->tiles().size(), seeded + 1);
 
-        openHubTile(home, u"TV-Modus"_s);
+        QVERIFY(tapSettingsTile(home, u"TV-Modus"_s));
         TelevisionScreen *television = nullptr;
         QTRY_VERIFY((television = harness().view().findChild<TelevisionScreen *>()) && television->isVisible());
         const int expected = 1200 + closedJobs();

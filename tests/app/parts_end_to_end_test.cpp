@@ -34,15 +34,10 @@ using namespace parts;
 
 using namespace Qt::StringLiterals;
 
-class PartsEndToEndTest : public QObject {
+class PartsEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
     QList<QUrl> m_opened;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
     void grab(const QString &name) { wholeprogram::screenshotInBothShades(harness().view().window(), name); }
 
@@ -74,22 +69,19 @@ public Q_SLOTS:
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
+        setUpDemo();
         m_opened.clear();
         QDesktopServices::setUrlHandler(u"file"_s, this, "openUrl");
     }
     void cleanup()
     {
         QDesktopServices::unsetUrlHandler(u"file"_s);
-        m_harness.reset();
+        tearDownDemo();
     }
 
     void aDeliveryOfANewAndAnExistingProduct()
     {
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
 
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::inventory});

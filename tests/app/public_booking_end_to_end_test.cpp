@@ -31,25 +31,12 @@ using namespace outside_workshop;
 
 using namespace Qt::StringLiterals;
 
-class PublicBookingEndToEndTest : public QObject {
+class PublicBookingEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
 
     void grab(const QString &name, QWidget *widget = nullptr)
     {
         wholeprogram::screenshot(widget ? widget : &harness().view(), u"public_"_s + name);
-    }
-
-    void useShade(bool dark)
-    {
-        if (dark) {
-            Theme::instance().setDarkMode(true);
-            Theme::instance().applyTo(qApp);
-        }
     }
 
     static QDialog *bookingDialog()
@@ -65,32 +52,22 @@ class PublicBookingEndToEndTest : public QObject {
         return titles;
     }
 
-    static void dark_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
-            QTest::newRow("dark") << true;
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
+    void init() { setUpDemo(); }
     void cleanup()
     {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog *>(top))
                 delete top;
         }
-        m_harness.reset();
+        tearDownDemo();
         Theme::instance().reset();
     }
 
-    void aCustomerBooksAFreeSlotAfterAnotherWasTaken_data() { dark_data(); }
+    void aCustomerBooksAFreeSlotAfterAnotherWasTaken_data()
+    {
+        wholeprogram::lightAndDarkRows(wholeprogram::DarkRun::forScreenshots);
+    }
     void aCustomerBooksAFreeSlotAfterAnotherWasTaken()
     {
         QFETCH(bool, dark);
@@ -99,7 +76,7 @@ private Q_SLOTS:
         PublicCalendar *page = nullptr;
         QTRY_VERIFY((page = harness().view().findChild<PublicCalendar *>()));
         QTRY_VERIFY(page->findChild<QLabel *>(u"greetingLabel"_s)->text().contains(u"Handyklinik Mitte"_s));
-        useShade(dark);
+        wholeprogram::useShade(dark);
         QTRY_COMPARE(page->bloc()->state().status, PublicCalendarStatus::loaded);
         grab(u"01_this_week"_s);
 
@@ -179,7 +156,10 @@ private Q_SLOTS:
                  free.startTime.toLocalTime());
     }
 
-    void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact_data() { dark_data(); }
+    void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact_data()
+    {
+        wholeprogram::lightAndDarkRows(wholeprogram::DarkRun::forScreenshots);
+    }
     void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact()
     {
         QFETCH(bool, dark);
@@ -187,7 +167,7 @@ private Q_SLOTS:
                                                       u"nicht%20korrekt"_s.arg(m_demo.shopNumber)});
         OutsideWorkshopLogin *login = nullptr;
         QTRY_VERIFY((login = harness().view().findChild<OutsideWorkshopLogin *>()));
-        useShade(dark);
+        wholeprogram::useShade(dark);
         FlushBar *bar = nullptr;
         QTRY_VERIFY((bar = harness().view().findChild<FlushBar *>()));
         QCOMPARE(bar->message(), u"Die Pin ist nicht korrekt"_s);
@@ -225,14 +205,17 @@ private Q_SLOTS:
         }());
     }
 
-    void aWorkshopRecordsItsRepairOnTheDemoJob_data() { dark_data(); }
+    void aWorkshopRecordsItsRepairOnTheDemoJob_data()
+    {
+        wholeprogram::lightAndDarkRows(wholeprogram::DarkRun::forScreenshots);
+    }
     void aWorkshopRecordsItsRepairOnTheDemoJob()
     {
         QFETCH(bool, dark);
         harness().start({1280, 900}, {u"morvantis"_s, u"/frontend/worker/store/%1"_s.arg(m_demo.shopNumber)});
         OutsideWorkshopLogin *login = nullptr;
         QTRY_VERIFY((login = harness().view().findChild<OutsideWorkshopLogin *>()));
-        useShade(dark);
+        wholeprogram::useShade(dark);
         QTest::keyClicks(login->findChild<CustomTextField *>(u"jobNumberField"_s)->inputWidget(), u"130001"_s);
         auto *pin = login->findChild<CustomTextField *>(u"pinField"_s);
         QTest::keyClicks(pin->inputWidget(), u"482913"_s);

@@ -20,6 +20,7 @@
 #include "features/settings/general_settings/screens/general_settings_smtp_client_screen.h"
 #include "mail_helpers/smtp_test_mail.h"
 #include "navigation/home/home_bloc.h"
+#include "settings_hub_steps.h"
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
@@ -32,45 +33,13 @@ using namespace settings;
 
 using namespace Qt::StringLiterals;
 
-class ShopSettingsEndToEndTest : public QObject {
+class ShopSettingsEndToEndTest : public QObject, SettingsHubSteps {
     Q_OBJECT
 
     QTemporaryDir m_folder;
     TestCertificate m_certificate;
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
-    GeneralSettingsScreen *hub() { return qobject_cast<GeneralSettingsScreen *>(homeScreen()->currentPage()); }
 
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), name); }
-
-    template <typename Page> Page *openTile(int index)
-    {
-        QTest::mouseClick(hub()->tileButtons().at(index), Qt::LeftButton);
-        Page *page = nullptr;
-        [&] {
-            QTRY_VERIFY((page = qobject_cast<Page *>(PageStack::of(homeScreen())->top())));
-        }();
-        return page;
-    }
-
-    void leave(SettingsPageFrame *page)
-    {
-        QPointer<SettingsPageFrame> gone(page);
-        Q_EMIT page->leaveRequested();
-        QTRY_VERIFY(!gone || !gone->isVisible());
-        QTRY_VERIFY(hub() && hub()->isVisible());
-    }
-
-    QStringList notices()
-    {
-        QStringList texts;
-        for (FlushBar *bar : harness().view().window()->findChildren<FlushBar *>())
-            texts << bar->title() + u": "_s + bar->message();
-        return texts;
-    }
 
     Json storedShop() { return *harness().backend().record(u"shops"_s, u"1001"_s); }
 
@@ -83,13 +52,11 @@ private Q_SLOTS:
     void init()
     {
         setSmtpCertificateAuthorityForTests(m_certificate.certificateFile);
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
+        setUpDemo();
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         setSmtpCertificateAuthorityForTests(std::nullopt);
     }
 
@@ -99,19 +66,9 @@ private Q_SLOTS:
         server.setAccount(u"werkstatt@handyklinik-mitte.de"_s, u"Postfach!2024"_s);
         QVERIFY(server.listenOnLoopback());
 
-        harness().start();
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo();
         QVERIFY(home);
-        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QWidget *general = nullptr;
-        QTRY_VERIFY(home->currentPage() && [&] {
-            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
-                if (label->text() == u"Allgemeine Einstellungen"_s)
-                    general = label->parentWidget();
-            }
-            return general != nullptr;
-        }());
-        QTest::mouseClick(general, Qt::LeftButton);
+        QVERIFY(tapSettingsTile(home, u"Allgemeine Einstellungen"_s));
         QTRY_VERIFY(hub());
 
         // The mail server: tested first, stored because the mail went through.

@@ -75,46 +75,26 @@ JobToSign stationE2eRequest(SignatureType type, int pad, const Json &customer)
 
 } // namespace
 
-class SignatureStationEndToEndTest : public QObject {
+class SignatureStationEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
 
     void grab(const QString &name) { wholeprogram::screenshot(&harness().view(), u"station_"_s + name); }
 
     SignatureScreen *station() { return harness().view().findChild<SignatureScreen *>(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
+    void init() { setUpDemo(); }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         Theme::instance().reset();
     }
 
     void theStationAnswersAnotherClientsRequests()
     {
-        harness().start();
-        auto *home = harness().signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo();
         QVERIFY(home);
-        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QWidget *tile = nullptr;
-        QTRY_VERIFY(home->currentPage() && [&] {
-            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
-                if (label->text() == u"Unterschriftenpad"_s)
-                    tile = label->parentWidget();
-            }
-            return tile != nullptr;
-        }());
-        QTest::mouseClick(tile, Qt::LeftButton);
+        QVERIFY(tapSettingsTile(home, u"Unterschriftenpad"_s));
         QTRY_VERIFY(station());
         QTRY_COMPARE(station()->bloc()->state().keypadNumber, 1);
         // The demo's waiting requests come first; withdrawn elsewhere, they leave the station.

@@ -42,13 +42,11 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class TillEndToEndTest : public QObject {
+class TillEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
     std::unique_ptr<EscPosTestPrinter> m_printer;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
-    DemoSignIn m_demo;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -66,9 +64,7 @@ class TillEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
+        setUpDemo();
         m_printer = std::make_unique<EscPosTestPrinter>();
         QVERIFY(m_printer->listenOnLoopback());
         m_terminal = std::make_unique<ZvtTestTerminal>();
@@ -99,27 +95,19 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         printerDiscoveryDefaults() = PrinterDiscoveryOptions{};
         m_terminal.reset();
         m_printer.reset();
     }
 
-    void anAdminRegistersThisWorkstationAsATill_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void anAdminRegistersThisWorkstationAsATill_data() { wholeprogram::lightAndDarkRows(); }
 
     void anAdminRegistersThisWorkstationAsATill()
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1400, 900));
-        if (dark)
-            harness.app().store().add(ChangeLightness{true});
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        auto *home = signInToDemo(dark, {1400, 900});
         QVERIFY(home);
 
         for (SideBarButton *button : home->sideBar()->buttons()) {

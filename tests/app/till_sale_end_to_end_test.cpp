@@ -69,11 +69,9 @@ bool tillEndToEndPrinted(const EscPosDocument &receipt, const QStringList &expec
 
 } // namespace
 
-class TillSaleEndToEndTest : public QObject {
+class TillSaleEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::unique_ptr<EscPosTestPrinter> m_printer;
 
@@ -85,10 +83,7 @@ class TillSaleEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        setUpDemo();
 
         m_terminal = std::make_unique<ZvtTestTerminal>();
         QVERIFY(m_terminal->listenOnLoopback());
@@ -97,43 +92,25 @@ private Q_SLOTS:
         QVERIFY(m_printer->listenOnLoopback());
 
         // The workstation registered as a till, with this machine's terminal and printer doubles.
-        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
-        const QString publicKey = await(DeviceKeys::createPublicKey());
-        seedTill(m_harness->backend(), u"pc-1"_s, publicKey);
-        m_harness->backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                                          Json{{"name", "Kasse Theke"},
-                                               {"zvt_address", "127.0.0.1"},
-                                               {"zvt_port", m_terminal->serverPort()},
-                                               {"printer_address", "127.0.0.1"},
-                                               {"printer_port", m_printer->serverPort()}});
+        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
         m_terminal.reset();
         m_printer.reset();
     }
 
-    void aWorkerSellsForCashAndByCard_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void aWorkerSellsForCashAndByCard_data() { wholeprogram::lightAndDarkRows(); }
 
     void aWorkerSellsForCashAndByCard()
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
         harness.start(QSize(1500, 900));
-        PrinterTransportOptions transport;
-        transport.settlePause = std::chrono::milliseconds(10);
-        transport.closePause = std::chrono::milliseconds(20);
-        programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-        if (dark)
-            harness.app().store().add(ChangeLightness{true});
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        AppHarness::useQuickReceiptPrinter();
+        auto *home = signInStarted(dark);
         QVERIFY(home);
 
         for (SideBarButton *button : home->sideBar()->buttons()) {

@@ -60,30 +60,18 @@ void timeApprovalsType(CustomTextField *field, const QString &text)
 
 } // namespace
 
-class TimeApprovalsEndToEndTest : public QObject {
+class TimeApprovalsEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshotInBothShades(widget, name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
     void anAdminApprovesStampsAndHires()
     {
-        harness().start({1400, 900});
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, {1400, 900});
         QVERIFY(home);
         HomeBloc *homeBloc = harness().morvantis()->homeSession()->home();
 
@@ -130,16 +118,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!timeApprovalsTopLevel<WorkTimesDialog>());
 
         // The terminal from the settings page: the first exit PIN, a stamp, and leaving with the PIN.
-        homeBloc->add(HomeChangeMenu{.status = HomeStatus::settings});
-        QWidget *terminalEntry = nullptr;
-        QTRY_VERIFY(home->currentPage() && [&] {
-            for (QLabel *label : home->currentPage()->findChildren<QLabel *>(u"tileTitle"_s)) {
-                if (label->text() == u"Stempel-Terminal"_s)
-                    terminalEntry = label->parentWidget();
-            }
-            return terminalEntry != nullptr;
-        }());
-        QTest::mouseClick(terminalEntry, Qt::LeftButton);
+        QVERIFY(tapSettingsTile(home, u"Stempel-Terminal"_s));
         TimeTerminalScreen *terminal = nullptr;
         QTRY_VERIFY((terminal = timeApprovalsTopLevel<TimeTerminalScreen>()));
         // The demo shop has two branches: the workstation is asked once which one it serves.

@@ -22,13 +22,10 @@
 
 using namespace Qt::StringLiterals;
 
-class WheelEndToEndTest : public QObject {
+class WheelEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
     enum Place { jobsList, dashboard, tillCatalogue, appointmentDialog };
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
 
     QWidget *openPage(HomeScreen *home, HomeStatus page, const QString &name)
     {
@@ -69,14 +66,12 @@ class WheelEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
+        setUpDemo();
         m_harness->registerTill();
     }
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
     }
 
@@ -93,7 +88,7 @@ private Q_SLOTS:
         QFETCH(int, place);
         m_harness->start(QSize(1280, 720));
         QCOMPARE(m_harness->view().screen()->availableGeometry().size(), QSize(1280, 720));
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInStarted();
         QVERIFY(home);
 
         // The scroll area and the widget the pointer rests on.

@@ -38,12 +38,10 @@
 
 using namespace Qt::StringLiterals;
 
-class WindowFitEndToEndTest : public QObject {
+class WindowFitEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    std::unique_ptr<AppHarness> m_harness;
     std::unique_ptr<EscPosTestPrinter> m_printer;
-    DemoSignIn m_demo;
 
     void grab(QWidget *widget, const QString &name)
     {
@@ -149,9 +147,7 @@ class WindowFitEndToEndTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(m_harness->backend());
+        setUpDemo();
         // Named as the demo shop names its till, whose line takes the width of the name and the serial,
         // and with the receipt printer double, without which the till sells nothing.
         m_printer = std::make_unique<EscPosTestPrinter>();
@@ -166,7 +162,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_harness.reset();
+        tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
         m_printer.reset();
     }
@@ -189,10 +185,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QSize screen(width, 720);
         const bool wide = width >= 1280;
-        m_harness->start(screen);
-        if (dark)
-            m_harness->app().store().add(ChangeLightness{true});
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(dark, screen);
         QVERIFY(home);
         const QSize signedIn = windowMinimum();
         QVERIFY2(signedIn.boundedTo(screen) == signedIn,
@@ -336,10 +329,7 @@ private Q_SLOTS:
         QFETCH(QStringList, kept);
         QFETCH(bool, dark);
         const auto page = HomeStatus(shownPage);
-        m_harness->start(QSize(width, 720));
-        if (dark)
-            m_harness->app().store().add(ChangeLightness{true});
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(dark, {width, 720});
         QVERIFY(home);
         QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
         QTableView *table = nullptr;
@@ -375,8 +365,7 @@ private Q_SLOTS:
     // labels there too.
     void theTillButtonsKeepTheirLabelsInANarrowWindow()
     {
-        m_harness->start(QSize(800, 720));
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, {800, 720});
         QVERIFY(home);
         Pos *till = openTill(home);
         QVERIFY(till);
@@ -398,8 +387,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         const QSize screen(width, 720);
-        m_harness->start(screen);
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, screen);
         QVERIFY(home);
         QTest::mouseClick(sideBarButton(home, HomeStatus::scheduledWork), Qt::LeftButton);
         QAbstractButton *shift = nullptr;
@@ -442,8 +430,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(int, width);
         QFETCH(bool, writtenOut);
-        m_harness->start(QSize(width, 720));
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, {width, 720});
         QVERIFY(home);
         QTest::mouseClick(sideBarButton(home, HomeStatus(page)), Qt::LeftButton);
         QWidget *week = nullptr;
@@ -482,8 +469,7 @@ private Q_SLOTS:
 
     void theOpeningCountLeavesTheSideBarUsable()
     {
-        m_harness->start(QSize(1280, 720));
-        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, {1280, 720});
         QVERIFY(home);
 
         Pos *till = openTill(home);

@@ -47,30 +47,18 @@ User workPlanWorker(const char *email, const char *first, const char *last)
 
 } // namespace
 
-class WorkPlanEndToEndTest : public QObject {
+class WorkPlanEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<AppHarness> m_harness;
-    DemoSignIn m_demo;
-
-    AppHarness &harness() { return *m_harness; }
-    HomeScreen *homeScreen() { return qobject_cast<HomeScreen *>(harness().morvantis()->currentScreen()); }
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_harness = std::make_unique<AppHarness>();
-        m_demo = seedDemoData(harness().backend(), u"Werkstatt!2024"_s);
-        completeDemoShops(harness().backend());
-    }
-    void cleanup() { m_harness.reset(); }
+    void init() { setUpDemo(); }
+    void cleanup() { tearDownDemo(); }
 
     void anAdminPlansAndCorrectsTheWeek()
     {
-        harness().start({1400, 900});
-        HomeScreen *home = harness().signInToHome(m_demo.email, m_demo.password);
+        HomeScreen *home = signInToDemo(false, {1400, 900});
         QVERIFY(home);
 
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::scheduledWork});
@@ -79,10 +67,7 @@ private Q_SLOTS:
         ScheduledWorkTimeGrid *grid = view->grid();
         QTRY_VERIFY_WITH_TIMEOUT(grid->entries().size() >= 11, 10000);
         grab(&harness().view(), u"work_plan_week"_s);
-        for (const bool dark : {true, false}) {
-            Theme::instance().setDarkMode(dark);
-            grab(&harness().view(), u"work_plan_week_theme"_s);
-        }
+        wholeprogram::screenshotInBothShades(&harness().view(), u"work_plan_week_theme"_s);
 
         // A shift from a slot: Thursday 10:00 of the shown week.
         const QDate monday = grid->firstDay();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -39,6 +40,29 @@ inline void screenshotInBothShades(QWidget *widget, const QString &name)
         screenshot(widget, name);
     }
     Theme::instance().setDarkMode(wasDark);
+}
+
+// Whether a test's dark run is needed: `always`, or `forScreenshots` where it adds nothing but the
+// pictures, so that it runs only when they are taken.
+enum class DarkRun { always, forScreenshots };
+
+// The table of a test that runs in both shades: a column "dark" with the rows "light" and "dark".
+inline void lightAndDarkRows(DarkRun darkRun = DarkRun::always)
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    if (darkRun == DarkRun::always || !qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty())
+        QTest::newRow("dark") << true;
+}
+
+// Switches the application to the dark shade when `dark`, for pages reached without the workstation
+// settings that switch it in the program (stations, public pages).
+inline void useShade(bool dark)
+{
+    if (!dark)
+        return;
+    Theme::instance().setDarkMode(true);
+    Theme::instance().applyTo(qApp);
 }
 
 // The visible top-level window named `frameName` (a dialog's frame), or null.

@@ -24,12 +24,6 @@ QString blocsTestDump(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-template <typename Holder, typename Status> void blocsTestWaitFor(Holder &holder, Status status)
-{
-    QTRY_VERIFY2_WITH_TIMEOUT(holder.state().status == status,
-                              qPrintable(holder.state().message.value_or(QStringLiteral("no message"))), 10000);
-}
-
 } // namespace
 
 // The state holders of the general settings pages on the real shop repository against the test
@@ -83,7 +77,7 @@ private Q_SLOTS:
         typed.shopDetails->jobOffset = 0;
         StateRecorder<ShopDataBloc> states(bloc);
         bloc.add(ShopDataEvent::EditShopData{buildShopDataShop(bloc.state(), bloc.newestShop(), typed)});
-        blocsTestWaitFor(bloc, ShopDataStatus::saved);
+        waitForStatus(bloc, ShopDataStatus::saved);
 
         const Json body = f().lastSave();
         QCOMPARE(blocsTestDump(body["tax_number"]), QStringLiteral("null"));
@@ -107,7 +101,7 @@ private Q_SLOTS:
         const Shop shop = bloc.state().shop;
         bloc.add(ShopDataEvent::EditShopData{shop});
         bloc.add(ShopDataEvent::EditShopData{shop});
-        blocsTestWaitFor(bloc, ShopDataStatus::saved);
+        waitForStatus(bloc, ShopDataStatus::saved);
         bloc.add(ShopDataEvent::EditShopData{shop});
         QTRY_COMPARE(states.states.size(), 4);
         QCOMPARE(states.states[3].status, ShopDataStatus::saved);
@@ -116,7 +110,7 @@ private Q_SLOTS:
         f().backend().respond("PUT", QStringLiteral("/shops/7"),
                               BackendResponse::error(403, QStringLiteral("Keine Berechtigung")), 1);
         bloc.add(ShopDataEvent::EditShopData{shop});
-        blocsTestWaitFor(bloc, ShopDataStatus::error);
+        waitForStatus(bloc, ShopDataStatus::error);
         QVERIFY(bloc.state().message &&
                 bloc.state().message->endsWith(QStringLiteral("(code: 403): Keine Berechtigung")));
     }
@@ -135,7 +129,7 @@ private Q_SLOTS:
         bloc.add(StyleEvent::ChangeEnableNoCode{true});
         bloc.add(StyleEvent::ChangeUseBillingStatus{true});
         bloc.add(StyleEvent::EditStyle{buildStyleShop(bloc.state(), bloc.newestShop())});
-        blocsTestWaitFor(bloc, StyleStatus::saved);
+        waitForStatus(bloc, StyleStatus::saved);
 
         QVERIFY(bloc.state().savedStore);
         QCOMPARE(bloc.state().savedStore->name, QStringLiteral("Anderswo gespeichert"));
@@ -160,7 +154,7 @@ private Q_SLOTS:
         StyleBloc bloc(f().repository, shop, [shop] { return std::optional<Shop>(shop); });
         QVERIFY(!bloc.state().hasDetails);
         bloc.add(StyleEvent::EditStyle{buildStyleShop(bloc.state(), bloc.newestShop())});
-        blocsTestWaitFor(bloc, StyleStatus::saved);
+        waitForStatus(bloc, StyleStatus::saved);
         QCOMPARE(blocsTestDump(f().lastSave()["shop_details"]), QStringLiteral("null"));
 
         ShopDataBloc data(f().repository, shop);
@@ -186,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().vendorNumber, 20001);
 
         bloc.add(NumbersEvent::EditNumbers{10005, 20005, 120001, 30010, 40002});
-        blocsTestWaitFor(bloc, NumbersStatus::saved);
+        waitForStatus(bloc, NumbersStatus::saved);
         QCOMPARE(states.states.size(), 5);
         QCOMPARE(states.states[2].status, NumbersStatus::loading);
         QCOMPARE(states.states[3].status, NumbersStatus::initial);
@@ -200,7 +194,7 @@ private Q_SLOTS:
     {
         NumbersBloc bloc(f().repository);
         bloc.add(NumbersEvent::LoadNumbers{});
-        blocsTestWaitFor(bloc, NumbersStatus::initial);
+        waitForStatus(bloc, NumbersStatus::initial);
         QTRY_COMPARE(f().backend().requestCount("GET", QStringLiteral("/shops/current")), 1);
         bloc.add(NumbersEvent::EditNumbers{1, 2, 2147483648LL, 4, 5});
         QCOMPARE(bloc.state().status, NumbersStatus::error);
@@ -216,17 +210,17 @@ private Q_SLOTS:
         f().backend().seed(QStringLiteral("shops"), shop);
         NumbersBloc fresh(f().repository);
         fresh.add(NumbersEvent::LoadNumbers{});
-        blocsTestWaitFor(fresh, NumbersStatus::error);
+        waitForStatus(fresh, NumbersStatus::error);
         QCOMPARE(fresh.state().message, std::optional<QString>(numberCirclesNotFound));
         fresh.add(NumbersEvent::EditNumbers{23000, 70000, 120001, 1200001, 1});
-        blocsTestWaitFor(fresh, NumbersStatus::saved);
+        waitForStatus(fresh, NumbersStatus::saved);
         QCOMPARE(f().saves(), 1);
 
         f().backend().respond("GET", QStringLiteral("/shops/current"),
                               BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         NumbersBloc broken(f().repository);
         broken.add(NumbersEvent::LoadNumbers{});
-        blocsTestWaitFor(broken, NumbersStatus::error);
+        waitForStatus(broken, NumbersStatus::error);
         broken.add(NumbersEvent::EditNumbers{1, 2, 3, 4, 5});
         QCOMPARE(broken.state().status, NumbersStatus::error);
         runUntilIdle();
@@ -241,7 +235,7 @@ private Q_SLOTS:
         const Shop opened = f().currentShop();
         TaxBloc bloc(f().repository, opened);
         bloc.add(TaxEvent::LoadTax{});
-        blocsTestWaitFor(bloc, TaxStatus::loaded);
+        waitForStatus(bloc, TaxStatus::loaded);
         QCOMPARE(bloc.state().taxItems.size(), 2);
         QCOMPARE(bloc.state().taxItems[1].taxRate, 7.5);
 
@@ -271,7 +265,7 @@ private Q_SLOTS:
                               BackendResponse::error(500, QStringLiteral("kaputt")), 1);
         TaxBloc bloc(f().repository, Shop{});
         bloc.add(TaxEvent::LoadTax{});
-        blocsTestWaitFor(bloc, TaxStatus::error);
+        waitForStatus(bloc, TaxStatus::error);
         QVERIFY(bloc.state().taxItems.isEmpty());
         bloc.add(TaxEvent::EditTax{});
         runUntilIdle();
@@ -309,7 +303,7 @@ private Q_SLOTS:
         bloc.add(FooterEvent::AddElement{});
         const Shop newest = opened.copyWith({.name = QStringLiteral("Neuer Name")});
         bloc.add(FooterEvent::ChangeRules{true, QStringList{u"2"_s}, 0, newest});
-        blocsTestWaitFor(bloc, FooterStatus::saved);
+        waitForStatus(bloc, FooterStatus::saved);
 
         const Json body = f().lastSave();
         QCOMPARE(blocsTestDump(body["name"]), QStringLiteral("\"Neuer Name\""));
@@ -337,7 +331,7 @@ private Q_SLOTS:
                                                        {"error_prices", Json::array()}});
         FooterBloc bloc(devices, errors, f().repository, f().currentShop());
         bloc.add(FooterEvent::LoadNoticeData{0});
-        blocsTestWaitFor(bloc, FooterStatus::error);
+        waitForStatus(bloc, FooterStatus::error);
         QCOMPARE(bloc.state().index, std::optional<int>(0));
     }
 };

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <QTest>
+
 #include "core/local_cache.h"
 #include "shop_repository/api_shop_repository.h"
 #include "support/api_test_environment.h"
@@ -65,3 +67,10 @@ public:
 private:
     std::unique_ptr<ApiTestEnvironment> m_env = std::make_unique<ApiTestEnvironment>();
 };
+
+// Waits for `holder` to reach `status`; a failure names the holder's message.
+template <typename Holder, typename Status> void waitForStatus(Holder &holder, Status status)
+{
+    QTRY_VERIFY2_WITH_TIMEOUT(holder.state().status == status,
+                              qPrintable(holder.state().message.value_or(QStringLiteral("no message"))), 10000);
+}
