@@ -115,7 +115,7 @@ class ListLatencyBenchmark : public QObject {
 
     void note(const QString &step, int goalMs)
     {
-        reportFigure(step, m_probe->longestMs(), goalMs);
+        reportFigure(step, m_probe->longestMs(), goalMs, m_probe->longestCpuMs());
         m_probe->reset();
     }
 
@@ -142,12 +142,42 @@ class ListLatencyBenchmark : public QObject {
         return page;
     }
 
+    // What a row of a list says, cell by cell.
+    static QString shownRow(const QAbstractItemView *table, int row)
+    {
+        QStringList cells;
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            cells << table->model()->index(row, column).data(Qt::AccessibleTextRole).toString();
+        return cells.join(u'|');
+    }
+
     // A list page settled: not loading, with its first records drawn.
     static bool listShown(QWidget *page)
     {
         auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
         auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
         return counter && table && counter->isEnabled() && table->model() && table->model()->rowCount() > 0;
+    }
+
+    // Five pages forward with the pager, as a click does; each must show other records than the last.
+    // A function of its own, so that a profile can be taken of this step alone
+    // (valgrind --tool=callgrind --toggle-collect='*pageForward*').
+    Q_NEVER_INLINE void pageForward(QWidget *page, const QString &name)
+    {
+        auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
+        auto *next = page->findChild<QToolButton *>(u"nextPageButton"_s);
+        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
+        for (int step = 0; step < 5; ++step) {
+            const QString before = counter->text();
+            const QString firstRow = shownRow(table, 0);
+            QVERIFY(next->isEnabled());
+            QTest::mouseClick(next, Qt::LeftButton);
+            QVERIFY2(latencySettle([&] { return counter->isEnabled() && counter->text() != before; }),
+                     qPrintable(name + u": Blättern"_s));
+            // A page step that left the same records in view measured nothing.
+            QVERIFY2(table->model()->rowCount() > 0 && shownRow(table, 0) != firstRow,
+                     qPrintable(name + u": die nächste Seite zeigt andere Datensätze"_s));
+        }
     }
 
     void measureList(QWidget *page, const QString &name)
@@ -157,18 +187,13 @@ class ListLatencyBenchmark : public QObject {
         note(name + u": Seite öffnen"_s, 50);
 
         auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
-        auto *next = page->findChild<QToolButton *>(u"nextPageButton"_s);
-        for (int step = 0; step < 5; ++step) {
-            const QString before = counter->text();
-            QVERIFY(next->isEnabled());
-            next->click();
-            QVERIFY2(latencySettle([&] { return counter->isEnabled() && counter->text() != before; }),
-                     qPrintable(name + u": Blättern"_s));
-        }
+        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
+        pageForward(page, name);
+        if (QTest::currentTestFailed())
+            return;
         latencyLinger();
         note(name + u": 5 Seiten weiter"_s, 16);
 
-        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
         QWidget *viewport = table->viewport();
         for (int turn = 0; turn < 30; ++turn) {
             const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
@@ -319,20 +344,47 @@ private Q_SLOTS:
         latencyLinger();
         note(u"Kasse: Katalog nach dem Kassenstart"_s, 50);
 
-        QScrollBar *bar = list->verticalScrollBar();
-        for (int step = 0; step < 8; ++step) {
-            const qsizetype before = tiles();
-            for (int value = bar->value(); value < bar->maximum(); value += 40) {
-                bar->setValue(value);
-                latencyLinger(16);
-            }
-            bar->setValue(bar->maximum());
-            // The next page's tiles, laid out: the list can be scrolled further.
-            QVERIFY2(latencySettle([&] { return tiles() > before && bar->maximum() > bar->value(); }),
-                     "the catalogue's next page");
-        }
+        scrollThroughTheCatalogue(list);
+        if (QTest::currentTestFailed())
+            return;
         latencyLinger();
         note(u"Kasse: Katalog scrollen"_s, 16);
+    }
+
+    // Eight pages of the till's catalogue, its scroll bar dragged to the end 40 pixels a frame; each step
+    // must move the tiles in view, and each end of the list must bring the next page's tiles. A function of
+    // its own for a profile of this step alone
+    // (valgrind --tool=callgrind --toggle-collect='*scrollThroughTheCatalogue*').
+    Q_NEVER_INLINE void scrollThroughTheCatalogue(QScrollArea *list)
+    {
+        const auto tiles = [list] { return list->widget()->findChildren<QWidget *>(u"partTile"_s).size(); };
+        const auto firstTileTop = [list] {
+            return list->widget()->findChild<QWidget *>(u"partTile"_s)->mapTo(list->viewport(), QPoint()).y();
+        };
+        // A page's tiles come in a few at a time: the list's end is where it stays once they are all in.
+        const auto allTilesIn = [&] {
+            qsizetype shown = -1;
+            while (shown != tiles()) {
+                shown = tiles();
+                latencyLinger(100);
+            }
+        };
+        QScrollBar *bar = list->verticalScrollBar();
+        allTilesIn();
+        for (int page = 0; page < 8; ++page) {
+            const qsizetype before = tiles();
+            const int end = bar->maximum();
+            for (int value = bar->value() + 40; value < end + 40; value += 40) {
+                const int top = firstTileTop();
+                bar->setValue(qMin(value, end));
+                QVERIFY2(firstTileTop() < top, "the catalogue moved with its scroll bar");
+                latencyLinger(16);
+            }
+            // The next page's tiles, laid out: the list can be scrolled further.
+            QVERIFY2(latencySettle([&] { return tiles() > before && bar->maximum() > end; }),
+                     "the catalogue's next page");
+            allTilesIn();
+        }
     }
 
     void importingTenThousandCustomers()
