@@ -142,15 +142,6 @@ class ListLatencyBenchmark : public QObject {
         return page;
     }
 
-    // What a row of a list says, cell by cell.
-    static QString shownRow(const QAbstractItemView *table, int row)
-    {
-        QStringList cells;
-        for (int column = 0; column < table->model()->columnCount(); ++column)
-            cells << table->model()->index(row, column).data(Qt::AccessibleTextRole).toString();
-        return cells.join(u'|');
-    }
-
     // A list page settled: not loading, with its first records drawn.
     static bool listShown(QWidget *page)
     {
@@ -159,8 +150,9 @@ class ListLatencyBenchmark : public QObject {
         return counter && table && counter->isEnabled() && table->model() && table->model()->rowCount() > 0;
     }
 
-    // Five pages forward with the pager, as a click does; each must show other records than the last.
-    // A function of its own, so that a profile can be taken of this step alone
+    // Five pages forward with the pager, as a click does; each must give the list the next page's rows
+    // (the copies of a record may all read alike, so the rows' texts do not tell). A function of its own,
+    // so that a profile can be taken of this step alone
     // (valgrind --tool=callgrind --toggle-collect='*pageForward*').
     Q_NEVER_INLINE void pageForward(QWidget *page, const QString &name)
     {
@@ -169,14 +161,17 @@ class ListLatencyBenchmark : public QObject {
         auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
         for (int step = 0; step < 5; ++step) {
             const QString before = counter->text();
-            const QString firstRow = shownRow(table, 0);
             QVERIFY(next->isEnabled());
+            int newRows = 0;
+            const QMetaObject::Connection counting =
+                connect(table->model(), &QAbstractItemModel::modelReset, this, [&] { ++newRows; });
             QTest::mouseClick(next, Qt::LeftButton);
-            QVERIFY2(latencySettle([&] { return counter->isEnabled() && counter->text() != before; }),
-                     qPrintable(name + u": Blättern"_s));
-            // A page step that left the same records in view measured nothing.
-            QVERIFY2(table->model()->rowCount() > 0 && shownRow(table, 0) != firstRow,
-                     qPrintable(name + u": die nächste Seite zeigt andere Datensätze"_s));
+            const bool shown = latencySettle([&] { return counter->isEnabled() && counter->text() != before; });
+            disconnect(counting);
+            QVERIFY2(shown, qPrintable(name + u": Blättern"_s));
+            // A page step that left the rows in view as they were measured nothing.
+            QVERIFY2(newRows > 0 && table->model()->rowCount() > 0,
+                     qPrintable(name + u": die nächste Seite zeigt neue Zeilen"_s));
         }
     }
 
@@ -357,7 +352,9 @@ private Q_SLOTS:
     // (valgrind --tool=callgrind --toggle-collect='*scrollThroughTheCatalogue*').
     Q_NEVER_INLINE void scrollThroughTheCatalogue(QScrollArea *list)
     {
-        const auto tiles = [list] { return list->widget()->findChildren<QWidget *>(u"partTile"_s).size(); };
+        const auto tiles = [list] {
+            return list->widget()->findChildren<QWidget *>(u"partTile"_s).size();
+        };
         const auto firstTileTop = [list] {
             return list->widget()->findChild<QWidget *>(u"partTile"_s)->mapTo(list->viewport(), QPoint()).y();
         };
