@@ -372,15 +372,15 @@ private Q_SLOTS:
 
     // Tiles with names long enough to wrap, page after page: each tile is as high as its texts need, no
     // two overlap, and a page coming in leaves the tiles already laid out alone (the whole list was laid
-    // out again, twice, for every few tiles that came in). A narrower list wraps the names anew.
+    // out again, twice, for every few tiles that came in). A wider list wraps the names anew.
     void catalogueTilesAreLaidOutOnceAndFitTheirNames()
     {
         m_rig = std::make_unique<PosPaymentRig>();
         m_dialogs = std::make_shared<ScriptedTillDialogs>();
         for (int i = 0; i < 90; ++i)
-            m_rig->parts->catalogue << tillScreenPart(QString::number(400000 + i),
-                                                      u"Teil %1 "_s.arg(i) + u"mit einem langen Namen "_s.repeated(i % 4),
-                                                      1 + i, 2);
+            m_rig->parts->catalogue << tillScreenPart(
+                QString::number(400000 + i), u"Teil %1 "_s.arg(i) + u"mit einem langen Namen "_s.repeated(i % 4), 1 + i,
+                2);
         QVERIFY(m_rig->signIn());
         Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
         page.resize(1400, 800);
@@ -398,7 +398,9 @@ private Q_SLOTS:
                 return false;
             }
         } counter;
-        const auto tiles = [list] { return list->widget()->findChildren<QWidget *>(u"partTile"_s); };
+        const auto tiles = [list] {
+            return list->widget()->findChildren<QWidget *>(u"partTile"_s);
+        };
         const auto settledTiles = [&] {
             QTRY_COMPARE(page.shownTileCount(), m_rig->state().parts.value_or(QList<Part>()).size());
             QTRY_VERIFY(std::ranges::all_of(tiles(), [](QWidget *tile) { return tile->isVisible(); }));
@@ -416,7 +418,8 @@ private Q_SLOTS:
         }
         QCOMPARE(tiles().size(), 90);
         for (QWidget *tile : firstPage)
-            QVERIFY2(counter.resizes.value(tile) == 0, qPrintable(tile->findChild<QLabel *>(u"partNameLabel"_s)->text()));
+            QVERIFY2(counter.resizes.value(tile) == 0,
+                     qPrintable(tile->findChild<QLabel *>(u"partNameLabel"_s)->text()));
 
         // Top to bottom, each tile at least as high as its name needs at its width, below the one before.
         const auto checkFit = [&] {
@@ -426,16 +429,22 @@ private Q_SLOTS:
             for (QWidget *tile : shown) {
                 const auto *name = tile->findChild<QLabel *>(u"partNameLabel"_s);
                 QVERIFY2(name->height() >= name->heightForWidth(name->width()), qPrintable(name->text()));
-                QVERIFY2(tile->height() >= tile->layout()->totalHeightForWidth(tile->width()), qPrintable(name->text()));
+                QVERIFY2(tile->height() >= tile->layout()->totalHeightForWidth(tile->width()),
+                         qPrintable(name->text()));
                 const int top = tile->mapTo(list->widget(), QPoint()).y();
                 QVERIFY2(top > bottom, qPrintable(name->text()));
                 bottom = top + tile->height() - 1;
             }
         };
         checkFit();
-        const int wideHeight = firstPage.at(3)->height();
-        page.resize(900, 800);
-        QTRY_VERIFY(firstPage.at(3)->height() > wideHeight);
+        // The catalogue column grows with a wide window: the names wrap into fewer lines, and back again.
+        const int narrowHeight = firstPage.at(3)->height();
+        page.resize(2200, 800);
+        QTRY_VERIFY(firstPage.at(3)->height() < narrowHeight);
+        runUntilIdle();
+        checkFit();
+        page.resize(1400, 800);
+        QTRY_COMPARE(firstPage.at(3)->height(), narrowHeight);
         runUntilIdle();
         checkFit();
     }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -147,6 +148,15 @@ protected:
         if (event->type() == QEvent::LayoutRequest)
             m_heights.clear();
         return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // The list's layout keeps the height it was told; at a new width the names may wrap otherwise,
+        // and it is told the height for that width.
+        if (event->size().width() != event->oldSize().width() && heightFor(listWidth()) != height())
+            updateGeometry();
     }
 
 private:
