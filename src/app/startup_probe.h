@@ -96,8 +96,8 @@ private:
     }
 
     // On a thread of its own, from the first time the main thread went to sleep with `ready` holding: the
-    // main thread is idle when it has neither gone to sleep again nor used CPU time for `quietMs`. Its CPU time is read here, not
-    // when it went to sleep, as going to sleep takes some of it after that moment.
+    // main thread is idle when it has neither gone to sleep again nor used CPU time for `quietMs`. Its CPU time is read
+    // here, not when it went to sleep, as going to sleep takes some of it after that moment.
     void watch()
     {
         clockid_t mainClock{};
