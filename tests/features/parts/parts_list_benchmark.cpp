@@ -82,7 +82,7 @@ private Q_SLOTS:
             piece.deliveryNote = note;
             parts->individualParts.append(piece);
         }
-        PartDetailsBloc bloc(nullptr, parts, {}, {.part = product}, nullptr);
+        PartDetailsBloc bloc(nullptr, parts, {}, {.part = product}, nullptr, nullptr);
         PageStack window;
         window.resize(1400, 900);
         auto *page = new PartDetailsScreen(bloc, std::make_shared<ScriptedDialogService>(), nullptr);

@@ -93,6 +93,18 @@ struct PosPaymentRig {
             [&] { return state().receiptPositions.size() == lines.size() && state().activeTransaction.has_value(); });
     }
 
+    // Signs in, rings up one battery at 30 € and starts a card payment; waits until the terminal waits
+    // for the card or, without a terminal, until the till asks for the card dialog.
+    bool startCardSale(bool unattended = false)
+    {
+        if (!signIn() || !fill({line(QStringLiteral("Akku"), 30, 19)}))
+            return false;
+        bloc->add(pos::StartCardPayment{std::nullopt, unattended});
+        if (terminal)
+            return QTest::qWaitFor([&] { return state().zvtStatus == pos::ZvtStatus::waiting; });
+        return QTest::qWaitFor([&] { return state().request<pos::ShowCardDialog>() != nullptr; });
+    }
+
     int count(const QString &prefix) const
     {
         int found = 0;

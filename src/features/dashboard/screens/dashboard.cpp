@@ -186,11 +186,9 @@ void Dashboard::addYearStatistics(QVBoxLayout *statistics)
     m_yearPicker->setPlaceholderText(QStringLiteral("Kalenderjahr auswählen"));
     m_yearPicker->setMinimumWidth(200);
     m_yearPicker->setView(new QListView(m_yearPicker));
+    // The arrow is every combo box's, from the application's style sheet.
     m_yearPicker->setStyleSheet(QStringLiteral("QComboBox { padding: 0 10px; border-radius: 12px; min-height: 50px; "
                                                "max-height: 50px; }"
-                                               "QComboBox::drop-down { border: none; width: 28px; }"
-                                               "QComboBox::down-arrow { image: url(:/dashboard/chevron_down.svg); "
-                                               "width: 16px; height: 16px; }"
                                                "QComboBox QAbstractItemView::item { min-height: 40px; }"));
     connect(m_yearPicker, &QComboBox::activated, this, &Dashboard::chooseYear);
     statistics->addWidget(m_yearPicker, 0, Qt::AlignLeft);
