@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace pos;
 
@@ -439,6 +441,13 @@ private Q_SLOTS:
         QTRY_COMPARE(firstPage.at(3)->height(), narrowHeight);
         runUntilIdle();
         checkFit();
+
+        // The wheel over a tile scrolls the batches with it.
+        QWidget *tile = firstPage.at(1);
+        const int top = tile->mapTo(list->viewport(), QPoint()).y();
+        QVERIFY(turnWheelOver(tile, -2));
+        QTRY_VERIFY(tile->mapTo(list->viewport(), QPoint()).y() < top);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
     }
 
     void secondHandDevicesShowTheirPictureAndSell()
