@@ -253,10 +253,13 @@ function(morvantis_register_test name label timeout)
     if(label STREQUAL "app")
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "MORVANTIS_TEST_SCREEN=1280x720")
     endif()
-    # Benchmarks report their figures, never fail on them; scripts/test prints the files afterwards.
+    # Benchmarks report their figures, never fail on them; scripts/test prints the files afterwards. Each
+    # figure names the command that measures it again, run from the checkout.
     if(label STREQUAL "benchmark")
+        file(RELATIVE_PATH build_folder ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-            "MORVANTIS_BENCHMARK_FIGURES=${CMAKE_BINARY_DIR}/benchmark-figures/${name}.txt")
+            "MORVANTIS_BENCHMARK_FIGURES=${CMAKE_BINARY_DIR}/benchmark-figures/${name}.txt"
+            "MORVANTIS_BENCHMARK_COMMAND=ctest --test-dir ${build_folder} -V -R ^${name}$")
     endif()
 endfunction()
 

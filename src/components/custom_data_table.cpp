@@ -336,8 +336,8 @@ public:
             painter->fillRect(opt.rect, c.hover);
         else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid())
             painter->fillRect(opt.rect, background.value<QColor>());
-        painter->setPen(QPen(c.outline, 1));
-        painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        // The rule under the row, as a line of one pixel would draw it, at a fraction of a line's cost.
+        painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), c.outline);
         painter->restore();
 
         if (m_model->dataColumn(index.column()) < 0) {
@@ -1107,6 +1107,27 @@ int CustomDataTable::textWidth(const QString &text, bool bold)
     return width;
 }
 
+// What a column's heading needs, measured the way the header measures it (its style, font and
+// padding): once for each heading, as the headings stay while page after page comes in and the columns
+// are fitted to each of them.
+int CustomDataTable::headingWidth(int column)
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    if (header->font() != m_headingFont) {
+        m_headingFont = header->font();
+        m_headingWidths.clear();
+    }
+    // A hidden section measures nothing.
+    if (header->isSectionHidden(column))
+        return header->sectionSizeHint(column);
+    const QString heading = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (const auto found = m_headingWidths.constFind(heading); found != m_headingWidths.cend())
+        return *found;
+    const int width = header->sectionSizeHint(column);
+    m_headingWidths.insert(heading, width);
+    return width;
+}
+
 void CustomDataTable::fitColumns()
 {
     // Each column gets what its heading and its widest entry (up to a limit) need; spare width goes to
@@ -1141,7 +1162,7 @@ void CustomDataTable::fitColumns()
                 width = qMax(width, cellWidgetWidth(built));
             content = qMax(content, width);
         }
-        needed[column] = qMax(header->sectionSizeHint(column), qMin(content, widestContent));
+        needed[column] = qMax(headingWidth(column), qMin(content, widestContent));
     }
 
     const int available = m_table->viewport()->width();
@@ -1168,7 +1189,7 @@ void CustomDataTable::fitColumns()
     QList<int> floor(count, 0);
     int squeezable = 0;
     for (int column = 0; column < count; ++column) {
-        floor[column] = flexible[column] ? header->sectionSizeHint(column) : needed[column];
+        floor[column] = flexible[column] ? headingWidth(column) : needed[column];
         squeezable += hidden[column] ? 0 : needed[column] - floor[column];
     }
     if (total > available && squeezable > 0) {

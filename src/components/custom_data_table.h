@@ -95,6 +95,7 @@ private:
     void setHoveredRow(int row);
     void fitColumns();
     int textWidth(const QString &text, bool bold);
+    int headingWidth(int column);
     void rebuildCards();
     void placeEmptySlot();
     void tapRecord(int record);
@@ -110,6 +111,8 @@ private:
     ListPageState m_state;
     QFont m_measuredFont;                // the table's font the widths below were measured in
     QHash<QString, int> m_textWidths[2]; // plain and bold
+    QFont m_headingFont;                 // the heading's font the widths below were measured in
+    QHash<QString, int> m_headingWidths; // by heading
 
     QHBoxLayout *m_headerActions = nullptr;
     QToolButton *m_leadingButton = nullptr;

@@ -115,7 +115,7 @@ class ListLatencyBenchmark : public QObject {
 
     void note(const QString &step, int goalMs)
     {
-        reportFigure(step, m_probe->longestMs(), goalMs);
+        reportFigure(step, m_probe->longestMs(), goalMs, m_probe->longestCpuMs());
         m_probe->reset();
     }
 
@@ -141,6 +141,31 @@ class ListLatencyBenchmark : public QObject {
         return counter && table && counter->isEnabled() && table->model() && table->model()->rowCount() > 0;
     }
 
+    // Five pages forward with the pager, as a click does; each must give the list the next page's rows
+    // (the copies of a record may all read alike, so the rows' texts do not tell). A function of its own,
+    // so that a profile can be taken of this step alone
+    // (valgrind --tool=callgrind --toggle-collect='*pageForward*').
+    Q_NEVER_INLINE void pageForward(QWidget *page, const QString &name)
+    {
+        auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
+        auto *next = page->findChild<QToolButton *>(u"nextPageButton"_s);
+        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
+        for (int step = 0; step < 5; ++step) {
+            const QString before = counter->text();
+            QVERIFY(next->isEnabled());
+            int newRows = 0;
+            const QMetaObject::Connection counting =
+                connect(table->model(), &QAbstractItemModel::modelReset, this, [&] { ++newRows; });
+            QTest::mouseClick(next, Qt::LeftButton);
+            const bool shown = latencySettle([&] { return counter->isEnabled() && counter->text() != before; });
+            disconnect(counting);
+            QVERIFY2(shown, qPrintable(name + u": Blättern"_s));
+            // A page step that left the rows in view as they were measured nothing.
+            QVERIFY2(newRows > 0 && table->model()->rowCount() > 0,
+                     qPrintable(name + u": die nächste Seite zeigt neue Zeilen"_s));
+        }
+    }
+
     void measureList(QWidget *page, const QString &name)
     {
         QVERIFY2(latencySettle([page] { return listShown(page); }), qPrintable(name));
@@ -148,19 +173,14 @@ class ListLatencyBenchmark : public QObject {
         note(name + u": Seite öffnen"_s, 50);
 
         auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
-        auto *next = page->findChild<QToolButton *>(u"nextPageButton"_s);
-        for (int step = 0; step < 5; ++step) {
-            const QString before = counter->text();
-            QVERIFY(next->isEnabled());
-            next->click();
-            QVERIFY2(latencySettle([&] { return counter->isEnabled() && counter->text() != before; }),
-                     qPrintable(name + u": Blättern"_s));
-        }
+        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
+        pageForward(page, name);
+        if (QTest::currentTestFailed())
+            return;
         latencyLinger();
         note(name + u": 5 Seiten weiter"_s, 16);
 
         // The wheel over the rows, fifteen notches down and back up; a figure only for a list that moved.
-        auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
         QWidget *viewport = table->viewport();
         QScrollBar *bar = table->verticalScrollBar();
         const auto firstRowTop = [table, viewport] {
@@ -325,20 +345,49 @@ private Q_SLOTS:
         latencyLinger();
         note(u"Kasse: Katalog nach dem Kassenstart"_s, 50);
 
-        QScrollBar *bar = list->verticalScrollBar();
-        for (int step = 0; step < 8; ++step) {
-            const qsizetype before = tiles();
-            for (int value = bar->value(); value < bar->maximum(); value += 40) {
-                bar->setValue(value);
-                latencyLinger(16);
-            }
-            bar->setValue(bar->maximum());
-            // The next page's tiles, laid out: the list can be scrolled further.
-            QVERIFY2(latencySettle([&] { return tiles() > before && bar->maximum() > bar->value(); }),
-                     "the catalogue's next page");
-        }
+        scrollThroughTheCatalogue(list);
+        if (QTest::currentTestFailed())
+            return;
         latencyLinger();
         note(u"Kasse: Katalog scrollen"_s, 16);
+    }
+
+    // Eight pages of the till's catalogue, its scroll bar dragged to the end 40 pixels a frame; each step
+    // must move the tiles in view, and each end of the list must bring the next page's tiles. A function of
+    // its own for a profile of this step alone
+    // (valgrind --tool=callgrind --toggle-collect='*scrollThroughTheCatalogue*').
+    Q_NEVER_INLINE void scrollThroughTheCatalogue(QScrollArea *list)
+    {
+        const auto tiles = [list] {
+            return list->widget()->findChildren<QWidget *>(u"partTile"_s).size();
+        };
+        const auto firstTileTop = [list] {
+            return list->widget()->findChild<QWidget *>(u"partTile"_s)->mapTo(list->viewport(), QPoint()).y();
+        };
+        // A page's tiles come in a few at a time: the list's end is where it stays once they are all in.
+        const auto allTilesIn = [&] {
+            qsizetype shown = -1;
+            while (shown != tiles()) {
+                shown = tiles();
+                latencyLinger(100);
+            }
+        };
+        QScrollBar *bar = list->verticalScrollBar();
+        allTilesIn();
+        for (int page = 0; page < 8; ++page) {
+            const qsizetype before = tiles();
+            const int end = bar->maximum();
+            for (int value = bar->value() + 40; value < end + 40; value += 40) {
+                const int top = firstTileTop();
+                bar->setValue(qMin(value, end));
+                QVERIFY2(firstTileTop() < top, "the catalogue moved with its scroll bar");
+                latencyLinger(16);
+            }
+            // The next page's tiles, laid out: the list can be scrolled further.
+            QVERIFY2(latencySettle([&] { return tiles() > before && bar->maximum() > end; }),
+                     "the catalogue's next page");
+            allTilesIn();
+        }
     }
 
     void importingTenThousandCustomers()

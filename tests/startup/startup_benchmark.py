@@ -2,8 +2,9 @@
 """Starts the program and a bare Qt Widgets window in turn and prints what each start cost.
 
 Both measure themselves with the start-up probe (src/app/startup_probe.h): the main thread's CPU time and
-the resident memory when the window is first exposed, the resident memory once the program shows the
-sign-in screen, and the shared objects loaded. One more start of each under LD_DEBUG=statistics counts
+the resident memory when the window is first exposed, and again once the start is over (the program shows
+the sign-in screen, and its main thread has nothing left to do), with the wall time from the process's
+start to then and the shared objects loaded. One more start of each under LD_DEBUG=statistics counts
 the dynamic loader's relocations. The figures are medians; the table gives the program's cost as a
 multiple of the bare window's. Fails when a start fails, and when the program loads at start a library
 it should load only when a page needs it (mail delivery, camera, PDF and printing, charts); never on a
@@ -20,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 PROBE_LINE = re.compile(r"^startup (.*)$", re.MULTILINE)
 LOADED_LINE = re.compile(r"^loaded (.*)$", re.MULTILINE)
@@ -72,12 +74,15 @@ def start(executable, home, extra_env=None):
         "XDG_DATA_HOME": os.path.join(home, "data"),
     })
     env.update(extra_env or {})
+    # The probe reads the same clock (CLOCK_MONOTONIC) when the start is over.
+    started_ns = time.monotonic_ns()
     result = subprocess.run([executable], env=env, capture_output=True, text=True, timeout=120)
     match = PROBE_LINE.search(result.stdout)
     if result.returncode != 0 or not match:
         sys.stderr.write(result.stdout + result.stderr)
         raise SystemExit(f"{executable} did not report its start (exit code {result.returncode})")
     figures = {key: float(value) for key, value in (field.split("=") for field in match.group(1).split())}
+    figures["idle_wall_ms"] = (figures["idle_monotonic_ns"] - started_ns) / 1e6
     loaded = LOADED_LINE.search(result.stdout)
     figures["loaded"] = loaded.group(1).split() if loaded else []
     return figures, result.stderr
@@ -117,32 +122,45 @@ def main():
     def median(kind, key):
         return statistics.median(run[key] for run in runs[kind])
 
+    # Signing in starts from the idle sign-in screen; its goal is 1.3 times the bare window's start.
+    goal = "1.30x"
     rows = [
+        ("wall time to the idle sign-in screen", "ms", median("bare", "idle_wall_ms"),
+         median("program", "idle_wall_ms"), goal),
+        ("main-thread CPU to the idle sign-in screen", "ms", median("bare", "idle_thread_cpu_ms"),
+         median("program", "idle_thread_cpu_ms"), goal),
+        ("process CPU to the idle sign-in screen", "ms", median("bare", "idle_process_cpu_ms"),
+         median("program", "idle_process_cpu_ms"), goal),
         ("main-thread CPU to window mapped", "ms", median("bare", "mapped_thread_cpu_ms"),
-         median("program", "mapped_thread_cpu_ms")),
+         median("program", "mapped_thread_cpu_ms"), ""),
         ("process CPU to window mapped", "ms", median("bare", "mapped_process_cpu_ms"),
-         median("program", "mapped_process_cpu_ms")),
+         median("program", "mapped_process_cpu_ms"), ""),
         ("RSS at window mapped", "MB", median("bare", "mapped_rss_kb") / 1024,
-         median("program", "mapped_rss_kb") / 1024),
-        ("RSS at the sign-in screen", "MB", median("bare", "ready_rss_kb") / 1024,
-         median("program", "ready_rss_kb") / 1024),
-        ("shared objects loaded", "", median("bare", "shared_objects"), median("program", "shared_objects")),
-        ("symbol relocations at start", "", loader["bare"][0], loader["program"][0]),
-        ("relative relocations at start", "", loader["bare"][1], loader["program"][1]),
+         median("program", "mapped_rss_kb") / 1024, ""),
+        ("RSS at the idle sign-in screen", "MB", median("bare", "idle_rss_kb") / 1024,
+         median("program", "idle_rss_kb") / 1024, ""),
+        ("shared objects loaded", "", median("bare", "shared_objects"), median("program", "shared_objects"), ""),
+        ("symbol relocations at start", "", loader["bare"][0], loader["program"][0], ""),
+        ("relative relocations at start", "", loader["bare"][1], loader["program"][1], ""),
     ]
 
     def shown(value, unit):
         if value is None:
             return "?"
-        text = f"{value:,.0f}" if unit != "MB" else f"{value:.1f}"
+        text = f"{value:,.0f}" if unit not in ("MB", "ms") else f"{value:.1f}"
         return f"{text} {unit}".strip()
 
+    with open("/proc/loadavg", encoding="ascii") as loadavg:
+        load = loadavg.read().split()[0]
+    command = os.environ.get("MORVANTIS_BENCHMARK_COMMAND") or " ".join(sys.argv)
     lines = [f"Start-up: median of {arguments.starts} interleaved starts each "
-             f"(QT_QPA_PLATFORM={os.environ.get('QT_QPA_PLATFORM', 'offscreen')})",
-             "| | bare window | program | ratio |", "| --- | --- | --- | --- |"]
-    for name, unit, bare, program in rows:
+             f"(QT_QPA_PLATFORM={os.environ.get('QT_QPA_PLATFORM', 'offscreen')}), load {load} at the end; "
+             f"rerun: {command}",
+             "| | bare window | program | ratio | goal |", "| --- | --- | --- | --- | --- |"]
+    for name, unit, bare, program, row_goal in rows:
         ratio = f"{program / bare:.2f}x" if bare and program is not None else ""
-        lines.append(f"| {name} | {shown(bare, unit)} | {shown(program, unit)} | {ratio} |")
+        over = "  << over the goal" if row_goal and bare and program / bare > float(row_goal[:-1]) else ""
+        lines.append(f"| {name} | {shown(bare, unit)} | {shown(program, unit)} | {ratio}{over} | {row_goal} |")
     lines.append("")
     lines.append(f"Loaded by the program beyond the bare window ({len(beyond_bare)}): " + " ".join(beyond_bare))
     table = "\n".join(lines) + "\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QDebug>
 #include <QDir>
@@ -28,17 +30,40 @@ inline constexpr qint64 frameBudgetMs = 16;
 inline constexpr qint64 frameBudgetMs = 48 * sanitizerSlowdown;
 #endif
 
-// A benchmark reports its figures instead of failing on them: a time depends on what else the machine
-// does, so a timed pass or fail would be a verdict on the machine, not on the program. Each line is
-// printed and appended to the file ctest names in MORVANTIS_BENCHMARK_FIGURES, which scripts/test shows
-// after the run; a figure over its goal is marked there for whoever reads the table.
-inline void reportFigure(const QString &what, double ms, qint64 goalMs = frameBudgetMs)
+// The machine's load average over the last minute, as the kernel counts it; empty where it cannot be read.
+inline QString machineLoad()
 {
-    const QString line = QStringLiteral("%1 (%2): %3 ms (goal %4 ms)%5")
-                             .arg(what, QLatin1StringView(QTest::currentTestFunction()))
-                             .arg(QString::number(ms, 'f', 1))
-                             .arg(goalMs)
-                             .arg(ms > goalMs ? QStringLiteral("  << over the goal") : QString());
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(loadavg.readLine().split(' ').value(0));
+}
+
+// The command that measures a figure again: the one ctest runs, else the test's own command line (both
+// in MORVANTIS_BENCHMARK_COMMAND, see test_runner.cpp).
+inline QString benchmarkCommand()
+{
+    return qEnvironmentVariable("MORVANTIS_BENCHMARK_COMMAND");
+}
+
+// A benchmark reports its figures instead of failing on them: a time depends on what else the machine
+// does, so a timed pass or fail would be a verdict on the machine, not on the program. Each line gives
+// the goal, the machine's load and the command that measures the figure again; where the benchmark
+// knows it, also the CPU time the UI thread spent in that longest wait (`uiCpuMs`), which the load moves
+// far less than the wait. It is printed and appended to the file ctest names in
+// MORVANTIS_BENCHMARK_FIGURES, which scripts/test shows after the run; a figure over its goal is marked
+// there for whoever reads the table.
+inline void reportFigure(const QString &what, double ms, qint64 goalMs = frameBudgetMs,
+                         std::optional<double> uiCpuMs = std::nullopt)
+{
+    const QString cpu =
+        uiCpuMs ? QStringLiteral(", UI thread CPU %1 ms").arg(QString::number(*uiCpuMs, 'f', 1)) : QString();
+    const QString line =
+        QStringLiteral("%1 (%2): %3 ms%4 (goal %5 ms)%6  [load %7; %8]")
+            .arg(what, QLatin1StringView(QTest::currentTestFunction()))
+            .arg(QString::number(ms, 'f', 1), cpu)
+            .arg(goalMs)
+            .arg(ms > goalMs ? QStringLiteral("  << over the goal") : QString(), machineLoad(), benchmarkCommand());
     qInfo().noquote() << line;
     const QByteArray path = qgetenv("MORVANTIS_BENCHMARK_FIGURES");
     if (path.isEmpty())

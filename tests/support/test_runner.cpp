@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -119,6 +120,14 @@ int main(int argc, char *argv[])
     using namespace morvantis_test;
     if (argc >= 3 && qstrcmp(argv[1], "-gallery") == 0)
         return runGallery(argc, argv);
+    // A benchmark names the command that measures its figures again (support/frame_budget.h): ctest
+    // gives its own; run by hand, it is this command line, before "-class" is taken off it.
+    if (!qEnvironmentVariableIsSet("MORVANTIS_BENCHMARK_COMMAND")) {
+        QByteArrayList command;
+        for (int i = 0; i < argc; ++i)
+            command << argv[i];
+        qputenv("MORVANTIS_BENCHMARK_COMMAND", command.join(' '));
+    }
     QByteArray only;
     if (argc >= 3 && qstrcmp(argv[1], "-class") == 0) {
         only = argv[2];

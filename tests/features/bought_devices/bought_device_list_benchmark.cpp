@@ -1,16 +1,13 @@
 // The bought-device list over 10,000 purchases: paging redraws one page of 25 at a time, device
 // pictures load in the background, and no redraw holds the UI thread longer than a frame.
 
-#include <limits>
-
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "components/page_stack.h"
 #include "features/bought_devices/blocs/bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "features/bought_devices/screens/bought_devices_screen.h"
-#include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/test_main.h"
 
 using namespace bought_devices;
@@ -38,30 +35,18 @@ private Q_SLOTS:
             repository->devices.append(device);
         }
         BoughtDeviceBloc bloc(repository);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new BoughtDevicesScreen(bloc, {}, nullptr, nullptr, true, false);
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int pass = 0; pass < 3 && best > 16; ++pass) {
-            longest = 0;
-            QBENCHMARK
-            {
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadBoughtDevices{.offset = offset});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, BoughtDeviceStatus::loaded);
-                }
-            }
-            best = std::min(best, longest);
-        }
-        QCOMPARE(page->recordCount(), 25);
-        reportFigure(QStringLiteral("BoughtDeviceListBenchmark, longest redraw"), best);
+        reportListPaging(
+            QStringLiteral("BoughtDeviceListBenchmark"),
+            [&](int offset) { bloc.add(LoadBoughtDevices{.offset = offset}); },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == BoughtDeviceStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 };
 

@@ -1,9 +1,6 @@
 // The customers page over 10,000 customers: paging through them redraws one page of 25 at a time,
 // and no redraw holds the UI thread longer than a frame (16 ms).
 
-#include <limits>
-
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "components/page_stack.h"
@@ -11,6 +8,7 @@
 #include "features/customers/fake_customer_repositories.h"
 #include "features/customers/screens/customers_screen.h"
 #include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/test_main.h"
 
 using namespace customers;
@@ -31,33 +29,17 @@ private Q_SLOTS:
             customers->customers.append(customer);
         }
         CustomerBloc bloc(customers, std::make_shared<FakeCustomerJobRepository>());
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        // Connected before and after the page's own listener: the span is the page's redraw of a state.
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new CustomersScreen(bloc, {});
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        // The best of three rounds: a stall of the machine running the tests is not one of the page's.
-        qint64 best = std::numeric_limits<qint64>::max();
-        QBENCHMARK
-        {
-            for (int round = 0; round < 3 && best > 16; ++round) {
-                longest = 0;
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadCustomer{.offset = offset});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, CustomerStatus::loaded);
-                }
-                best = std::min(best, longest);
-            }
-        }
-        longest = best;
-        QCOMPARE(page->recordCount(), 25);
-        reportFigure(QStringLiteral("CustomerListBenchmark, longest redraw"), longest);
+        reportListPaging(
+            QStringLiteral("CustomerListBenchmark"), [&](int offset) { bloc.add(LoadCustomer{.offset = offset}); },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == CustomerStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 };
 

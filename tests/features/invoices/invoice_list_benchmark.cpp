@@ -1,16 +1,13 @@
 // The invoices page over 10,000 invoices: paging through them redraws one page of 25 at a time, and
 // no redraw holds the UI thread longer than a frame (16 ms).
 
-#include <limits>
-
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "components/page_stack.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "invoice_test_fakes.h"
-#include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/test_main.h"
 
 using namespace invoices;
@@ -32,34 +29,17 @@ private Q_SLOTS:
             invoices->invoices.append(invoice);
         }
         InvoiceBloc bloc(std::make_shared<FakeCustomerRepository>(), invoices, nullptr, nullptr);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        // Connected before and after the page's own listener: the span is the page's redraw of a state.
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new InvoicesScreen(bloc, {});
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        // The best of three rounds: a stall of the machine running the tests is not one of the page's.
-        qint64 best = std::numeric_limits<qint64>::max();
-        QBENCHMARK
-        {
-            for (int round = 0; round < 3 && best > 16; ++round) {
-                longest = 0;
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadInvoice{.offset = offset});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, InvoiceStatus::loaded);
-                }
-                best = std::min(best, longest);
-            }
-        }
-        longest = best;
-        QCOMPARE(page->recordCount(), 25);
-        QCOMPARE(bloc.state().totalDocumentCount, 10000);
-        reportFigure(QStringLiteral("InvoiceListBenchmark, longest redraw"), longest);
+        reportListPaging(
+            QStringLiteral("InvoiceListBenchmark"), [&](int offset) { bloc.add(LoadInvoice{.offset = offset}); },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == InvoiceStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 };
 

@@ -1,16 +1,13 @@
 // The loaner list over 10,000 loaners: paging redraws one page of 25 at a time, and no redraw holds the
 // UI thread longer than a frame.
 
-#include <limits>
-
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "components/page_stack.h"
 #include "features/loaners/blocs/loaner_bloc.h"
 #include "features/loaners/screens/loaners_screen.h"
 #include "support/fakes/fake_record_repositories.h"
-#include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/test_main.h"
 
 using namespace loaners;
@@ -46,31 +43,20 @@ private Q_SLOTS:
             repository->loaners.append(loaner);
         }
         LoanerBloc bloc(repository);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new LoanersScreen(bloc, {}, {}, true, true, false);
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        // The machine is shared while tests run: up to three passes; the best one counts.
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int pass = 0; pass < 3 && best > 16; ++pass) {
-            longest = 0;
-            QBENCHMARK
-            {
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadLoaner{offset, std::nullopt});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, LoanerStatus::loaded);
-                }
-            }
-            best = std::min(best, longest);
-        }
-        QCOMPARE(page->recordCount(), 25);
-        reportFigure(QStringLiteral("LoanerListBenchmark, longest redraw"), best);
+        reportListPaging(
+            QStringLiteral("LoanerListBenchmark"),
+            [&](int offset) {
+                bloc.add(LoadLoaner{offset, std::nullopt});
+            },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == LoanerStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 };
 

@@ -20,7 +20,7 @@
 #include "features/master_data/screens/master_data_pages.h"
 #include "file_handling_repository/api_file_handling_repository.h"
 #include "support/api_test_environment.h"
-#include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -148,22 +148,12 @@ private Q_SLOTS:
         auto *bloc = page->findChild<DeviceBloc *>();
         QTRY_COMPARE(bloc->state().status, CatalogListStatus::loaded);
         QCOMPARE(bloc->state().totalDocumentCount, 10000);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        connect(bloc, &BlocBase::stateChanged, bloc, [&] { timer.start(); });
-        // Connected after the page's own listener: the span is the page's redraw of a state.
-        CatalogListScreen *screen = page;
-        connect(bloc, &BlocBase::stateChanged, screen, [&] { longest = std::max(longest, timer.elapsed()); });
-        QBENCHMARK
-        {
-            for (int offset = 0; offset < 250; offset += 25) {
-                page->changePage(offset, QString());
-                QTRY_COMPARE(bloc->state().offset, offset);
-                QTRY_COMPARE(bloc->state().status, CatalogListStatus::loaded);
-            }
-        }
-        QCOMPARE(page->recordCount(), 25);
-        reportFigure(QStringLiteral("MasterDataBenchmark, longest redraw"), longest);
+        reportListPaging(
+            QStringLiteral("MasterDataBenchmark, devices"), [&](int offset) { page->changePage(offset, QString()); },
+            [&](int offset) {
+                return bloc->state().offset == offset && bloc->state().status == CatalogListStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 };
 

@@ -1,9 +1,6 @@
 // The parts list over 10,000 products and the details page over 10,000 pieces of one product:
 // paging redraws one page of 25 at a time, and no redraw holds the UI thread longer than a frame.
 
-#include <limits>
-
-#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -14,7 +11,7 @@
 #include "features/parts/screens/parts_screen.h"
 #include "parts_test_records.h"
 #include "support/fakes/fake_record_repositories.h"
-#include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 
@@ -53,33 +50,17 @@ private Q_SLOTS:
             parts->storedParts.append(partsTestPart(json));
         }
         PartBloc bloc(parts, nullptr);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new PartsScreen(bloc, nullptr, std::make_shared<ScriptedDialogService>(), {}, true, false);
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        // The machine is shared while tests run: a stall of the whole process shows in one pass, a
-        // slow redraw in every pass. Up to three passes; the best one counts.
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int pass = 0; pass < 3 && best > 16; ++pass) {
-            longest = 0;
-            QBENCHMARK
-            {
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadPart{.offset = offset});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, PartStatus::loaded);
-                }
-            }
-            best = std::min(best, longest);
-        }
-        longest = best;
-        QCOMPARE(page->recordCount(), 25);
-        reportFigure(QStringLiteral("PartsListBenchmark, longest redraw"), longest);
+        reportListPaging(
+            QStringLiteral("PartsListBenchmark, products"), [&](int offset) { bloc.add(LoadPart{.offset = offset}); },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == PartStatus::loaded &&
+                       page->recordCount() == 25;
+            });
     }
 
     void pagingThroughTenThousandPiecesStaysWithinAFrame()
@@ -102,33 +83,18 @@ private Q_SLOTS:
             parts->individualParts.append(piece);
         }
         PartDetailsBloc bloc(nullptr, parts, {}, {.part = product}, nullptr, nullptr);
-        qint64 longest = 0;
-        QElapsedTimer timer;
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });
         PageStack window;
         window.resize(1400, 900);
         auto *page = new PartDetailsScreen(bloc, std::make_shared<ScriptedDialogService>(), nullptr);
         window.setRoot(page);
         window.show();
-        connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { longest = std::max(longest, timer.elapsed()); });
-        // The machine is shared while tests run: a stall of the whole process shows in one pass, a
-        // slow redraw in every pass. Up to three passes; the best one counts.
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int pass = 0; pass < 3 && best > 16; ++pass) {
-            longest = 0;
-            QBENCHMARK
-            {
-                for (int offset = 0; offset < 250; offset += 25) {
-                    bloc.add(LoadIndividualParts{.offset = offset});
-                    QTRY_COMPARE(bloc.state().offset, offset);
-                    QTRY_COMPARE(bloc.state().status, PartDetailsStatus::loaded);
-                }
-            }
-            best = std::min(best, longest);
-        }
-        longest = best;
-        QCOMPARE(page->piecesTable()->rowCount(), 25);
-        reportFigure(QStringLiteral("PartsListBenchmark, longest redraw"), longest);
+        reportListPaging(
+            QStringLiteral("PartsListBenchmark, pieces"),
+            [&](int offset) { bloc.add(LoadIndividualParts{.offset = offset}); },
+            [&](int offset) {
+                return bloc.state().offset == offset && bloc.state().status == PartDetailsStatus::loaded &&
+                       page->piecesTable()->rowCount() == 25;
+            });
     }
 };
 

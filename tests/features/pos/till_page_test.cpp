@@ -7,8 +7,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +28,7 @@
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace pos;
 
@@ -359,6 +362,92 @@ private Q_SLOTS:
         QTRY_COMPARE(shownTiles().size(), 11);
         for (const auto &[top, name] : shownTiles())
             QVERIFY2(name.startsWith(u"Teil 13"_s), qPrintable(name));
+    }
+
+    // Tiles with names long enough to wrap, page after page: each tile is as high as its texts need, no
+    // two overlap, and a page coming in leaves the tiles already laid out alone (the whole list was laid
+    // out again, twice, for every few tiles that came in). A wider list wraps the names anew.
+    void catalogueTilesAreLaidOutOnceAndFitTheirNames()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        for (int i = 0; i < 90; ++i)
+            m_rig->parts->catalogue << tillScreenPart(
+                QString::number(400000 + i), u"Teil %1 "_s.arg(i) + u"mit einem langen Namen "_s.repeated(i % 4), 1 + i,
+                2);
+        QVERIFY(m_rig->signIn());
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        auto *list = page.findChild<QScrollArea *>(u"catalogueList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(page.shownTileCount() > 0);
+
+        struct ResizeCounter : QObject {
+            QHash<QObject *, int> resizes;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Resize)
+                    ++resizes[watched];
+                return false;
+            }
+        } counter;
+        const auto tiles = [list] {
+            return list->widget()->findChildren<QWidget *>(u"partTile"_s);
+        };
+        const auto settledTiles = [&] {
+            QTRY_COMPARE(page.shownTileCount(), m_rig->state().parts.value_or(QList<Part>()).size());
+            QTRY_VERIFY(std::ranges::all_of(tiles(), [](QWidget *tile) { return tile->isVisible(); }));
+            runUntilIdle();
+        };
+        settledTiles();
+        const QList<QWidget *> firstPage = tiles();
+        for (QWidget *tile : firstPage)
+            tile->installEventFilter(&counter);
+        while (m_rig->state().parts.value_or(QList<Part>()).size() < 90) {
+            const qsizetype loaded = m_rig->state().parts.value_or(QList<Part>()).size();
+            m_rig->bloc->add(PosLoadParts{m_rig->state().partQuery});
+            QTRY_VERIFY(m_rig->state().parts.value_or(QList<Part>()).size() > loaded);
+            settledTiles();
+        }
+        QCOMPARE(tiles().size(), 90);
+        for (QWidget *tile : firstPage)
+            QVERIFY2(counter.resizes.value(tile) == 0,
+                     qPrintable(tile->findChild<QLabel *>(u"partNameLabel"_s)->text()));
+
+        // Top to bottom, each tile at least as high as its name needs at its width, below the one before.
+        const auto checkFit = [&] {
+            QList<QWidget *> shown = tiles();
+            std::ranges::sort(shown, {}, [list](QWidget *tile) { return tile->mapTo(list->widget(), QPoint()).y(); });
+            int bottom = -1;
+            for (QWidget *tile : shown) {
+                const auto *name = tile->findChild<QLabel *>(u"partNameLabel"_s);
+                QVERIFY2(name->height() >= name->heightForWidth(name->width()), qPrintable(name->text()));
+                QVERIFY2(tile->height() >= tile->layout()->totalHeightForWidth(tile->width()),
+                         qPrintable(name->text()));
+                const int top = tile->mapTo(list->widget(), QPoint()).y();
+                QVERIFY2(top > bottom, qPrintable(name->text()));
+                bottom = top + tile->height() - 1;
+            }
+        };
+        checkFit();
+        // The catalogue column grows with a wide window: the names wrap into fewer lines, and back again.
+        const int narrowHeight = firstPage.at(3)->height();
+        page.resize(2200, 800);
+        QTRY_VERIFY(firstPage.at(3)->height() < narrowHeight);
+        runUntilIdle();
+        checkFit();
+        page.resize(1400, 800);
+        QTRY_COMPARE(firstPage.at(3)->height(), narrowHeight);
+        runUntilIdle();
+        checkFit();
+
+        // The wheel over a tile scrolls the batches with it.
+        QWidget *tile = firstPage.at(1);
+        const int top = tile->mapTo(list->viewport(), QPoint()).y();
+        QVERIFY(turnWheelOver(tile, -2));
+        QTRY_VERIFY(tile->mapTo(list->viewport(), QPoint()).y() < top);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
     }
 
     void secondHandDevicesShowTheirPictureAndSell()

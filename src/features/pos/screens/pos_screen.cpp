@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -120,6 +121,70 @@ protected:
 private:
     QPixmap m_picture;
     BusyIndicator *m_busy = nullptr;
+};
+
+// A batch of catalogue tiles that tells the list one fixed height, worked out once for each width it
+// gets. Its tiles wrap their texts, so their heights depend on the width; a list of such tiles was laid
+// out whole, every text of every tile, each time a batch came in (the scroll area asks its contents
+// for their height at their preferred width and at their real one in turn, and each level of layout
+// keeps only the last width's answer). The batch's own layout still lays out its tiles, once a width.
+class TileBatch : public QWidget {
+public:
+    explicit TileBatch(QWidget *list)
+        : QWidget(list)
+    {
+        setObjectName(QStringLiteral("tileBatch"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), heightFor(listWidth())}; }
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), heightFor(listWidth())}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // A tile's text or size changed: its layout has just been brought up to date, and the list's
+        // is told to ask again.
+        if (event->type() == QEvent::LayoutRequest)
+            m_heights.clear();
+        return QWidget::event(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // The list's layout keeps the height it was told; at a new width the names may wrap otherwise,
+        // and it is told the height for that width.
+        if (event->size().width() != event->oldSize().width() && heightFor(listWidth()) != height())
+            updateGeometry();
+    }
+
+private:
+    // The width the list's column gives its batches: all of its own less its margins.
+    int listWidth() const
+    {
+        const QWidget *list = parentWidget();
+        const QMargins margins = list->layout() ? list->layout()->contentsMargins() : QMargins();
+        return list->contentsRect().width() - margins.left() - margins.right();
+    }
+
+    int heightFor(int width) const
+    {
+        if (!layout() || width <= 0)
+            return 0;
+        const auto known = m_heights.constFind(width);
+        if (known != m_heights.cend())
+            return *known;
+        const int height = layout()->totalHeightForWidth(width);
+        // A few widths at most: the list's width changes only with the window's.
+        if (m_heights.size() > 8)
+            m_heights.clear();
+        m_heights.insert(width, height);
+        return height;
+    }
+
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace pos_screen_parts
@@ -320,6 +385,10 @@ QWidget *Pos::buildCatalogueColumn()
     catalogueLayout->addWidget(m_listBusy, 0, Qt::AlignHCenter);
     m_list = pos_ui::scrolledList(QStringLiteral("catalogueList"), catalogue, m_tiles);
     m_tiles->setSpacing(8);
+    // The column is at least as high as its batches: a batch that comes in brings the column's layout up
+    // to date before the scroll area has made the column higher, which squeezed every batch above into
+    // the old height and laid out all of their tiles twice, squeezed and again at their own height.
+    m_tiles->setSizeConstraint(QLayout::SetMinimumSize);
     // The catalogue comes a page at a time; the end of the list asks for the next one.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         QScrollBar *bar = m_list->verticalScrollBar();
@@ -460,7 +529,7 @@ void Pos::addPendingPartTiles()
     // A page of the catalogue is a few dozen tiles of several widgets each: they are built a few
     // milliseconds' worth at a time, one slice a turn of the event loop, so that the till answers
     // between them and lays out and draws what is built.
-    constexpr qint64 sliceNs = 4'000'000;
+    constexpr qint64 sliceNs = 2'000'000;
     if (!m_shownParts || m_tileWidgets.size() == m_shownParts->size())
         return;
     QElapsedTimer slice;
@@ -587,9 +656,10 @@ QVBoxLayout *Pos::openTileBatch()
     // its tiles, in the next turn of the event loop. Shown one by one, every tile laid out the whole
     // catalogue again on its way in: a widget that becomes visible brings its parents' layouts up to
     // date, and the tile shown before had just put the list's layout out of date.
-    auto *batch = new QWidget(m_list->widget());
-    batch->setObjectName(QStringLiteral("tileBatch"));
+    auto *batch = new TileBatch(m_list->widget());
     auto *column = new QVBoxLayout(batch);
+    // The batch gives the list its height itself; its layout sets no minimum size of its own.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(m_tiles->spacing());
     m_tiles->insertWidget(m_tiles->count() - 1, batch);

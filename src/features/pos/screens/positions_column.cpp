@@ -168,8 +168,12 @@ void PositionsColumn::setState(const PosState &state)
     }
     m_chip->setText(label);
     m_chip->setToolTip(tooltip);
-    m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; }")
-                              .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb)));
+    // Every change of the till (each page of its catalogue, each key on the keypad) comes here; a style
+    // sheet set again, even the same one, restyles the chip from scratch.
+    const QString sheet = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; }")
+                              .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb));
+    if (m_chip->styleSheet() != sheet)
+        m_chip->setStyleSheet(sheet);
 }
 
 void PositionsColumn::renderRows(const PosState &state)
