@@ -1,19 +1,17 @@
-#include <cstdio>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryFile>
 #include <QToolButton>
 #include <QWindow>
 
 #include "app/error_screen.h"
 #include "app_test_support.h"
 #include "components/flush_bar.h"
+#include "core/storage/in_memory_key_store.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -22,6 +20,7 @@
 #include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_top_bar.h"
+#include "support/console_capture.h"
 #include "support/test_main.h"
 
 using namespace authentication;
@@ -37,59 +36,6 @@ namespace {
 
 const QString email = u"anna.berg@handyklinik-nord.de"_s;
 const QString password = u"Werkstatt!2024"_s;
-
-// What the program writes to the terminal while it is installed: standard output and error at the
-// descriptor level, and every Qt message. The offscreen platform's own notes about what it cannot do
-// are not the program's and are left out.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        s_messages.clear();
-        m_previousHandler = qInstallMessageHandler(&ConsoleCapture::collect);
-        for (int i = 0; i < 2; ++i) {
-            m_files[i].open();
-            std::fflush(i == 0 ? stdout : stderr);
-            m_saved[i] = dup(i + 1);
-            dup2(m_files[i].handle(), i + 1);
-        }
-    }
-    ~ConsoleCapture() { finish(); }
-
-    // Standard output, standard error and the Qt messages, as printed.
-    QStringList finish()
-    {
-        if (m_finished)
-            return m_result;
-        m_finished = true;
-        for (int i = 0; i < 2; ++i) {
-            std::fflush(i == 0 ? stdout : stderr);
-            dup2(m_saved[i], i + 1);
-            close(m_saved[i]);
-            m_files[i].seek(0);
-            const QByteArray text = m_files[i].readAll();
-            if (!text.isEmpty())
-                m_result << QString::fromUtf8(text);
-        }
-        qInstallMessageHandler(m_previousHandler);
-        m_result << s_messages;
-        return m_result;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (!message.startsWith(u"This plugin does not support"_s))
-            s_messages << message;
-    }
-
-    static inline QStringList s_messages;
-    QtMessageHandler m_previousHandler = nullptr;
-    QTemporaryFile m_files[2];
-    int m_saved[2] = {-1, -1};
-    bool m_finished = false;
-    QStringList m_result;
-};
 
 // The root screen at the moment the window is first exposed: what its first frame shows.
 class FirstFrameWatch : public QObject {
