@@ -383,9 +383,12 @@ QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
     UnauthorizedNotifier::notify();
 }
 
-QCoro::Task<std::optional<QString>> ExpressApiRepository::accessTokenUnlessSignedOut()
+QCoro::Task<std::optional<QString>>
+ExpressApiRepository::accessTokenUnlessSignedOut(std::optional<std::chrono::milliseconds> within)
 {
-    const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
+    QCoro::Task<std::optional<QString>> reading = within ? d->storage.readWithin(AppStorage::accessTokenKey, *within)
+                                                         : d->storage.read(AppStorage::accessTokenKey);
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || stored->isEmpty()) {
         co_await handleUnauthorized();
         co_return std::nullopt;
@@ -573,7 +576,7 @@ ExpressApiRepository::authenticatedApiRequestUnlessSignedOut(RequestType method,
                                                              ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    std::optional<QString> token = co_await accessTokenUnlessSignedOut();
+    std::optional<QString> token = co_await accessTokenUnlessSignedOut(options.storedTokenWithin);
     if (!token)
         co_return SessionAnswer(noStoredSession());
     const RawResponse response =

@@ -90,7 +90,15 @@ class AppStartTest : public QObject {
 
 private Q_SLOTS:
     void init() { m_harness = std::make_unique<AppHarness>(); }
-    void cleanup() { m_harness.reset(); }
+    void cleanup()
+    {
+        // A test that holds the key store's answers lets them go, so that nothing waits on them at the end.
+        if (m_harness) {
+            m_harness->env().keyStore().releaseAnswers();
+            QCoreApplication::sendPostedEvents();
+        }
+        m_harness.reset();
+    }
 
     void withoutTokensTheBusyPageGivesWayToTheWelcomePage()
     {
@@ -133,6 +141,24 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    // A keyring service that takes the call and never replies: the start gives up on it within seconds,
+    // not after the minute the message bus would wait, and says so on the start-up error page.
+    void aKeyStoreThatDoesNotAnswerEndsTheStartOnTheErrorPage()
+    {
+        prepareSignedIn();
+        harness().env().keyStore().holdAnswers();
+        harness().start();
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::error, 10000);
+        QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::error}));
+        auto *page = qobject_cast<ErrorScreen *>(harness().morvantis()->currentScreen());
+        QVERIFY(page);
+        auto *message = page->findChild<QLabel *>(u"errorMessageLabel"_s);
+        QVERIFY(message);
+        QVERIFY2(message->text().contains(u"Schlüsselbund"_s), qPrintable(message->text()));
+        QVERIFY(message->isVisible());
+        QVERIFY(harness().env().logText().contains(u"[ERROR] Fehler beim Login Der Schlüsselbund"_s));
     }
 
     void aShopThatCannotBeLoadedPushesOneErrorPageOverTheSplashPage()
