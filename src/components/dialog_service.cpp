@@ -149,10 +149,19 @@ void forgetFileChoice(QFileDialog *dialog)
         files->selectionModel()->clear();
 }
 
+// The widget a kept file dialog belongs to: the window of the page that asks, not the page, which may
+// close before the next pick. Every change of a dialog's parent restyles each of its widgets under the
+// application's style sheet (some 40 ms for Qt's file dialog), so it stays with the window between picks.
+QWidget *fileDialogOwner(QWidget *context)
+{
+    return context ? context->window() : nullptr;
+}
+
 // Sets up a kept dialog as a new one would be made for `request`.
 void prepareFileDialog(QFileDialog *dialog, QWidget *context, const FilePickRequest &request)
 {
-    dialog->setParent(context, dialog->windowFlags());
+    if (QWidget *owner = fileDialogOwner(context); dialog->parentWidget() != owner)
+        dialog->setParent(owner, dialog->windowFlags());
     dialog->setWindowTitle(request.caption);
     dialog->setAcceptMode(request.acceptMode);
     dialog->setFileMode(request.fileMode);
@@ -175,7 +184,7 @@ QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFile
     QPointer<QFileDialog> dialog;
     if (borrowed) {
         if (!kept->dialog)
-            kept->dialog = new QFileDialog(context);
+            kept->dialog = new QFileDialog(fileDialogOwner(context));
         dialog = kept->dialog;
         kept->lent = true;
         prepareFileDialog(dialog, context, request);
@@ -193,8 +202,6 @@ QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFile
         kept->lent = false;
     if (dialog && borrowed && !kept->orphaned) {
         forgetFileChoice(dialog);
-        // Kept apart from the page that asked, which may close before the next pick.
-        dialog->setParent(nullptr, dialog->windowFlags());
     } else if (dialog) {
         dialog->deleteLater();
     }

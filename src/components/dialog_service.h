@@ -54,7 +54,9 @@ public:
 // One file dialog serves the picks in turn and is kept, hidden, in between: a file dialog writes its
 // settings to disk (with a sync) and takes down its file-system model when it is destroyed, which held
 // the UI thread for tens, at times hundreds, of milliseconds after each pick. Kept, it writes them once,
-// when the service ends. A pick made while it is open gets a dialog of its own.
+// when the service or the window it belongs to ends. It belongs to the window of the page that asks,
+// not to the page, and stays there between picks: a new parent restyles every widget of it. A pick made
+// while it is open gets a dialog of its own.
 class WidgetDialogService : public DialogService {
 public:
     WidgetDialogService();

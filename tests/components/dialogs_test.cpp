@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,32 @@ template <typename Dialog> Dialog *openDialog(QWidget *context)
     });
     return appeared ? found : nullptr;
 }
+
+// Counts the style changes that reach `root` or a widget that was inside it when counting began.
+class StyleChangeCount : public QObject {
+public:
+    explicit StyleChangeCount(QWidget *root)
+    {
+        m_watched << root;
+        for (QWidget *widget : root->findChildren<QWidget *>())
+            m_watched << widget;
+        qApp->installEventFilter(this);
+    }
+    ~StyleChangeCount() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange && m_watched.contains(watched))
+            ++count;
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+};
 
 // The file dialogs showing over `context`, in the order they were made.
 QList<QFileDialog *> openFileDialogs(QWidget *context)
@@ -610,6 +637,30 @@ private Q_SLOTS:
 
     // As the window system shows it: on X11 without a compositor (xvfb-run with no window manager) the
     // corners of the dialog on the screen are its outline, not black.
+    // Picks from two pages of one window share the kept dialog and leave its widgets' style alone: a new
+    // parent has every widget of Qt's file dialog take its style afresh under the application's style
+    // sheet, tens of milliseconds of the UI thread at each pick.
+    void laterPicksOpenTheKeptDialogWithoutRestylingIt()
+    {
+        Theme::instance().applyTo(qApp);
+        auto *customers = new QWidget(m_window.get());
+        auto *parts = new QWidget(m_window.get());
+        WidgetDialogService dialogs;
+        const QString filter = QStringLiteral("CSV-Dateien (*.csv)");
+        auto first = start(dialogs.pickOpenFile(customers, QStringLiteral("CSV-Datei wählen"), filter), this);
+        QFileDialog *dialog = openDialog<QFileDialog>(m_window.get());
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY(first->has_value());
+
+        StyleChangeCount restyled(dialog);
+        auto second = start(dialogs.pickOpenFile(parts, QStringLiteral("CSV-Datei wählen"), filter), this);
+        QCOMPARE(openDialog<QFileDialog>(m_window.get()), dialog);
+        dialog->reject();
+        QTRY_VERIFY(second->has_value());
+        QCOMPARE(restyled.count, 0);
+    }
+
     void dialogCornersOnTheScreen()
     {
         // Styled as the program styles itself, so that the picture shows what a user sees.
