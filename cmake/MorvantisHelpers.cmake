@@ -249,6 +249,10 @@ function(morvantis_register_test name label timeout)
     if(label STREQUAL "benchmark" OR label STREQUAL "app")
         set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
     endif()
+    # The whole program runs on a screen of the size it is made for, where its dialogs must fit.
+    if(label STREQUAL "app")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "MORVANTIS_TEST_SCREEN=1280x720")
+    endif()
     # Benchmarks report their figures, never fail on them; scripts/test prints the files afterwards.
     if(label STREQUAL "benchmark")
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
@@ -330,9 +334,24 @@ endfunction()
 # becoming a program of its own: it compiles in the tests' batches, which already instantiate most of what
 # it uses, and is built with them so that it never rots; ctest never runs it. Run it as
 # `<folder>_tests -gallery <name> [output folder]`.
+#
+# A gallery drawn through support/widget_gallery.h is also a test, gallery_fit.<name>: it runs with
+# "-fit" and fails when a dialog it draws does not fit a 1280×720 screen with its title and buttons.
 function(morvantis_add_gallery)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     morvantis_join_test_group(group SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(STRINGS ${path} drawn REGEX "gallery::run\\(")
+        file(STRINGS ${path} found REGEX "^MORVANTIS_GALLERY\\([A-Za-z0-9_]+,")
+        if(NOT drawn)
+            continue()
+        endif()
+        foreach(line IN LISTS found)
+            string(REGEX REPLACE "^MORVANTIS_GALLERY\\(([A-Za-z0-9_]+),.*" "\\1" gallery "${line}")
+            morvantis_register_test(gallery_fit.${gallery} unit 300 ${group} -gallery ${gallery} -fit)
+        endforeach()
+    endforeach()
 endfunction()
 
 # Runs at the end of a test folder (deferred), once every test of the folder has added its sources.

@@ -1,9 +1,17 @@
 #include "app/application.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
 #include "components/dialog_service.h"
 #include "components/wheel_guard.h"
+#include "core/logging/logger.h"
+#include "core/utils/file_helpers.h"
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
@@ -24,8 +32,40 @@ QString startLocation(const QStringList &arguments)
     return arguments.size() > 1 && !arguments.at(1).isEmpty() ? arguments.at(1) : QStringLiteral("/");
 }
 
-MorvantisApplication::MorvantisApplication(const QStringList &arguments)
+namespace {
+
+// Qt's German texts as Debian installs them (qt6-translations-l10n); the program speaks German whatever
+// the desktop's language.
+std::unique_ptr<QTranslator> installQtGermanTranslations()
 {
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          folder) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        logger().warning(QStringLiteral("Qt translations not found in ") + folder);
+        return nullptr;
+    }
+    return translator;
+}
+
+void removeDocumentsOfYesterday()
+{
+    removeTemporaryDocumentsBefore(QDateTime::currentDateTime().addDays(-1));
+}
+
+} // namespace
+
+MorvantisApplication::MorvantisApplication(const QStringList &arguments)
+    : m_qtTranslations(installQtGermanTranslations())
+{
+    // Opened documents are kept a day at most, also on a workstation that runs for weeks.
+    removeDocumentsOfYesterday();
+    m_documentSweep = std::make_unique<QTimer>();
+    m_documentSweep->setInterval(std::chrono::hours(1));
+    QObject::connect(m_documentSweep.get(), &QTimer::timeout, &removeDocumentsOfYesterday);
+    m_documentSweep->start();
+
     // The features that are built replace their entry points' placeholders.
     installJobToolEntryPoints();
 
@@ -56,4 +96,5 @@ MorvantisApplication::~MorvantisApplication()
     m_store->close();
     // Handlers still waiting on the backend end now, with their holders gone, instead of never.
     m_services.api->abortRequests();
+    removeOwnTemporaryDocuments();
 }

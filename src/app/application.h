@@ -7,6 +7,8 @@
 #include "app/app_services.h"
 
 class AppView;
+class QTimer;
+class QTranslator;
 namespace store {
 class StoreBloc;
 }
@@ -16,6 +18,7 @@ QString startLocation(const QStringList &arguments);
 
 // Everything the program builds at start-up: the shared client, the shop state with its repositories,
 // the desktop services and the window. `main` makes one; tests make one against the test backend.
+// Documents it opened from the temporary folder go when it ends; any left there go after a day.
 class MorvantisApplication {
 public:
     explicit MorvantisApplication(const QStringList &arguments);
@@ -26,7 +29,10 @@ public:
     const AppServices &services() const { return m_services; }
 
 private:
+    // Qt's own dialogs (print, preview, file, message boxes) in German, for as long as the program runs.
+    std::unique_ptr<QTranslator> m_qtTranslations;
     std::unique_ptr<store::StoreBloc> m_store;
     AppServices m_services;
     std::unique_ptr<AppView> m_view;
+    std::unique_ptr<QTimer> m_documentSweep;
 };

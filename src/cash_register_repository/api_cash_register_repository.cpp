@@ -246,7 +246,7 @@ QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::requireTill()
 {
     const std::optional<CashRegisterClient> till = co_await posLogin();
     if (!till)
-        throw std::runtime_error("No cash register client found");
+        throw std::runtime_error("Diese Kasse ist nicht angemeldet.");
     co_return *till;
 }
 

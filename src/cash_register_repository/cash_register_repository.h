@@ -23,7 +23,7 @@
 //
 // Failures are thrown: the client's ApiError classes pass unchanged except where a 404 gives none;
 // unreadable answers raise RecordParseError with the operation's text ("Failed to parse receipt data:
-// ..."). An operation that needs the till fails with "No cash register client found" before sending
+// ..."). An operation that needs the till fails with "Diese Kasse ist nicht angemeldet." before sending
 // anything when the POS login gave none.
 class CashRegisterRepository {
 public:

@@ -83,8 +83,21 @@ void CustomAppBar::restyle()
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, c.onPrimary);
     m_title->setPalette(palette);
-    m_backButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
-                                               "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    // The bar's icon buttons (the back arrow and the pages' actions) are drawn in the colour on primary.
+    // Left to the style, a hovered one got the light button colour of the surfaces, which swallowed its
+    // light drawing into a plain square; here the hover is a veil of the icons' own colour.
+    QColor hover = c.onPrimary;
+    hover.setAlphaF(0.16);
+    QColor pressed = c.onPrimary;
+    pressed.setAlphaF(0.28);
+    const QString sheet = QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                                         "QToolButton:hover { background: %1; }"
+                                         "QToolButton:pressed { background: %2; }"
+                                         "QToolButton#backButton { border-radius: 20px; }")
+                              .arg(hover.name(QColor::HexArgb), pressed.name(QColor::HexArgb));
+    // Setting a style sheet changes the palette, which lands here again.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void CustomAppBar::changeEvent(QEvent *event)

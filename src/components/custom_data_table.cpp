@@ -48,6 +48,8 @@ constexpr int hoveredRole = Qt::UserRole + 1;
 constexpr char cellPlacementKey[] = "cellPlacement";
 // The `reuseKey` of the cell a widget was built for; widgets without one are destroyed with their page.
 constexpr char cellReuseKey[] = "cellReuseKey";
+// The text colour the table gave a cell widget's palette; absent while the widget has the view's.
+constexpr char cellInkKey[] = "cellInk";
 
 int pagesFor(int count)
 {
@@ -93,6 +95,26 @@ void placeCellWidget(QWidget *widget, const QRect &area, Qt::Alignment alignment
         widget->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown));
     } else if (!widget->mask().isEmpty())
         widget->clearMask();
+}
+
+// Gives a cell widget its cell's own text colour, through the text roles of its palette (Link too: a
+// drawing in the accent colour takes it), or with none the view's colours again. A hovered row has the
+// hover fill: its widgets, like its drawn texts, take the view's colours while the pointer is over it,
+// so that a white text meant for a dark row colour does not stand on the light hover shade.
+void applyCellInk(QWidget *widget, const QColor &ink)
+{
+    if (widget->property(cellInkKey).value<QColor>() == ink)
+        return;
+    widget->setProperty(cellInkKey, ink.isValid() ? QVariant(ink) : QVariant());
+    QPalette palette;
+    if (ink.isValid()) {
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Link})
+            palette.setColor(role, ink);
+    }
+    // Only the roles set here are the widget's own; the rest, and all of them without an ink, follow
+    // the view's palette.
+    widget->setPalette(palette);
 }
 
 // A widget built now joins its window's focus chain at the end. One taken over from an earlier page is
@@ -507,7 +529,7 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
         connect(m_leadingButton, &QToolButton::clicked, this, &CustomDataTable::settingsRequested);
         header->addWidget(m_leadingButton);
     }
-    m_title = new ElidedLabel(m_options.title.value_or(m_options.plural), this);
+    m_title = new ElidedLabel(m_options.title.value_or(m_options.noun.nominativePlural()), this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setFont(headingStyle.font(font()));
     // Stretched, the title gives up its width down to its first letters before the buttons start to scroll.
@@ -540,7 +562,7 @@ void CustomDataTable::buildHeader(QVBoxLayout *layout)
     m_headerActions->setSpacing(8);
     buttons->addLayout(m_headerActions);
 
-    const QString addLabel = m_options.addText.value_or(m_options.singular) + QStringLiteral(" anlegen");
+    const QString addLabel = m_options.addText.value_or(m_options.noun.nominative()) + QStringLiteral(" anlegen");
     if (m_options.narrowLayout) {
         m_addButton = new ContainerIconButton(
             {.tooltip = addLabel, .icon = IconKind::add, .verticalPadding = 8, .horizontalPadding = 10}, this);
@@ -574,8 +596,7 @@ void CustomDataTable::buildSearchPanel(QVBoxLayout *layout)
     caption->setObjectName(QStringLiteral("searchCaption"));
     caption->setFont(scaledFont(font(), 1.0, QFont::Bold));
     fieldColumn->addWidget(caption);
-    const QString hint = QStringLiteral("Suche nach ") + m_options.article.value_or(QStringLiteral("einem")) +
-                         QStringLiteral(" ") + m_options.singular;
+    const QString hint = QStringLiteral("Suche nach ") + m_options.noun.indefiniteDative();
     m_searchField = new CustomTextField({.keyboardType = CustomKeyboardType::text,
                                          .topSpacing = 0,
                                          .hintText = hint,
@@ -680,10 +701,7 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout)
         m_table->horizontalHeader()->setFixedHeight(44);
         m_table->viewport()->installEventFilter(this);
         m_table->viewport()->setCursor(Qt::PointingHandCursor);
-        connect(m_table, &QTableView::entered, this, [this, delegate](const QModelIndex &index) {
-            delegate->hoveredRow = index.row();
-            m_table->viewport()->update();
-        });
+        connect(m_table, &QTableView::entered, this, [this](const QModelIndex &index) { setHoveredRow(index.row()); });
         connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rebuildIndexWidgets(); });
         connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
             if (m_model->dataColumn(index.column()) >= 0)
@@ -712,7 +730,7 @@ void CustomDataTable::buildEmptySlot()
     auto *emptyColumn = new QVBoxLayout(emptyBox);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
     emptyColumn->setSpacing(4);
-    m_emptyLabel = new QLabel(QStringLiteral("Keine ") + m_options.plural, emptyBox);
+    m_emptyLabel = new QLabel(m_options.noun.pluralAfter(QStringLiteral("Keine")), emptyBox);
     m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setFont(scaledFont(font(), 1.1, QFont::DemiBold));
@@ -798,10 +816,13 @@ bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
             placeEmptySlot();
             rebuildIndexWidgets();
         }
-        if (event->type() == QEvent::Leave) {
-            static_cast<RowDelegate *>(m_table->itemDelegate())->hoveredRow = -1;
-            m_table->viewport()->update();
-        }
+        if (event->type() == QEvent::Leave)
+            setHoveredRow(-1);
+    }
+    // The pointer on a cell widget is over its row, though the view sees no move of it there.
+    if (m_table && event->type() == QEvent::Enter) {
+        if (auto *cell = qobject_cast<QWidget *>(watched); cell && cell->parentWidget() == m_table->viewport())
+            setHoveredRow(m_table->indexAt(cell->geometry().center()).row());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -890,10 +911,9 @@ void CustomDataTable::refresh()
     updateStatistics();
     m_addButton->setEnabled(m_page.canAdd());
 
-    QString count =
-        m_options.plural + QStringLiteral(" (") + QString::number(m_state.totalDocumentCount) + QStringLiteral(")");
-    if (m_options.filterText)
-        count = *m_options.filterText + QStringLiteral(" ") + count;
+    const QString count =
+        (m_options.filterText ? m_options.noun.pluralAfter(*m_options.filterText) : m_options.noun.nominativePlural()) +
+        QStringLiteral(" (") + QString::number(m_state.totalDocumentCount) + QStringLiteral(")");
     m_countLabel->setText(count);
 
     const bool canGoBack = m_state.offset - listPageSize >= 0;
@@ -993,13 +1013,36 @@ void CustomDataTable::buildCellWidgets(int first, int last)
             if (reusable)
                 content->setProperty(cellReuseKey, cell->reuseKey);
             m_table->setIndexWidget(index, content);
+            applyCellInk(content, row == delegate->hoveredRow ? QColor() : cell->foreground);
             // The view filters the events of the widgets it is given; with a holder around each one it
-            // never saw the cell widgets' own (their focus), and it does not now either.
+            // never saw the cell widgets' own (their focus), and it does not now either. The table
+            // watches them for the pointer coming onto their row.
             content->removeEventFilter(m_table);
+            content->installEventFilter(this);
             if (reused)
                 moveToFocusChainEnd(content);
         }
     }
+}
+
+void CustomDataTable::setHoveredRow(int row)
+{
+    auto *delegate = static_cast<RowDelegate *>(m_table->itemDelegate());
+    if (row == delegate->hoveredRow)
+        return;
+    const int left = delegate->hoveredRow;
+    delegate->hoveredRow = row;
+    for (const int changed : {left, row}) {
+        if (changed < 0 || changed >= m_model->rowCount())
+            continue;
+        for (int column = 0; column < m_model->columnCount(); ++column) {
+            const QModelIndex index = m_model->index(changed, column);
+            const TableCell *cell = m_model->cell(index);
+            if (QWidget *widget = m_table->indexWidget(index); widget && cell)
+                applyCellInk(widget, changed == row ? QColor() : cell->foreground);
+        }
+    }
+    m_table->viewport()->update();
 }
 
 // Measuring a text lays it out (shaping it): the widths found are kept, as the same texts come back on
@@ -1141,7 +1184,7 @@ void CustomDataTable::rebuildCards()
     const QStringList columns = m_page.dataColumns();
     const int count = m_page.recordCount();
     if (count == 0) {
-        auto *empty = new QLabel(QStringLiteral("Keine ") + m_options.plural, m_cardScroll->widget());
+        auto *empty = new QLabel(m_options.noun.pluralAfter(QStringLiteral("Keine")), m_cardScroll->widget());
         empty->setObjectName(QStringLiteral("emptyLabel"));
         empty->setAlignment(Qt::AlignCenter);
         m_cardLayout->addWidget(empty);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "components/list_page.h"
+#include "core/utils/german_noun.h"
 
 class BusyIndicator;
 class ContainerIconButton;
@@ -22,12 +23,10 @@ class QVBoxLayout;
 class ShadowBox;
 
 struct DataTableOptions {
-    QString singular{};                  // "Kunde"
-    QString plural{};                    // "Kunden"
-    std::optional<QString> article{};    // in the search hint; absent: "einem"
+    GermanNoun noun{};                   // the records: the title, count, search hint, add button, empty text
     std::optional<QString> title{};      // heading; absent: the plural
     std::optional<QString> addText{};    // noun on the add button; absent: the singular
-    std::optional<QString> filterText{}; // put before the plural in the count ("Offene")
+    std::optional<QString> filterText{}; // put before the plural in the count ("Offene", "Alle")
     std::optional<QString> emptyHint{};  // grey line under the empty-list message
     bool backButton = false;             // reached from the settings page
     bool hideCsvActions = false;
@@ -93,6 +92,7 @@ private:
     void rebuildIndexWidgets();
     std::pair<int, int> rowsInView() const;
     void buildCellWidgets(int first, int last);
+    void setHoveredRow(int row);
     void fitColumns();
     int textWidth(const QString &text, bool bold);
     void rebuildCards();

@@ -1,13 +1,19 @@
 #include "components/custom_dialog.h"
 
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +34,193 @@ QSize dialogConstraits(const QWidget *context)
 namespace {
 
 constexpr int frameShadow = 14; // room around the dialog's surface for its shadow
+constexpr int screenGap = 12;   // free above and below a dialog that fills the screen's height
+constexpr int leastScrolledHeight = 120;
+constexpr int scrollBarGap = 8; // between the rows and the scroll bar beside them
+
+} // namespace
+
+// The rows of a dialog body between its heading and its buttons once they do not fit the screen: as
+// high as its content wants, up to the room the frame leaves it, and as wide as the content with the
+// scroll bar beside it (a plain scroll area would take a width and height of its own choosing).
+class DialogBodyScrollArea : public QScrollArea {
+public:
+    explicit DialogBodyScrollArea(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("dialogBodyScrollArea"));
+        // Tab goes from the rows above to the buttons below, never to the area itself.
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                [this](int, int maximum) { setViewportMargins(0, 0, maximum > 0 ? scrollBarGap : 0, 0); });
+    }
+
+    void setContent(QWidget *content)
+    {
+        setWidget(content);
+        content->setAutoFillBackground(false);
+        content->installEventFilter(this);
+    }
+
+    void setHeightLimit(int limit)
+    {
+        if (limit == m_limit)
+            return;
+        m_limit = limit;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const QSize wanted = content->sizeHint();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(wanted.width()) : wanted.height();
+        const int bar = height > m_limit ? verticalScrollBar()->sizeHint().width() + scrollBarGap : 0;
+        return {wanted.width() + bar, std::min(height, m_limit)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize hint = sizeHint();
+        return {hint.width(), std::min(hint.height(), leastScrolledHeight)};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The rows changed: the body lays the area out again, and the frame gives it its room.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int m_limit = QWIDGETSIZE_MAX;
+};
+
+namespace {
+
+// Whether `item` shows a button with a label (an icon inside a field does not count).
+bool holdsButton(QLayoutItem *item, const QWidget *body)
+{
+    if (QWidget *widget = item->widget()) {
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return !button->text().isEmpty();
+        const auto buttons = widget->findChildren<QAbstractButton *>();
+        return std::any_of(buttons.cbegin(), buttons.cend(), [body](const QAbstractButton *button) {
+            return !button->text().isEmpty() && button->isVisibleTo(body);
+        });
+    }
+    if (QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (holdsButton(layout->itemAt(i), body))
+                return true;
+        }
+    }
+    return false;
+}
+
+QBoxLayout *asColumn(QLayout *layout)
+{
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    return box && box->direction() == QBoxLayout::TopToBottom ? box : nullptr;
+}
+
+// Moves the rows [begin, end) of `column` to the end of `into`, each with its stretch and alignment.
+void moveRows(QBoxLayout *column, int begin, int end, QVBoxLayout *into)
+{
+    for (int moved = begin; moved < end; ++moved) {
+        const int stretch = column->stretch(begin);
+        QLayoutItem *item = column->takeAt(begin);
+        if (QWidget *widget = item->widget()) {
+            into->addWidget(widget, stretch, item->alignment());
+            delete item;
+        } else if (QLayout *layout = item->layout()) {
+            into->addLayout(layout, stretch);
+        } else if (stretch > 0) {
+            into->addStretch(stretch);
+            delete item;
+        } else {
+            into->addItem(item);
+        }
+    }
+}
+
+// Moves what of `column` lies above its buttons, from row `begin` on, to `into`: the rows before the last
+// one holding a labelled button (all rows when none does) and, where that row is a column of its own
+// (the rows a dialog adds to its frame's content, its buttons last), what of that lies above its
+// buttons. Returns whether a row moved.
+bool moveAboveButtons(QBoxLayout *column, int begin, QVBoxLayout *into, const QWidget *body)
+{
+    int buttons = column->count() - 1;
+    while (buttons >= begin && !holdsButton(column->itemAt(buttons), body))
+        --buttons;
+    const int end = buttons < begin ? column->count() : buttons;
+    bool moved = end > begin;
+    moveRows(column, begin, end, into);
+    if (buttons < begin)
+        return moved;
+    if (QBoxLayout *inner = asColumn(column->itemAt(begin)->layout()); inner && inner->count() > 1) {
+        auto *nested = new QVBoxLayout;
+        nested->setSpacing(inner->spacing());
+        if (moveAboveButtons(inner, 0, nested, body)) {
+            into->addLayout(nested);
+            moved = true;
+        } else {
+            delete nested;
+        }
+    }
+    return moved;
+}
+
+// Moves the rows of `body`'s vertical layout between its heading (the first row) and its buttons into a
+// scroll area in their place (see moveAboveButtons); a body that only wraps one widget is read as that
+// widget. Null when the body is not laid out so, or nothing lies between.
+DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
+{
+    QWidget *holder = body;
+    while (holder->layout() && holder->layout()->count() == 1 && holder->layout()->itemAt(0)->widget() &&
+           !qobject_cast<QAbstractScrollArea *>(holder->layout()->itemAt(0)->widget()))
+        holder = holder->layout()->itemAt(0)->widget();
+    QBoxLayout *column = asColumn(holder->layout());
+    if (!column)
+        return nullptr;
+    int heading = 0;
+    while (heading < column->count() && column->itemAt(heading)->spacerItem())
+        ++heading;
+    if (heading >= column->count())
+        return nullptr;
+
+    // Moving a widget to another parent takes the focus from it: a field being typed in keeps it.
+    const QPointer<QWidget> focused =
+        body->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(column->spacing());
+    if (!moveAboveButtons(column, heading + 1, rows, body)) {
+        delete rows;
+        return nullptr;
+    }
+    auto *scroll = new DialogBodyScrollArea(holder);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dialogBodyContent"));
+    content->setLayout(rows);
+    scroll->setContent(content);
+    column->insertWidget(heading + 1, scroll, 1);
+    if (holder->isVisible())
+        scroll->show();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return scroll;
+}
 
 } // namespace
 
@@ -86,6 +279,20 @@ CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     }
 }
 
+bool CustomDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // The frame's layout has just given it the size its body asks for now: a body that grew or shrank
+    // stays centred, unless the user moved the dialog.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        fitToScreen();
+        if (!m_moved)
+            centreOverParent();
+        keepOnScreen();
+    }
+    return handled;
+}
+
 void CustomDialog::paintEvent(QPaintEvent *)
 {
     paintDialogFrame(this);
@@ -94,7 +301,52 @@ void CustomDialog::paintEvent(QPaintEvent *)
 void CustomDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitToScreen();
     centreOverParent();
+    keepOnScreen();
+}
+
+QRect CustomDialog::screenArea() const
+{
+    const QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = anchor && anchor->screen() ? anchor->screen() : this->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void CustomDialog::fitToScreen()
+{
+    const QRect area = screenArea();
+    if (!m_body || !m_body->layout() || !layout() || !area.isValid())
+        return;
+    const auto settle = [this] {
+        m_body->layout()->activate();
+        layout()->activate();
+    };
+    settle();
+    const int room = area.height() - 2 * screenGap;
+    if (!m_bodyScroll) {
+        if (height() <= room)
+            return;
+        m_bodyScroll = scrollBetweenHeadingAndButtons(m_body);
+        if (!m_bodyScroll)
+            return;
+        settle();
+    }
+    const int besides = height() - m_bodyScroll->height();
+    m_bodyScroll->setHeightLimit(std::max(leastScrolledHeight, room - besides));
+    settle();
+}
+
+void CustomDialog::keepOnScreen()
+{
+    const QRect area = screenArea();
+    if (!area.isValid())
+        return;
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.x() || y != frame.y())
+        move(pos() + QPoint(x - frame.x(), y - frame.y()));
 }
 
 void CustomDialog::centreOverParent()
@@ -122,8 +374,10 @@ void CustomDialog::mousePressEvent(QMouseEvent *event)
 
 void CustomDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging)
+    if (m_dragging) {
+        m_moved = true;
         move(event->globalPosition().toPoint() - m_dragOffset);
+    }
     QDialog::mouseMoveEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QSize>
 
+class DialogBodyScrollArea;
 class QScrollArea;
 class QHBoxLayout;
 class QToolButton;
@@ -23,6 +24,11 @@ void paintDialogFrame(QWidget *window);
 // The frame of every dialog: a modal, frameless window with the surface colour and rounded corners
 // (square where translucent windows are not available), centred over the window it belongs to. It
 // takes ownership of its body. Escape dismisses it.
+//
+// The frame stays on its screen, whole, however its body grows. A body too high for the screen
+// scrolls between its heading and its buttons: of the body's vertical layout, the first row (the
+// heading) stays at the top and the last row holding a button, with what follows it, at the bottom;
+// the rows between move into a scroll area ("dialogBodyScrollArea") once the body does not fit.
 class CustomDialog : public QDialog {
     Q_OBJECT
 
@@ -32,6 +38,7 @@ public:
     QWidget *body() const { return m_body; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -40,10 +47,15 @@ protected:
 
 private:
     void centreOverParent();
+    QRect screenArea() const;
+    void fitToScreen();
+    void keepOnScreen();
 
     QWidget *m_body;
+    DialogBodyScrollArea *m_bodyScroll = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_moved = false; // by the user, who then places it
 };
 
 // The scroll area of a dialog body: vertical only, frameless, over the dialog's own background.

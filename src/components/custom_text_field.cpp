@@ -597,6 +597,7 @@ void CustomTextField::setTextSilently(const QString &text)
         m_lineEdit->setText(text);
     m_settingText = false;
     updateLabelRow();
+    recheck();
 }
 
 void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &value)
@@ -604,6 +605,7 @@ void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &valu
     m_selectedValue = value;
     if (value && m_createOffer)
         m_createOffer->hide();
+    recheck();
 }
 
 void CustomTextField::setObscureText(bool obscure)
@@ -697,6 +699,7 @@ void CustomTextField::setChips(const QList<SuggestionItem> &chips)
 {
     m_chips = chips;
     updateChips();
+    recheck();
 }
 
 void CustomTextField::updateChips()
@@ -712,6 +715,7 @@ void CustomTextField::updateChips()
     if (m_chips.isEmpty())
         return;
     const ThemeColors &c = themeColors();
+    int tallest = 0;
     for (const SuggestionItem &chip : std::as_const(m_chips)) {
         auto *box = new ShadowBox(m_chipRow);
         box->setObjectName(QStringLiteral("chip"));
@@ -744,9 +748,13 @@ void CustomTextField::updateChips()
                 Q_EMIT selected(chip);
         });
         layout->addWidget(box);
+        tallest = qMax(tallest, box->sizeHint().height());
     }
     layout->addStretch();
-    m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 4);
+    // Measured from the chips themselves: the row's layout counts only widgets already shown, and the
+    // chips just made are shown a turn later, which left the row a flat bar without its chips.
+    const QMargins margins = layout->contentsMargins();
+    m_chipScroll->setFixedHeight(margins.top() + tallest + margins.bottom() + 4);
 }
 
 bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
@@ -857,8 +865,10 @@ void CustomTextField::onUserEdit()
     } else {
         refreshSuggestions();
     }
-    if (m_error)
+    if (m_error) {
         showError(runChecks(false));
+        m_errorFromChecks = true;
+    }
 }
 
 void CustomTextField::onReturnPressed()
@@ -886,6 +896,10 @@ void CustomTextField::handleTapOutside()
 
 void CustomTextField::handleFocusChange(bool gained)
 {
+    // Left right after typing, before the answer to the typed text came: what the field reports is
+    // decided by that answer, as Enter would take it.
+    const bool answerPending = !gained && m_hasFocus && m_options.suggestions && m_typed && !m_lastResult &&
+                               (m_searchTimer->isActive() || m_awaitingAnswer);
     m_hasFocus = gained;
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
@@ -899,8 +913,12 @@ void CustomTextField::handleFocusChange(bool gained)
     }
     if (m_options.onFocusLost) {
         if (!gained) {
-            if (!m_mouseLast || m_options.alwaysReportFocusLoss)
-                m_options.onFocusLost(m_lastResult, m_highlighted);
+            if (!m_mouseLast || m_options.alwaysReportFocusLoss) {
+                if (answerPending)
+                    reportFocusLossOnAnswer();
+                else
+                    m_options.onFocusLost(m_lastResult, m_highlighted);
+            }
             m_highlighted = -1;
             Q_EMIT suggestionsHover(false);
         }
@@ -1003,16 +1021,7 @@ void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QStr
     if (query.isEmpty() && m_selectedValue &&
         (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
         result.records.prepend(*m_selectedValue);
-    // The best match: the record that reads as typed, else the first one; never an action row, so
-    // that Enter takes a record and not "create" or "none".
-    m_highlighted = result.records.isEmpty() ? -1 : 0;
-    const QString typed = query.trimmed();
-    for (qsizetype i = 0; !typed.isEmpty() && i < result.records.size(); ++i) {
-        if (result.records.at(i).text.trimmed().compare(typed, Qt::CaseInsensitive) == 0) {
-            m_highlighted = int(i);
-            break;
-        }
-    }
+    m_highlighted = bestMatch(result, query);
     m_lastResult = std::move(result);
     m_resultValid = true;
     renderSuggestions();
@@ -1021,6 +1030,32 @@ void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QStr
         if (m_highlighted >= 0 && m_highlighted < m_lastResult->records.size())
             chooseRow(m_highlighted);
     }
+}
+
+// The best match: the record that reads as typed, else the first one; never an action row, so that
+// Enter takes a record and not "create" or "none". -1 without records.
+int CustomTextField::bestMatch(const SuggestionResult &result, const QString &query)
+{
+    const QString typed = query.trimmed();
+    for (qsizetype i = 0; !typed.isEmpty() && i < result.records.size(); ++i) {
+        if (result.records.at(i).text.trimmed().compare(typed, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return result.records.isEmpty() ? -1 : 0;
+}
+
+void CustomTextField::reportFocusLossOnAnswer()
+{
+    const quint64 serial = ++m_requestSerial;
+    const QString query = text();
+    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
+        // Typing again, coming back or another search meanwhile decides instead.
+        if (serial != m_requestSerial || m_hasFocus || text() != query || !m_options.onFocusLost)
+            return;
+        const int highlighted = bestMatch(result, query);
+        m_options.onFocusLost(std::move(result), highlighted);
+        updateCreateOffer();
+    });
 }
 
 int CustomTextField::suggestionRowCount() const
@@ -1216,7 +1251,7 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus)
         case CustomKeyboardType::email: {
             static const QRegularExpression email(QStringLiteral("^[a-zA-Z0-9+_.-]+@[a-zA-Z0-9.-]+.[a-z]"));
             if (!email.match(value).hasMatch())
-                return focusAnd(QStringLiteral("Bitte gültige Email eingeben"));
+                return focusAnd(QStringLiteral("Bitte gültige E-Mail eingeben"));
             break;
         }
         case CustomKeyboardType::password: {
@@ -1267,12 +1302,28 @@ std::optional<QString> CustomTextField::validate()
 {
     const std::optional<QString> message = runChecks(true);
     showError(message);
+    m_errorFromChecks = true;
     return message;
+}
+
+bool CustomTextField::isValid()
+{
+    return !runChecks(false).has_value();
 }
 
 void CustomTextField::showMessage(const std::optional<QString> &message)
 {
     showError(message);
+    m_errorFromChecks = false;
+}
+
+void CustomTextField::recheck()
+{
+    // A failed check's message goes once the field passes, however it came to pass: a record chosen, a
+    // chip added, a text put in. A caller's own message stays until the user types or the caller clears
+    // it.
+    if (m_error && m_errorFromChecks)
+        showError(runChecks(false));
 }
 
 void CustomTextField::revealAndFocus()

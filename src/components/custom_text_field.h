@@ -112,6 +112,8 @@ public:
     // Runs the checks in order, shows the message under the box and returns it; none when valid.
     // Some failures move the focus into the field, as a form does.
     std::optional<QString> validate();
+    // Whether the checks of `validate` pass, without showing a message or moving the focus.
+    bool isValid();
     QString errorText() const;
     // Shows a message of the caller's under the box, as a failed check does; none clears it.
     void showMessage(const std::optional<QString> &message);
@@ -156,6 +158,8 @@ private:
     void setTextSilently(const QString &text);
 
     void refreshSuggestions();
+    void reportFocusLossOnAnswer();
+    static int bestMatch(const SuggestionResult &result, const QString &query);
     void requestSuggestions();
     void acceptSuggestionResult(SuggestionResult result, const QString &query);
     void updateCreateOffer();
@@ -170,6 +174,7 @@ private:
 
     std::optional<QString> runChecks(bool moveFocus);
     void showError(const std::optional<QString> &message);
+    void recheck();
 
     Options m_options;
     std::optional<SuggestionItem> m_selectedValue;
@@ -212,6 +217,7 @@ private:
     bool m_tapOutsidePending = false;
     quint64 m_requestSerial = 0;
     std::optional<QString> m_error;
+    bool m_errorFromChecks = false;
 };
 
 // Validates every text field below `form`; true when all are valid. The first invalid field (in

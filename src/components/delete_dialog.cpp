@@ -50,7 +50,7 @@ QString DeleteDialog::explanationFor(const DeleteDialogRequest &request)
     if (request.customMessage)
         return *request.customMessage;
     return request.article + QStringLiteral(" ") + request.noun +
-           QStringLiteral(" wird gelöscht. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
+           QStringLiteral(" wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
 }
 
 QString DeleteDialog::confirmLabelFor(const DeleteDialogRequest &request)

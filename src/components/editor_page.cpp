@@ -16,7 +16,6 @@
 EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
     : QWidget(parent)
     , m_overlayName(options.overlayName)
-    , m_guard(options.guardUnsavedChanges)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -25,12 +24,8 @@ EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
     m_appBar = new CustomAppBar(options.title);
     if (!options.appBarName.isEmpty())
         m_appBar->setObjectName(options.appBarName);
-    connect(m_appBar, &CustomAppBar::backRequested, this, [this] {
-        if (m_guard)
-            leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); });
-        else
-            Q_EMIT leaveRequested();
-    });
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     outer->addWidget(m_appBar);
 
     m_scroll = new QScrollArea();
@@ -59,7 +54,7 @@ EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
 
 bool EditorPage::hasUnsavedChanges() const
 {
-    return m_guard && m_changes->hasChanges();
+    return m_changes->hasChanges();
 }
 
 void EditorPage::markSaved()

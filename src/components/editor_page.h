@@ -34,9 +34,6 @@ struct EditorPageOptions {
     // The save button spans the form's width.
     bool saveExpands = false;
     QString overlayName = QStringLiteral("loadingOverlay");
-    // False for pages whose edits are not guarded: the back arrow leaves at once and the page never
-    // reports unsaved changes.
-    bool guardUnsavedChanges = true;
 };
 
 // The frame of an editor page: the top bar with the title, the back arrow and the page's actions, a
@@ -101,7 +98,6 @@ private:
     FormChangeTracker *m_changes = nullptr;
     QString m_overlayName;
     bool m_wantBusy = false;
-    bool m_guard = true;
 };
 
 // An icon action for an app bar: the icon in `color`, the colour on primary when invalid.

@@ -41,6 +41,8 @@ template <typename State, typename Status> ListPageState listPageStateOf(const S
 struct TableCell {
     QString text{};
     QString toolTip{};
+    // The cell's own text colour (invalid: the view's): of its text and, for a widget, of the text roles
+    // of its palette. A hovered row has the view's hover fill and shows the view's colours instead.
     QColor foreground{};
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -1,5 +1,6 @@
 #include "components/loading_overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,12 +162,36 @@ void LoadingOverlay::refreshBackdrop()
     update();
 }
 
+LoadingOverlay::~LoadingOverlay()
+{
+    returnFocus();
+}
+
 void LoadingOverlay::showEvent(QShowEvent *event)
 {
     fitToCovered();
     raise();
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused != this && !isAncestorOf(focused))
+        m_previousFocus = focused;
     setFocus();
     QWidget::showEvent(event);
+}
+
+void LoadingOverlay::hideEvent(QHideEvent *event)
+{
+    // A backdrop picture hides the overlay for a moment only.
+    if (!m_refreshing)
+        returnFocus();
+    QWidget::hideEvent(event);
+}
+
+void LoadingOverlay::returnFocus()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused != this && !isAncestorOf(focused))
+        return;
+    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
 }
 
 bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event)

@@ -19,6 +19,7 @@ public:
 
     explicit LoadingOverlay(QWidget *covered, const QString &message = {}, QWidget *busyElement = nullptr,
                             Backdrop backdrop = Backdrop::blurred);
+    ~LoadingOverlay() override;
 
     QString message() const;
     void setMessage(const QString &message);
@@ -30,9 +31,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void fitToCovered();
+    void returnFocus();
 
     QPointer<QWidget> m_covered;
     QWidget *m_busy = nullptr;
@@ -41,6 +44,9 @@ private:
     Backdrop m_backdropKind = Backdrop::blurred;
     // Grabbing a page that was never laid out resizes it, which asks for a new backdrop again.
     bool m_refreshing = false;
+    // What had the focus before the overlay took it, and has it again once the overlay goes: otherwise
+    // the focus would move to the next widget of the window and a form would scroll to it.
+    QPointer<QWidget> m_previousFocus;
 };
 
 // Keeps a screen's busy overlay in step with its state: made over `covered` when `busy` begins (named

@@ -28,7 +28,7 @@ StationPinPrompt buildStationPinPrompt(QWidget *owner, const QString &prefix, co
     prompt.card->setAttribute(Qt::WA_StyledBackground);
     prompt.column = new QVBoxLayout(prompt.card);
     prompt.column->setContentsMargins(cardMargins);
-    prompt.pin = new CustomTextField({.label = QStringLiteral("Pin"),
+    prompt.pin = new CustomTextField({.label = QStringLiteral("PIN"),
                                       .keyboardType = CustomKeyboardType::integer,
                                       .obscureText = true,
                                       .revealToggle = true},

@@ -201,6 +201,7 @@ QScrollBar::handle:horizontal { min-width: 28px; }
 QScrollBar::handle:hover { background: @handleHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QAbstractScrollArea::corner { background: transparent; border: none; }
 QTableView { background: transparent; border: none; gridline-color: transparent; outline: 0;
     selection-background-color: transparent; selection-color: @onSurface; }
 QTableView::item { padding: 0 10px; border: none; }
@@ -219,11 +220,14 @@ QMenu::item:selected { background: @hover; }
 QComboBox { background: @panel; color: @onSurface; border: 1px solid transparent; border-radius: 10px;
     padding: 7px 14px; min-height: 20px; }
 QComboBox:focus { border-color: @primary; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox::down-arrow { image: url(:/components/chevron_down.svg); width: 16px; height: 16px; }
 QComboBox QAbstractItemView { background: @surface; color: @onSurface; border: 1px solid @outline;
     selection-background-color: @hover; selection-color: @onSurface; outline: 0; }
 QLineEdit { background: @panel; color: @onSurface; border: 1px solid transparent; border-radius: 10px;
     padding: 8px 12px; selection-background-color: @primary; }
 QLineEdit:focus { border-color: @primary; }
+QComboBox QLineEdit { background: transparent; border: none; padding: 0px; }
 QPushButton { background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 10px;
     padding: 7px 18px; }
 QPushButton:hover { background: @hover; }

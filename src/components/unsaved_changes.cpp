@@ -183,7 +183,16 @@ void FormChangeTracker::watch(QWidget *widget)
 bool FormChangeTracker::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded) {
-        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+        QObject *added = static_cast<QChildEvent *>(event)->child();
+        // The keys typed into it and its own children are seen from now on, also before the widget is
+        // complete enough to be watched below: an input made and typed into before control returns to
+        // the event loop (a card's price input made when editing begins) is not missed.
+        if (added->isWidgetType()) {
+            added->installEventFilter(this);
+            for (QWidget *inner : added->findChildren<QWidget *>())
+                inner->installEventFilter(this);
+        }
+        if (auto *child = qobject_cast<QWidget *>(added)) {
             // Watched once it is complete: its children come after it.
             QMetaObject::invokeMethod(
                 this,
@@ -209,12 +218,16 @@ bool FormChangeTracker::eventFilter(QObject *watched, QEvent *event)
             m_changed = true;
     } else if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool typed =
-            !key->text().trimmed().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+        // A shortcut (Ctrl+A) types nothing.
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        const bool typed = (!shortcut && !key->text().isEmpty() && key->text().at(0).isPrint()) ||
+                           key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
         const auto *richEditor = qobject_cast<QTextEdit *>(widget);
         const auto *plainEditor = qobject_cast<QPlainTextEdit *>(widget);
-        const bool textEditor =
-            (richEditor && !richEditor->isReadOnly()) || (plainEditor && !plainEditor->isReadOnly());
+        const auto *lineEditor = qobject_cast<QLineEdit *>(widget);
+        const bool textEditor = (richEditor && !richEditor->isReadOnly()) ||
+                                (plainEditor && !plainEditor->isReadOnly()) ||
+                                (lineEditor && !lineEditor->isReadOnly());
         if ((spinBox && (typed || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) || (textEditor && typed))
             m_changed = true;
         if (auto *button = qobject_cast<QAbstractButton *>(widget);

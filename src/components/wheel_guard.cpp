@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QScrollBar>
 
 namespace {
 
 QWidget *valueControl(QObject *object)
 {
+    // A scroll area hands the wheel turned over its content to its scroll bar, which must take it even
+    // without the focus (a scroll bar never has it), or no page scrolls.
+    if (qobject_cast<QScrollBar *>(object))
+        return nullptr;
     if (qobject_cast<QComboBox *>(object) || qobject_cast<QAbstractSpinBox *>(object) ||
         qobject_cast<QAbstractSlider *>(object))
         return static_cast<QWidget *>(object);
@@ -36,8 +41,9 @@ protected:
         }
         if (control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()))
             return false;
-        // Ignored and filtered: the control never sees it, and the application hands it to the
-        // control's parents, so the scroll area around the form scrolls.
+        // Ignored and filtered: the control never sees it. A wheel event from the window system that no
+        // widget accepted goes on to the parents, so the scroll area around the form scrolls; one sent
+        // straight to the control by other code stops here.
         event->ignore();
         return true;
     }

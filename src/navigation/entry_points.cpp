@@ -6,8 +6,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/page_stack.h"
 #include "components/placeholder_page.h"
@@ -117,6 +119,36 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title)
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request)
 {
     return createdThroughEditor<Customer>(from, entryPoints().routeToCustomer, std::move(request), createdCustomerKey);
+}
+
+std::optional<Customer> customerFromTypedText(const QString &typed)
+{
+    const QString text = typed.simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+    Customer customer;
+    static const QRegularExpression telephone(QStringLiteral("^\\+?[0-9][0-9 /()-]{2,}$"));
+    if (text.contains(u'@') && !text.contains(u' ')) {
+        customer.email = text;
+    } else if (telephone.match(text).hasMatch()) {
+        customer.telephone = text;
+    } else if (const qsizetype comma = text.indexOf(u','); comma >= 0) {
+        customer.lastName = text.left(comma).trimmed();
+        customer.firstName = text.mid(comma + 1).trimmed();
+    } else if (const qsizetype space = text.lastIndexOf(u' '); space >= 0) {
+        customer.firstName = text.left(space);
+        customer.lastName = text.mid(space + 1);
+    } else {
+        customer.lastName = text;
+    }
+    return customer;
+}
+
+std::optional<Customer> customerTypedInto(const CustomTextField *field)
+{
+    if (!field || field->selectedValue())
+        return std::nullopt;
+    return customerFromTypedText(field->text());
 }
 
 QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request)

@@ -24,6 +24,7 @@
 namespace jobs {
 class AddJobBloc;
 }
+class CustomTextField;
 class CustomerRepository;
 class DeviceRepository;
 class DialogService;
@@ -227,6 +228,13 @@ QCoro::Task<void> pushPlaceholderAndWait(QWidget *from, QString title);
 // there, or none when the user backed out. The "createdCustomer" entry is emptied before and after, so
 // a customer created earlier elsewhere is never taken for this one.
 QCoro::Task<std::optional<Customer>> createCustomerThroughEditor(QWidget *from, CustomerRouteRequest request);
+
+// What a customer field's text says of the customer it did not find, for the new customer's form: an
+// e-mail address, a telephone number, or a name ("Erika Mustermann", "Mustermann, Erika"; one word is
+// the last name). None for an empty text.
+std::optional<Customer> customerFromTypedText(const QString &typed);
+// The same for the text typed into `field`; none while the field shows a chosen customer.
+std::optional<Customer> customerTypedInto(const CustomTextField *field);
 
 // The same for a device and an error ("createdDevice", "createdError").
 QCoro::Task<std::optional<Device>> createDeviceThroughEditor(QWidget *from, DeviceRouteRequest request);

@@ -31,29 +31,31 @@ QCoro::Task<QList<PartnerConnection>> ApiPartnerRepository::listAllConnections()
     co_return page.second;
 }
 
-QCoro::Task<void> ApiPartnerRepository::startLoginFlow(PartnerConfiguration partner)
+QCoro::Task<std::optional<QUrl>> ApiPartnerRepository::startLoginFlow(PartnerConfiguration partner)
 {
     const QString path = recordPath(partner.useCase) + QStringLiteral("/login");
     // The page that asked may close, and its holder take this repository with it, before the answer
     // comes: nothing of this object is touched after the request.
     const std::function<bool(const QUrl &)> openUrl = m_openUrl;
     const nlohmann::ordered_json answer = co_await m_api->authenticatedApiRequestSingle(RequestType::post, path);
+    QUrl address;
     try {
-        const QUrl address(wire::requireString(answer, "authorization_url"), QUrl::StrictMode);
+        address = QUrl(wire::requireString(answer, "authorization_url"), QUrl::StrictMode);
         if (!address.isValid() || address.host().isEmpty())
             throw wire::ReadError("key \"authorization_url\": not an address");
         if (address.scheme() != QLatin1String("https"))
             throw wire::ReadError("key \"authorization_url\": not an https address");
-        // The address carries the sign-in's state; it is never logged.
-        if (!openUrl || !openUrl(address))
-            logger().warning(QStringLiteral("The sign-in page of ") + partner.name +
-                             QStringLiteral(" could not be opened"));
     } catch (const std::exception &error) {
         const QString text = wire::what(error);
         logger().error(QStringLiteral("Failed to parse partnerConnection update (") + text + u')', text,
                        currentStackTrace());
         throw RecordParseError(QString(connectionDataText + text).toStdString());
     }
+    // The address carries the sign-in's state; it is never logged.
+    if (openUrl && openUrl(address))
+        co_return std::nullopt;
+    logger().warning(QStringLiteral("The sign-in page of ") + partner.name + QStringLiteral(" could not be opened"));
+    co_return address;
 }
 
 QCoro::Task<void> ApiPartnerRepository::removePartner(PartnerConfiguration partner)

@@ -16,8 +16,8 @@ public:
     QCoro::Task<QList<PartnerConnection>> listAllConnections() override;
     // Only an https address is opened: anything else fails as an unreadable answer, so that no
     // address from the backend can start another program. An address the browser cannot open is
-    // logged and nothing else happens.
-    QCoro::Task<void> startLoginFlow(PartnerConfiguration partner) override;
+    // logged and given back.
+    QCoro::Task<std::optional<QUrl>> startLoginFlow(PartnerConfiguration partner) override;
     QCoro::Task<void> removePartner(PartnerConfiguration partner) override;
     QCoro::Task<TopicStream *> connectedPartners() override;
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QUrl>
 
 #include "partner_repository/models/partner_configuration.h"
 #include "partner_repository/models/partner_connection.h"
@@ -19,8 +22,10 @@ public:
     // In the backend's order. One connection that cannot be read fails the whole list.
     virtual QCoro::Task<QList<PartnerConnection>> listAllConnections() = 0;
     // Asks the backend for the partner's sign-in address and opens it in the browser. The backend
-    // announces the new connection on the topic once the user has signed in there.
-    virtual QCoro::Task<void> startLoginFlow(PartnerConfiguration partner) = 0;
+    // announces the new connection on the topic once the user has signed in there. Gives the address
+    // back when the browser could not open it, so that the user can open it by hand; none once it is
+    // open.
+    virtual QCoro::Task<std::optional<QUrl>> startLoginFlow(PartnerConfiguration partner) = 0;
     virtual QCoro::Task<void> removePartner(PartnerConfiguration partner) = 0;
 
     // Live "partnerConnections" topic; the first call connects. Messages carry a PartnerConnection.

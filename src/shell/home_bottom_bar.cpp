@@ -1,5 +1,7 @@
 #include "shell/home_bottom_bar.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -56,12 +58,18 @@ HomeBottomBar::HomeBottomBar(QWidget *parent)
                 Q_EMIT moreChosen();
                 return;
             }
-            select(int(i));
             Q_EMIT pageChosen(tabPages[i]);
         });
     }
     connect(&Theme::instance(), &Theme::changed, this, &HomeBottomBar::restyle);
     restyle();
+}
+
+void HomeBottomBar::selectPage(HomeStatus page)
+{
+    const auto found = std::find(std::begin(tabPages), std::end(tabPages), page);
+    if (found != std::end(tabPages))
+        select(int(found - std::begin(tabPages)));
 }
 
 void HomeBottomBar::select(int index)

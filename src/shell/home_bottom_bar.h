@@ -9,7 +9,8 @@ class QToolButton;
 
 namespace home {
 
-// The tab bar of the narrow home screen: "Dashboard", "Kunden", "Aufträge" and "Weitere".
+// The tab bar of the narrow home screen: "Dashboard", "Kunden", "Aufträge" and "Weitere". Choosing a tab
+// only reports it; the home screen selects the tab of the page it shows.
 class HomeBottomBar : public QWidget {
     Q_OBJECT
 
@@ -17,6 +18,8 @@ public:
     explicit HomeBottomBar(QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selected; }
+    // Selects the tab of `page`; a page without a tab changes nothing.
+    void selectPage(HomeStatus page);
     QList<QToolButton *> tabs() const { return m_tabs; }
 
 Q_SIGNALS:

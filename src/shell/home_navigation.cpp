@@ -48,7 +48,7 @@ QString updateNoticeTooltip(const AvailableVersion &available)
         return published ? QStringLiteral("✓") : QStringLiteral("x");
     };
     return QStringLiteral("Verfügbar auf:\nWeb ✓\nWindows ") + mark(available.availableWindows) +
-           QStringLiteral("\nAnroid ") + mark(available.availableAndroid) + QStringLiteral("\niOS ") +
+           QStringLiteral("\nAndroid ") + mark(available.availableAndroid) + QStringLiteral("\niOS ") +
            mark(available.availableIos) + QStringLiteral("\nMacOS ") + mark(available.availableMacos);
 }
 

@@ -254,6 +254,7 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.api = services.api;
     parts.dialogs = services.dialogs;
     parts.files = services.files;
+    parts.printer = services.printer;
     parts.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
     parts.store = services.store;
     parts.home = services.home;

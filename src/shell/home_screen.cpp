@@ -145,9 +145,11 @@ void HomeScreen::buildWide(QWidget *main)
     cardHolder->addWidget(card);
     row->addLayout(cardHolder, 1);
 
-    // A page with unsaved changes asks before the side bar replaces it.
+    // A page with unsaved changes asks before the side bar replaces it; the entry is selected only once
+    // the page goes.
     connect(m_sideBar, &HomeSideBar::entryChosen, this, [this](HomeStatus page) {
         leaveAfterConfirmation(m_page, [this, page] {
+            m_sideBar->selectPage(page);
             if (page == HomeStatus::dashboard)
                 m_services.store->add(LoadStoreStatistics{});
             m_services.home->add(HomeChangeMenu{.status = page});
@@ -176,7 +178,10 @@ void HomeScreen::buildNarrow(QWidget *main)
     m_bottomBar = new HomeBottomBar(main);
     column->addWidget(m_bottomBar);
     connect(m_bottomBar, &HomeBottomBar::pageChosen, this, [this](HomeStatus page) {
-        leaveAfterConfirmation(m_page, [this, page] { m_services.home->add(HomeChangeMenu{.status = page}); });
+        leaveAfterConfirmation(m_page, [this, page] {
+            m_bottomBar->selectPage(page);
+            m_services.home->add(HomeChangeMenu{.status = page});
+        });
     });
     connect(m_bottomBar, &HomeBottomBar::moreChosen, this, &HomeScreen::showMoreMenu);
 }
@@ -290,11 +295,7 @@ void HomeScreen::onHomeChanged()
     applyHome(state);
 
     if (m_sideBar && sideBarFollowsPage(state.status)) {
-        const QList<SideBarEntry> entries = m_sideBar->entries();
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (entries[i].page == state.status)
-                m_sideBar->setSelectedIndex(int(i));
-        }
+        m_sideBar->selectPage(state.status);
     } else if (state.status == HomeStatus::invoices && state.invoiceId) {
         // Cleared first, so that the invoice opens once however often the state changes meanwhile.
         m_services.home->add(ResetIds{});

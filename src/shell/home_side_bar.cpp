@@ -214,10 +214,7 @@ void HomeSideBar::setEntries(const QList<SideBarEntry> &entries)
         button->setExtended(m_extended);
         m_entryLayout->insertWidget(int(i), button);
         m_buttons.append(button);
-        connect(button, &QAbstractButton::clicked, this, [this, i] {
-            setSelectedIndex(int(i));
-            Q_EMIT entryChosen(m_entries[i].page);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, i] { Q_EMIT entryChosen(m_entries[i].page); });
     }
     if (m_selected >= m_entries.size())
         m_selected = 0;
@@ -230,6 +227,16 @@ void HomeSideBar::setSelectedIndex(int index)
     m_selected = index;
     for (qsizetype i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setSelected(i == index);
+}
+
+void HomeSideBar::selectPage(HomeStatus page)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].page == page) {
+            setSelectedIndex(int(i));
+            return;
+        }
+    }
 }
 
 void HomeSideBar::setWarningPartsCount(int count)

@@ -47,7 +47,8 @@ private:
 
 // The collapsible navigation on the left of the wide home screen: 220 wide extended, 70 collapsed.
 // Extended, its head shows the shop's logo (or the program's) and the workshop number. Choosing an
-// entry selects it and reports it; the home screen decides what follows.
+// entry only reports it: the home screen decides what follows and selects the entry of the page it
+// shows, so that a page which stays (its unsaved changes kept) keeps its highlight.
 class HomeSideBar : public QWidget {
     Q_OBJECT
 
@@ -63,6 +64,8 @@ public:
 
     void setSelectedIndex(int index);
     int selectedIndex() const { return m_selected; }
+    // Selects the entry of `page`; a page without an entry changes nothing.
+    void selectPage(HomeStatus page);
 
     // The count badge of "Warenwirtschaft".
     void setWarningPartsCount(int count);

@@ -24,11 +24,13 @@ constexpr int scanControlHeight = 40;
 constexpr int openScanWidth = 250;
 constexpr int scanFieldWidth = 183;
 
-QString whiteBox(int radius)
+// The scan button's box takes the bar's surface colour and the hover shade of the theme, so that it
+// stays part of the bar in dark mode too.
+QString scanBox(const ThemeColors &colors)
 {
-    return QStringLiteral("QToolButton { background: #ffffff; border: none; border-radius: %1px; }"
-                          "QToolButton:hover { background: #f2f2f2; }")
-        .arg(radius);
+    return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }"
+                          "QToolButton:hover { background: %2; }")
+        .arg(colors.surface.name(), colors.hover.name());
 }
 
 // The partner's badge: its logo in a white box with a small green dot at the top right corner.
@@ -159,7 +161,7 @@ QWidget *HomeTopBar::buildScanControl()
                                        .topSpacing = 0,
                                        .width = scanFieldWidth,
                                        .isDense = true,
-                                       .backgroundColor = Qt::white,
+                                       .backgroundColor = themeColors().surface,
                                        .alwaysReportFocusLoss = true,
                                        .showLabel = false,
                                        .finishOnTapOutside = true,
@@ -204,8 +206,10 @@ void HomeTopBar::restyle()
     const ThemeColors &colors = themeColors();
     const qreal ratio = devicePixelRatioF();
     m_scanButton->setIcon(QIcon(homeIconPixmap(HomeIcon::qrCode, colors.primary, 24, ratio)));
-    m_scanButton->setStyleSheet(whiteBox(8));
-    m_scanControl->setStyleSheet(QStringLiteral("QWidget#scanControl { background: #ffffff; border-radius: 8px; }"));
+    m_scanButton->setStyleSheet(scanBox(colors));
+    m_scanControl->setStyleSheet(
+        QStringLiteral("QWidget#scanControl { background: %1; border-radius: 8px; }").arg(colors.surface.name()));
+    m_scanField->setBoxColor(colors.surface);
     m_updateNotice->setIcon(QIcon(homeIconPixmap(HomeIcon::code, colors.primary, 22, ratio)));
     m_updateNotice->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; "
                                                  "padding: 0 8px; }")
@@ -222,12 +226,12 @@ void HomeTopBar::restyle()
 
 void HomeTopBar::applyScanFieldInk()
 {
-    // The scan field is white in both modes, so its text is black in both.
+    // The scan field lies on the bar's surface colour in both modes, so its text is the text colour on it.
     const ThemeColors &colors = themeColors();
     m_scanField->inputWidget()->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: #000000; padding: 6px 0; "
-                       "selection-background-color: %1; selection-color: %2; }")
-            .arg(colors.primary.name(), colors.onPrimary.name()));
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; padding: 6px 0; "
+                       "selection-background-color: %2; selection-color: %3; }")
+            .arg(colors.onSurface.name(), colors.primary.name(), colors.onPrimary.name()));
 }
 
 void HomeTopBar::setUser(const std::optional<User> &user)

@@ -2,16 +2,25 @@
 #include <optional>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include "../media_components/pdf_fixture.h"
 #include "app/error_screen.h"
 #include "app_test_support.h"
 #include "components/flush_bar.h"
 #include "core/storage/in_memory_key_store.h"
+#include "core/utils/pdf_printer.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
@@ -252,6 +261,58 @@ private Q_SLOTS:
         const QStringList printed = console.finish();
         QCOMPARE(printed, QStringList());
         QVERIFY(harness().env().logText().contains(u"[INFO]"_s));
+    }
+
+    // Qt's own dialogs speak German as soon as the program has started, whatever the desktop's language:
+    // the preview that printing a label opens names its actions in German and shows its zoom in full.
+    void qtsOwnDialogsSpeakGermanFromTheStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("sign-in") << QStringList{u"morvantis"_s};
+        QTest::newRow("a public station page") << QStringList{u"morvantis"_s, u"/frontend/worker/store/1001"_s};
+    }
+    void qtsOwnDialogsSpeakGermanFromTheStart()
+    {
+        QFETCH(QStringList, arguments);
+        const QLocale german;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&german] { QLocale::setDefault(german); });
+        harness().start({1280, 800}, arguments);
+        QTRY_VERIFY(harness().view().routePage() && harness().view().routePage()->isVisible());
+        QStringList actions;
+        QString zoom;
+        QSize zoomRoom;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *preview = QApplication::activeModalWidget();
+            if (!preview || preview->objectName() != u"printPreviewDialog"_s || !preview->isVisible())
+                return;
+            watch.stop();
+            for (const QAction *action : preview->findChildren<QAction *>())
+                actions << action->text().remove(u'&');
+            if (auto *box = preview->findChild<QComboBox *>()) {
+                zoom = box->currentText();
+                // Where the line edit draws its text, after the style's frame and padding.
+                QLineEdit *line = box->lineEdit();
+                QStyleOptionFrame frame;
+                frame.initFrom(line);
+                frame.rect = line->rect();
+                frame.lineWidth = line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, line);
+                const QRect text = line->style()->subElementRect(QStyle::SE_LineEditContents, &frame, line);
+                const QFontMetrics metrics = line->fontMetrics();
+                zoomRoom = text.size() - QSize(metrics.horizontalAdvance(zoom), metrics.height());
+            }
+            QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
+        });
+        watch.start(5);
+        harness().app().services().printer->printPdf(samplePdf(1), u"Etikett"_s);
+        QVERIFY2(actions.contains(u"Drucken"_s), qPrintable(actions.join(u", "_s)));
+        QVERIFY2(actions.contains(u"Seite einrichten"_s), qPrintable(actions.join(u", "_s)));
+        QVERIFY(!actions.contains(u"Print"_s));
+        QVERIFY(!zoom.isEmpty());
+        // Room for the zoom's text in the box's line: it was cut to a few dots of its middle.
+        QVERIFY2(zoomRoom.width() >= 0 && zoomRoom.height() >= 0,
+                 qPrintable(u"%1 x %2 px missing for %3"_s.arg(-zoomRoom.width()).arg(-zoomRoom.height()).arg(zoom)));
     }
 
     void signingInEmptiesTheCacheBeforeTheLoginIsSent()

@@ -15,14 +15,20 @@
 #include "app/application.h"
 #include "app/morvantis.h"
 #include "app/root_page.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
+#include "core/storage/in_memory_key_store.h"
 #include "shell/home_screen.h"
+#include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
 #include "support/api_test_environment.h"
+#include "support/await.h"
 #include "support/home_fixtures.h"
+#include "support/routes/till_routes.h"
 #include "support/whole_program.h"
 
 class AppHarness {
@@ -47,6 +53,15 @@ public:
     TestBackend &backend() { return m_env->backend(); }
     ApiTestEnvironment &env() { return *m_env; }
 
+    // Makes this workstation the demo shop's till "pc-1", so that "Kasse" opens the till itself; returns
+    // the till's record as the backend keeps it.
+    Json registerTill()
+    {
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        QCoro::waitFor(m_env->keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, QStringLiteral("pc-1")));
+        return seedTill(backend(), QStringLiteral("pc-1"), await(DeviceKeys::createPublicKey()));
+    }
+
     void start(QSize size = {1280, 800}, const QStringList &arguments = {QStringLiteral("morvantis")})
     {
         m_app = std::make_unique<MorvantisApplication>(arguments);
@@ -56,6 +71,13 @@ public:
             screens << root->screen();
             QObject::connect(root, &Morvantis::screenChanged, root, [this](RootScreen screen) { screens << screen; });
         }
+    }
+
+    // Ends the program as leaving main does.
+    void end()
+    {
+        m_app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     MorvantisApplication &app() { return *m_app; }
@@ -120,3 +142,13 @@ private:
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<MorvantisApplication> m_app;
 };
+
+// The side bar's button for `page`, or null.
+inline home::SideBarButton *sideBarButton(home::HomeScreen *home, home::HomeStatus page)
+{
+    for (home::SideBarButton *button : home->sideBar()->buttons()) {
+        if (button->entry().page == page)
+            return button;
+    }
+    return nullptr;
+}

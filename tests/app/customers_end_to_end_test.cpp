@@ -42,6 +42,23 @@ class CustomersEndToEndTest : public QObject {
 
     static QDialog *openDialog(const QString &name) { return qobject_cast<QDialog *>(wholeprogram::openFrame(name)); }
 
+    // Signs in to the started program and opens the customer list from the side bar; null when a step
+    // does not come in time.
+    QWidget *signInToCustomers()
+    {
+        auto *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        if (!home)
+            return nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::customers)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QWidget *page = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (page = home->currentPage()) && page->objectName() == u"customersScreen"_s; });
+        return shown ? page : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -65,15 +82,8 @@ private Q_SLOTS:
         harness.start(QSize(1400, 900));
         if (dark)
             harness.app().store().add(ChangeLightness{true});
-        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
-        QVERIFY(home);
-
-        QWidget *page = nullptr;
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::customers)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"customersScreen"_s);
+        QWidget *page = signInToCustomers();
+        QVERIFY(page);
         auto *list = page->findChild<CustomerBloc *>();
         QTRY_COMPARE(list->state().status, CustomerStatus::loaded);
         QVERIFY(list->state().totalDocumentCount.value_or(0) >= 3);
@@ -117,6 +127,56 @@ private Q_SLOTS:
         QCOMPARE(last.query.toString(QUrl::FullyEncoded),
                  u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s);
         grab(&harness.view(), u"customers_b2b_filter"_s);
+    }
+
+    // A salutation begun in "Anrede" and confirmed with Return or left with Tab is stored as the
+    // salutation that was begun, never as the first of the list.
+    void aBegunSalutationIsStoredAsBegun_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("listed"); // the list has answered the typed text when the key comes
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Fr, Tab") << u"Fr"_s << false << int(Qt::Key_Tab) << u"Frau"_s;
+        QTest::newRow("Fr, listed, Tab") << u"Fr"_s << true << int(Qt::Key_Tab) << u"Frau"_s;
+        QTest::newRow("Frau, listed, Return") << u"Frau"_s << true << int(Qt::Key_Return) << u"Frau"_s;
+        QTest::newRow("he, Tab") << u"he"_s << false << int(Qt::Key_Tab) << u"Herr"_s;
+        QTest::newRow("a title of its own, Tab") << u"Dr."_s << false << int(Qt::Key_Tab) << u"Dr."_s;
+    }
+
+    void aBegunSalutationIsStoredAsBegun()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, listed);
+        QFETCH(int, key);
+        QFETCH(QString, stored);
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        QWidget *page = signInToCustomers();
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(page);
+        AddCustomerScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddCustomerScreen *>(stack->top())));
+        QApplication::setActiveWindow(editor->window());
+        auto *salutation = editor->findChild<CustomTextField *>(u"salutationField"_s);
+        QTRY_VERIFY(salutation->inputHasFocus());
+        QTest::keyClicks(salutation->inputWidget(), typed);
+        if (listed) {
+            QTRY_VERIFY(salutation->findChild<QWidget *>(u"suggestionList"_s)->isVisible());
+            QCOMPARE(salutation->highlightedIndex(), 0);
+        }
+        QTest::keyClick(salutation->inputWidget(), Qt::Key(key));
+        auto *lastName = editor->findChild<CustomTextField *>(u"lastNameField"_s);
+        QTRY_COMPARE(salutation->text(), stored);
+        QTRY_VERIFY(!salutation->inputHasFocus());
+        lastName->focusInput();
+        QTest::keyClicks(lastName->inputWidget(), u"Lindqvist"_s);
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness.backend().requests("POST", u"/customers"_s).size(), 1);
+        const Json sent = harness.backend().requests("POST", u"/customers"_s).first().json();
+        QCOMPARE(QString::fromStdString(sent.value("salutation", std::string())), stored);
+        QCOMPARE(QString::fromStdString(sent.value("last_name", std::string())), u"Lindqvist"_s);
     }
 };
 

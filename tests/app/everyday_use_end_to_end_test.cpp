@@ -1,15 +1,17 @@
 // The real program against the test backend with the demo shop: small things met every day. The
 // what's-new overlay closes with Escape, the mouse wheel passing over the customer form's "Kategorie"
-// leaves it alone, and the maintenance list, a side-bar page, has no back arrow.
+// leaves it alone and scrolls the form, and the maintenance list, a side-bar page, has no back arrow.
 
 #include <QComboBox>
-#include <QWheelEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app_test_support.h"
 #include "shell/home_side_bar.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,15 +20,6 @@ class EverydayUseEndToEndTest : public QObject {
 
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
-
-    static SideBarButton *sideBarButton(HomeScreen *home, HomeStatus page)
-    {
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == page)
-                return button;
-        }
-        return nullptr;
-    }
 
 private Q_SLOTS:
     void init()
@@ -63,14 +56,27 @@ private Q_SLOTS:
         QTRY_VERIFY((category = m_harness->view().findChild<QComboBox *>(u"categoryCombo"_s)) && category->isVisible());
         const QString before = category->currentText();
         QVERIFY(!category->hasFocus());
-        // The pointer passes over the field while the form scrolls.
-        for (int turn = 0; turn < 3; ++turn) {
-            const QPointF inside(category->width() / 2.0, category->height() / 2.0);
-            QWheelEvent wheel(inside, category->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(category, &wheel);
-        }
+        QScrollArea *form = nullptr;
+        for (QWidget *parent = category->parentWidget(); parent && !form; parent = parent->parentWidget())
+            form = qobject_cast<QScrollArea *>(parent);
+        QVERIFY(form);
+        QScrollBar *bar = form->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        // Scrolled to the field, the pointer rests on it while the wheel turns: the form scrolls under it,
+        // the field keeps its value and moves with the form, and the next turn finds whatever lies under
+        // the pointer then.
+        form->ensureWidgetVisible(category, 0, 150);
+        const int start = bar->value();
+        const int notches = start < bar->maximum() ? -1 : 1;
+        const QPoint pointer = category->mapToGlobal(category->rect().center());
+        QWidget *under = m_harness->view().childAt(m_harness->view().mapFromGlobal(pointer));
+        QVERIFY(under == category || category->isAncestorOf(under));
+        const int top = category->mapToGlobal(QPoint(0, 0)).y();
+        for (int turn = 0; turn < 3; ++turn)
+            turnWheelAt(&m_harness->view(), pointer, notches);
         QCOMPARE(category->currentText(), before);
+        QTRY_VERIFY(notches < 0 ? bar->value() > start : bar->value() < start);
+        QCOMPARE(category->mapToGlobal(QPoint(0, 0)).y(), top - (bar->value() - start));
     }
 
     void theMaintenanceListHasNoBackArrow()

@@ -4,16 +4,24 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the list, the editor and its dialogs are saved there in light and
 // dark mode.
 
+#include <chrono>
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/display_elements.h"
 #include "components/page_stack.h"
+#include "core/utils/german_number.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/dialogs/invoice_position_dialog.h"
@@ -73,6 +81,21 @@ class InvoicesEndToEndTest : public QObject {
             10000);
     }
 
+    // Clicks "Rechnungen" in the side bar; the invoices page once its first page is there, or null.
+    static InvoicesScreen *openInvoicesPage(HomeScreen *home)
+    {
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::invoices)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        InvoicesScreen *list = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            list = qobject_cast<InvoicesScreen *>(home->currentPage());
+            return list && list->bloc().state().status == InvoiceStatus::loaded;
+        });
+        return shown ? list : nullptr;
+    }
+
     static void typeInto(CustomTextField *field, const QString &text)
     {
         field->focusInput();
@@ -113,14 +136,9 @@ private Q_SLOTS:
         auto *home = harness.signInToHome(m_demo.email, m_demo.password);
         QVERIFY(home);
 
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::invoices)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        QWidget *page = nullptr;
-        QTRY_VERIFY((page = home->currentPage()) && page->objectName() == u"invoicesScreen"_s);
-        auto *list = qobject_cast<InvoicesScreen *>(page);
-        QTRY_COMPARE(list->bloc().state().status, InvoiceStatus::loaded);
+        InvoicesScreen *list = openInvoicesPage(home);
+        QVERIFY(list);
+        QWidget *page = list;
         QCOMPARE(list->bloc().state().totalDocumentCount, 6);
         const BackendRequest first = harness.backend().requests("GET", u"/invoices"_s).first();
         QCOMPARE(first.query.toString(QUrl::FullyEncoded), u"take=25&skip=0&all="_s);
@@ -202,6 +220,106 @@ private Q_SLOTS:
         editor->findChild<QToolButton *>(u"backButton"_s)->click();
         QTRY_COMPARE(stack->top(), stack->root());
         QTRY_COMPARE(list->bloc().state().totalDocumentCount, 7);
+    }
+
+    // The figures above the list count what the list shows as open: of this year, even when the
+    // dashboard shows another, and again when an invoice comes in while the page is open.
+    void theFiguresAgreeWithTheList()
+    {
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        const int lastYear = QDate::currentDate().year() - 1;
+        harness.app().store().add(LoadStoreStatistics{lastYear});
+        QTRY_COMPARE(harness.app().store().state().statisticDocumentYear, std::optional<int>(lastYear));
+
+        InvoicesScreen *list = openInvoicesPage(home);
+        QVERIFY(list);
+        auto *count = list->findChild<StatisticsCard *>(u"openInvoicesCard"_s);
+        auto *sum = list->findChild<StatisticsCard *>(u"openSumCard"_s);
+        QVERIFY(count && sum);
+        // What the rows show as open: their badge and their open amount.
+        const auto shownOpen = [list] {
+            int rows = 0;
+            double amount = 0;
+            for (int row = 0; row < list->recordCount(); ++row) {
+                const QList<TableCell> cells = list->cells(row);
+                if (cells.at(0).toolTip == u"Offen"_s) {
+                    ++rows;
+                    amount += InvoicesScreen::openAmountOf(list->bloc().state().data->at(row));
+                }
+            }
+            return std::pair<QString, QString>{QString::number(rows), formatDecimal(amount) + u" €"_s};
+        };
+        QVERIFY(list->bloc().state().totalDocumentCount <= 25); // every invoice on the page
+        QTRY_COMPARE(count->valueText(), shownOpen().first);
+        QCOMPARE(sum->valueText(), shownOpen().second);
+        QVERIFY(count->isVisible());
+        QCOMPARE(shownOpen().first, u"4"_s); // three open invoices and a draft
+
+        // Another workstation writes an invoice: the list and the figures follow without a new visit.
+        QTRY_VERIFY(harness.backend().subscribedTopics().contains(u"invoices"_s));
+        Json another = harness.backend().records(u"invoices"_s).front();
+        another["invoice_number"] = "";
+        another["status"] = "open";
+        another["payments"] = Json::array();
+        harness.backend().createRecord(u"invoices"_s, another);
+        QTRY_COMPARE(list->bloc().state().data->size(), qsizetype(7));
+        QTRY_COMPARE(count->valueText(), u"5"_s);
+        QCOMPARE(count->valueText(), shownOpen().first);
+        QCOMPARE(sum->valueText(), shownOpen().second);
+    }
+
+    // A printed invoice is opened from the program's own temporary folder; it goes when the program
+    // ends. What another run left there goes after a day, and a younger one stays (it may be another
+    // running program's).
+    void openedDocumentsGoWhenTheProgramEndsOrAfterADay()
+    {
+        AppHarness &harness = *m_harness;
+        const QString folder = harness.env().temporaryFolder();
+        const auto leftBehind = [&](const QString &name, std::chrono::hours age) {
+            const QString documentFolder = folder + u'/' + name;
+            QVERIFY(QDir().mkpath(documentFolder));
+            QFile document(documentFolder + u"/Rechnung.pdf"_s);
+            QVERIFY(document.open(QIODevice::WriteOnly));
+            document.write(TestBackend::minimalPdf(name));
+            document.close();
+            std::filesystem::last_write_time(documentFolder.toStdString(),
+                                             std::filesystem::file_time_type::clock::now() - age);
+        };
+        leftBehind(u"gestern"_s, std::chrono::hours(25));
+        leftBehind(u"heute"_s, std::chrono::hours(23));
+
+        harness.start(QSize(1400, 900));
+        QVERIFY(!QFileInfo::exists(folder + u"/gestern"_s));
+        QVERIFY(QFileInfo::exists(folder + u"/heute/Rechnung.pdf"_s));
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        InvoicesScreen *list = openInvoicesPage(home);
+        QVERIFY(list);
+        // A final invoice: a draft is not printed.
+        const QList<Invoice> rows = *list->bloc().state().data;
+        const auto final = std::find_if(rows.begin(), rows.end(),
+                                        [](const Invoice &invoice) { return invoice.status != Invoice::draftStatus; });
+        QVERIFY(final != rows.end());
+        list->addElement(int(final - rows.begin()));
+        PageStack *stack = PageStack::of(list);
+        AddInvoiceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(stack->top())));
+        QTRY_VERIFY(editor->bloc().state().invoice.has_value());
+        auto *print = editor->findChild<QToolButton *>(u"printInvoiceButton"_s);
+        QTRY_VERIFY(print->isVisible());
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_COMPARE(m_opened.urls.size(), 1);
+        const QString opened = m_opened.urls.first().toLocalFile();
+        QVERIFY2(opened.startsWith(folder + u'/'), qPrintable(opened));
+        QVERIFY(QFileInfo::exists(opened));
+
+        harness.end();
+        QVERIFY(!QFileInfo::exists(opened));
+        QVERIFY(!QFileInfo::exists(QFileInfo(opened).path()));
+        QVERIFY(QFileInfo::exists(folder + u"/heute/Rechnung.pdf"_s));
     }
 };
 

@@ -7,6 +7,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "app_test_support.h"
@@ -14,9 +19,11 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/hover_price_box.h"
 #include "components/page_stack.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
+#include "features/customers/screens/add_customer_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/dialogs/kva_dialog.h"
 #include "features/jobs/dialogs/kva_select_option_dialog.h"
@@ -103,6 +110,89 @@ class JobEditorEndToEndTest : public QObject {
                 return chosen();
             },
             10000);
+    }
+
+    HomeScreen *openJobsPage()
+    {
+        HomeScreen *home = signIn(false);
+        if (!home)
+            return nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->text() == u"Aufträge"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        return QTest::qWaitFor([&] { return home->findChild<QWidget *>(u"addButton"_s) != nullptr; }) ? home : nullptr;
+    }
+
+    // A new job's editor, opened with the jobs page's add button, once it is ready for input.
+    AddJobScreen *openNewJob(HomeScreen *home)
+    {
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }))
+            return nullptr;
+        const bool ready =
+            QTest::qWaitFor([&] { return editor()->bloc()->state().status == AddJobStatus::loaded; }, 10000);
+        QApplication::setActiveWindow(editor()->window());
+        return ready ? editor() : nullptr;
+    }
+
+    // The saved job `number` in the editor, as the job list opens it, once it and its estimates are loaded.
+    AddJobScreen *openSavedJob(HomeScreen *home, const QString &number)
+    {
+        QCoro::connect(
+            entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s), JobRouteRequest{.jobNumber = number}),
+            home, [] {});
+        if (!QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }))
+            return nullptr;
+        AddJobBloc *bloc = editor()->bloc();
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return bloc->state().job && bloc->state().status == AddJobStatus::loaded &&
+                       harness().backend().requests("GET", u"/kvas"_s).size() > 0;
+            },
+            10000);
+        QApplication::setActiveWindow(editor()->window());
+        return ready ? editor() : nullptr;
+    }
+
+    // Waits until `bar` has kept its value for longer than a scroll animation runs.
+    static bool scrollSettles(const QScrollBar *bar)
+    {
+        int last = bar->value();
+        QElapsedTimer still;
+        still.start();
+        return QTest::qWaitFor(
+            [&] {
+                if (bar->value() != last) {
+                    last = bar->value();
+                    still.restart();
+                }
+                return still.elapsed() > 400;
+            },
+            5000);
+    }
+
+    // The job editor's input of the shop's own field `label`.
+    CustomTextField *extraField(const QString &label)
+    {
+        for (CustomTextField *field : editor()->findChildren<CustomTextField *>(u"extraField"_s)) {
+            if (field->options().label == label)
+                return field;
+        }
+        return nullptr;
+    }
+
+    // The texts of the suggestion rows `field` shows.
+    static QStringList shownSuggestions(const CustomTextField *field)
+    {
+        QStringList texts;
+        for (QWidget *row : field->findChildren<QWidget *>(u"suggestionRow"_s)) {
+            if (!row->isVisible() || row->property("rowKind").toString() != u"record"_s)
+                continue;
+            if (auto *text = row->findChild<QLabel *>(u"suggestionText"_s))
+                texts << text->toolTip();
+        }
+        return texts;
     }
 
 private Q_SLOTS:
@@ -355,6 +445,231 @@ private Q_SLOTS:
         QTRY_VERIFY(harness().backend().requests("GET", u"/free-storages"_s).size() >= 2);
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(device->text(), u"Laptop   Samsung Galaxy S21"_s);
+    }
+
+    // A job saved with values in the shop's own fields shows them when it is opened again, saves them
+    // unchanged with what else was typed, and the form stays where the worker had scrolled it.
+    void aReopenedJobShowsItsOwnFieldsAndStaysInPlaceWhenSaved()
+    {
+        TestBackend &backend = harness().backend();
+        const Json shop = backend.record(u"shops"_s, QString::number(m_demo.shopNumber)).value_or(Json());
+        Json stored = Json::array();
+        const std::map<std::string, std::string> values{
+            {"Datensicherung", "true"}, {"Anzahlung Teile", "12.5"}, {"Rückgabe", "Versand"}};
+        for (const Json &field : shop.value("extra_fields", Json::array())) {
+            if (const auto value = values.find(field.value("field_name", std::string())); value != values.end())
+                stored.push_back({{"extra_field", field}, {"value", value->second}});
+        }
+        QCOMPARE(stored.size(), values.size());
+        QVERIFY(backend.updateRecord(u"jobs"_s, u"120002"_s, {{"job_extra_fields", stored}}).has_value());
+
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openSavedJob(home, u"120002"_s));
+        AddJobBloc *bloc = editor()->bloc();
+        recordStatuses(bloc);
+        CustomTextField *deposit = extraField(u"Anzahlung Teile"_s);
+        CustomTextField *returnWay = extraField(u"Rückgabe"_s);
+        QVERIFY(deposit && returnWay);
+        QCOMPARE(deposit->text(), u"12,5"_s);
+        QCOMPARE(returnWay->text(), u"Versand"_s);
+        QVERIFY(returnWay->selectedValue().has_value());
+        QCheckBox *backup = nullptr;
+        for (QCheckBox *box : editor()->findChildren<QCheckBox *>(u"extraFieldCheckBox"_s)) {
+            if (box->text() == u"Datensicherung"_s)
+                backup = box;
+        }
+        QVERIFY(backup && backup->isChecked());
+
+        // The worker clicks into the error notes further down, which brings them to the middle, and
+        // adds a line.
+        auto *scroll = editor()->findChild<QScrollArea *>(u"addJobScrollArea"_s);
+        auto *notes = editor()->findChild<CustomTextField *>(u"errorNotesField"_s);
+        QTest::mouseClick(notes->inputWidget(), Qt::LeftButton);
+        QTest::keyClicks(notes->inputWidget(), u"Akku tauschen"_s);
+        const auto notesInMiddle = [&] {
+            const int middle =
+                notes->inputWidget()->mapTo(scroll->viewport(), QPoint(0, 0)).y() + notes->inputWidget()->height() / 2;
+            return qAbs(middle - scroll->viewport()->height() / 2) < 40;
+        };
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0 && notesInMiddle());
+        QVERIFY(scrollSettles(scroll->verticalScrollBar()));
+        const int position = scroll->verticalScrollBar()->value();
+
+        const qsizetype beforeSave = m_statuses.size();
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        const QList<BackendRequest> puts = backend.requests("PUT", u"/jobs/120002"_s);
+        QCOMPARE(puts.size(), 1);
+        const Json sent = puts.first().json();
+        QVERIFY(QString::fromStdString(sent.value("error_notes", std::string())).contains(u"Akku tauschen"_s));
+        std::map<std::string, QString> sentValues;
+        for (const Json &value : sent["job_extra_fields"]) {
+            for (const Json &field : stored) {
+                if (field["extra_field"]["extra_field_id"] == value["extra_field_id"])
+                    sentValues[field["extra_field"]["field_name"].get<std::string>()] =
+                        QString::fromStdString(value["value"].dump());
+            }
+        }
+        QCOMPARE(sentValues["Datensicherung"], u"\"true\""_s);
+        QCOMPARE(sentValues["Anzahlung Teile"], u"\"12.50\""_s);
+        QCOMPARE(sentValues["Rückgabe"], u"\"Versand\""_s);
+
+        // The form stands where it stood, also once any scroll animation (300 ms) would have ended.
+        QVERIFY(scrollSettles(scroll->verticalScrollBar()));
+        QCOMPARE(scroll->verticalScrollBar()->value(), position);
+        QVERIFY(notesInMiddle());
+        QCOMPARE(deposit->text(), u"12,5"_s);
+    }
+
+    // Pressing save on an empty new job marks what is missing; each mark goes as soon as its field is
+    // filled. A fault typed and left with Tab is taken like a record in every other field, and its chip
+    // names it with its price.
+    void aNewJobsMarksGoAsItsFieldsAreFilledAndATypedFaultIsTakenOnTab()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
+        auto *faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
+        auto *serial = editor()->findChild<CustomTextField *>(u"serialField"_s);
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(customer->errorText(), u"Es muss ein Kunde ausgewählt werden"_s);
+        QCOMPARE(faults->errorText(), u"Es muss mindestens ein Fehler ausgewählt werden"_s);
+        QVERIFY(!serial->errorText().isEmpty());
+        QCOMPARE(harness().backend().requests("POST", u"/jobs-to-sign"_s).size(), 0);
+
+        QVERIFY(pick(u"customerField"_s, u"Koch"_s, [&] { return bloc->state().customer.has_value(); }));
+        QTRY_COMPARE(customer->errorText(), QString());
+        QVERIFY(pick(u"deviceField"_s, u"iPhone 13"_s, [&] { return bloc->state().device.has_value(); }));
+        serial->focusInput();
+        QTest::keyClicks(serial->inputWidget(), u"356712110999999"_s);
+        QCOMPARE(serial->errorText(), QString());
+
+        faults->focusInput();
+        QTest::keyClicks(faults->inputWidget(), u"Display"_s);
+        QTest::keyClick(faults->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(bloc->state().errors.size(), 1);
+        QCOMPARE(bloc->state().errors.first().name, u"Displaybruch"_s);
+        QTRY_COMPARE(faults->errorText(), QString());
+        QCOMPARE(faults->text(), QString());
+        // The chip shows whole inside the field: its name and its price for the chosen device.
+        const auto chipShown = [&] {
+            const QWidget *viewport = faults->findChild<QScrollArea *>(u"chipScroll"_s)->viewport();
+            for (QWidget *chip : faults->findChildren<QWidget *>(u"chip"_s)) {
+                auto *text = chip->findChild<QLabel *>(u"chipText"_s);
+                auto *price = chip->findChild<HoverPriceBox *>();
+                if (!chip->isVisible() || !text || !price || text->text() != u"Displaybruch"_s ||
+                    price->displayedText() != u"249,00 €"_s)
+                    continue;
+                const QRect place(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+                if (viewport->rect().contains(place) && text->isVisible() && price->isVisible() &&
+                    text->height() >= text->sizeHint().height() && price->height() >= price->sizeHint().height())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(chipShown());
+
+        // Left again with the same text, the fault stays chosen.
+        faults->focusInput();
+        QTest::keyClicks(faults->inputWidget(), u"Display"_s);
+        QTest::keyClick(faults->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(faults->text(), QString());
+        QCOMPARE(bloc->state().errors.size(), 1);
+        grab(harness().view().window(), u"job_editor_fault_chip"_s);
+
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::awaitingSignature, 10000);
+        QTRY_VERIFY(editor()->findChild<QWidget *>(u"skipSignatureButton"_s)->isVisible());
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"skipSignatureButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::created, 10000);
+        const QList<BackendRequest> posts = harness().backend().requests("POST", u"/jobs"_s);
+        QCOMPARE(posts.size(), 1);
+        const Json sent = posts.first().json();
+        QCOMPARE(sent["errors"].size(), size_t(1));
+        QCOMPARE(QString::fromStdString(sent["errors"][0].value("name", std::string())), u"Displaybruch"_s);
+        // The saved job's chip still shows the fault and its price.
+        QTRY_VERIFY(chipShown());
+    }
+
+    // "Kunde erstellen" for a name typed into the customer field opens the customer form with it, and
+    // the customer saved there becomes the job's.
+    void aCustomerTypedAndNotFoundIsCreatedWithTheTypedName()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
+        customer->focusInput();
+        QTest::keyClicks(customer->inputWidget(), u"Greta Lindqvist"_s);
+        QTest::keyClick(customer->inputWidget(), Qt::Key_Tab);
+        auto *offer = customer->findChild<QPushButton *>(u"createOfferButton"_s);
+        QTRY_VERIFY(offer->isVisible());
+        QCOMPARE(offer->text(), u"„Greta Lindqvist“ nicht gefunden: Kunde erstellen"_s);
+        QTest::mouseClick(offer, Qt::LeftButton);
+
+        customers::AddCustomerScreen *form = nullptr;
+        QTRY_VERIFY((form = harness().view().findChild<customers::AddCustomerScreen *>()) && form->isVisible());
+        QCOMPARE(form->findChild<CustomTextField *>(u"firstNameField"_s)->text(), u"Greta"_s);
+        QCOMPARE(form->findChild<CustomTextField *>(u"lastNameField"_s)->text(), u"Lindqvist"_s);
+        grab(harness().view().window(), u"job_editor_customer_from_typed_name"_s);
+        QTest::mouseClick(form->findChild<QWidget *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!harness().view().findChild<customers::AddCustomerScreen *>());
+        const QList<BackendRequest> posts = harness().backend().requests("POST", u"/customers"_s);
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(QString::fromStdString(posts.first().json().value("first_name", std::string())), u"Greta"_s);
+        QCOMPARE(QString::fromStdString(posts.first().json().value("last_name", std::string())), u"Lindqvist"_s);
+        QTRY_VERIFY(bloc->state().customer && bloc->state().customer->lastName == u"Lindqvist"_s);
+        QVERIFY(customer->text().contains(u"Greta Lindqvist"_s));
+    }
+
+    // The branch's smartphone places are taken, the other branch has free ones: when the device changes
+    // to a smartphone the editor proposes none of the other branch's places, and the storage field
+    // offers none of them either.
+    void storagePlacesOfAnotherBranchAreNeverOffered()
+    {
+        TestBackend &backend = harness().backend();
+        for (const Json &place : backend.records(u"storages"_s)) {
+            const std::string name = place.value("name", std::string());
+            if (name == "A1" || name == "A2")
+                QVERIFY(backend
+                            .updateRecord(u"storages"_s, QString::number(place.value("storage_index", 0)),
+                                          {{"jobIds", {{"job_number", "120001"}}}})
+                            .has_value());
+        }
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QCOMPARE(bloc->state().currentUser.branchNumber, std::optional<int>(1));
+        QVERIFY(bloc->state().storagePlace);
+        QCOMPARE(bloc->state().storagePlace->name, u"B1"_s);
+
+        // The smartphone's group is not the tablet place's: the branch has no free place for it.
+        QVERIFY(pick(u"deviceField"_s, u"iPhone 13"_s, [&] { return bloc->state().device.has_value(); }));
+        QTRY_COMPARE(bloc->state().status, AddJobStatus::loaded);
+        QVERIFY(!harness().backend().requests("GET", u"/free-storages"_s).isEmpty());
+        QCOMPARE(harness().backend().requests("GET", u"/free-storages"_s).last().queryValue(u"group"_s),
+                 u"Smartphone"_s);
+        QVERIFY2(!bloc->state().storagePlace, qPrintable(bloc->state().storagePlace->name));
+        auto *storage = editor()->findChild<CustomTextField *>(u"storageField"_s);
+        QCOMPARE(storage->text(), QString());
+
+        // Picked again in the field: the other branch's places are neither listed nor taken when typed.
+        QTest::mouseClick(storage->inputWidget(), Qt::LeftButton);
+        QTRY_VERIFY(storage->inputHasFocus() && storage->findChild<QWidget *>(u"suggestionList"_s)->isVisible());
+        QCOMPARE(shownSuggestions(storage), QStringList());
+        QTest::keyClicks(storage->inputWidget(), u"N2"_s);
+        QTest::keyClick(storage->inputWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!storage->inputHasFocus());
+        QTRY_COMPARE(harness().backend().requests("GET", u"/free-storages"_s).last().queryValue(u"all"_s), u"N2"_s);
+        // Fixed wait: the answer to "N2" must choose nothing; it arrives within milliseconds.
+        QTest::qWait(300);
+        QVERIFY(!bloc->state().storagePlace);
     }
 };
 

@@ -117,7 +117,7 @@ private Q_SLOTS:
     void aCustomerSignsAJobOnThePublicKiosk()
     {
         QFETCH(bool, dark);
-        harness().start({1280, 860}, {u"morvantis"_s, u"/frontend/kiosk/store/%1"_s.arg(m_demo.shopNumber)});
+        harness().start({1280, 720}, {u"morvantis"_s, u"/frontend/kiosk/store/%1"_s.arg(m_demo.shopNumber)});
         KioskModeSelectTarget *start = nullptr;
         QTRY_VERIFY((start = harness().view().findChild<KioskModeSelectTarget *>()));
         QTRY_VERIFY(start->findChild<QLabel *>(u"shopNameLabel"_s));

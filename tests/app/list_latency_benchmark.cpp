@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -40,6 +39,7 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace home;
 
@@ -119,19 +119,10 @@ class ListLatencyBenchmark : public QObject {
         m_probe->reset();
     }
 
-    SideBarButton *sideBarButton(HomeStatus page) const
-    {
-        for (SideBarButton *button : home()->sideBar()->buttons()) {
-            if (button->entry().page == page)
-                return button;
-        }
-        return nullptr;
-    }
-
     // Switches pages as a click on the side bar does; the figure covers building the page and drawing it.
     QWidget *switchTo(HomeStatus target, const QString &pageName)
     {
-        SideBarButton *button = sideBarButton(target);
+        SideBarButton *button = sideBarButton(home(), target);
         if (!button)
             return nullptr;
         m_probe->reset();
@@ -168,17 +159,32 @@ class ListLatencyBenchmark : public QObject {
         latencyLinger();
         note(name + u": 5 Seiten weiter"_s, 16);
 
+        // The wheel over the rows, fifteen notches down and back up; a figure only for a list that moved.
         auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
         QWidget *viewport = table->viewport();
+        QScrollBar *bar = table->verticalScrollBar();
+        const auto firstRowTop = [table, viewport] {
+            return viewport->mapToGlobal(table->visualRect(table->model()->index(0, 0)).topLeft()).y();
+        };
+        const int startValue = bar->value();
+        const int startTop = firstRowTop();
+        int lowestValue = startValue;
+        int highestTop = startTop;
         for (int turn = 0; turn < 30; ++turn) {
-            const QPointF inside(viewport->width() / 2.0, viewport->height() / 2.0);
-            const QPoint delta(0, turn < 15 ? -120 : 120);
-            QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
+            turnWheelAt(viewport->window(), viewport->mapToGlobal(viewport->rect().center()), turn < 15 ? -1 : 1);
             latencyLinger(16);
+            if (turn == 14) {
+                lowestValue = bar->value();
+                highestTop = firstRowTop();
+            }
         }
         latencyLinger();
+        QVERIFY2(lowestValue > startValue && highestTop < startTop,
+                 qPrintable(name +
+                            u": the wheel did not move the list (bar %1 -> %2, first row at %3 -> %4)"_s.arg(startValue)
+                                .arg(lowestValue)
+                                .arg(startTop)
+                                .arg(highestTop)));
         note(name + u": Scrollen"_s, 16);
 
         auto *search = page->findChild<CustomTextField *>(u"searchField"_s);
@@ -279,7 +285,7 @@ private Q_SLOTS:
 
     void theLoanersFromTheSettings()
     {
-        sideBarButton(HomeStatus::settings)->click();
+        sideBarButton(home(), HomeStatus::settings)->click();
         QWidget *tile = nullptr;
         QVERIFY(latencySettle([&] {
             for (QLabel *label : home()->findChildren<QLabel *>(u"tileTitle"_s)) {

@@ -81,6 +81,20 @@ class MasterDataEndToEndTest : public QObject {
         return page;
     }
 
+    // A new device's editor from the device list's add button, once its price cards are made.
+    static AddDeviceScreen *openNewDevice(QWidget *list)
+    {
+        list->findChild<ContainerIconButton *>(u"addButton"_s)->click();
+        PageStack *stack = PageStack::of(list);
+        AddDeviceScreen *editor = nullptr;
+        const bool ready = QTest::qWaitFor([&] {
+            editor = qobject_cast<AddDeviceScreen *>(stack->top());
+            auto *bloc = editor ? editor->findChild<AddDeviceBloc *>() : nullptr;
+            return bloc && bloc->state().errors && editor->cardsComplete();
+        });
+        return ready ? editor : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -117,12 +131,10 @@ private Q_SLOTS:
                  u"take=25&skip=0&all=&relations=false"_s);
         grab(&harness.view(), u"master_data_devices"_s);
 
-        page->findChild<ContainerIconButton *>(u"addButton"_s)->click();
         PageStack *stack = PageStack::of(page);
-        AddDeviceScreen *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<AddDeviceScreen *>(stack->top())));
+        AddDeviceScreen *editor = openNewDevice(page);
+        QVERIFY(editor);
         auto *bloc = editor->findChild<AddDeviceBloc *>();
-        QTRY_VERIFY(bloc->state().errors && editor->cardsComplete());
         const int errorCount = int(harness.backend().records(u"errors"_s).size());
         QCOMPARE(editor->cardCount(), errorCount);
         editor->findChild<CustomTextField *>(u"groupField"_s)->setText(u"Smartwatch"_s);
@@ -186,6 +198,47 @@ private Q_SLOTS:
         QTRY_VERIFY(harness.backend().record(u"errors"_s, u"21"_s).has_value());
         QCOMPARE(QString::fromStdString((*harness.backend().record(u"errors"_s, u"21"_s))["name"].get<std::string>()),
                  u"Displayrahmen verbogen"_s);
+    }
+
+    // Prices typed into the device editor are not dropped by the back arrow: it asks first, "Weiter
+    // bearbeiten" keeps them, and only "Verwerfen" leaves without saving.
+    void typedPricesAreNotLeftWithoutAsking()
+    {
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1400, 900));
+        auto *home = harness.signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QWidget *page = openFromSettings(home, u"Gerätedatenbank"_s, u"devicesScreen"_s);
+        QVERIFY(page);
+        PageStack *stack = PageStack::of(page);
+        AddDeviceScreen *editor = openNewDevice(page);
+        QVERIFY(editor);
+        auto *bloc = editor->findChild<AddDeviceBloc *>();
+        QApplication::setActiveWindow(editor->window());
+        QTest::mouseClick(editor->findChild<QAbstractButton *>(u"editPricesButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(bloc->state().editing && editor->card(1)->b2cInput());
+        QLineEdit *price = editor->card(1)->b2cInput();
+        QTest::mouseClick(price, Qt::LeftButton);
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, u"129,9"_s);
+
+        const auto back = [&] {
+            QTest::mouseClick(editor->findChild<QToolButton *>(u"backButton"_s), Qt::LeftButton);
+        };
+        back();
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+        grab(question, u"master_data_discard_prices"_s);
+        QTest::mouseClick(question->findChild<QAbstractButton *>(u"keepEditingButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+        QCOMPARE(stack->top(), editor);
+        QVERIFY(editor->card(1)->b2cInput()->text().startsWith(u"129,9"_s));
+
+        back();
+        QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+        QTest::mouseClick(question->findChild<QAbstractButton *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(stack->top(), stack->root());
+        QCOMPARE(harness.backend().requests("POST", u"/devices"_s).size(), 0);
     }
 };
 

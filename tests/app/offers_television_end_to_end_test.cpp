@@ -160,6 +160,8 @@ private Q_SLOTS:
         QTRY_COMPARE(storedOffer(u"Sommer-Check"_s)->value("line_2", std::string()), std::string("nur 29 Euro!"));
         QCOMPARE(int(harness().backend().records(u"offers"_s).size()), seeded + 1);
         QVERIFY((*storedOffer(u"Sommer-Check"_s))["offer_id"] == created["offer_id"]);
+        // The page knows its edits saved once the backend's answer came back; leaving asks nothing then.
+        QTRY_VERIFY(!editor->hasUnsavedChanges());
 
         Q_EMIT editor->findChild<CustomAppBar *>(u"offerAppBar"_s)->backRequested();
         QTRY_VERIFY(!harness().view().findChild<AddOfferScreen *>());

@@ -5,6 +5,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the pages are saved in light and dark mode.
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -86,6 +87,10 @@ private Q_SLOTS:
         QTRY_VERIFY((list = qobject_cast<BoughtDevicesScreen *>(home->currentPage())));
         QTRY_VERIFY(list->recordCount() > 0);
         grab(u"bought_devices_list"_s);
+        // The page names its records in German that reads right around them.
+        QVERIFY(list->findChild<QLabel *>(u"countLabel"_s)->text().startsWith(u"Alle angekauften Geräte ("_s));
+        QCOMPARE(list->findChild<CustomTextField *>(u"searchField"_s)->options().hintText,
+                 u"Suche nach einem angekauften Gerät"_s);
 
         // A new purchase paid by transfer, stored without the seller's signature.
         list->addElement(std::nullopt);

@@ -20,15 +20,20 @@
 #include "components/container_icon_button.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
+#include "features/calendar/screens/calendar_event_widget.h"
+#include "features/calendar/screens/calendar_view.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/screens/pos_program.h"
 #include "features/pos/screens/pos_screen.h"
+#include "features/scheduled_work/screens/scheduled_work_time_grid.h"
 #include "features/store/blocs/store_bloc.h"
 #include "shell/home_side_bar.h"
 #include "support/await.h"
 #include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
@@ -37,6 +42,7 @@ class WindowFitEndToEndTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppHarness> m_harness;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
     DemoSignIn m_demo;
 
     void grab(QWidget *widget, const QString &name)
@@ -57,15 +63,6 @@ class WindowFitEndToEndTest : public QObject {
         return view.minimumSize().expandedTo(view.minimumSizeHint());
     }
 
-    static SideBarButton *sideBarButton(HomeScreen *home, HomeStatus page)
-    {
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == page)
-                return button;
-        }
-        return nullptr;
-    }
-
     static PageOverlay *openingCount(QWidget *page)
     {
         for (PageOverlay *overlay : page->findChildren<PageOverlay *>()) {
@@ -84,13 +81,44 @@ class WindowFitEndToEndTest : public QObject {
         return till;
     }
 
-    // Whether `widget` is shown whole inside the window.
-    static bool shownWhole(QWidget *widget)
+    static QString describe(const QWidget *widget)
     {
-        if (!widget || !widget->isVisible() || widget->width() <= 0)
-            return false;
-        const QRect inWindow(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-        return widget->window()->rect().contains(inWindow);
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            text = label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text = button->text();
+        return u"%1 %2%3"_s.arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                                text.isEmpty() ? QString() : u" \"%1\""_s.arg(text.left(40)));
+    }
+
+    // What of `page` does not fit where it stands: a scroll area that has to scroll sideways, and a
+    // widget that reaches out of its parent (but for a scroll area's content, which may be larger).
+    static QStringList overflowing(QWidget *page)
+    {
+        QStringList found;
+        for (const QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>()) {
+            if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0)
+                found << u"%1 scrolls sideways by %2"_s.arg(describe(area)).arg(area->horizontalScrollBar()->maximum());
+        }
+        for (const QWidget *widget : page->findChildren<QWidget *>()) {
+            const QWidget *parent = widget->parentWidget();
+            if (!widget->isVisible() || widget->isWindow() || !parent)
+                continue;
+            const auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            if (area && area->viewport() == parent)
+                continue;
+            if (!parent->rect().contains(widget->geometry()))
+                found << u"%1 at %2,%3 %4×%5 leaves %6 of %7×%8"_s.arg(describe(widget))
+                             .arg(widget->x())
+                             .arg(widget->y())
+                             .arg(widget->width())
+                             .arg(widget->height())
+                             .arg(describe(parent))
+                             .arg(parent->width())
+                             .arg(parent->height());
+        }
+        return found;
     }
 
     // What of the till column's buttons is cut: each must be shown whole and as wide and as tall as its
@@ -124,16 +152,23 @@ private Q_SLOTS:
         m_harness = std::make_unique<AppHarness>();
         m_demo = seedDemoData(m_harness->backend(), u"Werkstatt!2024"_s);
         completeDemoShops(m_harness->backend());
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
-        // The workstation is a till of the demo shop, so "Kasse" opens the till itself.
-        QCoro::waitFor(m_harness->env().keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, u"pc-1"_s));
-        seedTill(m_harness->backend(), u"pc-1"_s, await(DeviceKeys::createPublicKey()));
+        // Named as the demo shop names its till, whose line takes the width of the name and the serial,
+        // and with the receipt printer double, without which the till sells nothing.
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        const Json till = m_harness->registerTill();
+        QVERIFY(m_harness->backend().updateRecord(u"cash-register-clients"_s,
+                                                  QString::fromStdString(till["cash_register_id"].get<std::string>()),
+                                                  {{"name", "Kasse Arbeitsplatz"},
+                                                   {"serial_number", "SN-KASSE-ARBEITSPLATZ"},
+                                                   {"printer_port", m_printer->serverPort()}}));
     }
 
     void cleanup()
     {
         m_harness.reset();
         programTillEnvironment() = PosBlocEnvironment{};
+        m_printer.reset();
     }
 
     // At 800 wide every page but the till fits too: the till grows the window to its least width, as
@@ -195,6 +230,10 @@ private Q_SLOTS:
                      home->currentPage()->findChildren<QScrollArea *>(u"headerButtonsScrollArea"_s))
                     QTRY_VERIFY2(strip->horizontalScrollBar()->maximum() == 0, qPrintable(name));
             }
+            // Nothing of the page is cut or pushed sideways where the window is as wide as the screen.
+            if (wide && home->currentPage())
+                QTRY_VERIFY2(overflowing(home->currentPage()).isEmpty(),
+                             qPrintable(name + u": "_s + overflowing(home->currentPage()).join(u"; "_s)));
             if (page == HomeStatus::jobs)
                 jobsMinimum = minimum;
         }
@@ -216,6 +255,51 @@ private Q_SLOTS:
         QVERIFY2(catalogue->width() >= 250, qPrintable(QString::number(catalogue->width())));
         const QString cut = cutTillButtons(till);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+        // With the day opened and a sale on it: the positions, two of one part, fit their column.
+        auto *cash = openingCount(till)->findChild<CustomTextField *>(u"openingCashField"_s);
+        QTest::mouseClick(cash->inputWidget(), Qt::LeftButton);
+        QTest::keyClicks(cash->inputWidget(), u"100,00"_s);
+        QTest::keyClick(cash->inputWidget(), Qt::Key_Return);
+        PosBloc *bloc = till->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().cashDrawerSession.has_value() && !openingCount(till), 10000);
+        const auto partTile = [till](const QString &name) -> QWidget * {
+            for (QLabel *label : till->findChildren<QLabel *>(u"partNameLabel"_s)) {
+                if (label->text() == name && label->isVisible())
+                    return label->parentWidget();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(partTile(u"USB-C Kabel 1 m"_s) && partTile(u"Schraubenset"_s));
+        double pieces = 0;
+        for (const QString &name : {u"USB-C Kabel 1 m"_s, u"USB-C Kabel 1 m"_s, u"Schraubenset"_s}) {
+            QTest::mouseClick(partTile(name), Qt::LeftButton, {}, QPoint(5, 5));
+            ++pieces;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    double counted = 0;
+                    for (const ReceiptPosition &position : bloc->state().receiptPositions)
+                        counted += position.quantity;
+                    return counted == pieces;
+                }(),
+                10000);
+        }
+        QTRY_COMPARE(till->findChildren<QWidget *>(u"positionRow"_s).size(), 2);
+        QTRY_VERIFY(till->findChild<QLabel *>(u"quantityLabel"_s));
+        QTRY_VERIFY2(overflowing(till).isEmpty(), qPrintable(overflowing(till).join(u"; "_s)));
+        for (QWidget *row : till->findChildren<QWidget *>(u"positionRow"_s)) {
+            QVERIFY2(shownWhole(row), qPrintable(describe(row)));
+            // Counts and prices as wide as they ask, never squeezed into their row.
+            for (QWidget *shown : row->findChildren<QWidget *>()) {
+                if (!QStringList{u"quantityLabel"_s, u"unitPriceBlock"_s, u"totalPriceBlock"_s}.contains(
+                        shown->objectName()))
+                    continue;
+                QVERIFY2(shown->width() >= shown->sizeHint().width(),
+                         qPrintable(u"%1 is %2 wide for %3"_s.arg(describe(shown))
+                                        .arg(shown->width())
+                                        .arg(shown->sizeHint().width())));
+            }
+        }
         grab(&m_harness->view(), u"till_1280x720"_s);
 
         // Leaving the till gives its minimum back.
@@ -331,7 +415,69 @@ private Q_SLOTS:
         QVERIFY(strip->isAncestorOf(shift));
         if (width >= 1280)
             QVERIFY2(shownWhole(shift), "the whole header shows where there is room");
+        // The title reads whole beside the strip, which gives way.
+        auto *title = home->currentPage()->findChild<QLabel *>(u"titleLabel"_s);
+        QVERIFY(title);
+        QTRY_VERIFY2(shownWhole(title) && title->width() >= title->sizeHint().width(),
+                     qPrintable(u"%1 wide for %2"_s.arg(title->width()).arg(title->sizeHint().width())));
+        QVERIFY(title->mapTo(home->currentPage(), QPoint(title->width(), 0)).x() <=
+                strip->mapTo(home->currentPage(), QPoint(0, 0)).x());
         grab(&m_harness->view(), u"work_plan_%1x720"_s.arg(width));
+    }
+
+    // The day headings of the calendar's week and the work plan's week name their days: written out where
+    // the columns have room, all shortened to the usual two letters and the day without the year where
+    // they have not, never cut.
+    void theWeekDayHeadingsRead_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("writtenOut");
+        QTest::newRow("calendar at 800") << int(HomeStatus::calendar) << 800 << false;
+        QTest::newRow("calendar at 1280") << int(HomeStatus::calendar) << 1280 << true;
+        QTest::newRow("work plan at 800") << int(HomeStatus::scheduledWork) << 800 << false;
+    }
+    void theWeekDayHeadingsRead()
+    {
+        QFETCH(int, page);
+        QFETCH(int, width);
+        QFETCH(bool, writtenOut);
+        m_harness->start(QSize(width, 720));
+        HomeScreen *home = m_harness->signInToHome(m_demo.email, m_demo.password);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus(page)), Qt::LeftButton);
+        QWidget *week = nullptr;
+        QDate monday;
+        std::function<QList<WeekDayHeading>()> headings;
+        if (HomeStatus(page) == HomeStatus::calendar) {
+            calendar::CalendarView *view = nullptr;
+            QTRY_VERIFY((view = qobject_cast<calendar::CalendarView *>(home->currentPage())) && view->weekView());
+            calendar::CalendarEventWidget *calendarWeek = view->weekView();
+            week = calendarWeek;
+            monday = calendarWeek->shownMonday();
+            headings = [calendarWeek] {
+                return calendarWeek->dayHeadings();
+            };
+        } else {
+            scheduled_work::ScheduledWorkTimeGrid *grid = nullptr;
+            QTRY_VERIFY(home->currentPage() &&
+                        (grid = home->currentPage()->findChild<scheduled_work::ScheduledWorkTimeGrid *>(
+                             u"scheduledWorkWeekViewCalendar"_s)));
+            week = grid;
+            monday = grid->firstDay();
+            headings = [grid] {
+                return grid->dayHeadings();
+            };
+        }
+        QTRY_VERIFY(week->isVisible() && week->width() > 0);
+        QCOMPARE(m_harness->view().width(), width);
+        QCOMPARE(headings().size(), 7);
+        for (int day = 0; day < 7; ++day) {
+            const QString full = QLocale(QLocale::German).dayName(day + 1);
+            QCOMPARE(headings().at(day).weekday, writtenOut ? full : full.left(2));
+            QCOMPARE(headings().at(day).date, monday.addDays(day).toString(writtenOut ? u"dd.MM.yyyy"_s : u"dd.MM."_s));
+        }
+        grab(&m_harness->view(), u"week_%1_%2x720"_s.arg(page).arg(width));
     }
 
     void theOpeningCountLeavesTheSideBarUsable()

@@ -82,7 +82,7 @@ private Q_SLOTS:
         backend().clearRequests();
         const std::optional<CashRegisterClient> again = await(m_repository->posLogin());
         QVERIFY(again);
-        COMPARE_JSON(again->toEntity().toJson(true), till->toEntity().toJson(true)); // the serial number is not kept
+        QCOMPARE(*again, *till); // the serial number included
         QVERIFY(backend().requests().isEmpty());
 
         // Nothing secret reaches the log.
@@ -128,7 +128,7 @@ private Q_SLOTS:
         store(ApiCashRegisterRepository::posCashRegisterClientKey, QStringLiteral("{kaputt"));
         QCOMPARE(await(m_repository->posLogin()), std::nullopt);
         QCOMPARE(failureText(m_repository->openCashRegisterSession(50)),
-                 QStringLiteral("No cash register client found"));
+                 QStringLiteral("Diese Kasse ist nicht angemeldet."));
         QVERIFY(backend().requests().isEmpty());
     }
 

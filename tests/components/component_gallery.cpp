@@ -1,11 +1,9 @@
 // Renders every kit element offscreen in light and dark mode into PNG files, for looking at them:
-//   component_gallery [folder]   (default /tmp/morvantis-grabs)
+//   components_tests -gallery component [folder]   (default /tmp/morvantis-grabs)
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -31,10 +29,9 @@
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"
+#include "support/widget_gallery.h"
 
 namespace {
-
-QString folder;
 
 struct Customer {
     QString number;
@@ -108,21 +105,6 @@ QList<Customer> sampleCustomers()
              QStringLiteral("0241 77889"), 420.0}};
 }
 
-void save(QWidget *widget, const QString &name)
-{
-    const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-    QPixmap pixmap = QPixmap::fromImage(settledPicture(widget));
-    if (widget->testAttribute(Qt::WA_TranslucentBackground)) {
-        QPixmap backed(pixmap.size());
-        backed.fill(themeColors().background);
-        QPainter painter(&backed);
-        painter.drawPixmap(0, 0, pixmap);
-        painter.end();
-        pixmap = backed;
-    }
-    pixmap.save(folder + u'/' + name + u'-' + mode + QStringLiteral(".png"));
-}
-
 QWidget *page(int width, int height)
 {
     auto *w = new QWidget;
@@ -176,7 +158,7 @@ void textFields()
     layout->addWidget(multi);
     layout->addStretch();
     w->show();
-    save(w, QStringLiteral("text-fields"));
+    gallery::save(w, QStringLiteral("text-fields"));
     delete w;
 }
 
@@ -206,7 +188,7 @@ void suggestions()
     field->focusInput();
     runUntilIdle();
     QTest::keyClick(field->inputWidget(), Qt::Key_Down);
-    save(w, QStringLiteral("suggestions"));
+    gallery::save(w, QStringLiteral("suggestions"));
     delete w;
 }
 
@@ -315,7 +297,7 @@ void buttons()
     layout->addLayout(cards);
     layout->addStretch();
     w->show();
-    ::save(w, QStringLiteral("buttons"));
+    gallery::save(w, QStringLiteral("buttons"));
     delete w;
 }
 
@@ -365,7 +347,7 @@ void tiles()
         {.description = QStringLiteral("Schutzglas"), .price = QStringLiteral("19,90"), .selected = true}, false));
     layout->addStretch();
     w->show();
-    save(w, QStringLiteral("tiles"));
+    gallery::save(w, QStringLiteral("tiles"));
     delete w;
 }
 
@@ -392,7 +374,7 @@ void settingsGrid()
     layout->addWidget(new SettingsGrid(list));
     layout->addStretch();
     w->show();
-    save(w, QStringLiteral("settings-grid"));
+    gallery::save(w, QStringLiteral("settings-grid"));
     delete w;
 }
 
@@ -403,8 +385,9 @@ void dataTables()
     filled.total = 57;
     filled.selectable = true;
     filled.selected = {1};
-    auto *table = new CustomDataTable(filled, {.singular = QStringLiteral("Kunde"),
-                                               .plural = QStringLiteral("Kunden"),
+    auto *table = new CustomDataTable(filled, {.noun = {.singular = QStringLiteral("Kunde"),
+                                                        .plural = QStringLiteral("Kunden"),
+                                                        .dativeSingular = QStringLiteral("Kunden")},
                                                .filterText = QStringLiteral("Alle"),
                                                .showSelectionColumn = true,
                                                .admin = true});
@@ -430,41 +413,44 @@ void dataTables()
     table->setAutoFillBackground(true);
     table->resize(1280, 820);
     table->show();
-    save(table, QStringLiteral("table"));
+    gallery::save(table, QStringLiteral("table"));
     delete table;
 
     GalleryPage empty;
-    auto *emptyTable = new CustomDataTable(empty, {.singular = QStringLiteral("Rechnung"),
-                                                   .plural = QStringLiteral("Rechnungen"),
-                                                   .article = QStringLiteral("einer"),
+    auto *emptyTable = new CustomDataTable(empty, {.noun = {.gender = GermanNoun::Gender::feminine,
+                                                            .singular = QStringLiteral("Rechnung"),
+                                                            .plural = QStringLiteral("Rechnungen")},
                                                    .emptyHint = QStringLiteral("Lege die erste Rechnung an."),
                                                    .backButton = true});
     emptyTable->setAutoFillBackground(true);
     emptyTable->resize(1100, 560);
     emptyTable->show();
-    save(emptyTable, QStringLiteral("table-empty"));
+    gallery::save(emptyTable, QStringLiteral("table-empty"));
     delete emptyTable;
 
     GalleryPage loading;
     loading.loading = true;
-    auto *loadingTable =
-        new CustomDataTable(loading, {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden")});
+    auto *loadingTable = new CustomDataTable(loading, {.noun = {.singular = QStringLiteral("Kunde"),
+                                                                .plural = QStringLiteral("Kunden"),
+                                                                .dativeSingular = QStringLiteral("Kunden")}});
     loadingTable->setAutoFillBackground(true);
     loadingTable->resize(1100, 500);
     loadingTable->show();
-    save(loadingTable, QStringLiteral("table-loading"));
+    gallery::save(loadingTable, QStringLiteral("table-loading"));
     delete loadingTable;
 
     GalleryPage narrow;
     narrow.records = sampleCustomers();
     narrow.total = 5;
-    auto *narrowTable = new CustomDataTable(
-        narrow,
-        {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden"), .admin = true, .narrowLayout = true});
+    auto *narrowTable = new CustomDataTable(narrow, {.noun = {.singular = QStringLiteral("Kunde"),
+                                                              .plural = QStringLiteral("Kunden"),
+                                                              .dativeSingular = QStringLiteral("Kunden")},
+                                                     .admin = true,
+                                                     .narrowLayout = true});
     narrowTable->setAutoFillBackground(true);
     narrowTable->resize(420, 860);
     narrowTable->show();
-    save(narrowTable, QStringLiteral("table-narrow"));
+    gallery::save(narrowTable, QStringLiteral("table-narrow"));
     delete narrowTable;
 }
 
@@ -477,17 +463,17 @@ void dialogs()
                                    .deleteReplacement = QStringLiteral("deaktivieren")});
     auto *dialog = new CustomDialog(body, w);
     dialog->show();
-    save(dialog, QStringLiteral("delete-dialog"));
+    gallery::save(dialog, QStringLiteral("delete-dialog"));
     delete dialog;
 
     auto *csv = new CustomDialog(new CsvImportConfirmationDialog(QStringLiteral("kunden.csv"), 120), w);
     csv->show();
-    save(csv, QStringLiteral("csv-dialog"));
+    gallery::save(csv, QStringLiteral("csv-dialog"));
     delete csv;
 
     auto *picker = new ColorPickerDialog(QStringLiteral("Primärfarbe wählen"), QColor(0xff, 0x25, 0x63, 0xeb), w);
     picker->show();
-    save(picker, QStringLiteral("color-picker"));
+    gallery::save(picker, QStringLiteral("color-picker"));
     delete picker;
     delete w;
 }
@@ -508,7 +494,7 @@ void feedback()
     generateCustomFlushBar(w, QStringLiteral("Fehler beim Laden der Aufträge: Keine Verbindung zum Server"),
                            QStringLiteral("Fehler"), true)
         ->show();
-    save(w, QStringLiteral("flush-bars"));
+    gallery::save(w, QStringLiteral("flush-bars"));
     delete w;
 
     QWidget *busy = page(900, 520);
@@ -523,13 +509,13 @@ void feedback()
     busy->show();
     auto *overlay = new LoadingOverlay(busy, QStringLiteral("Der Tagesabschluss wird erstellt..."));
     overlay->show();
-    save(busy, QStringLiteral("loading-overlay"));
+    gallery::save(busy, QStringLiteral("loading-overlay"));
     delete busy;
 
     auto *gradient = new GradientBackground(themeColors().primary, themeColors().secondary);
     gradient->resize(800, 500);
     gradient->show();
-    save(gradient, QStringLiteral("gradient"));
+    gallery::save(gradient, QStringLiteral("gradient"));
     delete gradient;
 }
 
@@ -539,30 +525,30 @@ namespace {
 
 int componentGallery(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/morvantis-grabs");
-    QDir().mkpath(folder);
-    Theme::instance().applyTo(&app);
-    {
-        // Built in light mode, then switched: what a running program shows after the shop's change.
-        GalleryPage page;
-        page.records = sampleCustomers();
-        page.total = 5;
-        auto *table = new CustomDataTable(
-            page, {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden"), .admin = true});
-        table->setAutoFillBackground(true);
-        table->resize(1100, 640);
-        table->show();
-        QApplication::processEvents();
-        Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
-        Theme::instance().setDarkMode(true);
-        save(table, QStringLiteral("table-switched"));
-        delete table;
-        Theme::instance().reset();
-    }
-    for (const bool dark : {false, true}) {
-        Theme::instance().setDarkMode(dark);
+    bool switched = false;
+    return gallery::run(argc, argv, [&switched] {
+        if (!switched) {
+            switched = true;
+            // Built in light mode, then switched: what a running program shows after the shop's change.
+            const bool dark = Theme::instance().isDark();
+            GalleryPage page;
+            page.records = sampleCustomers();
+            page.total = 5;
+            auto *table = new CustomDataTable(page, {.noun = {.singular = QStringLiteral("Kunde"),
+                                                              .plural = QStringLiteral("Kunden"),
+                                                              .dativeSingular = QStringLiteral("Kunden")},
+                                                     .admin = true});
+            table->setAutoFillBackground(true);
+            table->resize(1100, 640);
+            table->show();
+            QApplication::processEvents();
+            Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
+            Theme::instance().setDarkMode(true);
+            gallery::save(table, QStringLiteral("table-switched"));
+            delete table;
+            Theme::instance().reset();
+            Theme::instance().setDarkMode(dark);
+        }
         textFields();
         suggestions();
         buttons();
@@ -571,8 +557,7 @@ int componentGallery(int argc, char **argv)
         dataTables();
         dialogs();
         feedback();
-    }
-    return 0;
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -16,9 +17,12 @@
 #include "components/form_fields.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "support/legibility.h"
 #include "support/test_main.h"
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(GermanNoun)
 
 namespace {
 
@@ -141,7 +145,10 @@ QStringList strings(std::initializer_list<const char *> texts)
 
 DataTableOptions customers()
 {
-    return {.singular = QStringLiteral("Kunde"), .plural = QStringLiteral("Kunden"), .admin = true};
+    return {.noun = {.singular = QStringLiteral("Kunde"),
+                     .plural = QStringLiteral("Kunden"),
+                     .dativeSingular = QStringLiteral("Kunden")},
+            .admin = true};
 }
 
 std::unique_ptr<CustomDataTable> showTable(FakeListPage &page, DataTableOptions options = customers())
@@ -275,8 +282,9 @@ private Q_SLOTS:
     void emptyListSaysSo()
     {
         FakeListPage page;
-        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
-                                      .plural = QStringLiteral("Rechnungen"),
+        auto table = showTable(page, {.noun = {.gender = GermanNoun::Gender::feminine,
+                                               .singular = QStringLiteral("Rechnung"),
+                                               .plural = QStringLiteral("Rechnungen")},
                                       .emptyHint = QStringLiteral("Lege die erste Rechnung an.")});
         QVERIFY(table);
         QCOMPARE(child<QLabel>(table.get(), QStringLiteral("countLabel"))->text(), QStringLiteral("Rechnungen (0)"));
@@ -319,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(table);
         auto *search = child<CustomTextField>(table.get(), QStringLiteral("searchField"));
         QCOMPARE(qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
-                 QStringLiteral("Suche nach einem Kunde"));
+                 QStringLiteral("Suche nach einem Kunden"));
         QTest::keyClicks(search->inputWidget(), QStringLiteral("ab"));
         QCOMPARE(page.calls,
                  QStringList({QStringLiteral("queryData 'a' typed"), QStringLiteral("queryData 'ab' typed")}));
@@ -335,16 +343,64 @@ private Q_SLOTS:
         QCOMPARE(page.calls, QStringList({QStringLiteral("queryData '' reset")}));
     }
 
-    void searchHintUsesTheArticle()
+    // The texts composed around the records' noun take its article, case and plural.
+    void textsAroundTheNounReadAsGerman_data()
     {
+        QTest::addColumn<GermanNoun>("noun");
+        QTest::addColumn<QString>("filterText");
+        QTest::addColumn<QStringList>("texts"); // title, count, search hint, add button, empty list
+        const GermanNoun boughtDevice{.gender = GermanNoun::Gender::neuter,
+                                      .singular = u"Gerät"_s,
+                                      .plural = u"Geräte"_s,
+                                      .attribute = u"angekauft"_s};
+        QTest::newRow("a noun that changes in the dative")
+            << GermanNoun{.singular = u"Kunde"_s, .plural = u"Kunden"_s, .dativeSingular = u"Kunden"_s} << QString()
+            << QStringList{u"Kunden"_s, u"Kunden (0)"_s, u"Suche nach einem Kunden"_s, u"Kunde anlegen"_s,
+                           u"Keine Kunden"_s};
+        QTest::newRow("a feminine noun") << GermanNoun{.gender = GermanNoun::Gender::feminine,
+                                                       .singular = u"Rechnung"_s,
+                                                       .plural = u"Rechnungen"_s}
+                                         << QString()
+                                         << QStringList{u"Rechnungen"_s, u"Rechnungen (0)"_s,
+                                                        u"Suche nach einer Rechnung"_s, u"Rechnung anlegen"_s,
+                                                        u"Keine Rechnungen"_s};
+        QTest::newRow("an attribute after a determiner")
+            << boughtDevice << u"Alle"_s
+            << QStringList{u"Angekaufte Geräte"_s, u"Alle angekauften Geräte (0)"_s,
+                           u"Suche nach einem angekauften Gerät"_s, u"Angekauftes Gerät anlegen"_s,
+                           u"Keine angekauften Geräte"_s};
+        QTest::newRow("an attribute after an adjective")
+            << boughtDevice << u"Verkaufte"_s
+            << QStringList{u"Angekaufte Geräte"_s, u"Verkaufte angekaufte Geräte (0)"_s,
+                           u"Suche nach einem angekauften Gerät"_s, u"Angekauftes Gerät anlegen"_s,
+                           u"Keine angekauften Geräte"_s};
+        QTest::newRow("a masculine attribute without an article")
+            << GermanNoun{.singular = u"Kunde"_s,
+                          .plural = u"Kunden"_s,
+                          .dativeSingular = u"Kunden"_s,
+                          .attribute = u"gesperrt"_s}
+            << QString()
+            << QStringList{u"Gesperrte Kunden"_s, u"Gesperrte Kunden (0)"_s, u"Suche nach einem gesperrten Kunden"_s,
+                           u"Gesperrter Kunde anlegen"_s, u"Keine gesperrten Kunden"_s};
+    }
+    void textsAroundTheNounReadAsGerman()
+    {
+        QFETCH(GermanNoun, noun);
+        QFETCH(QString, filterText);
+        QFETCH(QStringList, texts);
         FakeListPage page;
-        auto table = showTable(page, {.singular = QStringLiteral("Rechnung"),
-                                      .plural = QStringLiteral("Rechnungen"),
-                                      .article = QStringLiteral("einer")});
+        DataTableOptions options{.noun = noun};
+        if (!filterText.isEmpty())
+            options.filterText = filterText;
+        auto table = showTable(page, options);
         QVERIFY(table);
         auto *search = child<CustomTextField>(table.get(), QStringLiteral("searchField"));
-        QCOMPARE(qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
-                 QStringLiteral("Suche nach einer Rechnung"));
+        QCOMPARE((QStringList{child<QLabel>(table.get(), QStringLiteral("titleLabel"))->text(),
+                              child<QLabel>(table.get(), QStringLiteral("countLabel"))->text(),
+                              qobject_cast<QLineEdit *>(search->inputWidget())->placeholderText(),
+                              child<ContainerIconButton>(table.get(), QStringLiteral("addButton"))->label(),
+                              child<QLabel>(table.get(), QStringLiteral("emptyLabel"))->text()}),
+                 texts);
     }
 
     void withoutQueryThereIsNoSearchPanel()
@@ -851,7 +907,7 @@ private Q_SLOTS:
         QFETCH(QString, count);
         FakeListPage page;
         page.state.totalDocumentCount = 12;
-        DataTableOptions options{.singular = QStringLiteral("Auftrag"), .plural = QStringLiteral("Aufträge")};
+        DataTableOptions options{.noun = {.singular = QStringLiteral("Auftrag"), .plural = QStringLiteral("Aufträge")}};
         if (!title.isEmpty())
             options.title = title;
         if (!filterText.isEmpty())
@@ -963,6 +1019,42 @@ private Q_SLOTS:
         QVERIFY(!row->isVisible());
         table->setStatisticsAvailable(true);
         QVERIFY(row->isVisible());
+    }
+
+    void theCornerBetweenTheScrollBarsShowsNothing_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // A table that scrolls both ways leaves the square between its scroll bars as the panel it lies on.
+    // Runs last: it styles the whole test application as the program does.
+    void theCornerBetweenTheScrollBarsShowsNothing()
+    {
+        QFETCH(bool, dark);
+        Theme::instance().applyTo(qApp);
+        Theme::instance().setDarkMode(dark);
+        FakeListPage page;
+        page.fill(25);
+        page.columns = {QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Ort"),
+                        QStringLiteral("Aktionen")};
+        page.actionWidth = 600;
+        page.state = {0, 25, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        table->resize(600, 500);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        QScrollBar *across = view->horizontalScrollBar();
+        QScrollBar *down = view->verticalScrollBar();
+        QTRY_VERIFY(across->isVisible() && down->isVisible());
+        const QRect corner(QPoint(down->mapTo(table.get(), QPoint()).x(), across->mapTo(table.get(), QPoint()).y()),
+                           QSize(down->width(), across->height()));
+        const QImage shown = table->grab().toImage();
+        // Beside it, under the last row, the table is the panel.
+        const QColor panel = groundColour(shown, corner.translated(-corner.width() - 4, -corner.height() - 4));
+        QCOMPARE(groundColour(shown, corner), panel);
+        QVERIFY2(inkContrast(shown, corner, panel) < 1.1, "a mark in the corner");
+        Theme::instance().reset();
     }
 };
 

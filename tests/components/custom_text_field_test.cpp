@@ -14,6 +14,7 @@
 #include "components/custom_text_field.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 namespace {
@@ -232,7 +233,7 @@ private Q_SLOTS:
         const int password = static_cast<int>(CustomKeyboardType::password);
         QTest::newRow("email") << email << "info@werkstatt.de" << QString();
         QTest::newRow("email without domain") << email << "info@"
-                                              << "Bitte gültige Email eingeben";
+                                              << "Bitte gültige E-Mail eingeben";
         QTest::newRow("phone") << phone << "+49 221-123 45" << QString();
         QTest::newRow("phone with slash") << phone << "0221/12345"
                                           << "Bitte eine gültige Telefonnummer eingeben";
@@ -347,9 +348,12 @@ private Q_SLOTS:
                                }});
         QCOMPARE(field.validate().value_or(QString()), QStringLiteral("Nummer kann nicht leer sein"));
         QCOMPARE(calls, 0);
+        // The shown failure is checked again as the text comes in: now the own check is the one that fails.
         field.setText(QStringLiteral("4711"));
-        QCOMPARE(field.validate().value_or(QString()), QStringLiteral("Nummer schon vergeben"));
         QCOMPARE(calls, 1);
+        QCOMPARE(field.errorText(), QStringLiteral("Nummer schon vergeben"));
+        QCOMPARE(field.validate().value_or(QString()), QStringLiteral("Nummer schon vergeben"));
+        QCOMPARE(calls, 2);
     }
 
     void formValidationFocusesTheFirstInvalidField()
@@ -488,6 +492,121 @@ private Q_SLOTS:
         QCOMPARE(field->text(), chosen);
         QCOMPARE(selected.first().first().value<std::optional<SuggestionItem>>()->text, chosen);
         QCOMPARE(created, 0);
+    }
+
+    void leftBeforeTheAnswerTheFieldReportsTheBestMatchOfTheTypedText_data()
+    {
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("highlighted");
+        const QStringList devices{QStringLiteral("iPhone 12"), QStringLiteral("iPhone 13")};
+        QTest::newRow("exact match, not the first") << devices << QStringLiteral("iphone 13") << 1;
+        QTest::newRow("no exact match: the first") << devices << QStringLiteral("iPh") << 0;
+        QTest::newRow("no match") << QStringList() << QStringLiteral("Nokia") << -1;
+    }
+    void leftBeforeTheAnswerTheFieldReportsTheBestMatchOfTheTypedText()
+    {
+        QFETCH(QStringList, answer);
+        QFETCH(QString, typed);
+        QFETCH(int, highlighted);
+        Window window;
+        QStringList asked;
+        QList<std::pair<std::optional<SuggestionResult>, int>> reports;
+        auto *field =
+            window.add(new CustomTextField({.label = QStringLiteral("Gerät"),
+                                            .suggestions = fixedSource(answer, &asked),
+                                            .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
+                                                reports.append({result, index});
+                                            }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(asked.size(), 1);
+        // Tab right after typing, before the search for the typed text went out.
+        QTest::keyClicks(field->inputWidget(), typed);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QVERIFY(!field->inputHasFocus());
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(asked.last(), typed);
+        QCOMPARE(reports.first().first, std::optional(records(answer)));
+        QCOMPARE(reports.first().second, highlighted);
+        QCOMPARE(field->text(), typed);
+    }
+
+    void aLateAnswerReportsNothingOnceTheFieldIsInUseAgain()
+    {
+        Window window;
+        ControlledSource source;
+        int reports = 0;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
+                                                      .suggestions = source.function(),
+                                                      .searchDelayMs = 0,
+                                                      .onFocusLost = [&](std::optional<SuggestionResult>, int) {
+                                                          ++reports;
+                                                      }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(source.requests.size(), size_t(1));
+        source.requests.back()->release(records({}));
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("An"));
+        QTRY_COMPARE(source.requests.size(), size_t(2));
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(source.requests.size(), size_t(3));
+        QCOMPARE(source.requests.back()->query, QStringLiteral("An"));
+        // Back in the field before the answer came: that answer decides nothing.
+        field->focusInput();
+        source.requests.at(2)->release(records({QStringLiteral("Anna")}));
+        runUntilIdle();
+        QCOMPARE(reports, 0);
+        QCOMPARE(field->text(), QStringLiteral("An"));
+    }
+
+    void aFailedCheckGoesOnceTheFieldPasses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("failed");
+        QTest::newRow("a record chosen") << QStringLiteral("record")
+                                         << QStringLiteral("Es muss ein Kunde ausgewählt werden");
+        QTest::newRow("a chip added") << QStringLiteral("chip")
+                                      << QStringLiteral("Es muss mindestens ein Kunde ausgewählt werden");
+        QTest::newRow("a text put in") << QStringLiteral("text") << QStringLiteral("Kunde kann nicht leer sein");
+    }
+    void aFailedCheckGoesOnceTheFieldPasses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, failed);
+        CustomTextField::Options options{.label = QStringLiteral("Kunde"), .required = true};
+        if (kind != QStringLiteral("text"))
+            options.suggestions = fixedSource({QStringLiteral("Anna")});
+        options.multiSelect = kind == QStringLiteral("chip");
+        CustomTextField field(options);
+        QCOMPARE(field.validate(), std::optional(failed));
+        QCOMPARE(field.errorText(), failed);
+        const SuggestionItem anna{QStringLiteral("Anna"), 1};
+        if (kind == QStringLiteral("record"))
+            field.setSelectedValue(anna);
+        else if (kind == QStringLiteral("chip"))
+            field.setChips({anna});
+        else
+            field.setText(QStringLiteral("Anna"));
+        QCOMPARE(field.errorText(), QString());
+        QVERIFY(!field.findChild<QLabel *>(QStringLiteral("errorLabel"))->isVisibleTo(&field));
+    }
+
+    void aCallersOwnMessageStaysUntilTheUserTypes()
+    {
+        Window window;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Status"),
+                                                      .required = true,
+                                                      .suggestions = fixedSource({QStringLiteral("Offen")})}));
+        QVERIFY(window.show());
+        field->showMessage(QStringLiteral("„xyz“ ist kein Status dieses Shops."));
+        field->setSelectedValue(SuggestionItem{QStringLiteral("Offen"), 1});
+        field->setText(QStringLiteral("Offen"));
+        QCOMPARE(field->errorText(), QStringLiteral("„xyz“ ist kein Status dieses Shops."));
+        field->focusInput();
+        QTest::keyClick(field->inputWidget(), Qt::Key_End);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
+        QCOMPARE(field->errorText(), QString());
     }
 
     void typingSendsOneSearchOncePaused()

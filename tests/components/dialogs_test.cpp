@@ -10,12 +10,15 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "components/color_picker_dialog.h"
 #include "components/container_icon_button.h"
@@ -28,7 +31,9 @@
 #include "components/window_translucency.h"
 #include "core/logging/logger.h"
 #include "support/scripted_dialog_service.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 namespace {
 
@@ -175,7 +180,7 @@ private Q_SLOTS:
         DeleteDialog body(request);
         QCOMPARE(body.heading(), heading);
         QCOMPARE(body.explanation(),
-                 QStringLiteral("der Kunde wird gelöscht. Diese Aktion kann nicht mehr Rückgängig gemacht werden!"));
+                 QStringLiteral("der Kunde wird gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht werden!"));
         QCOMPARE(body.findChild<ContainerIconButton *>(QStringLiteral("confirmButton"))->label(), button);
     }
 
@@ -682,6 +687,103 @@ private Q_SLOTS:
         if (translucentWindowsAvailable())
             return; // the compositor blends the transparent corner with what lies behind
         QCOMPARE(screen.pixelColor(corner).rgb(), themeColors().outline.rgb());
+    }
+
+    // A body too high for the screen: the frame stays on the screen, the heading and the buttons show
+    // whole, and the rows between scroll, with the wheel too, in the order the keyboard walks them.
+    // Laid out as the dialogs lay their bodies out: rows in the body's column, or in a column of the
+    // dialog's own content inside it; high from the start, or growing once the dialog is open.
+    void aTallBodyScrollsBetweenHeadingAndButtons_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("rows in the body's column") << false << false;
+        QTest::newRow("rows in the content's column") << true << false;
+        QTest::newRow("rows added once open") << false << true;
+    }
+    void aTallBodyScrollsBetweenHeadingAndButtons()
+    {
+        QFETCH(bool, nested);
+        QFETCH(bool, grows);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        auto *heading = new QLabel(QStringLiteral("Termin erstellen"), body);
+        heading->setObjectName(QStringLiteral("headingLabel"));
+        column->addWidget(heading);
+        QVBoxLayout *rows = column;
+        if (nested) {
+            rows = new QVBoxLayout;
+            column->addLayout(rows);
+        }
+        QList<QLineEdit *> fields;
+        const auto addFields = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                fields << new QLineEdit(body);
+                fields.last()->setMinimumHeight(40);
+                rows->insertWidget(rows->count() - 1, fields.last());
+            }
+        };
+        auto *buttons = new QHBoxLayout;
+        auto *save = new QPushButton(QStringLiteral("Speichern"), body);
+        buttons->addWidget(save);
+        if (nested) {
+            rows->addLayout(buttons);
+            column->addStretch();
+        } else {
+            column->addLayout(buttons);
+        }
+        addFields(grows ? 2 : 24);
+        CustomDialog dialog(body, m_window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (grows) {
+            QVERIFY(!dialog.findChild<QScrollArea *>(QStringLiteral("dialogBodyScrollArea")));
+            fields.first()->setFocus();
+            QTRY_VERIFY(fields.first()->hasFocus());
+            addFields(22);
+        }
+        const QRect screen = dialog.screen()->availableGeometry();
+        QScrollArea *scroll = nullptr;
+        QTRY_VERIFY((scroll = dialog.findChild<QScrollArea *>(QStringLiteral("dialogBodyScrollArea"))) &&
+                    scroll->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY2(screen.contains(dialog.frameGeometry()),
+                     qPrintable(QStringLiteral("%1 on %2").arg(dialog.frameGeometry().height()).arg(screen.height())));
+        QVERIFY(shownWhole(heading));
+        QVERIFY(shownWhole(save));
+        QVERIFY(scroll->isAncestorOf(fields.first()) && scroll->isAncestorOf(fields.last()));
+        QVERIFY(!shownWhole(fields.last()));
+        // The field typed in while the rows grew keeps the keyboard.
+        if (grows)
+            QVERIFY(fields.first()->hasFocus());
+
+        const int top = fields.first()->mapToGlobal(QPoint(0, 0)).y();
+        QVERIFY(turnWheelOver(scroll->viewport(), -2));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QCOMPARE(fields.first()->mapToGlobal(QPoint(0, 0)).y(), top - scroll->verticalScrollBar()->value());
+
+        fields.first()->setFocus();
+        QTRY_VERIFY(fields.first()->hasFocus());
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), fields.at(i));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+    }
+
+    void aShortBodyIsLeftAsItIs()
+    {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->addWidget(new QLabel(QStringLiteral("Kunde löschen?"), body));
+        column->addWidget(new QLineEdit(body));
+        column->addWidget(new QPushButton(QStringLiteral("Löschen"), body));
+        CustomDialog dialog(body, m_window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.findChild<QScrollArea *>());
+        // Centred over the window's inside.
+        QVERIFY((dialog.geometry().center() - m_window->geometry().center()).manhattanLength() <= 2);
     }
 
     void scriptedServiceAnswersWithoutAWindow()

@@ -30,6 +30,7 @@
 #include "components/settings_grid.h"
 #include "components/stroke_widget.h"
 #include "components/theme.h"
+#include "support/legibility.h"
 #include "support/test_main.h"
 
 namespace {
@@ -539,6 +540,45 @@ private Q_SLOTS:
         QTest::mouseClick(bar.findChild<QToolButton *>(QStringLiteral("backButton")), Qt::LeftButton);
         QCOMPARE(back.count(), 1);
         QCOMPARE(bar.title(), QStringLiteral("Auftrag"));
+    }
+
+    void appBarIconsKeepTheirDrawingUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("back arrow") << QStringLiteral("backButton");
+        QTest::newRow("page action") << QStringLiteral("printButton");
+    }
+    // A hovered icon of the bar keeps standing out from the shade the hover lays under it.
+    void appBarIconsKeepTheirDrawingUnderThePointer()
+    {
+        QFETCH(QString, button);
+        CustomAppBar bar(QStringLiteral("Auftrag 120001 bearbeiten"));
+        bar.addAction(iconToolButton(kitIcon(IconKind::print, themeColors().onPrimary), QStringLiteral("printButton"),
+                                     QStringLiteral("Auftrag drucken"), 24, nullptr));
+        // In the program's colours, which the application carries.
+        bar.setPalette(Theme::instance().palette());
+        bar.resize(800, bar.height());
+        // The pointer starts away from the bar, as a window shown under it takes it as entered.
+        QCursor::setPos(QPoint(400, 400));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto *hovered = bar.findChild<QToolButton *>(button);
+        const QRect area(hovered->mapTo(&bar, QPoint()), hovered->size());
+        // The drawing's own square, within the button's frame.
+        QRect drawing(QPoint(), hovered->iconSize() - QSize(4, 4));
+        drawing.moveCenter(area.center());
+        const auto shownIcon = [&] {
+            const QImage shown = bar.grab().toImage();
+            const QColor ground = groundColour(shown, area);
+            return std::pair(ground, inkContrast(shown, drawing, ground));
+        };
+        QVERIFY(!hovered->underMouse());
+        const QColor bare = shownIcon().first;
+        QTest::mouseMove(hovered);
+        QTRY_VERIFY(hovered->underMouse());
+        const auto [shade, contrast] = shownIcon();
+        QVERIFY2(shade != bare, "no hover shade");
+        QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("contrast %1 on %2").arg(contrast).arg(shade.name())));
     }
 
     void dataCellReportsTaps()

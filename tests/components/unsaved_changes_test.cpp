@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -138,6 +139,25 @@ private Q_SLOTS:
         layout->addWidget(later);
         QCoreApplication::processEvents();
         QTest::keyClicks(later->inputWidget(), QStringLiteral("Bonn"));
+        QVERIFY(tracker.hasChanges());
+    }
+
+    void anInputTypedIntoAsSoonAsItIsMadeCounts()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *cards = new QWidget();
+        layout->addWidget(cards);
+        FormChangeTracker tracker(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A card and its price input made and typed into before control returns to the event loop.
+        auto *card = new QWidget(cards);
+        auto *price = new QLineEdit(new QWidget(card));
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!tracker.hasChanges());
+        QTest::keyClicks(price, QStringLiteral("129,9"));
         QVERIFY(tracker.hasChanges());
     }
 };

@@ -1,50 +1,62 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "components/wheel_guard.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
-// A form in a scroll area: scrolling over a value control changes it only while it has the focus.
+// A form in a scroll area, the wheel turned with the pointer over it as the window system delivers it:
+// over a value control without the focus, over the form and over the scroll bar the page scrolls and
+// no value changes; a control with the focus takes the wheel itself.
 class WheelGuardTest : public QObject {
     Q_OBJECT
 
+    enum Place { combo, spin, slider, text, scrollBar };
+
     std::unique_ptr<QScrollArea> m_scroll;
+    QWidget *m_form = nullptr;
     QComboBox *m_combo = nullptr;
     QSpinBox *m_spin = nullptr;
     QSlider *m_slider = nullptr;
+    QLabel *m_text = nullptr;
     QWidget *m_guardOwner = nullptr;
 
-    static void wheelDown(QWidget *target)
+    int value(int place) const
     {
-        const QPointF inside(target->width() / 2.0, target->height() / 2.0);
-        QWheelEvent event(inside, target->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &event);
-    }
-
-    int value(int control) const
-    {
-        switch (control) {
-        case 0:
+        switch (place) {
+        case combo:
             return m_combo->currentIndex();
-        case 1:
+        case spin:
             return m_spin->value();
-        default:
+        case slider:
             return m_slider->value();
+        default:
+            return 0;
         }
     }
-    QWidget *widget(int control) const
+    QWidget *widget(int place) const
     {
-        return control == 0   ? static_cast<QWidget *>(m_combo)
-               : control == 1 ? static_cast<QWidget *>(m_spin)
-                              : static_cast<QWidget *>(m_slider);
+        switch (place) {
+        case combo:
+            return m_combo;
+        case spin:
+            return m_spin;
+        case slider:
+            return m_slider;
+        case text:
+            return m_text;
+        default:
+            return m_scroll->verticalScrollBar();
+        }
     }
+    QScrollBar *bar() const { return m_scroll->verticalScrollBar(); }
+    int formTop() const { return m_form->mapToGlobal(QPoint(0, 0)).y(); }
 
 private Q_SLOTS:
     void init()
@@ -52,25 +64,28 @@ private Q_SLOTS:
         m_scroll = std::make_unique<QScrollArea>();
         m_guardOwner = new QWidget(m_scroll.get());
         installWheelGuard(m_guardOwner);
-        auto *form = new QWidget;
-        auto *layout = new QVBoxLayout(form);
-        m_combo = new QComboBox(form);
-        m_combo->addItems({QStringLiteral("Kunde"), QStringLiteral("Lieferant")});
-        m_spin = new QSpinBox(form);
+        m_form = new QWidget;
+        auto *layout = new QVBoxLayout(m_form);
+        m_combo = new QComboBox(m_form);
+        m_combo->addItems({QStringLiteral("Kunde"), QStringLiteral("Lieferant"), QStringLiteral("Partner")});
+        m_combo->setCurrentIndex(1);
+        m_spin = new QSpinBox(m_form);
         m_spin->setRange(0, 100);
         m_spin->setValue(50);
-        m_slider = new QSlider(Qt::Horizontal, form);
+        m_slider = new QSlider(Qt::Horizontal, m_form);
         m_slider->setRange(0, 100);
         m_slider->setValue(50);
-        for (QWidget *control :
-             {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_spin), static_cast<QWidget *>(m_slider)}) {
-            layout->addWidget(control);
+        m_text = new QLabel(QStringLiteral("Bemerkung"), m_form);
+        for (QWidget *control : {static_cast<QWidget *>(m_combo), static_cast<QWidget *>(m_spin),
+                                 static_cast<QWidget *>(m_slider), static_cast<QWidget *>(m_text)}) {
             layout->addSpacing(400);
+            layout->addWidget(control);
         }
-        auto *other = new QSpinBox(form);
+        layout->addSpacing(400);
+        auto *other = new QSpinBox(m_form);
         other->setObjectName(QStringLiteral("otherSpinBox"));
         layout->addWidget(other);
-        m_scroll->setWidget(form);
+        m_scroll->setWidget(m_form);
         m_scroll->resize(300, 300);
         m_scroll->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_scroll.get()));
@@ -79,36 +94,66 @@ private Q_SLOTS:
     }
     void cleanup() { m_scroll.reset(); }
 
-    void controlsTakeTheWheelOnlyWithTheFocus_data()
+    void theWheelScrollsThePage_data()
     {
-        QTest::addColumn<int>("control");
-        QTest::newRow("combo box") << 0;
-        QTest::newRow("spin box") << 1;
-        QTest::newRow("slider") << 2;
+        QTest::addColumn<int>("place");
+        QTest::newRow("over a combo box") << int(combo);
+        QTest::newRow("over a spin box") << int(spin);
+        QTest::newRow("over a slider") << int(slider);
+        QTest::newRow("over the form") << int(text);
+        QTest::newRow("over the scroll bar") << int(scrollBar);
     }
-    void controlsTakeTheWheelOnlyWithTheFocus()
+    void theWheelScrollsThePage()
     {
-        QFETCH(int, control);
-        QWidget *target = widget(control);
+        QFETCH(int, place);
+        QWidget *target = widget(place);
+        if (place == scrollBar)
+            bar()->setValue(bar()->maximum() / 2);
+        else
+            m_scroll->ensureWidgetVisible(target, 0, 100);
         // The wheel gives no focus either, or the second turn would change the value.
         QVERIFY(!(target->focusPolicy() & Qt::WheelFocus & ~Qt::StrongFocus));
-        const int before = value(control);
-        wheelDown(target);
-        wheelDown(target);
-        QCOMPARE(value(control), before);
+        const int valueBefore = value(place);
+        for (const int notches : {-1, 1}) {
+            const int scrolled = bar()->value();
+            const int top = formTop();
+            QVERIFY(scrolled > 0 && scrolled < bar()->maximum());
+            QVERIFY(turnWheelAt(m_scroll.get(), target->mapToGlobal(target->rect().center()), notches));
+            QVERIFY2(notches < 0 ? bar()->value() > scrolled : bar()->value() < scrolled,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(scrolled).arg(bar()->value())));
+            // The form moved on the screen by as much as the bar says.
+            QCOMPARE(formTop(), top - (bar()->value() - scrolled));
+            QCOMPARE(value(place), valueBefore);
+        }
+    }
 
+    void aControlWithTheFocusTakesTheWheel_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::newRow("combo box") << int(combo);
+        QTest::newRow("spin box") << int(spin);
+        QTest::newRow("slider") << int(slider);
+    }
+    void aControlWithTheFocusTakesTheWheel()
+    {
+        QFETCH(int, place);
+        QWidget *target = widget(place);
+        m_scroll->ensureWidgetVisible(target, 0, 100);
         target->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(target->hasFocus());
-        const int focused = value(control);
-        wheelDown(target);
-        QVERIFY(value(control) != focused);
+        const int before = value(place);
+        const int scrolled = bar()->value();
+        QCOMPARE(turnWheelOver(target, -1), target);
+        QVERIFY(value(place) != before);
+        QCOMPARE(bar()->value(), scrolled);
     }
 
     void theGuardEndsWithItsOwner()
     {
         delete m_guardOwner;
+        m_scroll->ensureWidgetVisible(m_combo, 0, 100);
         const int before = m_combo->currentIndex();
-        wheelDown(m_combo);
+        turnWheelOver(m_combo, -1);
         QVERIFY(m_combo->currentIndex() != before);
     }
 };

@@ -89,7 +89,7 @@ private Q_SLOTS:
         m_env->backend().respond("POST", QStringLiteral("/partner-connections/lexware-office/login"), answer);
 
         if (failure.isEmpty()) {
-            await(m_repository->startLoginFlow(lexwareOfficeConfiguration()));
+            QCOMPARE(await(m_repository->startLoginFlow(lexwareOfficeConfiguration())), std::nullopt);
         } else {
             QCOMPARE(failureText(m_repository->startLoginFlow(lexwareOfficeConfiguration())),
                      QStringLiteral("Failed to parse partner connection data: ") + failure);
@@ -105,11 +105,14 @@ private Q_SLOTS:
         QVERIFY(login.hasHeader("authorization"));
     }
 
-    void aBrowserThatCannotOpenTheAddressIsNoFailure()
+    // The user is handed the address to open by hand.
+    void aBrowserThatCannotOpenTheAddressGivesItBack()
     {
         m_browserOpens = false;
-        await(m_repository->startLoginFlow(lexwareOfficeConfiguration()));
+        const std::optional<QUrl> unopened = await(m_repository->startLoginFlow(lexwareOfficeConfiguration()));
         QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(unopened, std::optional<QUrl>(m_opened.first()));
+        QCOMPARE(unopened->host(), QStringLiteral("anmeldung.example"));
         QVERIFY(m_env->logText().contains(
             QStringLiteral("[WARNING] The sign-in page of Lexware Office could not be opened")));
     }

@@ -63,7 +63,7 @@ private Q_SLOTS:
             QSKIP("an earlier test of this process loaded the PDF module");
         DesktopPdfPrinter printer;
         QVERIFY(!isModuleLoaded(pdfModuleName));
-        printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett"));
+        QVERIFY_THROWS_EXCEPTION(PrintError, printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett")));
         QVERIFY(isModuleLoaded(pdfModuleName));
     }
 
@@ -120,11 +120,36 @@ private Q_SLOTS:
             target.setOutputFileName(output);
             return false;
         });
+        // Closing the dialog is the user's choice: nothing to report.
         printer.printPdf(labelAndSheetPdf(), QStringLiteral("Etikett"));
         QCOMPARE(dialogs, 1);
         QVERIFY(!QFile::exists(output));
-        printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett"));
+        try {
+            printer.printPdf(QByteArray("kein PDF"), QStringLiteral("Etikett"));
+            QFAIL("unreadable bytes were taken for printed");
+        } catch (const PrintError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8(PrintError::unreadableDocument().what()));
+        }
         QCOMPARE(dialogs, 1);
+    }
+
+    // A printer that cannot take the pages (here a file in a folder that does not exist) is reported,
+    // not taken for printed.
+    void aPrinterThatTakesNoPagesIsReported()
+    {
+        DesktopPdfPrinter printer([&](QPrinter &target, const std::function<void(QPrinter *)> &paint) {
+            target.setOutputFormat(QPrinter::PdfFormat);
+            target.setOutputFileName(m_dir.filePath(QStringLiteral("fehlt/etikett.pdf")));
+            paint(&target);
+            return true;
+        });
+        try {
+            printer.printPdf(labelAndSheetPdf(), QStringLiteral("Etikett"));
+            QFAIL("a refused print was taken for printed");
+        } catch (const PrintError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8(PrintError::refusedByPrinter().what()));
+        }
+        QVERIFY(!readStoredText(DesktopPdfPrinter::lastPrinterKey));
     }
 
 private:

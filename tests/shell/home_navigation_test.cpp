@@ -96,7 +96,7 @@ private Q_SLOTS:
         AvailableVersion available = version(u"3.13.0"_s, true);
         available.availableWeb = false;
         QCOMPARE(updateNoticeText(available), u"Version 3.13.0 ist verfügbar"_s);
-        QCOMPARE(updateNoticeTooltip(available), u"Verfügbar auf:\nWeb ✓\nWindows ✓\nAnroid ✓\niOS x\nMacOS x"_s);
+        QCOMPARE(updateNoticeTooltip(available), u"Verfügbar auf:\nWeb ✓\nWindows ✓\nAndroid ✓\niOS x\nMacOS x"_s);
     }
 
     void theUserShowsInitialsAndName_data()

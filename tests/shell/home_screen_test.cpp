@@ -40,6 +40,7 @@
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/api_test_environment.h"
 #include "support/home_fixtures.h"
+#include "support/legibility.h"
 #include "support/release_gate.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
@@ -179,6 +180,18 @@ class HomeScreenTest : public QObject {
 
     static QCoro::Task<void> noPreferences() { co_return; }
 
+    // The pages as built, but the customers' one holds unsaved changes.
+    static HomeScreen::PageBuilder customersWithUnsavedChanges()
+    {
+        return [](HomeStatus page, const HomeServices &services) -> QWidget * {
+            if (page != HomeStatus::customers)
+                return buildHomePage(page, services);
+            auto *unsaved = new UnsavedPage();
+            unsaved->setObjectName(u"unsavedPage"_s);
+            return unsaved;
+        };
+    }
+
     // A placeholder's own title, or the side-bar title of a page whose feature is built.
     QString pageTitle() const
     {
@@ -207,6 +220,33 @@ class HomeScreenTest : public QObject {
         return current ? current->objectName() : QString();
     }
     int selectedEntry() const { return m_screen->sideBar()->selectedIndex(); }
+    int entryIndex(HomeStatus page) const
+    {
+        const QList<SideBarButton *> buttons = m_screen->sideBar()->buttons();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            if (buttons[i]->entry().page == page)
+                return int(i);
+        }
+        return -1;
+    }
+    // The entry the side bar shows highlighted: the one whose box is lightest on the bar's colour.
+    int highlightedEntry() const
+    {
+        HomeSideBar *bar = m_screen->sideBar();
+        const QImage shown = bar->grab().toImage();
+        int lightest = -1;
+        float lightness = -1;
+        const QList<SideBarButton *> buttons = bar->buttons();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            const QPoint inBox = buttons[i]->mapTo(bar, QPoint(12, buttons[i]->height() / 2));
+            const float value = shown.pixelColor(inBox * shown.devicePixelRatio()).lightnessF();
+            if (value > lightness) {
+                lightness = value;
+                lightest = int(i);
+            }
+        }
+        return lightest;
+    }
     void choose(HomeStatus page)
     {
         for (SideBarButton *button : m_screen->sideBar()->buttons()) {
@@ -582,6 +622,40 @@ private Q_SLOTS:
         QVERIFY(!bar->isScanFieldOpen());
     }
 
+    void theScanControlTakesTheThemesColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // Closed, the scan button lies on the bar in the bar's colour with its icon standing out; open, the
+    // typed code reads on the field.
+    void theScanControlTakesTheThemesColours()
+    {
+        QFETCH(bool, dark);
+        open();
+        Theme::instance().setDarkMode(dark);
+        HomeTopBar *bar = m_screen->topBar();
+        auto *button = bar->findChild<QToolButton *>(u"scanButton"_s);
+        const QColor surface = themeColors().surface;
+        QImage shown = bar->grab().toImage();
+        const QRect box(button->mapTo(bar, QPoint()), button->size());
+        QCOMPARE(shown.pixelColor(box.topLeft() * shown.devicePixelRatio() + QPoint(4, 4) * shown.devicePixelRatio()),
+                 surface);
+        QVERIFY(inkContrast(shown, box, surface) >= 3);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(bar->isScanFieldOpen());
+        QTest::keyClicks(bar->scanField()->inputWidget(), u"WWW"_s);
+        QWidget *input = bar->scanField()->inputWidget();
+        shown = bar->grab().toImage();
+        const QRect typed(input->mapTo(bar, QPoint()), input->size());
+        const QColor field =
+            shown.pixelColor((typed.topLeft() + QPoint(typed.width() - 3, 3)) * shown.devicePixelRatio());
+        QCOMPARE(field, surface);
+        QVERIFY2(inkContrast(shown, typed, field) >= 4.5, "the typed code does not read on the field");
+    }
+
     void theUpdateNoticeNeedsAVersionForThisPlatform_data()
     {
         QTest::addColumn<QString>("version");
@@ -646,30 +720,56 @@ private Q_SLOTS:
 
     void theSideBarAsksBeforeItDiscardsAPageWithUnsavedChanges()
     {
-        open({}, false, [](HomeStatus page, const HomeServices &services) -> QWidget * {
-            if (page != HomeStatus::customers)
-                return buildHomePage(page, services);
-            auto *unsaved = new UnsavedPage();
-            unsaved->setObjectName(u"unsavedPage"_s);
-            return unsaved;
-        });
+        open({}, false, customersWithUnsavedChanges());
         choose(HomeStatus::customers);
         QTRY_COMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
 
+        QCOMPARE(highlightedEntry(), entryIndex(HomeStatus::customers));
+
+        // Kept editing, the page stays and so does its entry's highlight; Escape answers as the button.
         choose(HomeStatus::jobs);
         QTRY_VERIFY(discardQuestion());
+        QCOMPARE(highlightedEntry(), entryIndex(HomeStatus::customers));
         QTest::mouseClick(discardQuestion()->findChild<QAbstractButton *>(u"keepEditingButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!discardQuestion());
         QCOMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+        QCOMPARE(selectedEntry(), entryIndex(HomeStatus::customers));
+        QCOMPARE(highlightedEntry(), entryIndex(HomeStatus::customers));
+        choose(HomeStatus::dashboard);
+        QTRY_VERIFY(discardQuestion());
+        QTest::keyClick(discardQuestion(), Qt::Key_Escape);
+        QTRY_VERIFY(!discardQuestion());
+        QCOMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+        QCOMPARE(highlightedEntry(), entryIndex(HomeStatus::customers));
 
         choose(HomeStatus::jobs);
         QTRY_VERIFY(discardQuestion());
         QTest::mouseClick(discardQuestion()->findChild<QAbstractButton *>(u"discardChangesButton"_s), Qt::LeftButton);
         QTRY_COMPARE(pageTitle(), u"Aufträge"_s);
+        QCOMPARE(highlightedEntry(), entryIndex(HomeStatus::jobs));
         // A page without unsaved changes is left at once.
         choose(HomeStatus::dashboard);
         QTRY_COMPARE(pageTitle(), u"Dashboard"_s);
         QVERIFY(!discardQuestion());
+    }
+
+    void theBottomBarKeepsItsTabWhileTheUserKeepsEditing()
+    {
+        open({}, true, customersWithUnsavedChanges());
+        const QList<QToolButton *> tabs = m_screen->bottomBar()->tabs();
+        QTest::mouseClick(tabs[1], Qt::LeftButton);
+        QTRY_COMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+        QCOMPARE(m_screen->bottomBar()->selectedIndex(), 1);
+
+        QTest::mouseClick(tabs[2], Qt::LeftButton);
+        QTRY_VERIFY(discardQuestion());
+        QTest::mouseClick(discardQuestion()->findChild<QAbstractButton *>(u"keepEditingButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!discardQuestion());
+        QCOMPARE(m_screen->currentPage()->objectName(), u"unsavedPage"_s);
+        // The chosen tab is drawn bold: the kept page's tab stays so.
+        QCOMPARE(m_screen->bottomBar()->selectedIndex(), 1);
+        QVERIFY(tabs[1]->font().bold());
+        QVERIFY(!tabs[2]->font().bold());
     }
 
     void theTillEntryOpensTheTillWithAFreshHolderEachVisit()

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/offscreen_screen.h"
 #include "support/test_main.h"
 
 namespace morvantis_test {
@@ -95,8 +96,8 @@ int runGallery(int argc, char *argv[])
     for (const Gallery &gallery : galleries()) {
         if (qstrcmp(argv[2], gallery.name) == 0) {
             // Some galleries save straight into the folder they are given: one not there yet would
-            // silently get no pictures.
-            if (argc > 3)
+            // silently get no pictures. "-fit" asks for no pictures (support/widget_gallery.h).
+            if (argc > 3 && qstrcmp(argv[3], "-fit") != 0)
                 QDir().mkpath(QFile::decodeName(argv[3]));
             argv[2] = argv[0];
             return gallery.main(argc - 2, argv + 2);
@@ -143,6 +144,12 @@ int main(int argc, char *argv[])
             qputenv(variable, folder);
         }
     }
+    // A screen of the size the tests are made for ("1280x720"), where they ask for one; otherwise the
+    // offscreen platform's own.
+    std::unique_ptr<QTemporaryDir> screen;
+    const QList<QByteArray> screenSize = qgetenv("MORVANTIS_TEST_SCREEN").split('x');
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screenSize.size() == 2)
+        screen = useOffscreenScreen(QSize(screenSize.at(0).toInt(), screenSize.at(1).toInt()));
     // One application for the whole run, of the most demanding kind any selected class needs.
     AppKind kind = AppKind::Core;
     for (const Entry &entry : selected) {

@@ -251,7 +251,7 @@ void ZvtTestTerminal::pump(const std::shared_ptr<Link> &link)
             link->socket->write(strayBytes);
             link->socket->flush();
         }
-        link->socket->write(item.bytes);
+        link->socket->write(onTheWire && !item.raw ? onTheWire(item.bytes) : item.bytes);
         link->socket->flush();
         if (own) {
             link->awaiting = item;

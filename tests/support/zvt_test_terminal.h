@@ -17,6 +17,7 @@
 //   04 0F and 06 0F. Reversal 06 30 of an approved receipt number: 04 0F and 06 0F. Log-Off: 80 00 00.
 // - With a script for a command (matched by its first two bytes): exactly the script's bytes.
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -82,6 +83,9 @@ public:
     bool refuseAbort = false;
     // Written as a write of its own before each of its frames.
     QByteArray strayBytes;
+    // What goes on the line for each frame it sends, answers included: a test may put a stray byte
+    // before a frame or inside it. The double itself goes on as if the frame had been sent as is.
+    std::function<QByteArray(const QByteArray &frame)> onTheWire;
     // The password the default terminal expects with Registration, Repeat Receipt, End-of-Day and
     // Reversal; a command with another one is refused with 84 83 00 (function not possible).
     QByteArray password = QByteArray::fromHex("000000");

@@ -343,6 +343,23 @@ private Q_SLOTS:
         for (const char *collection : {"branches", "status", "devices", "errors", "customers", "jobs"})
             QVERIFY2(call("GET", u"/"_qs + QString::fromLatin1(collection)).json()["count"].get<int>() > 0, collection);
     }
+
+    // What the start-up output says about the stamping terminal's own PIN follows what the terminal is told:
+    // none yet, so it asks for one before first use; once set, the PIN itself.
+    void demoPinLinesFollowTheStampingTerminalsPin()
+    {
+        const DemoSignIn demo = seedDemoData(*m_backend, QStringLiteral("Werkstatt!2024"));
+        const auto terminalLine = [this, &demo] {
+            const QStringList lines = demoPinLines(*m_backend, demo).filter(u"Stempel-Terminal"_qs);
+            return lines.size() == 1 ? lines.first() : lines.join(u" | "_qs);
+        };
+        QCOMPARE(call("GET", QStringLiteral("/time-terminal/status")).json()["has_exit_pin"].get<bool>(), false);
+        QVERIFY2(terminalLine().contains(u"asks for one (4 to 8 digits) before first use"_qs),
+                 qPrintable(terminalLine()));
+        QCOMPARE(call("PUT", QStringLiteral("/time-terminal/exit-pin"), R"({"pin":"2468"})").status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/time-terminal/status")).json()["has_exit_pin"].get<bool>(), true);
+        QVERIFY2(terminalLine().endsWith(u"to leave or change its branch: 2468"_qs), qPrintable(terminalLine()));
+    }
 };
 
 MORVANTIS_GUILESS_TEST(TestBackendTest)

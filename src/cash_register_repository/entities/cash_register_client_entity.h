@@ -12,8 +12,8 @@ public:
     // Throws wire::ReadError on a missing required key (the nested "tss" included), a value of the
     // wrong kind or an unreadable time.
     static CashRegisterClientEntity fromJson(const nlohmann::ordered_json &json);
-    // `saveToStorage`: the form the POS login keeps on the workstation, with the TSS and the creation
-    // time; otherwise the form sent to the backend.
+    // `saveToStorage`: the form the POS login keeps on the workstation, with the TSS, the serial number
+    // and the creation time; otherwise the form sent to the backend.
     nlohmann::ordered_json toJson(bool saveToStorage = false) const;
 
     bool operator==(const CashRegisterClientEntity &) const = default;

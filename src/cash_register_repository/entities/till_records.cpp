@@ -95,6 +95,10 @@ Json CashRegisterClientEntity::toJson(bool saveToStorage) const
     json["name"] = wire::toStd(name);
     json["fiskaly_client_id"] = wire::toStd(fiskalyClientId);
     json["device_identifier"] = wire::toStd(deviceIdentifier);
+    // The backend owns the serial number; the workstation keeps it, as the till shows it on every visit
+    // signed in with the kept record.
+    if (saveToStorage)
+        json["serial_number"] = wire::toStd(serialNumber);
     json["device_public_key"] = wire::toStd(devicePublicKey);
     if (saveToStorage)
         json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));

@@ -7,11 +7,24 @@
 struct Cleared {};
 inline constexpr Cleared cleared{};
 
-// One optional field of a `copyWith`: not given keeps the current value, `cleared` clears it, a value
-// replaces it. `std::nullopt` is deliberately not accepted, so "keep" and "clear" never look alike.
-template <typename T> class OptionalChange {
+// Marks an optional field to be kept by a `copyWith` whose changes clear it when not given.
+struct Kept {};
+inline constexpr Kept kept{};
+
+// What a change that was not given does to its field.
+enum class NotGiven { keeps, clears };
+
+// One optional field of a `copyWith`: a value replaces it, `cleared` clears it, `kept` keeps it, and a
+// change not given keeps it, or for a field that belongs to the one state emitted for it
+// (`NotGiven::clears`) clears it. `std::nullopt` is deliberately not accepted, so "keep" and "clear"
+// never look alike.
+template <typename T, NotGiven notGiven = NotGiven::keeps> class OptionalChange {
 public:
     OptionalChange() = default;
+    OptionalChange(Kept)
+        : m_kept(true)
+    {
+    }
     OptionalChange(Cleared)
         : m_given(true)
     {
@@ -27,7 +40,14 @@ public:
     {
     }
 
-    std::optional<T> applyTo(const std::optional<T> &current) const { return m_given ? m_value : current; }
+    std::optional<T> applyTo(const std::optional<T> &current) const
+    {
+        if (m_given)
+            return m_value;
+        if (m_kept || notGiven == NotGiven::keeps)
+            return current;
+        return std::nullopt;
+    }
 
     bool isGiven() const { return m_given; }
     bool isCleared() const { return m_given && !m_value; }
@@ -38,5 +58,6 @@ public:
 
 private:
     bool m_given = false;
+    bool m_kept = false;
     std::optional<T> m_value;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -88,9 +89,22 @@ QString requirePrivateFolder()
     return folder;
 }
 
+// The folders of the documents this process wrote to be opened, removed when the program ends.
+struct OwnDocuments {
+    QMutex mutex;
+    QStringList folders;
+};
+
+OwnDocuments &ownDocuments()
+{
+    static OwnDocuments documents;
+    return documents;
+}
+
 // Each document gets a fresh folder of its own (created owner-only), so its sensible name never meets
 // a file or link that was there before and two documents of one name never replace each other.
-QString writePrivateDocument(const QString &fileName, const QByteArray &bytes)
+// Returns the written file.
+QString writePrivateDocument(const QString &fileName, const QByteArray &bytes, bool removeAtEnd)
 {
     const QString folder = requirePrivateFolder();
     QTemporaryDir unique(QDir(folder).filePath(QStringLiteral("XXXXXX")));
@@ -98,7 +112,22 @@ QString writePrivateDocument(const QString &fileName, const QByteArray &bytes)
         throw FileError("cannot create a folder in " + folder.toStdString() + ": " +
                         unique.errorString().toStdString());
     unique.setAutoRemove(false);
+    if (removeAtEnd) {
+        OwnDocuments &own = ownDocuments();
+        const QMutexLocker lock(&own.mutex);
+        own.folders.append(unique.path());
+    }
     return writeFile(unique.path(), safeFileName(fileName), bytes);
+}
+
+// Removes an entry of the temporary folder; a link goes, never what it points to.
+void removeTemporaryEntry(const QFileInfo &entry)
+{
+    const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                             : QFile::remove(entry.filePath());
+    // A document still held open (Windows) stays until a later sweep.
+    if (!removed)
+        qCDebug(developerLog).noquote() << "could not remove the temporary document" << entry.filePath();
 }
 
 QString requireDownloadsFolder()
@@ -203,16 +232,53 @@ void setTemporaryFolderOverride(std::optional<QString> folder)
 QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads)
 {
     if (!toDownloads)
-        co_return writePrivateDocument(fileName, bytes);
+        co_return writePrivateDocument(fileName, bytes, true);
     co_return writeFile(requireDownloadsFolder(), safeFileName(fileName), bytes);
 }
 
 QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName)
 {
     const QString folder = downloadsFolder();
+    // Saved for the user rather than opened: kept when the program ends.
     if (folder.isEmpty())
-        co_return writePrivateDocument(fileName, bytes);
+        co_return writePrivateDocument(fileName, bytes, false);
     co_return writeFile(folder, safeFileName(fileName), bytes);
+}
+
+void removeOwnTemporaryDocuments()
+{
+    QStringList folders;
+    {
+        OwnDocuments &own = ownDocuments();
+        const QMutexLocker lock(&own.mutex);
+        folders.swap(own.folders);
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfo entry(folder);
+        if (entry.exists() || entry.isSymLink())
+            removeTemporaryEntry(entry);
+    }
+}
+
+void removeTemporaryDocumentsBefore(const QDateTime &cutoff)
+{
+    const QString folder = temporaryFolder();
+    if (folder.isEmpty())
+        return;
+    // Only the user's own folder is swept; a link in its place is never followed.
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        return;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid())
+        return;
+#endif
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified() < cutoff)
+            removeTemporaryEntry(entry);
+    }
 }
 
 QString csvContent(const QList<QVariantList> &rows)

@@ -56,6 +56,13 @@ QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDow
 // into the temporary folder.
 QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName);
 
+// Documents saveDocument wrote into the temporary folder live only while they may be open: the program
+// removes the ones it wrote when it ends, and those written before `cutoff` (a day ago: left by a
+// program that did not end normally, or still held open at its end) at its start and while it runs.
+// A document that cannot be removed yet stays for the next time.
+void removeOwnTemporaryDocuments();
+void removeTemporaryDocumentsBefore(const QDateTime &cutoff);
+
 // The CSV text of `rows`: rows joined by CR LF (none after the last), values by ";". A value holding
 // ";", a double quote, CR or LF is quoted with inner quotes doubled. A null value is written "null".
 QString csvContent(const QList<QVariantList> &rows);

@@ -46,8 +46,8 @@ bool showPrintPreview(QPrinter &printer, const std::function<void(QPrinter *)> &
 }
 
 // Draws every page of `document` onto `printer`, from its first page on: each page is printed in its
-// own size and orientation, without margins. Returns false (and writes nothing) when the printer
-// cannot be painted on.
+// own size and orientation, without margins. Returns false when the printer cannot be painted on or
+// did not take the pages.
 bool paintPdfPages(QPdfDocument &document, QPrinter &printer)
 {
     const int pages = document.pageCount();
@@ -96,10 +96,10 @@ extern "C" Q_DECL_EXPORT PdfPrintResult morvantisPrintPdf(const PdfPrintJob &job
     if (last && QPrinterInfo::availablePrinterNames().contains(*last))
         printer.setPrinterName(*last);
 
+    // The preview paints onto its own pages first; the last painting is the one onto the printer.
     bool painted = true;
     const std::function<void(QPrinter *)> paint = [&pdf, &painted](QPrinter *target) {
-        if (!paintPdfPages(pdf, *target))
-            painted = false;
+        painted = paintPdfPages(pdf, *target) && target->printerState() != QPrinter::Error;
     };
     const bool printed = dialog && *dialog ? (*dialog)(printer, paint) : showPrintPreview(printer, paint);
     if (!printed)

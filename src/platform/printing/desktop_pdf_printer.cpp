@@ -34,12 +34,12 @@ void DesktopPdfPrinter::printPdf(const QByteArray &document, const QString &titl
     switch (result.outcome) {
     case PdfPrintOutcome::unreadable:
         logger().error(QStringLiteral("Fehler beim Drucken: das Dokument ist kein lesbares PDF"), title);
-        return;
+        throw PrintError::unreadableDocument();
     case PdfPrintOutcome::cancelled:
         return;
     case PdfPrintOutcome::notPainted:
         logger().error(QStringLiteral("Fehler beim Drucken: der Drucker nimmt das Dokument nicht an"), title);
-        return;
+        throw PrintError::refusedByPrinter();
     case PdfPrintOutcome::printed:
         break;
     }

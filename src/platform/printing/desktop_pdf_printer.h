@@ -22,8 +22,9 @@ public:
     // module is loaded by the first print.
     explicit DesktopPdfPrinter(Dialog dialog = {});
 
-    // Throws ModuleUnavailable when the PDF module cannot be loaded; the callers show its text as
-    // they show any failure to print.
+    // Throws ModuleUnavailable when the PDF module cannot be loaded, and PrintError for bytes that are
+    // no readable PDF or pages the printer did not take; the callers show the text as they show any
+    // failure to print.
     void printPdf(const QByteArray &document, const QString &title) override;
 
     // The preference that names the printer used last.

@@ -58,7 +58,7 @@ const QStringList &statusTypesDescription()
     static const QStringList descriptions = {
         QStringLiteral("Der Typ 0 signalisiert einen Status der keine besonderen Funktionen hat, und sollte "
                        "standardmäßig gewählt werden."),
-        QStringLiteral("Beim speichern eines Auftrags mit einem Status von Typ 1, wird automatisch eine Email "
+        QStringLiteral("Beim Speichern eines Auftrags mit einem Status von Typ 1, wird automatisch eine E-Mail "
                        "versendet und eine Auswahl in der Online Verfolgung angezeigt."),
         QStringLiteral("Der Status vom Typ 2 wird vom Kunde ausgewählt, wenn er den KVA bestätigt."),
         QStringLiteral("Der Status vom Typ 3 wird vom Kunde ausgewählt, wenn er den KVA ablehnt, und sein Gerät "
@@ -69,8 +69,8 @@ const QStringList &statusTypesDescription()
                        "Statistiken zu aktualisieren."),
         QStringLiteral("Wird ein Auftrag im online Kiosk Mode angelegt, wird der Status vom Typ 6 verwendet, um "
                        "dies zu kennzeichnen."),
-        QStringLiteral("Beim speichern eines Auftrags mit einem Status von Typ 7 wird beim Benachrichtigen nach "
-                       "einer Trackingnummer gefragt, die in der Email steht."),
+        QStringLiteral("Beim Speichern eines Auftrags mit einem Status von Typ 7 wird beim Benachrichtigen nach "
+                       "einer Trackingnummer gefragt, die in der E-Mail steht."),
     };
     return descriptions;
 }

@@ -10,6 +10,8 @@ class FakePartnerRepository : public PartnerRepository {
 public:
     CallScript script;
     QList<PartnerConnection> connections;
+    // The sign-in page the browser could not open; none: the browser opened it.
+    std::optional<QUrl> unopenedSignInPage;
 
     void publishConnection(const std::optional<PartnerConnection> &connection,
                            const QString &event = QStringLiteral("create"))
@@ -22,10 +24,11 @@ public:
         co_await script.step(QStringLiteral("listAllConnections"));
         co_return QList<PartnerConnection>(connections);
     }
-    QCoro::Task<void> startLoginFlow(PartnerConfiguration partner) override
+    QCoro::Task<std::optional<QUrl>> startLoginFlow(PartnerConfiguration partner) override
     {
         const QString call = QStringLiteral("startLoginFlow ") + partner.useCase;
         co_await script.step(call);
+        co_return unopenedSignInPage;
     }
     QCoro::Task<void> removePartner(PartnerConfiguration partner) override
     {

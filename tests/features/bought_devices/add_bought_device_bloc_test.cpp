@@ -6,12 +6,12 @@
 
 #include "core/local_cache.h"
 #include "core/utils/file_opener.h"
-#include "core/utils/pdf_printer.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
 #include "support/test_main.h"
@@ -27,12 +27,6 @@ public:
     QStringList opened;
     void openFile(const QString &path) override { opened << path; }
     void share(const QString &) override {}
-};
-
-class PurchasePrinter : public PdfPrinter {
-public:
-    QList<QByteArray> printed;
-    void printPdf(const QByteArray &document, const QString &) override { printed << document; }
 };
 
 BoughtDevice newPurchase(const QString &email = {})
@@ -68,7 +62,7 @@ class AddBoughtDeviceBlocTest : public QObject {
     std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
     std::shared_ptr<FakeSignatureRepository> m_signatures;
     std::shared_ptr<PurchaseFiles> m_files;
-    std::shared_ptr<PurchasePrinter> m_printer;
+    std::shared_ptr<TestPdfPrinter> m_printer;
     QTemporaryDir m_folder;
 
     std::unique_ptr<AddBoughtDeviceBloc> makeBloc(std::optional<BoughtDevice> stored = {}, Shop shop = {},
@@ -94,11 +88,11 @@ private Q_SLOTS:
         m_devices = std::make_shared<FakeBoughtDeviceRepository>();
         m_signatures = std::make_shared<FakeSignatureRepository>();
         m_files = std::make_shared<PurchaseFiles>();
-        m_printer = std::make_shared<PurchasePrinter>();
+        m_printer = std::make_shared<TestPdfPrinter>();
         const QString pdf = m_folder.filePath(u"doc.pdf"_s);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 test");
+        file.write("%PDF-1.4\n%%EOF\n");
         file.close();
         m_devices->pdfPath = pdf;
     }
@@ -344,7 +338,7 @@ private Q_SLOTS:
 
         bloc->add(GenerateBoughtDeviceLabel{});
         QTRY_COMPARE(m_printer->printed.size(), 1);
-        QVERIFY(m_printer->printed[0].startsWith("%PDF"));
+        QVERIFY(m_printer->printed[0].document.startsWith("%PDF"));
         QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::loaded);
 
         bloc->add(SendCreditNote{});

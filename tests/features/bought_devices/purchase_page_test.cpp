@@ -2,11 +2,14 @@
 // checks, the sold view and its margin.
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/hover_price_box.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
@@ -15,6 +18,7 @@
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -52,6 +56,7 @@ class PurchasePageTest : public QObject {
 
     std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
     std::shared_ptr<FakeSignatureRepository> m_signatures;
+    std::shared_ptr<TestPdfPrinter> m_printer;
 
     std::unique_ptr<AddBoughtDeviceBloc> pageBloc(std::optional<BoughtDevice> stored = {})
     {
@@ -59,7 +64,7 @@ class PurchasePageTest : public QObject {
             std::move(stored),
             AddBoughtDeviceBloc::Repositories{std::make_shared<FakeCustomerRepository>(),
                                               std::make_shared<FakeDeviceRepository>(), m_devices, m_signatures},
-            Shop{});
+            Shop{}, std::nullopt, std::nullopt, std::nullopt, nullptr, m_printer);
     }
 
     void fillNewPurchase(AddBoughtDeviceScreen &screen, AddBoughtDeviceBloc &bloc, const QString &price)
@@ -77,6 +82,7 @@ private Q_SLOTS:
     {
         m_devices = std::make_shared<FakeBoughtDeviceRepository>();
         m_signatures = std::make_shared<FakeSignatureRepository>();
+        m_printer = std::make_shared<TestPdfPrinter>();
     }
 
     void theTillLineOfAPurchasePaysTheSellerOut()
@@ -253,6 +259,51 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc->state().images.size(), 3);
         QCOMPARE(bloc->state().images[0].bytes, QByteArray("eins"));
         QCOMPARE(bloc->state().boughtDevice->deviceImages.size(), 1);
+    }
+
+    // The label goes to the print dialog; a printer that does not take it is reported on the page, a
+    // closed dialog is not.
+    void aPurchaseLabelThePrinterRefusesIsReported_data()
+    {
+        addLabelPrintRows(u"Fehler: beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten (Fehler beim "
+                          u"Erstellen der PDF (Der Drucker hat den Druckauftrag nicht angenommen))"_s);
+    }
+    void aPurchaseLabelThePrinterRefusesIsReported()
+    {
+        QFETCH(TestPdfPrinter::Outcome, outcome);
+        QFETCH(int, jobs);
+        QFETCH(QString, notice);
+        QTemporaryDir folder;
+        QFile label(folder.filePath(u"etikett.pdf"_s));
+        QVERIFY(label.open(QIODevice::WriteOnly));
+        label.write("%PDF-1.4\n%%EOF\n");
+        label.close();
+        m_devices->pdfPath = label.fileName();
+        m_printer->outcome = outcome;
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-1"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        auto bloc = pageBloc(stored);
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.resize(1000, 900);
+        screen.show();
+        QTest::mouseClick(screen.findChild<QWidget *>(u"labelAction"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_printer->dialogs, 1);
+        QVERIFY(m_devices->script.calls.contains(u"getLabelPdf bd-1"_s));
+        QCOMPARE(m_printer->printed.size(), jobs);
+        const auto notices = [&screen] {
+            QStringList texts;
+            for (FlushBar *bar : screen.window()->findChildren<FlushBar *>())
+                texts << bar->title() + u": "_s + bar->message();
+            return texts;
+        };
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::loaded);
+            QVERIFY2(notices().isEmpty(), qPrintable(notices().join(u'|')));
+        } else {
+            QTRY_VERIFY2(notices().contains(notice), qPrintable(notices().join(u'|')));
+        }
     }
 
     void aChosenCustomerShowsItsSigns()

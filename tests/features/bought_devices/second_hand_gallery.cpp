@@ -51,10 +51,9 @@ int secondHandGallery(int argc, char **argv)
         }
         {
             BoughtDeviceBloc bloc(purchases);
-            ExportBoughtDevicesDialog dialog(bloc, pickers);
-            dialog.chooseFilter(BoughtDeviceExportFilter::sold);
-            dialog.resize(560, 360);
-            gallery::save(&dialog, QStringLiteral("bought-device-export"));
+            auto *dialog = new ExportBoughtDevicesDialog(bloc, pickers);
+            dialog->chooseFilter(BoughtDeviceExportFilter::sold);
+            gallery::saveDialog(dialog, QStringLiteral("bought-device-export"));
         }
         {
             BoughtDevice device;

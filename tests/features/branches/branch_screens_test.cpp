@@ -132,7 +132,7 @@ private Q_SLOTS:
         screen->geocode();
         QTRY_VERIFY(window.findChild<FlushBar *>());
         QCOMPARE(window.findChild<FlushBar *>()->message(),
-                 QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"));
+                 QStringLiteral("Bitte zuerst Straße, PLZ und Ort eintragen"));
         QCOMPARE(m_env->backend().requests("POST", QStringLiteral("/branches/geocode")).size(), 0);
     }
 

@@ -67,23 +67,22 @@ int calendarGallery(int argc, char **argv)
         }
         {
             CalendarEvent stored = repository->events.at(2);
-            EditEventDialog dialog(
-                bloc, services,
-                ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-            gallery::save(&dialog, QStringLiteral("appointment-dialog"));
+            gallery::saveDialog(new EditEventDialog(bloc, services,
+                                                    ShowEditCalendarEventDialog{stored, std::nullopt, std::nullopt,
+                                                                                std::nullopt, std::nullopt}),
+                                QStringLiteral("appointment-dialog"));
         }
         {
-            EditEventDialog dialog(
+            auto *dialog = new EditEventDialog(
                 bloc, services,
                 ShowEditCalendarEventDialog{std::nullopt, galleryAt(3, 14), std::nullopt, std::nullopt, std::nullopt});
-            dialog.save();
-            gallery::save(&dialog, QStringLiteral("appointment-dialog-new-refused"));
+            dialog->save();
+            gallery::saveDialog(dialog, QStringLiteral("appointment-dialog-new-refused"));
         }
-        {
-            EditBlockerDialog dialog(bloc, services,
-                                     ShowEditBlockerDialog{repository->events.at(3), std::nullopt, std::nullopt});
-            gallery::save(&dialog, QStringLiteral("blocker-dialog"));
-        }
+        gallery::saveDialog(
+            new EditBlockerDialog(bloc, services,
+                                  ShowEditBlockerDialog{repository->events.at(3), std::nullopt, std::nullopt}),
+            QStringLiteral("blocker-dialog"));
     });
 }
 

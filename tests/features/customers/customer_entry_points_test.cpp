@@ -9,6 +9,8 @@
 #include "support/await.h"
 #include "support/test_main.h"
 
+using namespace Qt::StringLiterals;
+
 class CustomerEntryPointsTest : public QObject {
     Q_OBJECT
 
@@ -50,6 +52,34 @@ private Q_SLOTS:
         CustomerRouteRequest request{.closeOnSave = true};
         QCOMPARE(await(navigation::createCustomerThroughEditor(nullptr, request)), std::nullopt);
         QVERIFY(!cache().contains(QStringLiteral("createdCustomer")));
+    }
+
+    // What a customer field's typed text puts into the new customer's form.
+    void aTypedTextPrefillsTheFieldItNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("prefilled"); // first name, last name, e-mail, telephone
+        QTest::newRow("first and last name")
+            << u"Greta Lindqvist"_s << QStringList{u"Greta"_s, u"Lindqvist"_s, u""_s, u""_s};
+        QTest::newRow("two first names") << u" Anna  Maria Berg "_s
+                                         << QStringList{u"Anna Maria"_s, u"Berg"_s, u""_s, u""_s};
+        QTest::newRow("last name, first name") << u"Berg, Anna"_s << QStringList{u"Anna"_s, u"Berg"_s, u""_s, u""_s};
+        QTest::newRow("one word is the last name")
+            << u"Lindqvist"_s << QStringList{u""_s, u"Lindqvist"_s, u""_s, u""_s};
+        QTest::newRow("an e-mail address")
+            << u"greta@example.de"_s << QStringList{u""_s, u""_s, u"greta@example.de"_s, u""_s};
+        QTest::newRow("a telephone number")
+            << u"+49 30 1234-56"_s << QStringList{u""_s, u""_s, u""_s, u"+49 30 1234-56"_s};
+    }
+    void aTypedTextPrefillsTheFieldItNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, prefilled);
+        const std::optional<Customer> customer = navigation::customerFromTypedText(typed);
+        QVERIFY(customer);
+        QCOMPARE((QStringList{customer->firstName, customer->lastName, customer->email, customer->telephone}),
+                 prefilled);
+        QCOMPARE(navigation::customerFromTypedText(QStringLiteral("  ")), std::nullopt);
     }
 };
 

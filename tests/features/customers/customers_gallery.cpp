@@ -32,11 +32,8 @@ public:
     QString nextName;
     QCoro::Task<int> showDialog(QDialog *dialog) override
     {
-        dialog->show();
-        QApplication::processEvents();
         runUntilIdle();
-        const QString mode = Theme::instance().isDark() ? QStringLiteral("dark") : QStringLiteral("light");
-        dialog->grab().save(gallery::folder() + u'/' + nextName + u'-' + mode + QStringLiteral(".png"));
+        gallery::save(dialog, nextName);
         dialog->deleteLater();
         co_return int(QDialog::Rejected);
     }

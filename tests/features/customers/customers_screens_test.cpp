@@ -303,7 +303,7 @@ private Q_SLOTS:
         AddCustomerScreen *editor = openEditor(customer);
         pressCustomerButton(editor, QStringLiteral("b2bButton"));
         QVERIFY(customerFlushTexts(m_stack->window())
-                    .contains(QStringLiteral("Fehler: Der Kunde muss eine E-Mail-Adresse haben, um Ihn als B2B Kunden "
+                    .contains(QStringLiteral("Fehler: Der Kunde muss eine E-Mail-Adresse haben, um ihn als B2B Kunden "
                                              "registrieren zu können.")));
         QVERIFY(m_dialogs->shownDialogs.isEmpty());
     }

@@ -19,6 +19,7 @@
 #include "features/dashboard/screens/monthly_chart.h"
 #include "features/dashboard/screens/monthly_graph.h"
 #include "features/dashboard/screens/user_stats_card.h"
+#include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 
@@ -303,6 +304,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!menu->isHidden());
         menu->click();
         QTRY_COMPARE(m_fixture->home->state().status, HomeStatus::settings);
+    }
+
+    // The year picker, with a size of its own, draws its arrow as every other combo box of the program
+    // does. Runs last: it styles the whole test application as the program does.
+    void theYearPickerHasTheArrowOfEveryComboBox()
+    {
+        Theme::instance().applyTo(qApp);
+        m_fixture->statistics->document = demoDocument();
+        Dashboard &page = open();
+        auto *picker = page.findChild<QComboBox *>(QStringLiteral("yearComboBox"));
+        QComboBox plain;
+        plain.addItems({QStringLiteral("19,00 %"), QStringLiteral("7,00 %")});
+        plain.resize(200, plain.sizeHint().height());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        // The drawing at the box's right end, cut to what stands out from the box's fill.
+        const auto arrow = [](QComboBox *box) {
+            const QImage shown = box->grab().toImage();
+            const qreal ratio = shown.devicePixelRatio();
+            const QRect end = QRect(QPoint(box->width() - 34, 4), QPoint(box->width() - 6, box->height() - 5));
+            const QColor fill = groundColour(shown, end);
+            QRect drawn;
+            for (int y = int(end.top() * ratio); y <= int(end.bottom() * ratio); ++y) {
+                for (int x = int(end.left() * ratio); x <= int(end.right() * ratio); ++x) {
+                    if (contrastRatio(shown.pixelColor(x, y), fill) > 1.2)
+                        drawn |= QRect(x, y, 1, 1);
+                }
+            }
+            return shown.copy(drawn).convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage own = arrow(picker);
+        QVERIFY(!own.isNull());
+        QCOMPARE(arrow(&plain), own);
     }
 };
 

@@ -190,20 +190,20 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().status, before);
     }
 
-    void savingCreatesTheComposedInvoiceAndReportsTheMail_data()
+    // A save reports the save alone, also for a customer with an address: only a mail the program
+    // asked for is reported as sent.
+    void savingCreatesTheComposedInvoiceAndReportsTheSaveOnly_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("draft");
         QTest::addColumn<QList<AddInvoiceStatus>>("statuses");
         const auto saved = QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved};
         QTest::newRow("no e-mail address") << QString() << false << saved;
-        QTest::newRow("e-mail address") << QStringLiteral("a@b.de") << false
-                                        << QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved,
-                                                 AddInvoiceStatus::send};
-        QTest::newRow("draft is never mailed") << QStringLiteral("a@b.de") << true << saved;
+        QTest::newRow("e-mail address") << QStringLiteral("a@b.de") << false << saved;
+        QTest::newRow("draft") << QStringLiteral("a@b.de") << true << saved;
     }
 
-    void savingCreatesTheComposedInvoiceAndReportsTheMail()
+    void savingCreatesTheComposedInvoiceAndReportsTheSaveOnly()
     {
         QFETCH(QString, email);
         QFETCH(bool, draft);

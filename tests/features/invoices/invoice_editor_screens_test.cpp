@@ -121,6 +121,60 @@ private Q_SLOTS:
         QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
     }
 
+    // Saving an invoice for a customer with an address says "saved" and nothing about a mail; "sent"
+    // comes only from the mail button, once the backend took the mail.
+    void onlyAMailedInvoiceIsReportedAsSent_data()
+    {
+        QTest::addColumn<bool>("mailFails");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("mail taken") << false << QStringLiteral("Versendet: die Rechnung wurde erfolgreich versendet");
+        QTest::newRow("mail refused") << true << QStringLiteral("Fehler: Fehler beim Versenden der Rechnung ");
+    }
+    void onlyAMailedInvoiceIsReportedAsSent()
+    {
+        QFETCH(bool, mailFails);
+        QFETCH(QString, notice);
+        const Customer customer =
+            invoiceTestCustomer(QStringLiteral("10014"), QStringLiteral("hanna.wolff@example.de"));
+        AddInvoiceScreen *editor = m_fixture->openEditor(
+            LoadInvoiceById{.customer = customer, .invoicePositions = QList{invoiceTestLine(10, 1, 5)}});
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        InvoiceData returned;
+        returned.invoiceNumber = QStringLiteral("RE-1001");
+        returned.customer = customer;
+        returned.status = Invoice::openStatus;
+        returned.positions = {invoiceTestLine(10, 1, 5)};
+        m_fixture->invoices->created = Invoice(returned);
+        const auto sentNotices = [this] {
+            return m_fixture->flushTexts().filter(QStringLiteral("Versendet"));
+        };
+
+        QTest::mouseClick(editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_fixture->flushTexts().contains(
+            QStringLiteral("Gespeichert: die Rechnung wurde erfolgreich gespeichert")));
+        QTRY_VERIFY(editor->bloc().state().invoice.has_value());
+        runUntilIdle();
+        QVERIFY2(sentNotices().isEmpty(), qPrintable(sentNotices().join(u'|')));
+        QCOMPARE(m_fixture->invoices->sentInvoices.size(), 1);
+        QVERIFY(!m_fixture->invoices->script.calls.contains(QStringLiteral("sendNotification RE-1001")));
+
+        if (mailFails)
+            m_fixture->invoices->script.failWith(QStringLiteral("sendNotification"),
+                                                 BadRequestError(QStringLiteral("Postfach voll")));
+        auto *mail = editor->findChild<QWidget *>(QStringLiteral("mailInvoiceButton"));
+        QTRY_VERIFY(mail->isVisible());
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->invoices->script.calls.count(QStringLiteral("sendNotification RE-1001")), 1);
+        const auto shown = [&] {
+            const QStringList texts = m_fixture->flushTexts();
+            return std::any_of(texts.cbegin(), texts.cend(),
+                               [&](const QString &text) { return text.startsWith(notice); });
+        };
+        QTRY_VERIFY2(shown(), qPrintable(m_fixture->flushTexts().join(u'|')));
+        if (mailFails)
+            QVERIFY2(sentNotices().isEmpty(), qPrintable(sentNotices().join(u'|')));
+    }
+
     void aFailedSaveIsReportedAndKeepsTheForm()
     {
         m_fixture->invoices->script.failWith(QStringLiteral("createInvoice"),
@@ -333,7 +387,7 @@ private Q_SLOTS:
             QTRY_VERIFY((serial = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePositionSerialDialog"))));
             QVERIFY(serial->findChild<QLabel *>(QStringLiteral("explanationLabel"))
                         ->text()
-                        .startsWith(QStringLiteral("Geben Sie die Individuelle ID des %1. ").arg(unit)));
+                        .startsWith(QStringLiteral("Geben Sie die individuelle ID des %1. ").arg(unit)));
             if (unit == 2) {
                 serial->findChild<QAbstractButton *>(QStringLiteral("closeIconButton"))->click();
                 QTRY_VERIFY(!serial->isVisible());

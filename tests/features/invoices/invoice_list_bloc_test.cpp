@@ -1,12 +1,14 @@
 // The invoices page's holder on in-memory repositories: paging and its clamp, newest answer wins,
 // topic reloads, the customer dialog and range prints.
 
+#include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
 #include "features/invoices/blocs/invoice_bloc.h"
+#include "features/store/fake_statistics_repository.h"
 #include "invoice_test_fakes.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
@@ -118,6 +120,28 @@ private Q_SLOTS:
         Q_EMIT m_invoices->stream.message(TopicMessage{});
         runUntilIdle();
         QCOMPARE(m_invoices->script.calls.count(QStringLiteral("queryInvoices Wolff  25")), 2);
+    }
+
+    // The figures are this year's statistics, loaded with the page and after each change of an
+    // invoice; paging and searching ask for none.
+    void theFiguresAreThisYearsAndFollowTheTopic()
+    {
+        auto statistics = std::make_shared<FakeStatisticsRepository>();
+        auto bloc = std::make_unique<InvoiceBloc>(m_customers, m_invoices, nullptr, m_files, statistics);
+        bloc->add(LoadInvoice{});
+        bloc->add(InvoiceSubscribe{});
+        const int year = QDate::currentDate().year();
+        QTRY_COMPARE(bloc->state().figures, FakeStatisticsRepository::documentOf(year, 1));
+        QCOMPARE(bloc->state().status, InvoiceStatus::loaded);
+        bloc->add(LoadInvoice{.query = QStringLiteral("Wolff")});
+        bloc->add(LoadInvoice{.offset = 25});
+        QTRY_COMPARE(m_invoices->script.calls.size(), 3);
+        runUntilIdle();
+        QCOMPARE(statistics->loads, 1);
+        Q_EMIT m_invoices->stream.message(TopicMessage{});
+        QTRY_COMPARE(bloc->state().figures, FakeStatisticsRepository::documentOf(year, 2));
+        QCOMPARE(statistics->script.calls,
+                 QStringList(2, QStringLiteral("loadStatisticDocument ") + QString::number(year)));
     }
 
     void aTappedCustomerIsLoadedForItsDialog()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,7 +29,9 @@
 #include "features/store/blocs/store_bloc.h"
 #include "features/store/fake_shop_repository.h"
 #include "features/store/fake_statistics_repository.h"
+#include "support/legibility.h"
 #include "support/settled_picture.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace store;
@@ -89,6 +92,15 @@ class KioskScreensTest : public QObject {
         bloc().add(ChangeDevice{bloc().state().validDevices.first()});
         QTRY_VERIFY(bloc().state().status == KioskStatus::selectErrors && !bloc().state().loading);
         QTRY_VERIFY(qobject_cast<SelectErrors *>(host()->currentStep()));
+    }
+
+    // On from the fault step, the display chosen, to the customer's data.
+    void openHostAtCustomerData()
+    {
+        openHostAtErrors();
+        bloc().add(SelectError{display});
+        bloc().add(NextStep{});
+        bloc().add(NextStep{});
     }
 
     QWidget *tileNamed(const QString &objectName, const QString &text)
@@ -360,10 +372,7 @@ private Q_SLOTS:
     void unsignedSummarySendsNothing()
     {
         build(true);
-        openHostAtErrors();
-        bloc().add(SelectError{display});
-        bloc().add(NextStep{});
-        bloc().add(NextStep{});
+        openHostAtCustomerData();
         bloc().form().firstNameController->setText(u"Lea"_s);
         bloc().add(NextStep{});
         QTRY_VERIFY(qobject_cast<Summary *>(host()->currentStep()));
@@ -380,6 +389,131 @@ private Q_SLOTS:
         QCOMPARE(unsigned_->message(), u"Bitte unterschreiben Sie, damit wir Ihren Auftrag aufnehmen können"_s);
         QVERIFY(m_repos->jobs->publicJobs.isEmpty());
         QCOMPARE(bloc().state().status, KioskStatus::summary);
+    }
+
+    // The customer's step shows no message before the customer pressed on: the arrow is green and the
+    // form waits. Pressed with required fields empty, the step stays, each empty one says so and the first
+    // takes the focus; a message goes as its field gets text, and the fields of a row stay level.
+    void customerDataAsksForMissingFieldsOnlyOnceTheCustomerPressesOn()
+    {
+        build(false);
+        openHostAtCustomerData();
+        QTRY_VERIFY(qobject_cast<EnterCustomerDetails *>(host()->currentStep()));
+        KioskStep *step = host()->currentStep();
+        QTRY_VERIFY(step->isVisible());
+        const auto messages = [step] {
+            QStringList shown;
+            for (QLabel *label : step->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text().endsWith(u" kann nicht leer sein"_s))
+                    shown << label->text();
+            }
+            shown.sort();
+            return shown;
+        };
+        const auto field = [step](const QString &name) {
+            return step->findChild<CustomTextField *>(name);
+        };
+        QVERIFY(step->frame()->forwardGreen());
+        QCOMPARE(messages(), QStringList());
+
+        QTest::keyClicks(field(u"firstNameField"_s)->inputWidget(), u"Lea"_s);
+        QCOMPARE(messages(), QStringList());
+
+        QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
+        QCOMPARE(bloc().state().status, KioskStatus::enterCustomerData);
+        QCOMPARE(messages(),
+                 (QStringList{u"Nachname kann nicht leer sein"_s, u"Ort kann nicht leer sein"_s,
+                              u"PLZ kann nicht leer sein"_s, u"Straße und Hausnummer kann nicht leer sein"_s}));
+        QTRY_VERIFY(field(u"lastNameField"_s)->inputHasFocus());
+        QCOMPARE(field(u"salutationField"_s)->y(), field(u"lastNameField"_s)->y());
+        QCOMPARE(field(u"firstNameField"_s)->y(), field(u"lastNameField"_s)->y());
+
+        QTest::keyClicks(QApplication::focusWidget(), u"Sommer"_s);
+        QCOMPARE(messages(), (QStringList{u"Ort kann nicht leer sein"_s, u"PLZ kann nicht leer sein"_s,
+                                          u"Straße und Hausnummer kann nicht leer sein"_s}));
+    }
+
+    void theKioskReadsOnItsBackgroundAndItsButtonLooksLikeOne_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // The summary panel lies filled on the kiosk's colourful background with its grey hint legible on
+    // it; a chosen tile has the primary border; "Auftrag abschicken" is a filled button whose label reads.
+    void theKioskReadsOnItsBackgroundAndItsButtonLooksLikeOne()
+    {
+        QFETCH(bool, dark);
+        Theme::instance().setDarkMode(dark);
+        build(false);
+        openHostAtErrors();
+        const ThemeColors &colors = themeColors();
+        const auto area = [this](const QWidget *widget) {
+            return QRect(widget->mapTo(host(), QPoint()), widget->size());
+        };
+        const auto pixel = [](const QImage &image, const QPoint &point) {
+            return image.pixelColor(point * image.devicePixelRatio());
+        };
+
+        auto *hint = host()->findChild<QLabel *>(u"panelHintLabel"_s);
+        QVERIFY(hint && hint->isVisible());
+        QImage shown = host()->grab().toImage();
+        const QRect hintArea = area(hint);
+        const QColor panel = pixel(shown, hintArea.topRight() + QPoint(-2, 2));
+        QCOMPARE(panel, colors.surface);
+        QVERIFY2(inkContrast(shown, hintArea, panel) >= 4.5, "the panel's hint does not read");
+
+        QWidget *tile = tileNamed(u"errorTile"_s, u"Displaybruch"_s);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_VERIFY((tile = tileNamed(u"errorTile"_s, u"Displaybruch"_s)) &&
+                    static_cast<KioskTile *>(tile)->isChosen());
+        shown = host()->grab().toImage();
+        QCOMPARE(pixel(shown, area(tile).topLeft() + QPoint(tile->width() / 2, 1)), colors.primary);
+
+        bloc().add(NextStep{});
+        bloc().add(NextStep{});
+        bloc().form().firstNameController->setText(u"Lea"_s);
+        bloc().add(NextStep{});
+        QTRY_VERIFY(qobject_cast<Summary *>(host()->currentStep()));
+        auto *send = host()->currentStep()->findChild<QAbstractButton *>(u"sendJobButton"_s);
+        QTRY_VERIFY(send->isVisible());
+        for (QWidget *up = send->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(send);
+        }
+        shown = host()->grab().toImage();
+        const QRect button = area(send);
+        const QColor fill = groundColour(shown, button);
+        const QColor beside = pixel(shown, QPoint(button.center().x(), button.top() - 12));
+        QCOMPARE(beside, colors.surface);
+        QVERIFY2(contrastRatio(fill, beside) >= 3,
+                 qPrintable(u"the button's fill %1 on %2"_s.arg(fill.name(), beside.name())));
+        QVERIFY2(inkContrast(shown, button.adjusted(8, 8, -8, -8), fill) >= 4.5, "the button's label does not read");
+        Theme::instance().reset();
+    }
+
+    // The last step in a 1280×720 window: "Fertig" shows without scrolling, below the check mark on the
+    // shop's kiosk and below the three steps on the public one.
+    void theLastStepShowsFertigWithoutScrolling_data()
+    {
+        QTest::addColumn<bool>("external");
+        QTest::newRow("the shop's kiosk") << false;
+        QTest::newRow("the public kiosk") << true;
+    }
+    void theLastStepShowsFertigWithoutScrolling()
+    {
+        QFETCH(bool, external);
+        build(external);
+        m_stack->resize(1280, 720);
+        openHostAtErrors();
+        bloc().add(SelectError{display});
+        bloc().add(CreateKioskJob{*m_store->state().store, std::nullopt, QByteArray("signature"), std::nullopt});
+        QTRY_VERIFY(qobject_cast<Submitted *>(host()->currentStep()));
+        auto *finish = host()->currentStep()->findChild<QAbstractButton *>(u"finishButton"_s);
+        QVERIFY(finish);
+        QTRY_VERIFY2(shownWhole(finish),
+                     qPrintable(u"%1 of %2 shown"_s.arg(shownPart(finish).height()).arg(finish->height())));
+        grab(m_stack.get(), external ? u"submitted_public"_s : u"submitted_shop"_s);
     }
 
     void signaturePadExportsOnlyWhatWasDrawn()
@@ -489,6 +623,41 @@ private Q_SLOTS:
         QVERIFY(!m_start->findChild<QToolButton *>(u"kioskBackButton"_s));
         QTest::keyClick(m_start, Qt::Key_Escape);
         QVERIFY(!m_start->pinOverlayShown());
+    }
+
+    // Closing the public kiosk's window asks for the shop's PIN, as every station does; only the PIN lets
+    // it close, and the customer's entry is gone either way.
+    void publicKioskClosesOnlyWithThePin_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("the PIN") << u"0123"_s << true;
+        QTest::newRow("a wrong PIN") << u"124"_s << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+    void publicKioskClosesOnlyWithThePin()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        build(true);
+        openHostAtErrors();
+        bloc().form().additionsController->setText(u"Ladekabel"_s);
+        QVERIFY(!m_stack->close());
+        QVERIFY(m_stack->isVisible());
+        QVERIFY(m_start->pinOverlayShown());
+        QTRY_VERIFY(!host());
+        QCOMPARE(bloc().form().additionsController->text(), QString());
+        auto *field = m_start->findChild<CustomTextField *>(u"kioskPinField"_s);
+        QVERIFY(field->isVisible());
+        QTest::keyClicks(field->inputWidget(), typed);
+        QTest::mouseClick(m_start->findChild<QAbstractButton *>(u"pinConfirmButton"_s), Qt::LeftButton);
+        QVERIFY(!m_start->pinOverlayShown());
+        QTRY_COMPARE(m_stack->isVisible(), !closes);
+        if (!closes) {
+            // The next try asks again.
+            QVERIFY(!m_stack->close());
+            QVERIFY(m_start->pinOverlayShown());
+        }
     }
 };
 

@@ -110,6 +110,19 @@ private Q_SLOTS:
         QVERIFY(!bloc->state().maintenance);
     }
 
+    void aContractThatFailedToLoadIsNotCreatedBySaving()
+    {
+        auto bloc = makeBloc(std::nullopt, QStringLiteral("gibt-es-nicht"));
+        bloc->add(LoadMaintenanceInfo{});
+        QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::error);
+        // The page still shows the form; filled in and saved, it would store a new contract.
+        bloc->add(maintenance_editor::ChangeData{.customer = customer(), .device = device()});
+        bloc->add(AddMaintenance{});
+        QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::error);
+        QCOMPARE(bloc->state().message, QStringLiteral("Es ist keine gespeicherte Wartung geladen"));
+        QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/maintenances")), 0);
+    }
+
     void theCycleFollowsThePickedDates_data()
     {
         QTest::addColumn<QDateTime>("last");

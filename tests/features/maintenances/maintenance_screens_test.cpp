@@ -12,8 +12,8 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "core/local_cache.h"
-#include "core/utils/pdf_printer.h"
 #include "customer_repository/api_customer_repository.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/api_device_repository.h"
@@ -29,6 +29,7 @@
 #include "maintenance_repository/api_maintenance_repository.h"
 #include "navigation/entry_points.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -36,12 +37,6 @@
 using namespace maintenances;
 
 namespace {
-
-class RecordingPdfPrinter : public PdfPrinter {
-public:
-    void printPdf(const QByteArray &document, const QString &title) override { printed.append({document, title}); }
-    QList<QPair<QByteArray, QString>> printed;
-};
 
 QWidget *maintenanceSuggestionRow(QWidget *field, const QString &text)
 {
@@ -296,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(m_env->backend().requests("GET", QStringLiteral("/jobs")).last().queryValue(QStringLiteral("skip")),
                  QStringLiteral("0"));
 
-        // "Kunde erstellen" puts the customer created in the editor into the contract.
+        // "Kunde erstellen" opens the customer editor with the typed name and puts the customer created
+        // there into the contract.
         CustomerData created;
         created.customerNumber = QStringLiteral("10077");
         created.firstName = QStringLiteral("Lena");
@@ -304,13 +300,17 @@ private Q_SLOTS:
         toCreate = Customer(created);
         auto *field = screen.findChild<CustomTextField *>(QStringLiteral("customerField"));
         field->focusInput();
-        QTest::keyClicks(field->inputWidget(), QStringLiteral("Vogt"));
+        QTest::keyClick(field->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Lena Vogt"));
         QTRY_VERIFY(!bloc->state().customer);
         QTRY_VERIFY(maintenanceSuggestionRow(field, QStringLiteral("Kunde erstellen")));
         QTest::mouseClick(maintenanceSuggestionRow(field, QStringLiteral("Kunde erstellen")), Qt::LeftButton);
         QTRY_COMPARE(customers.size(), 2);
         QVERIFY(customers.last().closeOnSave);
         QVERIFY(!customers.last().customer);
+        QVERIFY(customers.last().prefillCustomer.has_value());
+        QCOMPARE(customers.last().prefillCustomer->firstName, QStringLiteral("Lena"));
+        QCOMPARE(customers.last().prefillCustomer->lastName, QStringLiteral("Vogt"));
         QTRY_VERIFY(bloc->state().customer.has_value());
         QCOMPARE(bloc->state().customer->customerNumber, QStringLiteral("10077"));
         QVERIFY(!cache().contains(QStringLiteral("createdCustomer")));
@@ -319,7 +319,7 @@ private Q_SLOTS:
     void theLabelGoesToThePrinter()
     {
         m_env->backend().seed(QStringLiteral("maintenances"), maintenanceTestRecord("m1", "2025-05-01T10:00:00", 180));
-        auto printer = std::make_shared<RecordingPdfPrinter>();
+        auto printer = std::make_shared<TestPdfPrinter>();
         auto bloc = editorBloc(QStringLiteral("m1"));
         bloc->setLabelPrinting(
             [](const Maintenance &contract) { return drawMaintenanceLabel(contract, QStringLiteral("Handy-Klinik")); },
@@ -330,10 +330,10 @@ private Q_SLOTS:
         QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("labelButton")), Qt::LeftButton);
         QTRY_COMPARE(printer->printed.size(), 1);
         QCOMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
-        QCOMPARE(printer->printed.first().second, QStringLiteral("Wartung m1"));
+        QCOMPARE(printer->printed.first().title, QStringLiteral("Wartung m1"));
 
         QBuffer buffer;
-        buffer.setData(printer->printed.first().first);
+        buffer.setData(printer->printed.first().document);
         buffer.open(QIODevice::ReadOnly);
         QPdfDocument label;
         label.load(&buffer);
@@ -354,6 +354,46 @@ private Q_SLOTS:
         QTRY_COMPARE(unprinted->state().status, AddMaintenanceStatus::error);
         QCOMPARE(unprinted->state().message,
                  QStringLiteral("Fehler beim Erstellen des Etiketts (Es ist kein Drucker eingerichtet)"));
+    }
+
+    // The worker hears of a label that did not come out, and of nothing when the dialog was closed.
+    void aRefusedLabelIsReportedOnThePage_data()
+    {
+        addLabelPrintRows(QStringLiteral("Fehler: Fehler beim Erstellen des Etiketts (Der Drucker hat den "
+                                         "Druckauftrag nicht angenommen)"));
+    }
+    void aRefusedLabelIsReportedOnThePage()
+    {
+        QFETCH(TestPdfPrinter::Outcome, outcome);
+        QFETCH(int, jobs);
+        QFETCH(QString, notice);
+        m_env->backend().seed(QStringLiteral("maintenances"), maintenanceTestRecord("m1", "2025-05-01T10:00:00", 180));
+        auto printer = std::make_shared<TestPdfPrinter>();
+        printer->outcome = outcome;
+        auto bloc = editorBloc(QStringLiteral("m1"));
+        bloc->setLabelPrinting(
+            [](const Maintenance &contract) { return drawMaintenanceLabel(contract, QStringLiteral("Handy-Klinik")); },
+            printer);
+        AddMaintenanceScreen screen(*bloc, m_dialogs, m_pickers, nullptr);
+        screen.show();
+        bloc->add(LoadMaintenanceInfo{});
+        QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
+        QTest::mouseClick(screen.findChild<QWidget *>(QStringLiteral("labelButton")), Qt::LeftButton);
+        QTRY_COMPARE(printer->dialogs, 1);
+        QCOMPARE(printer->printed.size(), jobs);
+        QStringList shown;
+        const auto notices = [&] {
+            shown.clear();
+            for (FlushBar *bar : screen.window()->findChildren<FlushBar *>())
+                shown << bar->title() + QStringLiteral(": ") + bar->message();
+            return shown;
+        };
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(bloc->state().status, AddMaintenanceStatus::loaded);
+            QVERIFY2(notices().isEmpty(), qPrintable(shown.join(u'|')));
+        } else {
+            QTRY_VERIFY2(notices().contains(notice), qPrintable(shown.join(u'|')));
+        }
     }
 };
 

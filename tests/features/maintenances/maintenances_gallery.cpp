@@ -65,7 +65,6 @@ int maintenancesGallery(int argc, char **argv)
         const QByteArray label = drawMaintenanceLabel(shown, QStringLiteral("Handy-Klinik Berlin"));
         QTimer::singleShot(300, [] {
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                dialog->resize(900, 600);
                 gallery::save(dialog, QStringLiteral("label-print-preview"), 400);
                 dialog->reject();
             }

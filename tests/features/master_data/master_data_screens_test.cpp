@@ -136,8 +136,56 @@ private Q_SLOTS:
         runUntilIdle();
         QCOMPARE(startedRequests(*m_env, QStringLiteral("post"), QStringLiteral("/devices")), 0);
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/devices")), 0);
-        QCOMPARE(screen.card(3)->findChild<QLabel *>(QStringLiteral("priceErrorLabel"))->text(),
-                 QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+        auto *message = screen.card(3)->findChild<QLabel *>(QStringLiteral("priceErrorLabel"));
+        QCOMPARE(message->text(), QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+        QVERIFY(message->isVisible());
+        // The message goes as soon as the price reads again.
+        QTest::keyClick(b2b, Qt::Key_End);
+        QTest::keyClick(b2b, Qt::Key_Backspace);
+        QVERIFY(message->isVisible());
+        QTest::keyClick(b2b, Qt::Key_Backspace);
+        QVERIFY(!message->isVisible());
+    }
+
+    // The editor opened with the list's copy of a device shows the stored device once it is loaded,
+    // unless the user has begun typing.
+    void theStoredDeviceReplacesTheListsCopyUntilTheUserTypes_data()
+    {
+        QTest::addColumn<bool>("typedFirst");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("nothing typed") << false << QStringLiteral("iPhone 13 Pro");
+        QTest::newRow("typed before the load") << true << QStringLiteral("iPhone 13x");
+    }
+    void theStoredDeviceReplacesTheListsCopyUntilTheUserTypes()
+    {
+        QFETCH(bool, typedFirst);
+        QFETCH(QString, model);
+        backend().seed(QStringLiteral("devices"), Json{{"device_id", "d1"},
+                                                       {"group_name", "Smartphone"},
+                                                       {"manufacturer", {{"manufacturer_id", "1"}, {"name", "Apple"}}},
+                                                       {"model", "iPhone 13 Pro"},
+                                                       {"error_prices", Json::array()}});
+        Device listed;
+        listed.deviceId = QStringLiteral("d1");
+        listed.group = QStringLiteral("Smartphone");
+        listed.manufacturer.name = QStringLiteral("Apple");
+        listed.model = QStringLiteral("iPhone 13");
+        AddDeviceBloc bloc(listed, std::make_shared<ApiDeviceRepository>(m_env->api()),
+                           std::make_shared<ApiErrorRepository>(m_env->api()));
+        AddDeviceScreen screen(bloc, m_dialogs, false);
+        screen.resize(1000, 800);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        auto *field = screensFind<CustomTextField>(&screen, "modelField");
+        QCOMPARE(field->text(), QStringLiteral("iPhone 13"));
+        if (typedFirst) {
+            field->focusInput();
+            QTest::keyClick(field->inputWidget(), Qt::Key_End);
+            QTest::keyClicks(field->inputWidget(), QStringLiteral("x"));
+        }
+        bloc.add(LoadDevice{});
+        QTRY_VERIFY(bloc.state().device && bloc.state().device->model == QStringLiteral("iPhone 13 Pro"));
+        QCOMPARE(field->text(), model);
     }
 
     // Deleting the screen takes the focus from the price input it holds, which finishes its editing

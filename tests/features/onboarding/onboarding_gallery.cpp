@@ -45,6 +45,7 @@ int onboardingGallery(int argc, char **argv)
                  {OnboardingStatus::store, "onboarding_3_store.png"},
                  {OnboardingStatus::moreSettings, "onboarding_4_settings.png"},
                  {OnboardingStatus::selectDevicesToLoad, "onboarding_5_devices.png"},
+                 {OnboardingStatus::selectErrorsToLoad, "onboarding_6_errors.png"},
                  {OnboardingStatus::finished, "onboarding_8_finished.png"}};
     for (const auto &shown : pages) {
         bloc.add(MoveToScreen{.target = shown.status});

@@ -1,6 +1,7 @@
 // The wizard's page on its real holder over in-memory repositories: the form's checks, the back
 // arrow, the colour dialog, and the end of the wizard with a failed and a successful save.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -115,6 +116,68 @@ private Q_SLOTS:
         QVERIFY(m_bloc->state().selectedDeviceCategories.isEmpty());
     }
 
+    // Without a starter catalogue both catalogue pages say so and name the CSV import, and the way on
+    // promises no import; with a catalogue to choose from they ask to choose and the import runs.
+    void theCataloguePagesSayWhatTheyOfferAndImport_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("importButton");
+        QTest::addColumn<QString>("importHeading");
+        QTest::addColumn<QStringList>("imported");
+        QTest::newRow("no starter catalogue")
+            << false << QStringLiteral("Weiter") << QStringLiteral("Keine Datenbanken ausgewählt") << QStringList();
+        QTest::newRow("a category chosen")
+            << true << QStringLiteral("Hochladen") << QStringLiteral("Datenbanken werden angepasst")
+            << QStringList{QStringLiteral("importDevices Tablets")};
+    }
+    void theCataloguePagesSayWhatTheyOfferAndImport()
+    {
+        QFETCH(bool, offered);
+        QFETCH(QString, importButton);
+        QFETCH(QString, importHeading);
+        QFETCH(QStringList, imported);
+        if (offered) {
+            m_catalogue->devices = {{QStringLiteral("Smartphones")}, {QStringLiteral("Tablets")}};
+            m_catalogue->errors = {{QStringLiteral("Akku")}};
+        }
+        const auto note = [this] {
+            auto *label = currentPage()->findChild<QLabel *>(QStringLiteral("noCatalogueLabel"));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        goTo(OnboardingStatus::moreSettings);
+        QTest::mouseClick(nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_bloc->state().status, OnboardingStatus::selectDevicesToLoad);
+        QTRY_VERIFY(m_bloc->state().deviceCategories.has_value());
+        if (offered) {
+            QVERIFY(note().isEmpty());
+            QTRY_COMPARE(categoryTiles().size(), 2);
+            for (ContainerIconButton *tile :
+                 currentPage()->findChildren<ContainerIconButton *>(QStringLiteral("categoryTile")))
+                if (tile->text() == QStringLiteral("Tablets"))
+                    QTest::mouseClick(tile, Qt::LeftButton);
+        } else {
+            QVERIFY(note().startsWith(QStringLiteral("Einen Startkatalog mit Geräten gibt es noch nicht.")));
+            QVERIFY(note().contains(QStringLiteral("Gerätedatenbank")));
+            QVERIFY(note().contains(QStringLiteral("CSV-Datei")));
+        }
+        QTest::mouseClick(nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_bloc->state().status, OnboardingStatus::selectErrorsToLoad);
+        QTRY_VERIFY(m_bloc->state().errorCategories.has_value());
+        if (offered) {
+            QVERIFY(note().isEmpty());
+        } else {
+            QVERIFY(note().startsWith(QStringLiteral("Einen Startkatalog mit Fehlerbildern gibt es noch nicht.")));
+            QVERIFY(note().contains(QStringLiteral("Fehlerdatenbank")));
+            QVERIFY(note().contains(QStringLiteral("CSV-Datei")));
+        }
+        QCOMPARE(nextButton()->label(), importButton);
+        QTest::mouseClick(nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_bloc->state().status, OnboardingStatus::finished);
+        auto *importPage = m_page->findChild<QWidget *>(QStringLiteral("uploadingPage"));
+        QCOMPARE(importPage->findChild<QLabel *>(QStringLiteral("headingLabel"))->text(), importHeading);
+        QCOMPARE(m_catalogue->script.calls.filter(QStringLiteral("import")), imported);
+    }
+
     void anEmptyShopNameKeepsTheFormOpen()
     {
         goTo(OnboardingStatus::store);
@@ -134,7 +197,7 @@ private Q_SLOTS:
         goTo(OnboardingStatus::store);
         field("emailField")->setText(QStringLiteral("info@"));
         nextButton()->click();
-        QCOMPARE(field("emailField")->errorText(), QStringLiteral("Bitte gültige Email eingeben"));
+        QCOMPARE(field("emailField")->errorText(), QStringLiteral("Bitte gültige E-Mail eingeben"));
         field("emailField")->setText(QStringLiteral("info@example.de"));
         QVERIFY(field("websiteField")->text().isEmpty());
         nextButton()->click();

@@ -10,6 +10,7 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/test_main.h"
 
 using namespace parts;
@@ -19,12 +20,13 @@ class PartDetailsBlocTest : public QObject {
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<PartsTestOpener> m_opener;
+    std::shared_ptr<TestPdfPrinter> m_printer;
 
     std::unique_ptr<PartDetailsBloc> makeBloc(PartDetailsBloc::Options options)
     {
         return std::make_unique<PartDetailsBloc>(std::make_shared<ApiDeviceRepository>(m_env->api()),
                                                  std::make_shared<ApiPartRepository>(m_env->api()), QList<Tax>(),
-                                                 std::move(options), m_opener);
+                                                 std::move(options), m_opener, m_printer);
     }
 
     BackendRequest lastPieceRequest() const
@@ -38,6 +40,7 @@ private Q_SLOTS:
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         m_opener = std::make_shared<PartsTestOpener>();
+        m_printer = std::make_shared<TestPdfPrinter>();
     }
     void cleanup() { m_env.reset(); }
 
@@ -195,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().part->partNumber, QStringLiteral("OLD-1"));
     }
 
-    void labelsGoOutForTheGivenPiecesAndOpen()
+    void labelsGoOutForTheGivenPiecesAndArePrinted()
     {
         const Json part = partsTestPartJson("DSP-1", "Display");
         m_env->backend().seed(QStringLiteral("individual-parts"), partsTestPieceJson("S1", part));
@@ -203,7 +206,8 @@ private Q_SLOTS:
         bloc->add(LoadIndividualParts{});
         QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
         bloc->add(GeneratePartLabelPdf{*bloc->state().individualParts});
-        QTRY_COMPARE(m_opener->opened.size(), 1);
+        QTRY_COMPARE(m_printer->printed.size(), 1);
+        QVERIFY(m_opener->opened.isEmpty());
         const Json body =
             m_env->backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
         QVERIFY(body["shorts"] == Json::array({"S1"}));

@@ -19,6 +19,7 @@
 #include "part_repository/api_part_repository.h"
 #include "parts_test_records.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
@@ -33,6 +34,7 @@ class PartPagesScreenTest : public QObject {
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     std::shared_ptr<PartsTestOpener> m_opener;
+    std::shared_ptr<TestPdfPrinter> m_printer;
 
     QStringList flushMessages(QWidget *context) const
     {
@@ -52,7 +54,7 @@ class PartPagesScreenTest : public QObject {
     {
         return std::make_unique<PartDetailsBloc>(std::make_shared<ApiDeviceRepository>(m_env->api()),
                                                  std::make_shared<ApiPartRepository>(m_env->api()), QList<Tax>(),
-                                                 std::move(options), m_opener);
+                                                 std::move(options), m_opener, m_printer);
     }
 
     static QStringList tileTitles(QWidget *screen)
@@ -70,6 +72,7 @@ private Q_SLOTS:
         m_env->signIn();
         m_dialogs = std::make_shared<ScriptedDialogService>();
         m_opener = std::make_shared<PartsTestOpener>();
+        m_printer = std::make_shared<TestPdfPrinter>();
     }
     void cleanup() { m_env.reset(); }
 
@@ -250,6 +253,51 @@ private Q_SLOTS:
         bloc->add(InitializedDeliveryNote{});
         QTRY_COMPARE(leave.count(), 1);
         QVERIFY(flushMessages(&screen).isEmpty());
+    }
+
+    // A piece's label goes to the print dialog, never to a viewer, and a printer that does not take it
+    // is reported on the page.
+    void aPieceLabelIsPrintedOrItsRefusalShown_data()
+    {
+        addLabelPrintRows(
+            QStringLiteral("Fehler bei der PDF Erstellung (Der Drucker hat den Druckauftrag nicht angenommen)"));
+    }
+    void aPieceLabelIsPrintedOrItsRefusalShown()
+    {
+        QFETCH(TestPdfPrinter::Outcome, outcome);
+        QFETCH(int, jobs);
+        QFETCH(QString, notice);
+        m_printer->outcome = outcome;
+        const Json part = partsTestPartJson("DSP-1", "Display");
+        m_env->backend().seedMany(QStringLiteral("individual-parts"),
+                                  {partsTestPieceJson("S1", part), partsTestPieceJson("S2", part)});
+        auto bloc = details({.part = partsTestPart(part)});
+        PartDetailsScreen screen(*bloc, m_dialogs, nullptr);
+        screen.resize(1400, 800);
+        screen.show();
+        bloc->add(LoadIndividualParts{});
+        QTRY_COMPARE(screen.piecesTable()->rowCount(), 2);
+        QTableWidget *table = screen.piecesTable();
+        QWidget *label = nullptr;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 1)->text() == QStringLiteral("S2"))
+                label = table->cellWidget(row, table->columnCount() - 2);
+        QVERIFY(label && label->objectName() == QStringLiteral("labelButton"));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTRY_COMPARE(m_printer->dialogs, 1);
+        const Json sent =
+            m_env->backend().requests("POST", QStringLiteral("/individual-parts/part-labels-pdf")).first().json();
+        QVERIFY(sent["shorts"] == Json::array({"S2"}));
+        QCOMPARE(m_printer->printed.size(), jobs);
+        if (jobs)
+            QCOMPARE(m_printer->printed.first().title, QStringLiteral("Etikett S2"));
+        QVERIFY(m_opener->opened.isEmpty());
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(bloc->state().status, PartDetailsStatus::loaded);
+            QVERIFY(flushMessages(&screen).isEmpty());
+        } else {
+            QTRY_VERIFY2(flushMessages(&screen).contains(notice), qPrintable(flushMessages(&screen).join(u'|')));
+        }
     }
 
     void theProductPageClosesOnlyOnceTheDeletionIsConfirmed()

@@ -101,7 +101,7 @@ private Q_SLOTS:
             piece.deliveryNote = note;
             parts->individualParts.append(piece);
         }
-        PartDetailsBloc bloc(nullptr, parts, {}, {.part = product}, nullptr);
+        PartDetailsBloc bloc(nullptr, parts, {}, {.part = product}, nullptr, nullptr);
         qint64 longest = 0;
         QElapsedTimer timer;
         connect(&bloc, &BlocBase::stateChanged, &bloc, [&] { timer.start(); });

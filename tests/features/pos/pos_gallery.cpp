@@ -21,12 +21,6 @@ using namespace pos;
 
 namespace {
 
-void saveBody(QWidget *body, const QString &name)
-{
-    CustomDialog dialog(body);
-    gallery::save(&dialog, name);
-}
-
 void drawTill()
 {
     PosPaymentRig rig(true);
@@ -56,48 +50,44 @@ void drawTill()
         page.resize(1500, 900);
         gallery::save(&page, QStringLiteral("pos_page"));
     }
-    {
-        PosDialog dialog(*rig.bloc, tillScreenServices(dialogs));
-        dialog.resize(800, 600);
-        gallery::save(&dialog, QStringLiteral("pos_dialog"));
-    }
+    gallery::saveDialog(new PosDialog(*rig.bloc, tillScreenServices(dialogs)), QStringLiteral("pos_dialog"));
 
-    saveBody(new CashPaymentDialog(12.5), QStringLiteral("cash_dialog"));
+    gallery::saveDialog(new CashPaymentDialog(12.5), QStringLiteral("cash_dialog"));
     {
         auto *cash = new CashPaymentDialog(-20);
         cash->press(QStringLiteral("1"));
         cash->press(QStringLiteral("000"));
-        saveBody(cash, QStringLiteral("cash_dialog_payout"));
+        gallery::saveDialog(cash, QStringLiteral("cash_dialog_payout"));
     }
     {
         auto *split = new SplitPaymentDialog(23);
         split->press(QStringLiteral("2100"));
         split->fillRemaining(SplitPaymentDialog::Field::card);
-        saveBody(split, QStringLiteral("split_dialog"));
+        gallery::saveDialog(split, QStringLiteral("split_dialog"));
     }
     rig.bloc->add(StartCardPayment{std::nullopt, false});
     (void)QTest::qWaitFor([&] { return rig.state().zvtStatus == ZvtStatus::waiting; });
-    saveBody(new CardPaymentDialog(*rig.bloc, 139.9), QStringLiteral("card_dialog_waiting"));
+    gallery::saveDialog(new CardPaymentDialog(*rig.bloc, 139.9), QStringLiteral("card_dialog_waiting"));
     {
         auto *card = new CardPaymentDialog(*rig.bloc, 139.9);
         rig.terminal->callbacks.onPaymentFailed(QStringLiteral("Karte abgelehnt"));
-        saveBody(card, QStringLiteral("card_dialog_failed"));
+        gallery::saveDialog(card, QStringLiteral("card_dialog_failed"));
     }
     rig.bloc->add(StartCardPayment{std::nullopt, false});
     (void)QTest::qWaitFor([&] { return rig.state().zvtStatus == ZvtStatus::waiting; });
     {
         auto *card = new CardPaymentDialog(*rig.bloc, 139.9);
         rig.terminal->callbacks.onPaymentUnknown(QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet."));
-        saveBody(card, QStringLiteral("card_dialog_unknown"));
+        gallery::saveDialog(card, QStringLiteral("card_dialog_unknown"));
     }
-    saveBody(new PositionNameDialog(*rig.bloc), QStringLiteral("position_name_dialog"));
-    saveBody(new PositionPriceDialog(*rig.bloc, line), QStringLiteral("position_price_dialog"));
-    saveBody(new PositionQuantityDialog(*rig.bloc, free), QStringLiteral("position_quantity_dialog"));
+    gallery::saveDialog(new PositionNameDialog(*rig.bloc), QStringLiteral("position_name_dialog"));
+    gallery::saveDialog(new PositionPriceDialog(*rig.bloc, line), QStringLiteral("position_price_dialog"));
+    gallery::saveDialog(new PositionQuantityDialog(*rig.bloc, free), QStringLiteral("position_quantity_dialog"));
     {
         auto *serial = new ReceiptPositionPositionSerialDialog(*rig.bloc, display);
-        saveBody(serial, QStringLiteral("serial_dialog"));
+        gallery::saveDialog(serial, QStringLiteral("serial_dialog"));
     }
-    saveBody(new CashDrawerOpeningDialog(*rig.bloc, 250.5), QStringLiteral("opening_dialog"));
+    gallery::saveDialog(new CashDrawerOpeningDialog(*rig.bloc, 250.5), QStringLiteral("opening_dialog"));
     {
         auto *drawer = new DrawerEventDialog(*rig.bloc, PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")});
         drawer->chooseReason(3);
@@ -111,12 +101,12 @@ void drawTill()
     {
         auto *closing =
             new DailyClosingDialog(*rig.bloc, 100, 245.3, PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")});
-        saveBody(closing, QStringLiteral("daily_closing_dialog"));
+        gallery::saveDialog(closing, QStringLiteral("daily_closing_dialog"));
     }
     auto pickers = std::make_shared<ScriptedDateTimePickers>();
     const QDateTime now(QDate(2025, 3, 17), QTime(10, 30));
-    saveBody(new AnnulationDialog(*rig.bloc), QStringLiteral("annulation_dialog"));
-    saveBody(new PrintMultipleReceipts(*rig.bloc, pickers, now), QStringLiteral("range_dialog"));
+    gallery::saveDialog(new AnnulationDialog(*rig.bloc), QStringLiteral("annulation_dialog"));
+    gallery::saveDialog(new PrintMultipleReceipts(*rig.bloc, pickers, now), QStringLiteral("range_dialog"));
     DsfinvkExport done;
     done.exportId = QStringLiteral("e-1");
     done.createdAt = QDateTime(QDate(2025, 3, 1), QTime(14, 3, 22));
@@ -130,7 +120,7 @@ void drawTill()
     rig.cash->exports = {done, running, failed};
     rig.bloc->add(LoadDsfinvkExports{});
     (void)QTest::qWaitFor([&] { return rig.state().dsfinvkExports.has_value(); });
-    saveBody(new DsfinVkExportDialog(*rig.bloc, pickers, now), QStringLiteral("export_dialog"));
+    gallery::saveDialog(new DsfinVkExportDialog(*rig.bloc, pickers, now), QStringLiteral("export_dialog"));
 }
 
 void drawLoadingScreens()

@@ -8,6 +8,7 @@
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/fake_till_repositories.h"
 #include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/till_backend_rig.h"
 #include "part_repository/api_part_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
@@ -76,27 +77,14 @@ private:
         QTRY_COMPARE(state().receiptPositions.size(), 2);
         QTRY_VERIFY(state().activeTransaction.has_value());
     }
-    QList<BackendRequest> finishes() const
-    {
-        QList<BackendRequest> found;
-        for (const BackendRequest &request : m_env->backend().requests("PUT", QStringLiteral("/receipts/transactions")))
-            if (request.queryValue(QStringLiteral("state")) == QStringLiteral("FINISHED"))
-                found << request;
-        return found;
-    }
+    QList<BackendRequest> finishes() const { return finishedTransactions(m_env->backend()); }
 
 private Q_SLOTS:
     void init()
     {
-        cache().clear();
         m_script = std::make_unique<CallScript>();
         m_env = std::make_unique<ApiTestEnvironment>();
-        seedDemoData(backend(), QStringLiteral("Werkstatt!2024"));
-        m_env->signIn();
-        const QString publicKey = await(DeviceKeys::createPublicKey());
-        QCoro::waitFor(m_env->keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, QStringLiteral("pc-1")));
-        seedTill(backend(), QStringLiteral("pc-1"), publicKey);
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        seedWorkstationTill(*m_env);
     }
     void cleanup()
     {

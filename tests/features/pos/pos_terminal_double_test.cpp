@@ -1,15 +1,21 @@
 #include <functional>
 
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
+#include "components/container_icon_button.h"
 #include "core/local_cache.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/dialogs/payment_dialogs.h"
 #include "features/pos/fake_till_repositories.h"
+#include "features/pos/till_backend_rig.h"
 #include "part_repository/api_part_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
@@ -21,8 +27,11 @@
 
 using namespace pos;
 
+using namespace Qt::StringLiterals;
+
 // The till with the real terminal client against the card terminal double on loopback: what the
-// terminal answers decides what the backend books, and nothing else does.
+// terminal answers decides what the backend books, and nothing else does. The card dialog is opened
+// whenever the till asks for it, as the till page opens it.
 class PosTerminalDoubleTest : public QObject {
     Q_OBJECT
 
@@ -36,14 +45,7 @@ private:
     TestBackend &backend() { return m_env->backend(); }
     const PosState &state() const { return m_bloc->state(); }
 
-    QList<BackendRequest> finishes() const
-    {
-        QList<BackendRequest> found;
-        for (const BackendRequest &request : m_env->backend().requests("PUT", QStringLiteral("/receipts/transactions")))
-            if (request.queryValue(QStringLiteral("state")) == QStringLiteral("FINISHED"))
-                found << request;
-        return found;
-    }
+    QList<BackendRequest> finishes() const { return finishedTransactions(m_env->backend()); }
     int commandsSent(const char *hexPrefix) const
     {
         const QByteArray prefix = ZvtTestTerminal::hex(hexPrefix);
@@ -51,6 +53,54 @@ private:
         for (const QByteArray &frame : std::as_const(m_terminal->received))
             count += frame.startsWith(prefix) ? 1 : 0;
         return count;
+    }
+
+    // The card dialog now open, the status texts it showed (each change once) and its result.
+    QPointer<CardPaymentDialog> m_dialog;
+    QStringList m_dialogTexts;
+    std::optional<std::optional<CardPaymentResult>> m_dialogResult;
+
+    QString dialogText(const QString &label) const
+    {
+        const auto *shown = m_dialog ? m_dialog->findChild<QLabel *>(label) : nullptr;
+        return shown ? shown->text() : QString();
+    }
+    bool dialogButtonShown(const QString &button) const
+    {
+        const auto *shown = m_dialog ? m_dialog->findChild<QWidget *>(button) : nullptr;
+        return shown && shown->isVisible();
+    }
+    void recordDialogText()
+    {
+        const QString text = dialogText(QStringLiteral("statusLabel"));
+        if (m_dialogTexts.isEmpty() || m_dialogTexts.last() != text)
+            m_dialogTexts << text;
+    }
+    // Opens the card dialog on each request of the till, as its listener does.
+    void openCardDialogsOnRequest()
+    {
+        QObject::connect(m_bloc.get(), &PosBloc::stateChanged, m_bloc.get(), [this] {
+            const ShowCardDialog *card = state().request<ShowCardDialog>();
+            if (!card)
+                return;
+            const double amount = card->amount;
+            m_bloc->add(ConsumeUiEvent{});
+            auto *dialog = new CardPaymentDialog(*m_bloc, amount, std::chrono::milliseconds(300));
+            m_dialog = dialog;
+            m_dialogResult.reset();
+            // Connected after the dialog's own handler: reads what each state left on show.
+            QObject::connect(m_bloc.get(), &PosBloc::stateChanged, dialog, [this] { recordDialogText(); });
+            QObject::connect(dialog, &CardPaymentDialog::finished, dialog, [this, dialog](auto result) {
+                m_dialogResult = result;
+                dialog->deleteLater();
+            });
+            dialog->show();
+            recordDialogText();
+        });
+    }
+    int signIns() const
+    {
+        return int(m_env->backend().requests("POST", QStringLiteral("/cash-register-clients/pos-login")).size());
     }
 
     // A till paired with the double, its day opened, two lines (15.00 €) in the cart.
@@ -99,21 +149,17 @@ private:
 private Q_SLOTS:
     void init()
     {
-        cache().clear();
         m_terminal = std::make_unique<ZvtTestTerminal>();
         m_terminal->paymentDelayMs = 200;
         QVERIFY(m_terminal->listenOnLoopback());
         m_env = std::make_unique<ApiTestEnvironment>();
-        seedDemoData(backend(), QStringLiteral("Werkstatt!2024"));
-        m_env->signIn();
-        const QString publicKey = await(DeviceKeys::createPublicKey());
-        QCoro::waitFor(m_env->keyStore().write(ApiCashRegisterRepository::deviceIdentifierKey, QStringLiteral("pc-1")));
-        seedTill(backend(), QStringLiteral("pc-1"), publicKey);
-        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        seedWorkstationTill(*m_env);
     }
     void cleanup()
     {
         QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        delete m_dialog;
+        m_dialogTexts.clear();
         m_bloc.reset();
         runUntilIdle();
         m_env.reset();
@@ -268,6 +314,126 @@ private Q_SLOTS:
             QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 B0 00")), 1); // asked to abort at the limit
     }
 
+    // A byte that can start a frame, on the line before the approval, before the acknowledgement or
+    // inside the approval: the card was charged each time; the till books it when it read the approval
+    // and leaves it to the cashier when it could not, and never says that the payment failed.
+    void aStrayByteNeverTurnsAnApprovalIntoAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("booked");
+        for (const char *byte : {"06", "04", "80", "84"}) {
+            const QByteArray stray = ZvtTestTerminal::hex(byte);
+            for (const auto &[where, booked] :
+                 {std::pair{"before the approval", true}, std::pair{"before the acknowledgement", true},
+                  std::pair{"inside the approval", false}})
+                QTest::addRow("%s %s", byte, where) << stray << QString::fromUtf8(where) << booked;
+        }
+    }
+
+    void aStrayByteNeverTurnsAnApprovalIntoAFailure()
+    {
+        QFETCH(QByteArray, stray);
+        QFETCH(QString, where);
+        QFETCH(bool, booked);
+        openTillWithCart();
+        openCardDialogsOnRequest();
+        m_terminal->onTheWire = [stray, where](const QByteArray &frame) -> QByteArray {
+            const bool approval = frame.startsWith(ZvtTestTerminal::hex("04 0F"));
+            if (approval && where == u"before the approval"_s)
+                return stray + frame;
+            if (frame == ZvtTestTerminal::hex("80 00 00") && where == u"before the acknowledgement"_s)
+                return stray + frame;
+            QByteArray sent = frame;
+            if (approval && where == u"inside the approval"_s) // within the result field
+                sent.insert(frame.indexOf(ZvtTestTerminal::hex("27 00"), 3) + 1, stray);
+            return sent;
+        };
+        m_bloc->add(StartCardPayment{});
+        const QString outcome = booked ? u"Zahlung erfolgreich!"_s : u"Zahlungsergebnis unbekannt"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogTexts.contains(outcome), 10000);
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1500});
+        if (booked) {
+            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+            const Json sent = finishes().first().json();
+            QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
+            QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+            QTRY_VERIFY(m_dialogResult.has_value());
+            QCOMPARE(*m_dialogResult, std::optional(CardPaymentResult::success));
+            QCOMPARE(m_dialogTexts.last(), u"Zahlung erfolgreich!"_s); // until it closed
+        } else {
+            // The cashier settles it from the terminal's receipt.
+            QVERIFY2(dialogText(QStringLiteral("subtextLabel")).startsWith(TcpZvtService::garbledMessage),
+                     qPrintable(dialogText(QStringLiteral("subtextLabel"))));
+            QVERIFY(dialogButtonShown(QStringLiteral("finishButton")));
+            QVERIFY(dialogButtonShown(QStringLiteral("notChargedButton")));
+            QVERIFY(finishes().isEmpty());
+            QCOMPARE(state().receiptPositions.size(), 2);
+        }
+        for (const QString &text : std::as_const(m_dialogTexts))
+            QVERIFY2(!text.startsWith(u"Zahlung fehlgeschlagen"_s), qPrintable(m_dialogTexts.join(u" | "_s)));
+    }
+
+    // The terminal restarts: the next card payment connects to it again, without a new sign-in of the
+    // till; a payment the restart cut off stays unknown until the cashier settled it.
+    void aRestartedTerminalIsConnectedAgainOnTheNextPayment_data()
+    {
+        QTest::addColumn<bool>("duringPayment");
+        QTest::newRow("restarted while idle") << false;
+        QTest::newRow("restarted during a payment") << true;
+    }
+
+    void aRestartedTerminalIsConnectedAgainOnTheNextPayment()
+    {
+        QFETCH(bool, duringPayment);
+        openTillWithCart();
+        openCardDialogsOnRequest();
+        const int signedIn = signIns();
+        if (duringPayment) {
+            m_terminal->paymentDelayMs = 60000; // the card is still being read when the terminal goes
+            m_bloc->add(StartCardPayment{});
+            QTRY_COMPARE_WITH_TIMEOUT(dialogText(QStringLiteral("statusLabel")), u"Warte auf Kartenzahlung..."_s,
+                                      10000);
+            m_terminal->dropConnections();
+            QTRY_COMPARE_WITH_TIMEOUT(dialogText(QStringLiteral("statusLabel")), u"Zahlungsergebnis unbekannt"_s,
+                                      10000);
+            QTest::mouseClick(m_dialog->findChild<QToolButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+            QTRY_VERIFY(!m_dialog);
+
+            // Paying by card again asks the question again, and neither connects nor charges.
+            m_bloc->add(StartCardPayment{});
+            QTRY_VERIFY(m_dialog);
+            QCOMPARE(dialogText(QStringLiteral("statusLabel")), u"Zahlungsergebnis unbekannt"_s);
+            QCOMPARE(m_terminal->connections, 1);
+            QCOMPARE(commandsSent("06 01"), 1);
+            // The terminal's receipt shows no charge.
+            QTest::mouseClick(m_dialog->findChild<ContainerIconButton *>(QStringLiteral("notChargedButton")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!m_dialog);
+            QCOMPARE(*m_dialogResult, std::optional(CardPaymentResult::cancelled));
+            m_terminal->paymentDelayMs = 200;
+        } else {
+            m_terminal->dropConnections();
+            QTRY_COMPARE(state().zvtStatus, std::optional(ZvtStatus::unavailable));
+        }
+        m_dialogTexts.clear();
+        m_bloc->add(StartCardPayment{});
+        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        QCOMPARE(m_terminal->connections, 2);
+        QCOMPARE(commandsSent("06 00"), 2); // registered again on the new connection
+        QCOMPARE(commandsSent("06 01"), duringPayment ? 2 : 1);
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1500});
+        QCOMPARE(signIns(), signedIn);
+        const Json sent = finishes().first().json();
+        QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
+        QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+        // The terminal took the payment: no finishing by hand was offered.
+        QTRY_VERIFY(m_dialogResult.has_value());
+        QCOMPARE(m_dialogTexts.first(), u"Warte auf Kartenzahlung..."_s);
+        QVERIFY(m_dialogTexts.contains(u"Zahlung erfolgreich!"_s));
+        QVERIFY(!m_dialogTexts.contains(u"Kein ZVT Terminal verbunden"_s));
+    }
+
     void aDeclinedCardShowsItsReasonAndBooksNothing()
     {
         openTillWithCart();
@@ -298,5 +464,5 @@ private Q_SLOTS:
     }
 };
 
-MORVANTIS_GUILESS_TEST(PosTerminalDoubleTest)
+MORVANTIS_TEST(PosTerminalDoubleTest)
 #include "pos_terminal_double_test.moc"

@@ -24,23 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void tillDialogType(QWidget *dialog, const QString &field, const QString &text)
-{
-    auto *input = dialog->findChild<CustomTextField *>(field);
-    QVERIFY2(input, qPrintable(field));
-    auto *edit = qobject_cast<QLineEdit *>(input->inputWidget());
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace); // typed, so the field reports the change
-    QTest::keyClicks(edit, text);
-}
-
-void tillDialogClick(QWidget *dialog, const QString &button)
-{
-    auto *found = dialog->findChild<QAbstractButton *>(button);
-    QVERIFY2(found, qPrintable(button));
-    QTest::mouseClick(found, Qt::LeftButton);
-}
-
 QStringList tillDialogBars(QWidget *dialog)
 {
     QStringList texts;

@@ -41,14 +41,6 @@ QString tillPagePayments(const Receipt &receipt)
     return payments.join(u", "_s) + u" given "_s + QString::number(receipt.given, 'f', 2);
 }
 
-QStringList tillPageBars(QWidget *window)
-{
-    QStringList texts;
-    for (FlushBar *bar : window->findChildren<FlushBar *>())
-        texts << bar->title() + u": "_s + bar->message();
-    return texts;
-}
-
 } // namespace
 
 class TillPageTest : public QObject {

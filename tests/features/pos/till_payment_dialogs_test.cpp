@@ -1,6 +1,8 @@
 // The till's keypad and its cash, split and card payment dialogs, driven as a cashier would; the card
 // dialog on a signed-in till with and without a terminal.
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -254,6 +256,51 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.cash->ended.size(), 1); // booked once, by the till
     }
 
+    // From "Zahlung erfolgreich!" on, the success stays on show until the dialog closes, also once the
+    // sale is booked and the till's terminal reads as ready again.
+    void cardSuccessStaysShownUntilTheDialogCloses_data()
+    {
+        QTest::addColumn<bool>("withTerminal");
+        QTest::newRow("confirmed by the terminal") << true;
+        QTest::newRow("finished by hand without a terminal") << false;
+    }
+
+    void cardSuccessStaysShownUntilTheDialogCloses()
+    {
+        QFETCH(bool, withTerminal);
+        PosPaymentRig rig(withTerminal);
+        QVERIFY(rig.signIn());
+        QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
+        rig.bloc->add(StartCardPayment{std::nullopt, false});
+        QTRY_VERIFY(rig.state().request<ShowCardDialog>());
+        CardPaymentDialog dialog(*rig.bloc, 30, std::chrono::milliseconds(500));
+        dialog.show();
+        QSignalSpy finished(&dialog, &CardPaymentDialog::finished);
+        // Connected after the dialog's own handler: what each new state left on show.
+        QList<std::pair<std::optional<ZvtStatus>, QString>> shown;
+        connect(rig.bloc.get(), &PosBloc::stateChanged, &dialog, [&] {
+            shown.append({rig.state().zvtStatus, tillDialogText(&dialog, u"statusLabel"_s) + u" / "_s +
+                                                     tillDialogText(&dialog, u"subtextLabel"_s)});
+        });
+        if (withTerminal)
+            rig.terminal->callbacks.onPaymentSuccess();
+        else
+            QTest::mouseClick(dialog.findChild<ContainerIconButton *>(u"finishButton"_s), Qt::LeftButton);
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.at(0).at(0).value<std::optional<CardPaymentResult>>(),
+                 std::optional(CardPaymentResult::success));
+        QCOMPARE(rig.cash->ended.size(), 1);
+        // The booked sale reached the open dialog ...
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
+                            [](const auto &entry) { return entry.first == ZvtStatus::registered; }));
+        // ... which went on showing the success.
+        const QString success = u"Zahlung erfolgreich! / Die Kartenzahlung wurde erfolgreich durchgeführt."_s;
+        QVERIFY(!shown.isEmpty());
+        for (const auto &[status, text] : std::as_const(shown))
+            QCOMPARE(text, success);
+        QVERIFY(!dialog.findChild<ContainerIconButton *>(u"finishButton"_s)->isVisible());
+    }
+
     void cardEscapeAfterSuccessStillReturnsSuccess()
     {
         PosPaymentRig rig(true);
@@ -434,8 +481,12 @@ private Q_SLOTS:
         QVERIFY(rig.fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
         rig.terminal->callbacks.onConnectionLost();
         QTRY_COMPARE(rig.state().zvtStatus, std::optional(ZvtStatus::unavailable));
+        // The payment connects to the terminal again first; it is still out of reach.
+        rig.script->failWith(u"zvtConnect"_s, std::runtime_error("Connection refused"));
         rig.bloc->add(StartCardPayment{std::nullopt, false});
         QTRY_VERIFY(rig.state().request<ShowCardDialog>());
+        QCOMPARE(rig.count(u"zvtConnect"_s), 2);
+        QCOMPARE(rig.count(u"zvtPayment"_s), 0);
         CardPaymentDialog dialog(*rig.bloc, 30);
         dialog.show();
         QVERIFY(dialog.findChild<ContainerIconButton *>(u"finishButton"_s)->isVisible());

@@ -3,10 +3,14 @@
 // The till's screens on the paying fakes: a signed-in till (PosPaymentRig), a part repository that
 // checks serial numbers, and dialogs that answer with scripted results and record what was asked.
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTimer>
+#include <QLineEdit>
 #include <QQueue>
 #include <QStringList>
 
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "features/pos/pos_payment_rig.h"
 #include "features/pos/screens/pos_services.h"
 #include "features/pos/screens/till_dialogs.h"
@@ -137,4 +141,31 @@ inline pos::PosScreenServices tillScreenServices(std::shared_ptr<pos::TillDialog
         return pos::PosUser{QStringLiteral("Lena"), QStringLiteral("Berger")};
     };
     return services;
+}
+
+// Types `text` into the field named `field` of `dialog` as a user does, over what it held.
+inline void tillDialogType(QWidget *dialog, const QString &field, const QString &text)
+{
+    auto *input = dialog->findChild<CustomTextField *>(field);
+    QVERIFY2(input, qPrintable(field));
+    auto *edit = qobject_cast<QLineEdit *>(input->inputWidget());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace); // typed, so the field reports the change
+    QTest::keyClicks(edit, text);
+}
+
+inline void tillDialogClick(QWidget *dialog, const QString &button)
+{
+    auto *found = dialog->findChild<QAbstractButton *>(button);
+    QVERIFY2(found, qPrintable(button));
+    QTest::mouseClick(found, Qt::LeftButton);
+}
+
+// The notices shown in `window`, as "title: message".
+inline QStringList tillPageBars(QWidget *window)
+{
+    QStringList texts;
+    for (FlushBar *bar : window->findChildren<FlushBar *>())
+        texts << bar->title() + QStringLiteral(": ") + bar->message();
+    return texts;
 }

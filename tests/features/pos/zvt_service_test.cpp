@@ -79,6 +79,37 @@ class ZvtServiceTest : public QObject {
         await(m_client->connect());
     }
 
+    // Plays the terminal's answer to `command` whole, merged into one read and cut at every byte; each
+    // time the client acknowledges `terminalFrames` frames and reports `events`.
+    void playInEveryDelivery(const QByteArray &command, const QList<QByteArray> &frames, int terminalFrames,
+                             const QStringList &events)
+    {
+        connectClient();
+        auto run = [&]() -> QCoro::Task<bool> {
+            if (command == zvtBytes("06 50"))
+                return m_client->closeDay();
+            if (command == zvtBytes("06 20"))
+                return m_client->receiptCopy();
+            return m_client->payment(1234);
+        };
+        const int length = int(frames.join().size());
+        QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
+        for (int cut = 1; cut < length; ++cut)
+            deliveries.append({.frames = frames, .cuts = {cut}});
+        int acknowledged = 0;
+        for (const ZvtTerminalScript &delivery : std::as_const(deliveries)) {
+            const QString where = delivery.merged           ? QStringLiteral("merged")
+                                  : delivery.cuts.isEmpty() ? QStringLiteral("whole")
+                                                            : QStringLiteral("cut at %1").arg(delivery.cuts.first());
+            m_events.clear();
+            m_terminal->script(command, delivery);
+            QVERIFY2(await(run()), qPrintable(where));
+            acknowledged += terminalFrames;
+            QTRY_COMPARE_WITH_TIMEOUT(m_terminal->count(zvtAck), acknowledged, 2000);
+            QVERIFY2(m_events == events, qPrintable(where + QStringLiteral(": ") + m_events.join(u'|')));
+        }
+    }
+
     QString failureOf(std::exception_ptr failure)
     {
         try {
@@ -245,6 +276,9 @@ private Q_SLOTS:
             << failed("Unbekannter Fehler.");
         QTest::newRow("completion without a result")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done} << failed("Unbekannter Fehler.");
+        // The acknowledgement lost on the line: the terminal's frames show it took the payment.
+        QTest::newRow("acknowledgement lost")
+            << zvtBytes("06 01") << QList<QByteArray>{status, paid, done} << QStringList{QStringLiteral("success")};
         QTest::newRow("completion of an end of day")
             << zvtBytes("06 50") << QList<QByteArray>{zvtAck, status, paid, done} << QStringList();
         QTest::newRow("completion of a repeated receipt")
@@ -257,30 +291,38 @@ private Q_SLOTS:
         QFETCH(QByteArray, command);
         QFETCH(QList<QByteArray>, frames);
         QFETCH(QStringList, events);
-        connectClient();
-        auto run = [&]() -> QCoro::Task<bool> {
-            if (command == zvtBytes("06 50"))
-                return m_client->closeDay();
-            if (command == zvtBytes("06 20"))
-                return m_client->receiptCopy();
-            return m_client->payment(1234);
-        };
-        const int length = int(frames.join().size());
-        QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
-        for (int cut = 1; cut < length; ++cut)
-            deliveries.append({.frames = frames, .cuts = {cut}});
-        int acknowledged = 0;
-        for (const ZvtTerminalScript &delivery : std::as_const(deliveries)) {
-            const QString where = delivery.merged           ? QStringLiteral("merged")
-                                  : delivery.cuts.isEmpty() ? QStringLiteral("whole")
-                                                            : QStringLiteral("cut at %1").arg(delivery.cuts.first());
-            m_events.clear();
-            m_terminal->script(command, delivery);
-            QVERIFY2(await(run()), qPrintable(where));
-            acknowledged += zvtTerminalFrames(frames);
-            QTRY_COMPARE_WITH_TIMEOUT(m_terminal->count(zvtAck), acknowledged, 2000);
-            QVERIFY2(m_events == events, qPrintable(where + QStringLiteral(": ") + m_events.join(u'|')));
+        playInEveryDelivery(command, frames, zvtTerminalFrames(frames), events);
+    }
+
+    // A byte that can start a frame, on the line before the approval, before the acknowledgement, or
+    // inside the approval's amount (whose length then ends the frame a byte early): an approval read is
+    // paid, one that could not be read is unknown, never a failure.
+    void aStrayByteNeverTurnsAnApprovalIntoAFailure_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QStringList>("events");
+        const QByteArray status = zvtBytes("04 FF 01 0A");
+        const QByteArray paid = zvtBytes("04 0F 09 27 00 04 00 00 00 00 12 34");
+        const QByteArray done = zvtBytes("06 0F 00");
+        for (const char *stray : {"06", "04", "80", "84"}) {
+            const QByteArray byte = zvtBytes(stray);
+            QTest::addRow("%s before the approval", stray)
+                << QList<QByteArray>{zvtAck, status, byte + paid, done} << QStringList{QStringLiteral("success")};
+            QTest::addRow("%s before the acknowledgement", stray)
+                << QList<QByteArray>{byte + zvtAck, status, paid, done} << QStringList{QStringLiteral("success")};
+            QTest::addRow("%s inside the approval", stray)
+                << QList<QByteArray>{zvtAck, status,
+                                     zvtBytes("04 0F 09 27 00 04 00") + byte + zvtBytes("00 00 00 12 34"), done}
+                << QStringList{QStringLiteral("unknown: ") + TcpZvtService::garbledMessage};
         }
+    }
+
+    void aStrayByteNeverTurnsAnApprovalIntoAFailure()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QStringList, events);
+        // Three frames of the terminal each time: its intermediate status, the approval and the completion.
+        playInEveryDelivery(zvtBytes("06 01"), frames, 3, events);
     }
 
     void otherCompletionsAreNoPayments()
@@ -411,6 +453,15 @@ private Q_SLOTS:
         QTest::newRow("incomplete") << zvtBytes("04 0F 05 27 00") << 0 << 0;
         QTest::newRow("extended length") << zvtBytes("06 0F FF 01 00 00 84") << 0 << 6;
         QTest::newRow("refusal") << zvtBytes("84 83 00 80") << 0 << 3;
+        // A stray byte that can start a frame, followed by a real frame: read from the real frame on.
+        QTest::newRow("06 before a status") << zvtBytes("06 04 0F 02 27 00") << 1 << 5;
+        QTest::newRow("04 before a completion") << zvtBytes("04 06 0F 00") << 1 << 3;
+        QTest::newRow("80 before a status") << zvtBytes("80 04 FF 01 0A") << 1 << 4;
+        QTest::newRow("84 before a completion") << zvtBytes("84 06 0F 00") << 1 << 3;
+        QTest::newRow("84 before an acknowledgement") << zvtBytes("84 80 00 00") << 1 << 3;
+        QTest::newRow("84 before a refusal") << zvtBytes("84 84 83 00") << 1 << 3;
+        QTest::newRow("84 before an acknowledgement and a status") << zvtBytes("84 80 00 00 04 FF 01 0A") << 1 << 3;
+        QTest::newRow("06 alone") << zvtBytes("06") << 0 << 0;
     }
 
     void readsTheFrameStart()
@@ -421,6 +472,16 @@ private Q_SLOTS:
         const zvt::FrameScan scan = zvt::scanFrame(buffer);
         QCOMPARE(int(scan.skipped), skipped);
         QCOMPARE(int(scan.frameSize), size);
+    }
+
+    void anAnswerThatMayHideAStrayByteWaitsForTheNextBytes()
+    {
+        // 84 80 00 is a refusal, or a stray 84 before 80 00 00: the next bytes tell, and without any it
+        // stands as a refusal.
+        QCOMPARE(int(zvt::scanFrame(zvtBytes("84 80 00")).frameSize), 0);
+        QCOMPARE(int(zvt::scanFrame(zvtBytes("84 80 00"), false).frameSize), 3);
+        QCOMPARE(int(zvt::scanFrame(zvtBytes("84 80 00 04 FF 01 0A")).frameSize), 3);
+        QCOMPARE(int(zvt::scanFrame(zvtBytes("84 83 00")).frameSize), 3);
     }
 
     void readsTheFieldTable_data()
@@ -541,7 +602,9 @@ private Q_SLOTS:
         QCOMPARE(m_terminal->received, QList<QByteArray>{zvtBytes("06 02 00")});
         await(m_client->close());
         QCOMPARE(m_terminal->received.size(), 1);
-        QCOMPARE(failureOf(awaitFailure(m_client->payment(100))), TcpZvtService::notConnectedMessage);
+        // The till shows this text as it is.
+        QCOMPARE(failureOf(awaitFailure(m_client->payment(100))),
+                 QStringLiteral("Keine Verbindung zum Kartenterminal."));
         QCOMPARE(m_events, QStringList()); // closing is no lost connection
     }
 

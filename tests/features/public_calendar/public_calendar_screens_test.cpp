@@ -302,7 +302,7 @@ private Q_SLOTS:
                                      << QDateTime(QDate(2026, 12, 15), QTime(18, 0)) << u"Heute"_qs;
         QTest::newRow("tomorrow morning, less than a day away")
             << QDateTime(QDate(2026, 12, 15), QTime(17, 0)) << QDateTime(QDate(2026, 12, 16), QTime(9, 0))
-            << u"In 1 Tagen"_qs;
+            << u"In 1 Tag"_qs;
         QTest::newRow("over New Year") << QDateTime(QDate(2026, 12, 30), QTime(17, 0))
                                        << QDateTime(QDate(2027, 1, 2), QTime(9, 0)) << u"In 3 Tagen"_qs;
     }
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->hasForm());
         QVERIFY(!dialog->findChild<CustomTextField *>());
         QCOMPARE(dialog->findChild<QLabel *>(u"jobLabel"_qs)->text(), u"Auftrag A/1"_qs);
-        QCOMPARE(dialog->findChild<QLabel *>(u"plzLabel"_qs)->text(), u"Plz: 10115"_qs);
+        QCOMPARE(dialog->findChild<QLabel *>(u"plzLabel"_qs)->text(), u"PLZ: 10115"_qs);
 
         QTest::mouseClick(dialog->findChild<ContainerIconButton *>(u"bookButton"_qs), Qt::LeftButton);
         QTRY_COMPARE(bloc().state().status, PublicCalendarStatus::saved);

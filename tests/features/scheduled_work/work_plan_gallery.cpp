@@ -142,25 +142,26 @@ int workPlanGallery(int argc, char **argv)
         gallery::save(&view, QStringLiteral("work-plan-day"));
         view.hide();
 
-        EditScheduledWorkDialog shiftDialog(bloc, services,
-                                            ShowEditScheduledWorkDialog{repository->shifts[5], std::nullopt});
-        gallery::save(&shiftDialog, QStringLiteral("work-plan-shift-editor"));
-        EditScheduledWorkDialog newShift(bloc, services, ShowEditScheduledWorkDialog{std::nullopt, workAt(2, 22)});
-        gallery::save(&newShift, QStringLiteral("work-plan-shift-editor-night"));
-        EditVacationDialog vacationDialog(bloc, services, repository->vacations[3]);
-        gallery::save(&vacationDialog, QStringLiteral("work-plan-absence-editor"));
-        EditVacationDialog newVacation(bloc, services, std::nullopt);
-        gallery::save(&newVacation, QStringLiteral("work-plan-absence-editor-new"));
+        gallery::saveDialog(new EditScheduledWorkDialog(
+                                bloc, services, ShowEditScheduledWorkDialog{repository->shifts[5], std::nullopt}),
+                            QStringLiteral("work-plan-shift-editor"));
+        gallery::saveDialog(
+            new EditScheduledWorkDialog(bloc, services, ShowEditScheduledWorkDialog{std::nullopt, workAt(2, 22)}),
+            QStringLiteral("work-plan-shift-editor-night"));
+        gallery::saveDialog(new EditVacationDialog(bloc, services, repository->vacations[3]),
+                            QStringLiteral("work-plan-absence-editor"));
+        gallery::saveDialog(new EditVacationDialog(bloc, services, std::nullopt),
+                            QStringLiteral("work-plan-absence-editor-new"));
 
         WorkTimesBloc workTimes(repository, true, {}, workers, services.clock);
-        EditTrackedTimeDialog tracked(workTimes, services, t4, std::nullopt, std::nullopt);
-        tracked.pickEndTime(QTime(19, 5));
-        gallery::save(&tracked, QStringLiteral("work-plan-tracked-time-editor"));
-        EditTrackedTimeDialog running(workTimes, services, t3, std::nullopt, std::nullopt);
-        gallery::save(&running, QStringLiteral("work-plan-tracked-time-editor-running"));
-        EditTrackedTimeDialog added(workTimes, services, std::nullopt, jonas, std::nullopt);
-        added.addPause();
-        gallery::save(&added, QStringLiteral("work-plan-tracked-time-editor-new"));
+        auto *tracked = new EditTrackedTimeDialog(workTimes, services, t4, std::nullopt, std::nullopt);
+        tracked->pickEndTime(QTime(19, 5));
+        gallery::saveDialog(tracked, QStringLiteral("work-plan-tracked-time-editor"));
+        gallery::saveDialog(new EditTrackedTimeDialog(workTimes, services, t3, std::nullopt, std::nullopt),
+                            QStringLiteral("work-plan-tracked-time-editor-running"));
+        auto *added = new EditTrackedTimeDialog(workTimes, services, std::nullopt, jonas, std::nullopt);
+        added->addPause();
+        gallery::saveDialog(added, QStringLiteral("work-plan-tracked-time-editor-new"));
 
         // The narrow layout: the buttons in a row of their own, the editor's buttons stacked.
         ScheduledWorkServices narrow = services;
@@ -171,8 +172,8 @@ int workPlanGallery(int argc, char **argv)
         mobileView.resize(560, 900);
         gallery::save(&mobileView, QStringLiteral("work-plan-mobile"));
         mobileView.hide();
-        EditTrackedTimeDialog mobileEditor(workTimes, narrow, t4, std::nullopt, std::nullopt);
-        gallery::save(&mobileEditor, QStringLiteral("work-plan-tracked-time-editor-mobile"));
+        gallery::saveDialog(new EditTrackedTimeDialog(workTimes, narrow, t4, std::nullopt, std::nullopt),
+                            QStringLiteral("work-plan-tracked-time-editor-mobile"));
     });
 }
 

@@ -1,5 +1,6 @@
-// Renders the settings hub, the workstation settings, the partner page, the first synchronisation
-// with demo contacts and the support page offscreen, light and dark: administration_gallery <folder>.
+// Renders the settings hub, the workstation settings, the partner page (also with a sign-in page the
+// browser could not open), the first synchronisation with demo contacts and the support page
+// offscreen, light and dark: administration_gallery <folder>.
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,25 @@ int administrationGallery(int argc, char **argv)
             page.show();
             save(page, folder, QStringLiteral("partner_connections"), dark);
             partner.close();
+        }
+        {
+            // Not connected yet, and the browser cannot open the sign-in page: the address to copy.
+            const std::optional<Json> connection =
+                env.backend().deleteRecord(QStringLiteral("partner-connections"), QStringLiteral("lexware-office"));
+            PartnerBloc partner(std::make_shared<ApiPartnerRepository>(env.api(), [](const QUrl &) { return false; }));
+            partner.add(LoadPartnerConnections{});
+            PartnerScreen page(partner, dialogs, {});
+            page.resize(1000, 700);
+            page.show();
+            if (!QTest::qWaitFor([&partner] { return partner.state().status == PartnerStatus::success; }))
+                qWarning("the partner connections did not load");
+            partner.add(AddRemovePartner{lexwareOfficeConfiguration()});
+            if (!QTest::qWaitFor([&partner] { return partner.state().unopenedSignInAddress.has_value(); }))
+                qWarning("the sign-in did not start");
+            save(page, folder, QStringLiteral("partner_sign_in_not_opened"), dark);
+            partner.close();
+            if (connection)
+                env.backend().seed(QStringLiteral("partner-connections"), *connection);
         }
         {
             const auto api = env.api();

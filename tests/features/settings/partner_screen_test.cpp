@@ -2,10 +2,14 @@
 // connecting through the browser, the first synchronisation opening once, disconnecting after a
 // confirmation, and the token exchange.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
+#include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
@@ -29,6 +33,7 @@ class PartnerScreenTest : public QObject {
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     std::unique_ptr<PartnerBloc> m_partner;
     QList<QUrl> m_opened;
+    bool m_browserOpens = true;
     int m_syncPages = 0;
 
     TestBackend &backend() { return m_env->backend(); }
@@ -62,11 +67,12 @@ private Q_SLOTS:
         m_env->signIn();
         m_dialogs = std::make_shared<ScriptedDialogService>();
         m_opened.clear();
+        m_browserOpens = true;
         m_syncPages = 0;
         m_partner =
             std::make_unique<PartnerBloc>(std::make_shared<ApiPartnerRepository>(m_env->api(), [this](const QUrl &url) {
                 m_opened << url;
-                return true;
+                return m_browserOpens;
             }));
         m_partner->add(PartnerSubscribe{});
         m_partner->add(LoadPartnerConnections{});
@@ -120,6 +126,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->findChild<LoadingOverlay *>());
         QCOMPARE(statusText(*page), QStringLiteral("Status: Nicht verbunden"));
         QCOMPARE(m_syncPages, 0);
+    }
+
+    // A browser that cannot open the sign-in page leaves no endless wait: the page says so and hands
+    // over the address, and a sign-in finished with it by hand connects as usual.
+    void aSignInPageTheBrowserCannotOpenIsOfferedToCopy()
+    {
+        m_browserOpens = false;
+        auto page = openPage();
+        QTest::mouseClick(page->findChild<ContainerIconButton *>(QStringLiteral("connectButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), 1);
+        QLineEdit *address = nullptr;
+        QTRY_VERIFY((address = page->findChild<QLineEdit *>(QStringLiteral("signInAddressEdit"))));
+        QTRY_VERIFY(address->isVisible());
+        QCOMPARE(address->text(), m_opened.first().toString());
+        QVERIFY(address->isReadOnly());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("signInNotOpenedLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Die Anmeldeseite konnte nicht im Browser geöffnet werden.")));
+        auto *overlay = page->findChild<LoadingOverlay *>();
+        QVERIFY(overlay);
+        QVERIFY(!overlay->findChild<BusyIndicator *>());
+        QCOMPARE(backend().requestCount("POST", QStringLiteral("/partner-connections/lexware-office/login")), 1);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(page->findChild<ContainerIconButton *>(QStringLiteral("copySignInAddressButton")),
+                          Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_opened.first().toString());
+        QTRY_VERIFY(!page->findChildren<FlushBar *>().isEmpty());
+        QCOMPARE(page->findChildren<FlushBar *>().last()->message(), QStringLiteral("Adresse kopiert"));
+
+        // The user opened the address by hand and signed in there.
+        QTRY_COMPARE(backend().subscribedTopics().count(QStringLiteral("partnerConnections")), 1);
+        connectInBrowser();
+        QTRY_COMPARE(statusText(*page), QStringLiteral("Status: Verbunden"));
+        QTRY_VERIFY(!page->findChild<LoadingOverlay *>());
+        QTRY_COMPARE(m_syncPages, 1);
     }
 
     void disconnectingIsAskedFirst()

@@ -3,7 +3,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +155,66 @@ private Q_SLOTS:
         QCOMPARE(hub->grids().size(), 2);
         for (SettingsGrid *grid : hub->grids())
             QTRY_COMPARE(grid->columnCount(), columns);
+    }
+
+    // The version row stands at the bottom right of the hub, wherever its tiles are scrolled, and covers
+    // none of them; the scroll bar's handle is dragged there as a hand does.
+    void theVersionRowCoversNoTileWhereverTheTilesAreScrolled()
+    {
+        SettingsScreen hub([] { return SettingsHubView{.facts = {.admin = true, .useStoragePlaces = true}}; });
+        hub.resize(1040, 640);
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        auto *scroll = hub.findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+        auto *row = hub.findChild<QWidget *>(QStringLiteral("versionRow"));
+        QVERIFY(scroll && row && row->isVisible());
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+
+        const auto area = [&hub](const QWidget *widget) {
+            return QRect(widget->mapTo(&hub, QPoint()), widget->size());
+        };
+        const auto check = [&] {
+            const QRect version = area(row);
+            QVERIFY(hub.rect().contains(version));
+            QVERIFY2(version.right() >= hub.width() - 40 && version.bottom() >= hub.height() - 40,
+                     "the version row is not at the bottom right");
+            const QRect seen = area(scroll->viewport());
+            int tiles = 0;
+            for (QWidget *tile : hub.findChildren<QWidget *>(QStringLiteral("settingsTile"))) {
+                const QRect shown = area(tile) & seen;
+                if (shown.isEmpty())
+                    continue;
+                ++tiles;
+                QVERIFY2(!shown.intersects(version),
+                         qPrintable(tile->findChild<QLabel *>(QStringLiteral("tileTitle"))->text()));
+            }
+            QVERIFY(tiles > 0);
+        };
+        for (const int value : {0, bar->maximum() / 2}) {
+            bar->setValue(value);
+            check();
+        }
+        // Dragged to the end by its handle.
+        QStyleOptionSlider handle;
+        handle.initFrom(bar);
+        handle.orientation = Qt::Vertical;
+        handle.minimum = bar->minimum();
+        handle.maximum = bar->maximum();
+        handle.sliderPosition = bar->value();
+        handle.sliderValue = bar->value();
+        handle.pageStep = bar->pageStep();
+        const QPoint grip =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &handle, QStyle::SC_ScrollBarSlider, bar).center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(bar, QPoint(grip.x(), bar->height() - 1));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(grip.x(), bar->height() - 1));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        check();
+
+        QSignalSpy video(&hub, &SettingsScreen::videoRequested);
+        QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("videoButton")), Qt::LeftButton);
+        QCOMPARE(video.count(), 1);
     }
 
     void aTapReportsTheTileAndTheHubRedrawsForANewUser()

@@ -1,6 +1,6 @@
 // The demo shop's year: customers and jobs get creation dates spread from the first of January to
 // today, and the year's statistics document is computed from the demo records as the backend computes
-// it, so that the dashboard's figures and charts show the shop's year. Also the demo's PINs, for the
+// it, at each request, so that the dashboard's figures and charts show the shop's year. Also the demo's PINs, for the
 // test backend's start-up output.
 
 #include <algorithm>
@@ -109,7 +109,9 @@ Json demoYearStatistics(const TestBackend &backend)
                 if (const int month = demoYearMonth(demoYearParsed(payment, "date")))
                     income[month] += amount;
             }
-        if (invoice.value("status", std::string()) == "open") {
+        // Open as the invoice list shows it: every invoice that is neither paid nor cancelled.
+        const std::string status = invoice.value("status", std::string());
+        if (status != "paid" && status != "storno") {
             double gross = invoice.value("sum_gross", 0.0);
             if (gross <= 0 && invoice.contains("positions") && invoice["positions"].is_array())
                 for (const Json &position : invoice["positions"])
@@ -166,8 +168,16 @@ void spreadDemoOverYear(TestBackend &backend)
     const bool seeded = std::any_of(documents.begin(), documents.end(), [](const Json &document) {
         return document.value("year", 0) == QDate::currentDate().year();
     });
-    if (!seeded)
-        backend.seed(QStringLiteral("statistics"), demoYearStatistics(backend));
+    if (seeded)
+        return;
+    // The year's document is computed from the records at each request, as a backend computes it, so
+    // that its figures follow the invoices, jobs and customers made while the demo runs. The demo shop
+    // has no earlier years.
+    backend.route("GET", QStringLiteral("/statistics"), [&backend](const BackendRequest &request) {
+        const QString year = request.queryValue(QStringLiteral("year"));
+        const bool thisYear = year.isEmpty() || year == QString::number(QDate::currentDate().year());
+        return BackendResponse::json(thisYear ? demoYearStatistics(backend) : Json::object());
+    });
 }
 
 QStringList demoPinLines(const TestBackend &backend, const DemoSignIn &signIn)
@@ -179,10 +189,11 @@ QStringList demoPinLines(const TestBackend &backend, const DemoSignIn &signIn)
         lines << QStringLiteral("  Kiosk and signature station (\"Unterschriftenpad\"), to leave: %1")
                      .arg(details["kiosk_pin"].get<int>());
     const std::optional<Json> exitPin = backend.record(QStringLiteral("terminal-exit-pin"), QStringLiteral("shop"));
-    lines << (exitPin ? QStringLiteral("  Stamping terminal (\"Stempel-Terminal\"), to leave: %1")
+    lines << (exitPin ? QStringLiteral("  Stamping terminal (\"Stempel-Terminal\"), to leave or change its branch: %1")
                             .arg(QString::fromStdString(exitPin->value("pin", std::string())))
-                      : QStringLiteral("  Stamping terminal (\"Stempel-Terminal\"), to leave: none set, it leaves "
-                                       "without one (Einstellungen > Zeiterfassung sets one)"));
+                      : QStringLiteral("  Stamping terminal (\"Stempel-Terminal\"): no PIN of its own yet; opened by "
+                                       "an administrator, it asks for one (4 to 8 digits) before first use and then "
+                                       "for that PIN to leave or change its branch"));
     std::map<std::string, QStringList> workersByPin;
     for (const Json &pin : backend.records(QStringLiteral("terminal-pins")))
         workersByPin[pin.value("pin", std::string())] << QString::fromStdString(pin.value("id", std::string()));

@@ -4,6 +4,9 @@
 
 #include "support/routes/till_routes.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <sodium.h>
 
@@ -111,16 +114,68 @@ std::optional<Json> tillOpenSession(TestBackend &backend, const QString &tillId)
     return std::nullopt;
 }
 
-// Cash and card takings of the finished receipts and the cash movements since `since`.
+// The receipts finished while `session` was open; each is marked with its session when it is finished.
+std::vector<Json> tillSessionReceipts(TestBackend &backend, const Json &session)
+{
+    std::vector<Json> finished;
+    for (const Json &receipt : backend.records(receiptsCollection)) {
+        if (receipt.value("transaction_state", "") == "FINISHED" &&
+            receipt.value("cash_drawer_session_id", Json()) == session["cash_drawer_session_id"])
+            finished.push_back(receipt);
+    }
+    return finished;
+}
+
+double tillCents(double euros)
+{
+    return std::round(euros * 100) / 100;
+}
+
+// The fiscal export data of a closing as the till's report reads it: the cash statement's business
+// cases, the opening cash first, then the session's sales per VAT id (19 % is id 11, 7 % id 12, any
+// other rate the tax-free id 6), summed from the receipts' tax lines.
+Json tillClosingExportData(TestBackend &backend, const Json &session, const Json &takings)
+{
+    std::vector<std::pair<double, std::array<double, 3>>> rates; // rate → incl, excl, vat
+    for (const Json &receipt : tillSessionReceipts(backend, session)) {
+        for (const Json &tax : receipt.value("taxes", Json::array())) {
+            const double rate = tax.value("tax_rate", 0.0);
+            auto line =
+                std::find_if(rates.begin(), rates.end(), [rate](const auto &entry) { return entry.first == rate; });
+            if (line == rates.end())
+                line = rates.insert(rates.end(), {rate, {0, 0, 0}});
+            line->second[0] += tax.value("gross_amount", 0.0);
+            line->second[1] += tax.value("net_amount", 0.0);
+            line->second[2] += tax.value("tax_amount", 0.0);
+        }
+    }
+    Json sales = Json::array();
+    for (const auto &[rate, sums] : rates) {
+        const int vatId = rate == 19 ? 11 : rate == 7 ? 12 : 6;
+        sales.push_back({{"vat_definition_export_id", vatId},
+                         {"incl_vat", tillCents(sums[0])},
+                         {"excl_vat", tillCents(sums[1])},
+                         {"vat", tillCents(sums[2])}});
+    }
+    const double opening = session.value("opening_cash", 0.0);
+    const Json openingCash =
+        Json::array({{{"vat_definition_export_id", 5}, {"incl_vat", opening}, {"excl_vat", opening}, {"vat", 0.0}}});
+    const double cash = takings["total_sales_cash"].get<double>();
+    const double card = takings["total_sales_card"].get<double>();
+    return {{"cash_statement",
+             {{"business_cases", Json::array({{{"type", "Anfangsbestand"}, {"amounts_per_vat_id", openingCash}},
+                                              {{"type", "Umsatz"}, {"amounts_per_vat_id", sales}}})},
+              {"payment", {{"full_amount", tillCents(cash + card)}, {"cash_amount", tillCents(cash)}}}}}};
+}
+
+// Cash and card takings of the session's receipts and the cash movements since it opened.
 Json tillTakings(TestBackend &backend, const QString &tillId, const Json &session)
 {
     double cash = 0;
     double card = 0;
     double movements = 0;
     const QString since = tillText(session["opened_at"]);
-    for (const Json &receipt : backend.records(receiptsCollection)) {
-        if (tillText(receipt["cash_register_id"]) != tillId || receipt.value("transaction_state", "") != "FINISHED")
-            continue;
+    for (const Json &receipt : tillSessionReceipts(backend, session)) {
         for (const Json &payment : receipt.value("payments", Json::array())) {
             (payment.value("payment_type", "") == "CASH" ? cash : card) += payment.value("amount", 0.0);
         }
@@ -331,6 +386,8 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         changes["time_end"] = tillNowUtc();
         changes["revision"] = (*stored).value("revision", 1) + 1;
         if (target == QStringLiteral("FINISHED")) {
+            if (const auto session = tillOpenSession(backend, *tillId))
+                changes["cash_drawer_session_id"] = (*session)["cash_drawer_session_id"];
             changes["signature_counter"] = ++state->signatureCounter;
             changes["signature_value"] = "c2lnbmF0dXI=";
             changes["qr_code_data"] = "V0;" + tillText((*stored)["receipt_number"]).toStdString();
@@ -436,20 +493,20 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
         const Json takings = tillTakings(backend, *tillId, *session);
         const double counted = body.value("counted_cash", 0.0);
         const double expected = takings["expected_closing_cash"].get<double>();
-        const Json closing =
-            backend.createRecord(closingsCollection, {{"cash_register_id", tillId->toStdString()},
-                                                      {"cash_drawer_session_id", (*session)["cash_drawer_session_id"]},
-                                                      {"opening_cash", (*session)["opening_cash"]},
-                                                      {"expected_cash", expected},
-                                                      {"counted_cash", counted},
-                                                      {"difference", counted - expected},
-                                                      {"reason", body.value("reason", Json())},
-                                                      {"total_sales_cash", takings["total_sales_cash"]},
-                                                      {"total_sales_card", takings["total_sales_card"]},
-                                                      {"user_name", body.value("user_name", Json(""))},
-                                                      {"opened_at", (*session)["opened_at"]},
-                                                      {"closed_at", tillNowUtc()},
-                                                      {"dsfinvk_data", {{"vat", Json::array()}}}});
+        const Json closing = backend.createRecord(
+            closingsCollection, {{"cash_register_id", tillId->toStdString()},
+                                 {"cash_drawer_session_id", (*session)["cash_drawer_session_id"]},
+                                 {"opening_cash", (*session)["opening_cash"]},
+                                 {"expected_cash", expected},
+                                 {"counted_cash", counted},
+                                 {"difference", counted - expected},
+                                 {"reason", body.value("reason", Json())},
+                                 {"total_sales_cash", takings["total_sales_cash"]},
+                                 {"total_sales_card", takings["total_sales_card"]},
+                                 {"user_name", body.value("user_name", Json(""))},
+                                 {"opened_at", (*session)["opened_at"]},
+                                 {"closed_at", tillNowUtc()},
+                                 {"dsfinvk_data", tillClosingExportData(backend, *session, takings)}});
         backend.updateRecord(sessionsCollection, tillText((*session)["cash_drawer_session_id"]),
                              {{"closed_at", tillNowUtc()}});
         return BackendResponse::json(closing, 201);

@@ -85,9 +85,15 @@ QCoro::Task<void> PartnerBloc::onStartLogin(PartnerConfiguration partner)
     try {
         stopListening();
         co_await guard(m_partnerRepository->cancelSubscription());
-        co_await guard(m_partnerRepository->startLoginFlow(partner));
+        const std::optional<QUrl> unopened = co_await guard(m_partnerRepository->startLoginFlow(partner));
         TopicStream *stream = co_await guard(m_partnerRepository->connectedPartners());
         listen(stream, true);
+        // The sign-in still runs: the user may finish it with the address opened by hand.
+        if (unopened) {
+            PartnerState waiting = state().copyWith(PartnerStatus::loading);
+            waiting.unopenedSignInAddress = unopened->toString();
+            emitState(std::move(waiting));
+        }
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Hinzufügen der Partner Anbindung "), error);
         emitState(state().copyWith(PartnerStatus::failure,

@@ -21,6 +21,7 @@ namespace authentication {
 // At most one topic listener is held; each new one replaces the old. After a started sign-in the
 // status stays loading until the backend reports the new connection on the topic (the user completes
 // the sign-in in the browser); that first message subscribes again and loads, later ones only load.
+// When the browser could not open the sign-in page, the waiting state carries its address.
 class PartnerBloc : public Bloc<PartnerState> {
 public:
     explicit PartnerBloc(std::shared_ptr<PartnerRepository> partnerRepository, QObject *parent = nullptr);

@@ -14,6 +14,7 @@ PartnerState PartnerState::copyWith(PartnerStatus nextStatus, std::optional<QStr
         next.message = std::move(nextMessage);
     if (nextConnections)
         next.partnerConnections = std::move(*nextConnections);
+    next.unopenedSignInAddress.reset();
     return next;
 }
 

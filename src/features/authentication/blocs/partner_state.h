@@ -23,9 +23,11 @@ struct PartnerState {
     QList<PartnerConnection> partnerConnections;
     QList<PartnerConfiguration> partnerConfigurations = ::partnerConfigurations();
     std::optional<QString> message; // the text of the last failure
+    // The sign-in page that was started but that the browser could not open: the user opens it by hand.
+    std::optional<QString> unopenedSignInAddress;
 
     // `previousPartnerConnections` always becomes the old `partnerConnections`; a message or list that
-    // is not given keeps its value.
+    // is not given keeps its value; the unopened sign-in address is dropped.
     PartnerState copyWith(PartnerStatus nextStatus, std::optional<QString> nextMessage = std::nullopt,
                           std::optional<QList<PartnerConnection>> nextConnections = std::nullopt) const;
 

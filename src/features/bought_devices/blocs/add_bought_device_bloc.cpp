@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <QFile>
-
 #include "bought_device_repository/bought_device_repository.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/local_cache.h"
@@ -133,9 +131,15 @@ AddBoughtDeviceBloc::AddBoughtDeviceBloc(std::optional<BoughtDevice> boughtDevic
                                          std::optional<QString> initialIdNumber, std::optional<QString> initialIdType,
                                          std::shared_ptr<FileOpener> files, std::shared_ptr<PdfPrinter> printer,
                                          QObject *parent)
-    : Bloc<AddBoughtDeviceState>(QStringLiteral("AddBoughtDeviceBloc"),
-                                 purchaseInitial(boughtDevice, shop, initialCustomer, initialIdNumber, initialIdType),
-                                 parent)
+    : EditorBloc(QStringLiteral("AddBoughtDeviceBloc"),
+                 purchaseInitial(boughtDevice, shop, initialCustomer, initialIdNumber, initialIdType),
+                 &AddBoughtDeviceState::boughtDevice,
+                 {.update = {.logSentence = QStringLiteral("Fehler beim Speichern eines Angekauften Geräts ")},
+                  .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Angekauften Geräts ")},
+                  .missing = QStringLiteral("Es ist kein gespeicherter Ankauf geladen")},
+                 {.update = callOf(repositories.boughtDevices, &BoughtDeviceRepository::updateBoughtDevice),
+                  .remove = callOf(repositories.boughtDevices, &BoughtDeviceRepository::deleteBoughtDevice)},
+                 parent)
     , m_repositories(std::move(repositories))
     , m_files(std::move(files))
     , m_printer(std::move(printer))
@@ -213,34 +217,24 @@ void AddBoughtDeviceBloc::abandonSignaturePath(const QString &message)
 
 void AddBoughtDeviceBloc::add(const EditBoughtDevice &event)
 {
-    run(onEdit(event.boughtDevice), QStringLiteral("EditBoughtDevice"));
+    save(event.boughtDevice, false, QStringLiteral("EditBoughtDevice"));
 }
 
-QCoro::Task<void> AddBoughtDeviceBloc::onEdit(BoughtDevice device)
+AddBoughtDeviceState AddBoughtDeviceBloc::runningState(EditorStep step) const
 {
-    if (m_saving)
-        co_return;
-    m_saving = true;
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
-    try {
-        if (!state().boughtDevice)
-            throw std::runtime_error("Es ist kein gespeicherter Ankauf geladen");
-        const BoughtDevice stored = *state().boughtDevice;
-        const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->updateBoughtDevice(stored, device));
-        m_saving = false;
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
-                                    .boughtDevice = saved,
-                                    .pendingBoughtDevice = purchaseClearedDevice,
-                                    .jobToSign = purchaseClearedRequest,
-                                    .fields = {.images = saved.deviceImages},
-                                    .message = QString()}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        m_saving = false;
-        const QString text = logError(QStringLiteral("Fehler beim Speichern eines Angekauften Geräts "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
-    }
+    if (step == EditorStep::remove)
+        return state().copyWith({.status = AddBoughtDeviceStatus::loading});
+    return state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()});
+}
+
+AddBoughtDeviceState AddBoughtDeviceBloc::savedState(const BoughtDevice &, const BoughtDevice &stored, bool) const
+{
+    return state().copyWith({.status = AddBoughtDeviceStatus::saved,
+                             .boughtDevice = stored,
+                             .pendingBoughtDevice = purchaseClearedDevice,
+                             .jobToSign = purchaseClearedRequest,
+                             .fields = {.images = stored.deviceImages},
+                             .message = QString()});
 }
 
 void AddBoughtDeviceBloc::add(const AddBoughtDevice &event)
@@ -250,23 +244,23 @@ void AddBoughtDeviceBloc::add(const AddBoughtDevice &event)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
 {
-    if (m_saving)
+    if (isBusy())
         co_return;
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading, .message = QString()}));
     if (state().boughtDevice) {
-        m_saving = true;
+        std::optional<SingleRun::Run> saving = tryStartStep();
+        if (!saving)
+            co_return;
         try {
             const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->createBoughtDevice(device));
-            m_saving = false;
+            saving->finish();
             emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
                                         .boughtDevice = saved,
                                         .fields = {.images = saved.deviceImages},
                                         .message = QString()}));
             add(GenerateCreditNotePdf{false});
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
-            m_saving = false;
+            saving->finish();
             failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
         }
         co_return;
@@ -277,8 +271,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
         // The replaced request is deleted, so that no pad keeps offering it.
         try {
             co_await guard(signatures->cancelRequest(*previous));
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             logger().warning(QStringLiteral("Fehler beim Abbrechen eines bestehenden JobsToSign für einen Ankauf ") +
                                  QString::fromUtf8(error.what()),
@@ -314,8 +306,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
                                     .pendingBoughtDevice = OptionalChange<BoughtDevice>(device),
                                     .jobToSign = OptionalChange<JobToSign>(stored),
                                     .message = QString()}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         failSignaturePath(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage für einen Ankauf "), error);
     }
@@ -323,11 +313,13 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
 
 QCoro::Task<void> AddBoughtDeviceBloc::storePending(BoughtDevice pending, std::optional<QString> message)
 {
-    m_saving = true;
+    std::optional<SingleRun::Run> saving = tryStartStep();
+    if (!saving)
+        co_return;
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
     try {
         const BoughtDevice saved = co_await guard(m_repositories.boughtDevices->createBoughtDevice(pending));
-        m_saving = false;
+        saving->finish();
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::saved,
                                     .boughtDevice = saved,
                                     .pendingBoughtDevice = purchaseClearedDevice,
@@ -337,10 +329,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::storePending(BoughtDevice pending, std::o
         if (state().customer && !state().customer->email.isEmpty())
             emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
         add(GenerateCreditNotePdf{false});
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving->finish();
         failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
     }
 }
@@ -355,8 +345,8 @@ void AddBoughtDeviceBloc::add(const BoughtDeviceSignatureReceived &event)
 QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived event)
 {
     // Only the open request is answered; a late or repeated answer finds nothing pending.
-    if (!state().jobToSign || state().jobToSign->jobToSignId != event.jobToSign.jobToSignId || m_saving) {
-        if (!state().pendingBoughtDevice && !m_saving)
+    if (!state().jobToSign || state().jobToSign->jobToSignId != event.jobToSign.jobToSignId || isBusy()) {
+        if (!state().pendingBoughtDevice && !isBusy())
             abandonSignaturePath(QStringLiteral("Keine Gerätedaten für die Speicherung vorhanden."));
         co_return;
     }
@@ -364,8 +354,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
     const std::shared_ptr<SignatureRepository> signatures = m_repositories.signatures;
     try {
         co_await guard(signatures->cancelRequest(event.jobToSign));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Abbrechen einer Unterschriftsanfrage für einen Ankauf "), error);
     }
@@ -380,8 +368,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSignature(BoughtDeviceSignatureReceived
         try {
             const QByteArray bytes = *event.signatureBytes;
             signature = co_await guard(signatures->uploadSignatureImage(bytes));
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             // Storing the purchase without the signature the seller just gave would lose it unnoticed.
             failSignaturePath(QStringLiteral("Fehler beim Hochladen einer Unterschrift für einen Ankauf "), error);
@@ -407,8 +393,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onCancelSignature()
         // The pad deleted the request already; only the listening ends here.
         try {
             co_await guard(m_repositories.signatures->cancelRequest(*request, true, false));
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             logError(QStringLiteral("Fehler bei einem Abbrechen der Unterschrift "), error);
         }
@@ -423,14 +407,12 @@ void AddBoughtDeviceBloc::add(const SkipBoughtDeviceSignature &)
 
 QCoro::Task<void> AddBoughtDeviceBloc::onSkip()
 {
-    if (m_saving)
+    if (isBusy())
         co_return;
     stopListening();
     if (const std::optional<JobToSign> request = state().jobToSign) {
         try {
             co_await guard(m_repositories.signatures->cancelRequest(*request));
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             logError(QStringLiteral("Fehler beim Überspringen einer Unterschriftsanfrage für einen Ankauf "), error);
         }
@@ -480,8 +462,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::replaceStored(std::function<QCoro::Task<B
                                     .boughtDevice = saved,
                                     .fields = {.images = saved.deviceImages},
                                     .message = done}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
         emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
@@ -490,21 +470,12 @@ QCoro::Task<void> AddBoughtDeviceBloc::replaceStored(std::function<QCoro::Task<B
 
 void AddBoughtDeviceBloc::add(const DeleteBoughtDevice &event)
 {
-    run(onDelete(event.boughtDevice), QStringLiteral("DeleteBoughtDevice"));
+    remove(event.boughtDevice, QStringLiteral("DeleteBoughtDevice"));
 }
 
-QCoro::Task<void> AddBoughtDeviceBloc::onDelete(BoughtDevice device)
+void AddBoughtDeviceBloc::recordDeleted()
 {
-    emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
-    try {
-        co_await guard(m_repositories.boughtDevices->deleteBoughtDevice(device));
-        Q_EMIT deleted();
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen eines Angekauften Geräts "), error);
-        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error, .message = text}));
-    }
+    Q_EMIT deleted();
 }
 
 void AddBoughtDeviceBloc::add(const purchase_editor::ChangeData &event)
@@ -544,15 +515,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onLabel()
     return onStoredPurchase(
         [this](QString id) -> QCoro::Task<AddBoughtDeviceStatus> {
             const QString file = co_await guard(m_repositories.boughtDevices->getLabelPdf(id));
-            if (!file.isEmpty() && m_printer) {
-                QFile saved(file);
-                if (!saved.open(QIODevice::ReadOnly))
-                    throw std::runtime_error("Das Etikett konnte nicht gelesen werden");
-                const QByteArray bytes = saved.readAll();
-                if (!bytes.startsWith("%PDF"))
-                    throw std::runtime_error("Das Etikett ist keine PDF-Datei");
-                m_printer->printPdf(bytes, QStringLiteral("Etikett"));
-            }
+            if (!file.isEmpty() && m_printer)
+                printSavedPdf(*m_printer, file, QStringLiteral("Etikett"));
             co_return AddBoughtDeviceStatus::loaded;
         },
         QStringLiteral("Fehler beim Erstellen des Lables im Gerät "), QStringLiteral("Fehler beim Erstellen der PDF"));
@@ -582,8 +546,6 @@ QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step,
         const QString id = state().boughtDevice->boughtDeviceId;
         const AddBoughtDeviceStatus done = co_await step(id);
         emitState(state().copyWith({.status = done}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
         emitState(state().copyWith(

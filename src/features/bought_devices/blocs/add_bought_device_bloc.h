@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "features/bought_devices/blocs/add_bought_device_state.h"
 #include "shop_repository/models/shop.h"
 
@@ -50,7 +50,7 @@ struct SendCreditNote {};
 
 // The purchase page's holder: the purchase being edited, the seller's signature on a pad, saving,
 // the credit note and the label, the resale undone, deletion.
-class AddBoughtDeviceBloc : public Bloc<AddBoughtDeviceState> {
+class AddBoughtDeviceBloc : public EditorBloc<AddBoughtDeviceState, BoughtDevice> {
     Q_OBJECT
 
 public:
@@ -96,7 +96,9 @@ Q_SIGNALS:
     void deleted();
 
 private:
-    QCoro::Task<void> onEdit(BoughtDevice device);
+    AddBoughtDeviceState runningState(EditorStep step) const override;
+    AddBoughtDeviceState savedState(const BoughtDevice &sent, const BoughtDevice &stored, bool created) const override;
+    void recordDeleted() override;
     QCoro::Task<void> onAdd(BoughtDevice device);
     QCoro::Task<void> onSignature(BoughtDeviceSignatureReceived event);
     QCoro::Task<void> onCancelSignature();
@@ -107,7 +109,6 @@ private:
     // is the message shown then.
     QCoro::Task<void> replaceStored(std::function<QCoro::Task<BoughtDevice>()> fetch, QString done,
                                     QString logSentence);
-    QCoro::Task<void> onDelete(BoughtDevice device);
     QCoro::Task<void> onCreditNote(bool background);
     QCoro::Task<void> onLabel();
     QCoro::Task<void> onSendCreditNote();
@@ -127,7 +128,6 @@ private:
     std::shared_ptr<FileOpener> m_files;
     std::shared_ptr<PdfPrinter> m_printer;
     QMetaObject::Connection m_signatureSubscription;
-    bool m_saving = false;
 };
 
 } // namespace bought_devices

@@ -74,8 +74,6 @@ QCoro::Task<void> SellBoughtDeviceBloc::onSell(double price)
         if (saved.soldDevice && saved.soldDevice->buyer)
             done.customer = saved.soldDevice->buyer;
         emitState(done);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Failed to sell bought device "), error);
         emitState(stateWithStatus(state(), SellBoughtDeviceStatus::error, text));

@@ -231,7 +231,7 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     layout->addWidget(m_device);
     const QList<CustomTextField *> details = addFields(
         layout,
-        {{.label = QStringLiteral("Imei / Seriennummer"), .objectName = QStringLiteral("imeiField"), .required = true},
+        {{.label = QStringLiteral("IMEI / Seriennummer"), .objectName = QStringLiteral("imeiField"), .required = true},
          {.label = QStringLiteral("Mitgeliefertes Zubehör"), .objectName = QStringLiteral("additionsField")},
          {.label = QStringLiteral("Schäden / sonstige Mängel"), .objectName = QStringLiteral("defectsField")}});
     m_imei = details[0];
@@ -956,7 +956,7 @@ QCoro::Task<void> AddBoughtDeviceScreen::confirmReactivate()
     DeleteDialogRequest request{QStringLiteral("Ankauf ") + stored->number.value_or(QString()), QStringLiteral("der")};
     request.customMessage =
         QStringLiteral("Der Verkauf dieses Ankaufs wird entfernt und das Gerät wird wieder als "
-                       "verfügbar markiert. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
+                       "verfügbar markiert. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
     request.deleteReplacement = QStringLiteral("reaktivieren");
     const bool confirmed = co_await m_services.dialogs->showDeleteDialog(this, std::move(request));
     if (!self || !confirmed || m_bloc.isClosed())

@@ -49,6 +49,7 @@ QCoro::Task<void> createPurchaseCustomer(QWidget *page, CustomTextField *field,
     CustomerRouteRequest request;
     request.customerRepository = std::move(customers);
     request.closeOnSave = true;
+    request.prefillCustomer = navigation::customerTypedInto(field);
     return takeCreatedRecord<Customer>(page, field, navigation::createCustomerThroughEditor(page, std::move(request)),
                                        std::move(take));
 }

@@ -22,7 +22,14 @@ AddBranchState addBranchInitial(std::optional<Branch> branch)
 
 AddBranchBloc::AddBranchBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> repository,
                              Downloader downloader, FileReader reader, QObject *parent)
-    : Bloc<AddBranchState>(QStringLiteral("AddBranchBloc"), addBranchInitial(std::move(branch)), parent)
+    : EditorBloc(QStringLiteral("AddBranchBloc"), addBranchInitial(std::move(branch)), &AddBranchState::branch,
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Filiale ")},
+                  .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten einer Filiale ")},
+                  .remove = {.logSentence = QStringLiteral("Fehler beim Löschen einer Filiale ")}},
+                 {.create = callOf(repository, &BranchRepository::createBranch),
+                  .update = callOf(repository, &BranchRepository::updateBranch),
+                  .remove = callOf(repository, &BranchRepository::deleteBranch)},
+                 parent)
     , m_repository(std::move(repository))
     , m_downloader(downloader ? std::move(downloader) : Downloader(&urlDownloadBinary))
     , m_reader(reader ? std::move(reader) : FileReader(&readPickedFile))
@@ -56,8 +63,6 @@ QCoro::Task<void> AddBranchBloc::onLoadPdf()
         AddBranchState loaded = stateWithStatus(state(), AddBranchStatus::loaded);
         loaded.currentPdfBytes = std::move(bytes);
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &) {
         AddBranchState failed =
             stateWithStatus(state(), AddBranchStatus::error, QStringLiteral("Briefpapier konnte nicht geladen werden"));
@@ -82,8 +87,6 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
         picked.pdfFile = file;
         picked.bytes = bytes;
         emitState(std::move(picked));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         emitState(stateWithStatus(state(), AddBranchStatus::error, QString::fromUtf8(error.what())));
     }
@@ -98,52 +101,38 @@ void AddBranchBloc::add(const DeletePdf &)
 
 void AddBranchBloc::add(const EditBranch &event)
 {
-    run(onSave(event.branch, false), QStringLiteral("EditBranch"));
+    save(event.branch, false, QStringLiteral("EditBranch"));
 }
 
 void AddBranchBloc::add(const AddBranch &event)
 {
-    run(onSave(event.branch, true), QStringLiteral("AddBranch"));
+    save(event.branch, true, QStringLiteral("AddBranch"));
 }
 
-QCoro::Task<void> AddBranchBloc::onSave(Branch branch, bool create)
+QCoro::Task<Branch> AddBranchBloc::prepareRecord(Branch branch, bool)
 {
-    // A second save while one runs would create the branch twice or upload the file twice.
-    if (m_saves.isRunning())
-        co_return;
-    SingleRun::Run saving = m_saves.start();
-    // A branch saved once from this page is changed by every later save, whatever the page sends.
-    const bool creating = create && !state().branch;
-    emitState(stateWithStatus(state(), AddBranchStatus::loading));
-    try {
-        if (state().pdfFile && state().bytes) {
-            const QString fileName = co_await guard(m_repository->uploadBranchPdf(*state().bytes));
-            branch = branch.copyWith(std::optional<QString>(fileName));
-        } else if (state().removeOldPdf.value_or(false)) {
-            branch = branch.copyWith(std::optional<QString>());
-        }
-        Branch saved;
-        if (creating)
-            saved = co_await guard(m_repository->createBranch(branch));
-        else
-            saved = co_await guard(m_repository->updateBranch(*state().branch, branch));
-        saving.finish();
-        AddBranchState stored = stateWithStatus(state(), AddBranchStatus::saved);
-        stored.branch = saved;
-        stored.pdfFile.reset();
-        stored.bytes.reset();
-        stored.removeOldPdf = false;
-        emitState(std::move(stored));
-        add(LoadPdf{});
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(creating ? QStringLiteral("Fehler beim Erstellen einer Filiale ")
-                                               : QStringLiteral("Fehler beim Bearbeiten einer Filiale "),
-                                      error);
-        emitState(stateWithStatus(state(), AddBranchStatus::error, text));
+    if (state().pdfFile && state().bytes) {
+        const QString fileName = co_await guard(m_repository->uploadBranchPdf(*state().bytes));
+        co_return branch.copyWith(std::optional<QString>(fileName));
     }
+    if (state().removeOldPdf.value_or(false))
+        co_return branch.copyWith(std::optional<QString>());
+    co_return branch;
+}
+
+AddBranchState AddBranchBloc::savedState(const Branch &sent, const Branch &stored, bool created) const
+{
+    AddBranchState saved = EditorBloc::savedState(sent, stored, created);
+    saved.pdfFile.reset();
+    saved.bytes.reset();
+    saved.removeOldPdf = false;
+    return saved;
+}
+
+QCoro::Task<void> AddBranchBloc::afterSaved(bool)
+{
+    add(LoadPdf{});
+    co_return;
 }
 
 void AddBranchBloc::add(const GeocodeAddress &event)
@@ -160,8 +149,6 @@ QCoro::Task<void> AddBranchBloc::onGeocode(GeocodeAddress event)
         AddBranchState geocoded = stateWithStatus(state(), AddBranchStatus::geocoded);
         geocoded.geocodeResult = result;
         emitState(std::move(geocoded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const NotFoundError &) {
         emitGeocodeError(QStringLiteral("Adresse wurde nicht gefunden"));
     } catch (const std::exception &error) {
@@ -180,21 +167,12 @@ void AddBranchBloc::emitGeocodeError(QString message)
 
 void AddBranchBloc::add(const DeleteBranch &event)
 {
-    run(onDelete(event.branch), QStringLiteral("DeleteBranch"));
+    remove(event.branch, QStringLiteral("DeleteBranch"));
 }
 
-QCoro::Task<void> AddBranchBloc::onDelete(Branch branch)
+void AddBranchBloc::recordDeleted()
 {
-    emitState(stateWithStatus(state(), AddBranchStatus::loading));
-    try {
-        co_await guard(m_repository->deleteBranch(branch));
-        Q_EMIT deleted();
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen einer Filiale "), error);
-        emitState(stateWithStatus(state(), AddBranchStatus::error, text));
-    }
+    Q_EMIT deleted();
 }
 
 } // namespace branches

@@ -10,8 +10,7 @@
 
 #include "branch_repository/models/branch.h"
 #include "branch_repository/models/geocode_result.h"
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
+#include "core/bloc/editor_bloc.h"
 
 class BranchRepository;
 
@@ -56,7 +55,7 @@ struct DeleteBranch {
 };
 
 // The branch editor's holder: saves, deletes and geocodes one branch and manages its letterhead PDF.
-class AddBranchBloc : public Bloc<AddBranchState> {
+class AddBranchBloc : public EditorBloc<AddBranchState, Branch> {
     Q_OBJECT
 
 public:
@@ -83,15 +82,16 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> onLoadPdf();
     QCoro::Task<void> onChangedPdf(QString file);
-    QCoro::Task<void> onSave(Branch branch, bool create);
+    QCoro::Task<Branch> prepareRecord(Branch branch, bool creating) override;
+    AddBranchState savedState(const Branch &sent, const Branch &stored, bool created) const override;
+    QCoro::Task<void> afterSaved(bool created) override;
+    void recordDeleted() override;
     QCoro::Task<void> onGeocode(GeocodeAddress event);
-    QCoro::Task<void> onDelete(Branch branch);
     void emitGeocodeError(QString message);
 
     std::shared_ptr<BranchRepository> m_repository;
     Downloader m_downloader;
     FileReader m_reader;
-    SingleRun m_saves;
 };
 
 } // namespace branches

@@ -26,9 +26,7 @@ namespace branches {
 using namespace BranchCoordinates;
 
 AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogService> dialogs, QWidget *parent)
-    : EditorPage(EditorPageOptions{.title = QStringLiteral("Filiale anlegen"),
-                                   .saveText = QStringLiteral("Filiale"),
-                                   .guardUnsavedChanges = false},
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Filiale anlegen"), .saveText = QStringLiteral("Filiale")},
                  parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
@@ -55,7 +53,7 @@ AddBranchScreen::AddBranchScreen(AddBranchBloc &bloc, std::shared_ptr<DialogServ
           .objectName = QStringLiteral("streetField"),
           .keep = &m_street,
           .required = true},
-         {.label = QStringLiteral("Plz"), .objectName = QStringLiteral("plzField"), .keep = &m_plz, .required = true},
+         {.label = QStringLiteral("PLZ"), .objectName = QStringLiteral("plzField"), .keep = &m_plz, .required = true},
          {.label = QStringLiteral("Ort"), .objectName = QStringLiteral("cityField"), .keep = &m_city, .required = true},
          {.label = QStringLiteral("E-Mail-Adresse"),
           .objectName = QStringLiteral("emailField"),
@@ -234,9 +232,7 @@ void AddBranchScreen::onState()
                                                                    : QString());
         m_longitude->setText(state.branch && state.branch->longitude ? formatCoordinate(*state.branch->longitude)
                                                                      : QString());
-        generateCustomFlushBar(this, QStringLiteral("die Filiale wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("die Filiale wurde erfolgreich gespeichert"));
         break;
     case AddBranchStatus::geocoded:
         if (state.geocodeResult) {
@@ -262,7 +258,7 @@ void AddBranchScreen::geocode()
 {
     if (m_street->text().trimmed().isEmpty() || m_plz->text().trimmed().isEmpty() ||
         m_city->text().trimmed().isEmpty()) {
-        generateCustomFlushBar(this, QStringLiteral("Bitte zuerst Straße, Plz und Ort eintragen"),
+        generateCustomFlushBar(this, QStringLiteral("Bitte zuerst Straße, PLZ und Ort eintragen"),
                                QStringLiteral("Fehler"), true)
             ->show();
         return;

@@ -12,9 +12,9 @@ namespace {
 DataTableOptions branchTableOptions(bool narrow)
 {
     DataTableOptions options;
-    options.singular = QStringLiteral("Filiale");
-    options.plural = QStringLiteral("Filialen");
-    options.article = QStringLiteral("einer");
+    options.noun = {.gender = GermanNoun::Gender::feminine,
+                    .singular = QStringLiteral("Filiale"),
+                    .plural = QStringLiteral("Filialen")};
     options.backButton = true;
     options.hideCsvActions = true;
     options.narrowLayout = narrow;

@@ -72,7 +72,8 @@ CalendarEventWidget::CalendarEventWidget(CalendarBloc &bloc, DateTimePickers &pi
     , m_monday(mondayOf(bloc.state().start.date()))
 {
     setObjectName(QStringLiteral("calendarWeekView"));
-    setMinimumSize(560, 420);
+    // Narrow enough for the page beside the side bar of an 800-pixel window; the day headings shorten.
+    setMinimumSize(480, 420);
     setMouseTracking(true);
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
@@ -494,6 +495,7 @@ void CalendarEventWidget::paintWeekHeader(QPainter &painter, const Geometry &g)
     painter.setFont(base);
     painter.drawText(g.weekNumberRect(), Qt::AlignCenter, weekNumberText(m_monday));
     const QDate today = QDate::currentDate();
+    const QList<WeekDayHeading> headings = dayHeadings();
     for (int day = 0; day < 7; ++day) {
         const QRectF header = g.dayHeaderRect(day).adjusted(4, 4, -4, -4);
         const QDate date = m_monday.addDays(day);
@@ -504,18 +506,21 @@ void CalendarEventWidget::paintWeekHeader(QPainter &painter, const Geometry &g)
             painter.setBrush(mark);
             painter.drawRoundedRect(header, 6, 6);
         }
-        const QFontMetrics metrics(bold);
         painter.setFont(bold);
         painter.setPen(date == today ? colors.primary : colors.onSurface);
         const QRectF top(header.left(), header.top(), header.width(), header.height() / 2);
-        painter.drawText(top, Qt::AlignHCenter | Qt::AlignBottom,
-                         metrics.elidedText(germanWeekday(day + 1), Qt::ElideRight, int(top.width())));
+        painter.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, headings.at(day).weekday);
         painter.setFont(base);
-        const QFontMetrics baseMetrics(base);
         const QRectF bottom(header.left(), top.bottom(), header.width(), header.height() / 2);
-        painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop,
-                         baseMetrics.elidedText(germanDate(date), Qt::ElideRight, int(bottom.width())));
+        painter.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, headings.at(day).date);
     }
+}
+
+QList<WeekDayHeading> CalendarEventWidget::dayHeadings() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    return weekDayHeadings(m_monday, bold, font(), geometry().dayHeaderRect(0).width() - 8);
 }
 
 void CalendarEventWidget::paintWeekTiles(QPainter &painter)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/week_day_headings.h"
 #include "features/calendar/blocs/calendar_state.h"
 #include "features/calendar/blocs/week_layout.h"
 
@@ -50,6 +51,8 @@ public:
     bool flashOn() const { return m_flashOn; }
     // The colour a tile of `piece` is painted with now.
     QColor tileColor(const CalendarEvent &piece) const;
+    // The heading of each day, Monday first, as painted (see weekDayHeadings).
+    QList<WeekDayHeading> dayHeadings() const;
 
     // The gestures, as the pointer handlers call them; public for tests that drive a precise gesture.
     void tapAt(const QPointF &point, bool shift);

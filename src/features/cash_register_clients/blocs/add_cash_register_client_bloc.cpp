@@ -36,7 +36,13 @@ AddCashRegisterClientState AddCashRegisterClientState::copyWith(const AddCashReg
 AddCashRegisterClientBloc::AddCashRegisterClientBloc(std::optional<CashRegisterClient> till,
                                                      std::shared_ptr<CashRegisterRepository> repository,
                                                      std::function<QDateTime()> clock, QObject *parent)
-    : Bloc(QStringLiteral("AddCashRegisterClientBloc"), AddCashRegisterClientState::inital(till), parent)
+    : EditorBloc(QStringLiteral("AddCashRegisterClientBloc"), AddCashRegisterClientState::inital(till),
+                 &AddCashRegisterClientState::cashRegisterClient,
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Kasse ")},
+                  .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten einer Kasse ")}},
+                 {.create = callOf(repository, &CashRegisterRepository::createCashRegisterClient),
+                  .update = callOf(repository, &CashRegisterRepository::updateCashRegisterClient)},
+                 parent)
     , m_repository(std::move(repository))
     , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); })
 {
@@ -45,11 +51,6 @@ AddCashRegisterClientBloc::AddCashRegisterClientBloc(std::optional<CashRegisterC
 AddCashRegisterClientBloc::~AddCashRegisterClientBloc()
 {
     close();
-}
-
-void AddCashRegisterClientBloc::fail(const QString &text)
-{
-    emitState(state().copyWith({.status = AddCashRegisterClientStatus::error, .message = text}));
 }
 
 void AddCashRegisterClientBloc::add(const till_admin::ChangeData &event)
@@ -63,74 +64,63 @@ void AddCashRegisterClientBloc::add(const till_admin::ChangeData &event)
 
 void AddCashRegisterClientBloc::add(const AddCashRegisterClient &event)
 {
-    if (state().status == AddCashRegisterClientStatus::loading)
-        return;
-    run(onCreate(event.name), QStringLiteral("AddCashRegisterClient"));
+    // The rest of the till comes from the editor's choices when the save starts.
+    CashRegisterClient named;
+    named.name = event.name;
+    save(std::move(named), true, QStringLiteral("AddCashRegisterClient"));
 }
 
-QCoro::Task<void> AddCashRegisterClientBloc::onCreate(QString name)
+QCoro::Task<CashRegisterClient> AddCashRegisterClientBloc::prepareRecord(CashRegisterClient till, bool creating)
 {
-    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
-    try {
-        if (!state().tss)
-            throw std::runtime_error("Es muss eine TSE ausgewählt sein.");
-        if (!state().printerAddress || !state().printerPort)
-            throw std::runtime_error("Es muss ein Drucker ausgewählt sein.");
-        CashRegisterClientData till;
-        till.tssId = state().tss->tssId;
-        till.tss = *state().tss;
-        till.printerAddress = *state().printerAddress;
-        till.printerPort = *state().printerPort;
-        till.zvtAddress = state().zvtAddress;
-        till.zvtPort = state().zvtPort;
-        till.name = name;
-        till.createdAt = m_clock();
-        const CashRegisterClient created(till);
-        const CashRegisterClient stored = co_await guard(m_repository->createCashRegisterClient(created));
-        emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
-    } catch (const std::exception &error) {
-        fail(logError(QStringLiteral("Fehler beim Erstellen einer Kasse "), error));
-    }
+    if (!creating)
+        co_return till;
+    if (!state().tss)
+        throw std::runtime_error("Es muss eine TSE ausgewählt sein.");
+    if (!state().printerAddress || !state().printerPort)
+        throw std::runtime_error("Es muss ein Drucker ausgewählt sein.");
+    CashRegisterClientData data;
+    data.tssId = state().tss->tssId;
+    data.tss = *state().tss;
+    data.printerAddress = *state().printerAddress;
+    data.printerPort = *state().printerPort;
+    data.zvtAddress = state().zvtAddress;
+    data.zvtPort = state().zvtPort;
+    data.name = till.name;
+    data.createdAt = m_clock();
+    co_return CashRegisterClient(data);
+}
+
+bool AddCashRegisterClientBloc::holdsActiveTill() const
+{
+    return state().cashRegisterClient && !state().cashRegisterClient->revokedAt;
 }
 
 void AddCashRegisterClientBloc::add(const EditCashRegisterClient &event)
 {
-    if (state().status == AddCashRegisterClientStatus::loading || !state().cashRegisterClient ||
-        state().cashRegisterClient->revokedAt)
-        return;
-    run(onEdit(event.cashRegisterClient), QStringLiteral("EditCashRegisterClient"));
-}
-
-QCoro::Task<void> AddCashRegisterClientBloc::onEdit(CashRegisterClient changed)
-{
-    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
-    try {
-        const CashRegisterClient current = *state().cashRegisterClient;
-        const CashRegisterClient stored = co_await guard(m_repository->updateCashRegisterClient(current, changed));
-        emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
-    } catch (const std::exception &error) {
-        fail(logError(QStringLiteral("Fehler beim Bearbeiten einer Kasse "), error));
-    }
+    if (holdsActiveTill())
+        save(event.cashRegisterClient, false, QStringLiteral("EditCashRegisterClient"));
 }
 
 void AddCashRegisterClientBloc::add(const DeactivateCashRegisterClient &)
 {
     // A deactivated till is final; a till not stored yet has nothing to deactivate.
-    if (state().status == AddCashRegisterClientStatus::loading || !state().cashRegisterClient ||
-        state().cashRegisterClient->revokedAt)
+    if (!holdsActiveTill())
         return;
-    run(onDeactivate(), QStringLiteral("DeactivateCashRegisterClient"));
+    if (std::optional<SingleRun::Run> running = tryStartStep())
+        run(onDeactivate(std::move(*running)), QStringLiteral("DeactivateCashRegisterClient"));
 }
 
-QCoro::Task<void> AddCashRegisterClientBloc::onDeactivate()
+QCoro::Task<void> AddCashRegisterClientBloc::onDeactivate(SingleRun::Run running)
 {
-    emitState(state().copyWith({.status = AddCashRegisterClientStatus::loading}));
+    emitStatus(AddCashRegisterClientStatus::loading);
     try {
         const CashRegisterClient current = *state().cashRegisterClient;
         const CashRegisterClient stored = co_await guard(m_repository->deactivateCashRegisterClient(current));
+        running.finish();
         emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
     } catch (const std::exception &error) {
-        fail(QString::fromUtf8(error.what()));
+        running.finish();
+        emitFailure(QString::fromUtf8(error.what()));
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "cash_register_repository/models/cash_register_client.h"
 #include "cash_register_repository/models/tss.h"
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "core/bloc/empty_event.h"
 
 class CashRegisterRepository;
@@ -81,7 +81,7 @@ struct DeactivateCashRegisterClient : EmptyEvent<DeactivateCashRegisterClient> {
 
 // Creates a till on this workstation, stores its changes or deactivates it for good. A save, create or
 // deactivation that arrives while another runs is ignored.
-class AddCashRegisterClientBloc : public Bloc<AddCashRegisterClientState> {
+class AddCashRegisterClientBloc : public EditorBloc<AddCashRegisterClientState, CashRegisterClient> {
     Q_OBJECT
 
 public:
@@ -98,10 +98,10 @@ public:
     void add(const DeactivateCashRegisterClient &event);
 
 private:
-    QCoro::Task<void> onCreate(QString name);
-    QCoro::Task<void> onEdit(CashRegisterClient changed);
-    QCoro::Task<void> onDeactivate();
-    void fail(const QString &text);
+    // A till the editor holds and that was not deactivated.
+    bool holdsActiveTill() const;
+    QCoro::Task<CashRegisterClient> prepareRecord(CashRegisterClient till, bool creating) override;
+    QCoro::Task<void> onDeactivate(SingleRun::Run running);
 
     std::shared_ptr<CashRegisterRepository> m_repository;
     std::function<QDateTime()> m_clock;

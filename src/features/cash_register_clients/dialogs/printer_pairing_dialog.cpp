@@ -109,7 +109,7 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
          .hint = QStringLiteral(
              "Scrollen Sie durch die Liste um den korrekten Drucker zu finden. Testen Sie dann ob Sie den korrekten "
              "Drucker haben, indem Sie einen Test Bon über den Button rechts drucken. Wenn Sie den richtigen gefunden "
-             "haben, klicken Sie auf den Eintrag um Ihn auszuwählen."),
+             "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
          .actionName = QStringLiteral("testPrintButton"),
          .actionTip = QStringLiteral("Testdruck"),
          .actionIcon = IconKind::print,

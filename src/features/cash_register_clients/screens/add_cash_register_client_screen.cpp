@@ -68,8 +68,7 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
                                    .formSpacing = 6,
                                    .outerSpacing = 0,
                                    .saveText = QStringLiteral("Kasse"),
-                                   .overlayName = QStringLiteral("tillLoadingOverlay"),
-                                   .guardUnsavedChanges = false},
+                                   .overlayName = QStringLiteral("tillLoadingOverlay")},
                  parent)
     , m_bloc(bloc)
     , m_services(std::move(services))

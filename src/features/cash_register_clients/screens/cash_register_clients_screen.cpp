@@ -47,9 +47,9 @@ CashRegisterClientsScreen::CashRegisterClientsScreen(CashRegisterClientBloc &blo
           [services, repository = bloc.repository()](QWidget *from, std::optional<CashRegisterClient> till) {
               return openTillEditor(from, services, repository, std::move(till));
           },
-          {.singular = QStringLiteral("Kasse"),
-           .plural = QStringLiteral("Kassen"),
-           .article = QStringLiteral("einer"),
+          {.noun = {.gender = GermanNoun::Gender::feminine,
+                    .singular = QStringLiteral("Kasse"),
+                    .plural = QStringLiteral("Kassen")},
            .backButton = true,
            .hideCsvActions = true},
           QStringLiteral("cashRegisterClientsScreen"), QStringLiteral("cashRegisterClientsTable"), parent)

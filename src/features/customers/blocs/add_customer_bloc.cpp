@@ -17,8 +17,15 @@ using namespace add_customer;
 AddCustomerBloc::AddCustomerBloc(std::shared_ptr<CustomerRepository> customerRepository,
                                  std::shared_ptr<JobRepository> jobRepository, std::optional<Customer> customer,
                                  bool kiosk, Language language, QObject *parent)
-    : Bloc<AddCustomerState>(QStringLiteral("AddCustomerBloc"), AddCustomerState::initial(customer, kiosk, language),
-                             parent)
+    : EditorBloc(QStringLiteral("AddCustomerBloc"), AddCustomerState::initial(customer, kiosk, language),
+                 &AddCustomerState::customer,
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen eines Kunden ")},
+                  .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten eines Kunden ")},
+                  .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Kunden ")}},
+                 {.create = callOf(customerRepository, &CustomerRepository::createCustomer),
+                  .update = callOf(customerRepository, &CustomerRepository::updateCustomer),
+                  .remove = callOf(customerRepository, &CustomerRepository::deleteCustomer)},
+                 parent)
     , m_customerRepository(std::move(customerRepository))
     , m_jobRepository(std::move(jobRepository))
 {
@@ -42,31 +49,30 @@ void AddCustomerBloc::fail(const QString &logSentence, const std::exception &err
         emitState(state().copyWith(AddCustomerStatus::error, {.message = text}));
 }
 
-bool AddCustomerBloc::startSave()
-{
-    if (m_saving)
-        return false;
-    m_saving = true;
-    return true;
-}
-
 void AddCustomerBloc::add(const InitializeCustomer &) {}
 
 void AddCustomerBloc::add(const AddCustomer &event)
 {
-    if (startSave())
-        run(onAdd(event), QStringLiteral("AddCustomer"));
+    startSave(event.customer, true, event.withJob, QStringLiteral("AddCustomer"));
 }
 
 void AddCustomerBloc::add(const EditCustomer &event)
 {
-    if (startSave())
-        run(onEdit(event), QStringLiteral("EditCustomer"));
+    startSave(event.customer, false, event.withJob, QStringLiteral("EditCustomer"));
+}
+
+void AddCustomerBloc::startSave(Customer customer, bool create, bool withJob, const QString &event)
+{
+    // An ignored save must leave the running one's choice alone.
+    if (!acceptsStep())
+        return;
+    m_withJob = withJob;
+    save(std::move(customer), create, event);
 }
 
 void AddCustomerBloc::add(const DeleteCustomer &event)
 {
-    run(onDelete(event), QStringLiteral("DeleteCustomer"));
+    remove(event.customer, QStringLiteral("DeleteCustomer"));
 }
 
 void AddCustomerBloc::add(const ChangeCategory &event)
@@ -100,8 +106,8 @@ void AddCustomerBloc::add(const SendWelcomeEmail &)
 
 void AddCustomerBloc::add(const RegisterB2BCustomer &event)
 {
-    if (startSave())
-        run(onRegisterB2B(event), QStringLiteral("RegisterB2BCustomer"));
+    if (std::optional<SingleRun::Run> saving = tryStartStep())
+        run(onRegisterB2B(event, std::move(*saving)), QStringLiteral("RegisterB2BCustomer"));
 }
 
 void AddCustomerBloc::add(const GetLexofficeCustomer &event)
@@ -127,47 +133,31 @@ void AddCustomerBloc::add(const ToggleParentCustomer &event)
     emitState(state().copyWith(AddCustomerStatus::loaded, {.parents = parents}));
 }
 
-QCoro::Task<void> AddCustomerBloc::onAdd(AddCustomer event)
+void AddCustomerBloc::recordCreated(const Customer &customer)
 {
-    emitState(state().copyWith(AddCustomerStatus::loading));
-    try {
-        const Customer created = co_await guard(m_customerRepository->createCustomer(event.customer));
-        m_saving = false;
-        cache().insert(createdCustomerCacheKey, QVariant::fromValue(created));
-        emitState(state().copyWith(event.withJob ? AddCustomerStatus::savedCreate : AddCustomerStatus::saved,
-                                   {.customer = created}));
-    } catch (const std::exception &error) {
-        m_saving = false;
-        fail(QStringLiteral("Fehler beim Erstellen eines Kunden "), error);
-    }
+    cache().insert(createdCustomerCacheKey, QVariant::fromValue(customer));
 }
 
-QCoro::Task<void> AddCustomerBloc::onEdit(EditCustomer event)
+AddCustomerStatus AddCustomerBloc::savedStatus() const
 {
-    emitState(state().copyWith(AddCustomerStatus::loading));
-    try {
-        const Customer stored = state().customer.value_or(Customer{});
-        const Customer saved = co_await guard(m_customerRepository->updateCustomer(stored, event.customer));
-        m_saving = false;
-        emitState(state().copyWith(AddCustomerStatus::initial,
-                                   {.customer = saved, .lexofficeCustomer = std::optional<Customer>{}}));
-        co_await guard(QCoro::sleepFor(std::chrono::milliseconds(100)));
-        emitState(state().copyWith(event.withJob ? AddCustomerStatus::savedCreate : AddCustomerStatus::saved));
-    } catch (const std::exception &error) {
-        m_saving = false;
-        fail(QStringLiteral("Fehler beim Bearbeiten eines Kunden "), error);
-    }
+    return m_withJob ? AddCustomerStatus::savedCreate : AddCustomerStatus::saved;
 }
 
-QCoro::Task<void> AddCustomerBloc::onDelete(DeleteCustomer event)
+AddCustomerState AddCustomerBloc::savedState(const Customer &, const Customer &stored, bool created) const
 {
-    emitState(state().copyWith(AddCustomerStatus::loading));
-    try {
-        co_await guard(m_customerRepository->deleteCustomer(event.customer));
-        emitState(state().copyWith(AddCustomerStatus::deleted));
-    } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Löschen eines Kunden "), error);
-    }
+    if (created)
+        return state().copyWith(savedStatus(), {.customer = stored});
+    // The form takes its values from the stored customer first.
+    return state().copyWith(AddCustomerStatus::initial,
+                            {.customer = stored, .lexofficeCustomer = std::optional<Customer>{}});
+}
+
+QCoro::Task<void> AddCustomerBloc::afterSaved(bool created)
+{
+    if (created)
+        co_return;
+    co_await guard(QCoro::sleepFor(std::chrono::milliseconds(100)));
+    emitState(state().copyWith(savedStatus()));
 }
 
 QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistory event)
@@ -220,7 +210,7 @@ QCoro::Task<void> AddCustomerBloc::onSendWelcomeEmail()
     }
 }
 
-QCoro::Task<void> AddCustomerBloc::onRegisterB2B(RegisterB2BCustomer event)
+QCoro::Task<void> AddCustomerBloc::onRegisterB2B(RegisterB2BCustomer event, SingleRun::Run saving)
 {
     emitState(state().copyWith(AddCustomerStatus::loading));
     try {
@@ -230,10 +220,10 @@ QCoro::Task<void> AddCustomerBloc::onRegisterB2B(RegisterB2BCustomer event)
         // A blank code goes out as none, which ends the business access.
         changed.b2bCode = event.b2bCode.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(event.b2bCode);
         const Customer saved = co_await guard(m_customerRepository->updateCustomer(stored, changed));
-        m_saving = false;
+        saving.finish();
         emitState(state().copyWith(AddCustomerStatus::saved, {.customer = saved}));
     } catch (const std::exception &error) {
-        m_saving = false;
+        saving.finish();
         fail(QStringLiteral("Fehler beim Registrieren eines Kunden als B2B "), error);
     }
 }

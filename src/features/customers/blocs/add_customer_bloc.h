@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "features/customers/blocs/add_customer_event.h"
 #include "features/customers/blocs/add_customer_state.h"
 
@@ -17,9 +17,9 @@ inline const QString createdCustomerCacheKey = QStringLiteral("createdCustomer")
 // The customer editor's holder, also behind the kiosk self-registration and the editor's dialogs
 // (business access, parent customers, Lexware Office comparison).
 //
-// A second save (create, edit, business registration) while one runs is ignored. History loads drop
+// A save (create, edit, business registration) or delete while one runs is ignored. History loads drop
 // an older answer that arrives after a newer one.
-class AddCustomerBloc : public Bloc<AddCustomerState> {
+class AddCustomerBloc : public EditorBloc<AddCustomerState, Customer> {
     Q_OBJECT
 
 public:
@@ -29,9 +29,6 @@ public:
 
     const std::shared_ptr<CustomerRepository> &customerRepository() const { return m_customerRepository; }
     const std::shared_ptr<JobRepository> &jobRepository() const { return m_jobRepository; }
-
-    // True while a create, edit or business registration waits for the backend.
-    bool isSaving() const { return m_saving; }
 
     void add(const add_customer::InitializeCustomer &event);
     void add(const add_customer::AddCustomer &event);
@@ -51,20 +48,22 @@ public:
     static int boundHistoryOffset(int offset, int documentCount);
 
 private:
-    QCoro::Task<void> onAdd(add_customer::AddCustomer event);
-    QCoro::Task<void> onEdit(add_customer::EditCustomer event);
-    QCoro::Task<void> onDelete(add_customer::DeleteCustomer event);
+    void startSave(Customer customer, bool create, bool withJob, const QString &event);
+    void recordCreated(const Customer &customer) override;
+    AddCustomerState savedState(const Customer &sent, const Customer &stored, bool created) const override;
+    QCoro::Task<void> afterSaved(bool created) override;
+    AddCustomerStatus savedStatus() const;
     QCoro::Task<void> onLoadHistory(add_customer::LoadCustomerJobHistory event);
     QCoro::Task<void> onOpenInLexoffice();
     QCoro::Task<void> onSendWelcomeEmail();
-    QCoro::Task<void> onRegisterB2B(add_customer::RegisterB2BCustomer event);
+    QCoro::Task<void> onRegisterB2B(add_customer::RegisterB2BCustomer event, SingleRun::Run saving);
     QCoro::Task<void> onGetLexofficeCustomer(add_customer::GetLexofficeCustomer event);
     void fail(const QString &logSentence, const std::exception &error, std::optional<QString> shown = std::nullopt);
-    bool startSave();
 
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<JobRepository> m_jobRepository;
-    bool m_saving = false;
+    // The running save opens a repair job for the customer once stored.
+    bool m_withJob = false;
     quint64 m_historyRequest = 0;
 };
 

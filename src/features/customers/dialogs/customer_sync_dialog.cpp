@@ -76,7 +76,7 @@ QList<CustomerSyncLine> customerSyncLines(const Customer &contact, const Custome
         line(QStringLiteral("Ort: ") + contact.plz + u' ' + contact.city,
              QStringLiteral("Ort: ") + local.plz + u' ' + local.city,
              contact.plz == local.plz && contact.city == local.city),
-        line(QStringLiteral("Email: ") + contact.email, QStringLiteral("Email: ") + local.email,
+        line(QStringLiteral("E-Mail: ") + contact.email, QStringLiteral("E-Mail: ") + local.email,
              contact.email == local.email),
         line(QStringLiteral("Telefon: ") + contact.telephone, QStringLiteral("Telefon: ") + local.telephone,
              contact.telephone == local.telephone),
@@ -114,7 +114,7 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
     auto *contactId =
         new CustomTextField({.label = QStringLiteral("Kontakt-ID"),
                              .description = QStringLiteral(
-                                 "Sie finden die ID eines Kontakts in der Url zu dem entsprechenden Kontakt.\nDie "
+                                 "Sie finden die ID eines Kontakts in der URL zu dem entsprechenden Kontakt.\nDie "
                                  "ID eines Kontakts sieht ähnlich wie die Folgende aus: "
                                  "1db63d7c-33e7-481a-8bb3-663a4011eeef")},
                             body);

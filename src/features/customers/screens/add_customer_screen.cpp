@@ -18,6 +18,7 @@
 #include "components/dialog_service.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -178,12 +179,9 @@ void AddCustomerScreen::buildForm(QVBoxLayout *layout)
     layout->addWidget(m_customerNumber);
 
     CustomTextField::Options salutation{.label = term(QStringLiteral("Anrede")), .fillOnSelect = true};
-    salutation.suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result{.totalCount = 2};
-        for (const QString &text : salutationSuggestions)
-            result.records.append({text, text});
-        co_return result;
-    };
+    // Filtered by what is typed, so that Enter and leaving the field take the salutation that was
+    // begun ("Fr" is "Frau"), never the first of the list.
+    salutation.suggestions = choiceSuggestions(salutationSuggestions);
     salutation.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
         if (!result || highlighted < 0 || highlighted >= result->records.size())
             return;
@@ -231,7 +229,7 @@ void AddCustomerScreen::buildForm(QVBoxLayout *layout)
     m_notes = new CustomTextField(
         {.label = QStringLiteral("Hinweise"),
          .keyboardType = CustomKeyboardType::multiline,
-         .description = QStringLiteral("vermerken Sie hier Kundenspezifische Informationen, auf die Sie beim Anlegen "
+         .description = QStringLiteral("vermerken Sie hier kundenspezifische Informationen, auf die Sie beim Anlegen "
                                        "eines Auftrags hingewiesen werden möchten"),
          .maxLength = 1000},
         m_form);
@@ -409,23 +407,21 @@ Customer AddCustomerScreen::customerFromForm() const
 
 bool AddCustomerScreen::hasUnsavedChanges() const
 {
+    // A new customer is compared with what the form was opened with: a name handed over from the
+    // caller's field is no typing of the user's.
     const std::optional<Customer> &stored = m_bloc.state().customer;
+    const Customer opened = stored ? *stored : m_options.prefillCustomer.value_or(Customer());
     const Customer form = customerFromForm();
-    if (!stored) {
-        return !(form.salutation.isEmpty() && form.firstName.isEmpty() && form.lastName.isEmpty() &&
-                 form.firm.value_or(QString()).isEmpty() && form.street.isEmpty() && form.plz.isEmpty() &&
-                 form.city.isEmpty() && form.email.isEmpty() && form.mobile.isEmpty() && form.telephone.isEmpty());
-    }
     const auto same = [](const std::optional<QString> &a, const std::optional<QString> &b) {
         return a.value_or(QString()) == b.value_or(QString());
     };
-    return form.salutation != stored->salutation || form.firstName != stored->firstName ||
-           form.lastName != stored->lastName || !same(form.firm, stored->firm) || form.street != stored->street ||
-           form.plz != stored->plz || form.city != stored->city || form.email != stored->email ||
-           form.mobile != stored->mobile || form.telephone != stored->telephone ||
-           !same(form.taxNumber, stored->taxNumber) || !same(form.notice, stored->notice) ||
-           !same(form.idType, stored->idType) || !same(form.idNumber, stored->idNumber) ||
-           !same(form.customerNumber, stored->customerNumber) || form.parentCustomers != stored->parentCustomers;
+    return form.salutation != opened.salutation || form.firstName != opened.firstName ||
+           form.lastName != opened.lastName || !same(form.firm, opened.firm) || form.street != opened.street ||
+           form.plz != opened.plz || form.city != opened.city || form.email != opened.email ||
+           form.mobile != opened.mobile || form.telephone != opened.telephone ||
+           !same(form.taxNumber, opened.taxNumber) || !same(form.notice, opened.notice) ||
+           !same(form.idType, opened.idType) || !same(form.idNumber, opened.idNumber) ||
+           !same(form.customerNumber, opened.customerNumber) || form.parentCustomers != opened.parentCustomers;
 }
 
 void AddCustomerScreen::updateVisibility()
@@ -609,7 +605,7 @@ QCoro::Task<void> AddCustomerScreen::openB2bDialog()
 {
     const QString email = m_email->text();
     if (email.isEmpty()) {
-        showError(QStringLiteral("Der Kunde muss eine E-Mail-Adresse haben, um Ihn als B2B Kunden registrieren zu "
+        showError(QStringLiteral("Der Kunde muss eine E-Mail-Adresse haben, um ihn als B2B Kunden registrieren zu "
                                  "können."));
         co_return;
     }

@@ -118,7 +118,7 @@ SelfAddCustomer::SelfAddCustomer(CustomerServices services, QWidget *parent)
     static_cast<ShadowBox *>(m_pinCard)->setPadding(20);
     auto *card = new QVBoxLayout(m_pinCard);
     m_pin = new CustomTextField(
-        {.label = QStringLiteral("Pin"), .keyboardType = CustomKeyboardType::integer, .obscureText = true}, m_pinCard);
+        {.label = QStringLiteral("PIN"), .keyboardType = CustomKeyboardType::integer, .obscureText = true}, m_pinCard);
     m_pin->setObjectName(QStringLiteral("kioskPinField"));
     connect(m_pin, &CustomTextField::submitted, this, &SelfAddCustomer::confirmPin);
     card->addWidget(m_pin);

@@ -81,8 +81,9 @@ CustomersScreen::CustomersScreen(CustomerBloc &bloc, CustomerServices services, 
                                            .customer = std::move(customer)};
               co_await routeToCustomer(from, services, std::move(request));
           },
-          {.singular = QStringLiteral("Kunde"),
-           .plural = QStringLiteral("Kunden"),
+          {.noun = {.singular = QStringLiteral("Kunde"),
+                    .plural = QStringLiteral("Kunden"),
+                    .dativeSingular = QStringLiteral("Kunden")},
            .admin = services.myUser && services.myUser->state().user && services.myUser->state().user->admin,
            .narrowLayout = store::inMobileMode(services.store)},
           QStringLiteral("customersScreen"), QString(), parent)
@@ -137,9 +138,9 @@ QStringList CustomersScreen::dataColumns() const
             QStringLiteral("Nachname"),
             QStringLiteral("Firma"),
             QStringLiteral("Straße"),
-            QStringLiteral("Plz"),
+            QStringLiteral("PLZ"),
             QStringLiteral("Stadt"),
-            QStringLiteral("Email"),
+            QStringLiteral("E-Mail"),
             QStringLiteral("Telefon"),
             QString(),
             QString()};

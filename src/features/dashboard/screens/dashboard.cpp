@@ -5,9 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QScrollArea>
-#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,26 +54,10 @@ QList<MonthlyStat> asStats(const auto &values)
 }
 
 // The year list opens inside the program's window: by default it follows the screen's edges and
-// hangs below the window when the picker sits low in it. Its chevron is one of the program's cached line
-// drawings: an image in the picker's own style sheet was read into a new icon for each picker, and each
-// of those left its pixels in Qt's picture cache when the dashboard went, one more every visit.
+// hangs below the window when the picker sits low in it.
 class DashboardYearPicker : public QComboBox {
 public:
     using QComboBox::QComboBox;
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        QComboBox::paintEvent(event);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
-        constexpr int size = 16;
-        const QPixmap chevron = lineDrawingPixmap(R"(<path d="M6 9l6 6 6-6" stroke-width="2.2"/>)",
-                                                  QColor(0x8a, 0x8f, 0x98), size, devicePixelRatioF());
-        QPainter painter(this);
-        painter.drawPixmap(
-            QRect(QPoint(0, 0), QSize(size, size)).translated(arrow.center() - QPoint(size / 2, size / 2)), chevron);
-    }
 
     void showPopup() override
     {
@@ -204,10 +186,9 @@ void Dashboard::addYearStatistics(QVBoxLayout *statistics)
     m_yearPicker->setPlaceholderText(QStringLiteral("Kalenderjahr auswählen"));
     m_yearPicker->setMinimumWidth(200);
     m_yearPicker->setView(new QListView(m_yearPicker));
+    // The arrow is every combo box's, from the application's style sheet.
     m_yearPicker->setStyleSheet(QStringLiteral("QComboBox { padding: 0 10px; border-radius: 12px; min-height: 50px; "
                                                "max-height: 50px; }"
-                                               "QComboBox::drop-down { border: none; width: 28px; }"
-                                               "QComboBox::down-arrow { image: none; }"
                                                "QComboBox QAbstractItemView::item { min-height: 40px; }"));
     connect(m_yearPicker, &QComboBox::activated, this, &Dashboard::chooseYear);
     statistics->addWidget(m_yearPicker, 0, Qt::AlignLeft);

@@ -35,8 +35,9 @@ AddInvoiceBloc::AddInvoiceBloc(bool b2b, std::shared_ptr<CustomerRepository> cus
                                std::shared_ptr<JobRepository> jobRepository,
                                std::shared_ptr<PartRepository> partRepository, std::shared_ptr<FileOpener> files,
                                Clock clock, QObject *parent)
-    : Bloc<AddInvoiceState>(QStringLiteral("AddInvoiceBloc"), AddInvoiceState::inital(b2b, addInvoiceNow(clock)),
-                            parent)
+    : EditorBloc(QStringLiteral("AddInvoiceBloc"), AddInvoiceState::inital(b2b, addInvoiceNow(clock)),
+                 &AddInvoiceState::invoice,
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Rechnung ")}}, {}, parent)
     , m_customerRepository(std::move(customerRepository))
     , m_invoiceRepository(std::move(invoiceRepository))
     , m_jobRepository(std::move(jobRepository))
@@ -104,10 +105,13 @@ void AddInvoiceBloc::add(const RemovePosition &event)
 
 void AddInvoiceBloc::add(const AddInvoice &event)
 {
-    // A second press while the first save runs would create the invoice twice.
-    if (m_saving || state().invoice)
+    // A stored invoice is never saved again; a second press while the first save runs is ignored, and
+    // must leave the running save's options alone.
+    if (state().invoice || !acceptsStep())
         return;
-    run(onAddInvoice(event), QStringLiteral("AddInvoice"));
+    m_saveOptions = event;
+    // The invoice is made from the form when the save starts (prepareRecord).
+    save(Invoice{}, true, QStringLiteral("AddInvoice"));
 }
 
 void AddInvoiceBloc::add(const SendInvoiceEmail &)
@@ -207,43 +211,38 @@ QCoro::Task<void> AddInvoiceBloc::onReloadCustomer(ReloadCustomer event)
     }
 }
 
-QCoro::Task<void> AddInvoiceBloc::onAddInvoice(AddInvoice event)
+QCoro::Task<Invoice> AddInvoiceBloc::prepareRecord(Invoice, bool)
 {
-    m_saving = true;
-    emitStatus(AddInvoiceStatus::loading);
-    try {
-        const AddInvoiceState &current = state();
-        if (!current.customer)
-            throw std::runtime_error("Es muss ein Kunde ausgewählt werden");
-        InvoiceData data;
-        data.date = current.date;
-        data.deliveryDate = current.enableDeliveryDate ? current.deliveryDate : std::nullopt;
-        data.customer = current.customer;
-        data.vatId = current.controllers.vatId->text();
-        data.header = current.controllers.header->text();
-        data.footer = current.controllers.footer->text();
-        data.positions = current.positions;
-        data.b2b = current.b2b;
-        data.status = Invoice::openStatus;
-        data.payments = event.lexwareConnected ? QList<InvoicePayment>() : current.initialPayments;
-        data.jobs = current.jobNumbers;
-        const Invoice record(data);
-        auto request = m_invoiceRepository->createInvoice(record, event.draft);
-        const Invoice created = co_await guard(std::move(request));
-        m_saving = false;
-        AddInvoiceState saved = stateWithStatusAndOverride(state(), AddInvoiceStatus::saved);
-        saved.invoice = created;
-        saved.initialPayments.clear();
-        emitState(std::move(saved));
-        // The backend mails a new invoice to a customer with an address, but never a draft.
-        const bool draft = event.draft || created.status == Invoice::draftStatus;
-        if (!draft && created.customer && !created.customer->email.isEmpty())
-            emitStatus(AddInvoiceStatus::send);
-    } catch (const std::exception &error) {
-        m_saving = false;
-        const QString text = logError(QStringLiteral("Fehler beim Erstellen einer Rechnung "), error);
-        emitStatus(AddInvoiceStatus::error, text);
-    }
+    const AddInvoiceState &current = state();
+    if (!current.customer)
+        throw std::runtime_error("Es muss ein Kunde ausgewählt werden");
+    InvoiceData data;
+    data.date = current.date;
+    data.deliveryDate = current.enableDeliveryDate ? current.deliveryDate : std::nullopt;
+    data.customer = current.customer;
+    data.vatId = current.controllers.vatId->text();
+    data.header = current.controllers.header->text();
+    data.footer = current.controllers.footer->text();
+    data.positions = current.positions;
+    data.b2b = current.b2b;
+    data.status = Invoice::openStatus;
+    data.payments = m_saveOptions.lexwareConnected ? QList<InvoicePayment>() : current.initialPayments;
+    data.jobs = current.jobNumbers;
+    co_return Invoice(data);
+}
+
+QCoro::Task<Invoice> AddInvoiceBloc::createRecord(Invoice invoice)
+{
+    return m_invoiceRepository->createInvoice(std::move(invoice), m_saveOptions.draft);
+}
+
+AddInvoiceState AddInvoiceBloc::savedState(const Invoice &sent, const Invoice &stored, bool created) const
+{
+    AddInvoiceState saved = EditorBloc::savedState(sent, stored, created);
+    saved.initialPayments.clear();
+    // Saved only: "sent" is said only once the program itself had the invoice mailed and the backend
+    // confirmed it, never on the guess that the backend mailed a new invoice by itself.
+    return saved;
 }
 
 QCoro::Task<void> AddInvoiceBloc::onSendInvoiceEmail()

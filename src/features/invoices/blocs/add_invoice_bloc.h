@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "core/bloc/state_with_status.h"
 #include "features/invoices/blocs/add_invoice_event.h"
 #include "features/invoices/blocs/add_invoice_state.h"
@@ -21,7 +21,7 @@ namespace invoices {
 // The invoice editor's holder: composes a new invoice or shows a stored one and performs what a
 // stored invoice allows (mail, print, pay, cancel, open in Lexware Office). Handlers run concurrently;
 // each backend handler emits loading, then its result or error.
-class AddInvoiceBloc : public Bloc<AddInvoiceState> {
+class AddInvoiceBloc : public EditorBloc<AddInvoiceState, Invoice> {
     Q_OBJECT
 
 public:
@@ -56,7 +56,9 @@ public:
 private:
     QCoro::Task<void> onLoad(add_invoice::LoadInvoiceById event);
     QCoro::Task<void> onReloadCustomer(add_invoice::ReloadCustomer event);
-    QCoro::Task<void> onAddInvoice(add_invoice::AddInvoice event);
+    QCoro::Task<Invoice> prepareRecord(Invoice invoice, bool creating) override;
+    QCoro::Task<Invoice> createRecord(Invoice invoice) override;
+    AddInvoiceState savedState(const Invoice &sent, const Invoice &stored, bool created) const override;
     QCoro::Task<void> onSendInvoiceEmail();
     QCoro::Task<void> onPayments(QList<add_invoice::AddInvoicePayment> payments);
     QCoro::Task<void> onStorno();
@@ -80,7 +82,8 @@ private:
     std::shared_ptr<PartRepository> m_partRepository;
     std::shared_ptr<FileOpener> m_files;
     Clock m_clock;
-    bool m_saving = false;
+    // How the running save stores the invoice.
+    add_invoice::AddInvoice m_saveOptions;
 };
 
 } // namespace invoices

@@ -3,29 +3,33 @@
 #include <functional>
 #include <stdexcept>
 
+#include <QDate>
+
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "customer_repository/customer_repository.h"
 #include "invoice_repository/invoice_repository.h"
+#include "statistics_repository/statistics_repository.h"
 
 namespace invoices {
 
 InvoiceBloc::InvoiceBloc(std::shared_ptr<CustomerRepository> customerRepository,
                          std::shared_ptr<InvoiceRepository> invoiceRepository,
                          std::shared_ptr<JobRepository> jobRepository, std::shared_ptr<FileOpener> files,
-                         QObject *parent)
+                         std::shared_ptr<StatisticsRepository> statistics, QObject *parent)
     : PagedListBloc<InvoiceState>(QStringLiteral("InvoiceBloc"), InvoiceState{}, parent)
     , m_customerRepository(std::move(customerRepository))
     , m_invoiceRepository(std::move(invoiceRepository))
     , m_jobRepository(std::move(jobRepository))
     , m_files(std::move(files))
+    , m_statistics(std::move(statistics))
 {
 }
 
 void InvoiceBloc::add(const InvoiceSubscribe &)
 {
-    reloadOnTopic(m_invoiceRepository->invoice(),
-                  [this] { return onLoad(LoadInvoice{.offset = state().offset, .query = state().query}); });
+    reloadOnTopic(m_invoiceRepository->invoice(), [this] { return onChanged(); });
+    run(onFigures(), QStringLiteral("LoadInvoiceFigures"));
 }
 
 void InvoiceBloc::add(const LoadInvoice &event)
@@ -61,6 +65,36 @@ QCoro::Task<void> InvoiceBloc::onLoad(LoadInvoice event)
                                           next.customerDialogData = std::nullopt;
                                       }};
     co_await loadPage(event.offset, event.query, fetch, std::move(rules));
+}
+
+QCoro::Task<void> InvoiceBloc::onChanged()
+{
+    LoadInvoice again{.offset = state().offset, .query = state().query};
+    co_await onLoad(std::move(again));
+    co_await onFigures();
+}
+
+QCoro::Task<void> InvoiceBloc::onFigures()
+{
+    if (!m_statistics)
+        co_return;
+    const quint64 ticket = m_latestFigures.start();
+    try {
+        // The current year, whatever year the dashboard shows: "this month" is a month of this year.
+        auto request = m_statistics->loadStatisticDocument(QDate::currentDate().year());
+        const StatisticDocument figures = co_await guard(std::move(request));
+        if (!m_latestFigures.isLatest(ticket))
+            co_return;
+        // A customer dialog the page opened already is not asked for again.
+        const InvoiceStatus status =
+            state().status == InvoiceStatus::openCustomerDialog ? InvoiceStatus::loaded : state().status;
+        InvoiceState next = state().copyWith(status);
+        next.figures = figures;
+        emitState(std::move(next));
+    } catch (const std::exception &error) {
+        // The figures shown so far stay; the list itself is not affected.
+        logError(QStringLiteral("Fehler beim Laden der Rechnungskennzahlen "), error);
+    }
 }
 
 QCoro::Task<void> InvoiceBloc::onCustomerDialog(InvoiceLoadCustomerDialog event)

@@ -10,6 +10,7 @@
 #include "core/bloc/state_with_status.h"
 #include "customer_repository/models/customer.h"
 #include "invoice_repository/models/invoice.h"
+#include "statistics_repository/models/statistic_document.h"
 
 namespace invoices {
 
@@ -26,6 +27,9 @@ struct InvoiceState {
     // Only in a state with status openCustomerDialog.
     std::optional<Customer> customerDialogData{};
     std::optional<QString> message{};
+    // The figures above the list: the statistics of the current year, loaded with the page and again
+    // whenever an invoice changes; none until they came.
+    std::optional<StatisticDocument> figures{};
 
     // The state going to `nextStatus`, with `nextMessage` when one is given; the dialog's customer is
     // not carried over.

@@ -118,20 +118,12 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
         m_pieces = m_position->positionParts;
     chooseInitialTax();
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("positionDialogScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("positionDialogContent"));
-    QVBoxLayout *column = formDialogColumn(content, frame, QStringLiteral("Rechnungsposition"),
+    // The dialog frame scrolls the fields between the heading and "Speichern" where the screen is too low.
+    QVBoxLayout *column = formDialogColumn(this, frame, QStringLiteral("Rechnungsposition"),
                                            QStringLiteral("Verwalten Sie die Rechnungsposition"));
-    buildProductRow(column, content);
-    buildProductBoxes(column, content);
-    buildFreeSection(column, content);
+    buildProductRow(column, this);
+    buildProductBoxes(column, this);
+    buildFreeSection(column, this);
 
     m_countSlot = new QVBoxLayout;
     column->addLayout(m_countSlot);
@@ -144,17 +136,21 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
                                  .tooltip = QStringLiteral("Die Position wird ") +
                                             (m_position ? QStringLiteral("bearbeitet") : QStringLiteral("hinzugefügt")),
                                  .saveIcon = true},
-                                content);
+                                this);
     saveButton->setObjectName(QStringLiteral("savePositionButton"));
     connect(saveButton, &ContainerIconButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
     column->addWidget(saveButton, 0, Qt::AlignLeft);
     column->addStretch();
 
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    connect(m_part, &CustomTextField::suggestionsHover, this, [scroll](bool inside) {
-        scroll->verticalScrollBar()->setEnabled(!inside);
-        scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // The wheel over the product suggestions scrolls them, never the form behind them.
+    connect(m_part, &CustomTextField::suggestionsHover, this, [this](bool inside) {
+        for (QWidget *parent = m_part->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
+                scroll->verticalScrollBar()->setEnabled(!inside);
+                scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+                return;
+            }
+        }
     });
     showProductState();
 }
@@ -494,13 +490,8 @@ QCoro::Task<bool> showInvoicePositionDialog(QWidget *context, AddInvoiceBloc &bl
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
     const QSize limits = dialogConstraits(context);
-    holder->setMaximumSize(limits);
+    holder->setMaximumWidth(limits.width());
     holder->setMinimumWidth(std::min(limits.width(), 700));
-    // As high as the free line's form needs, within the limits; taller content scrolls.
-    int contentHeight = 640;
-    if (auto *content = body->findChild<QWidget *>(QStringLiteral("positionDialogContent")))
-        contentHeight = content->sizeHint().height() + 10;
-    holder->setMinimumHeight(std::min(limits.height(), contentHeight));
     dialog->setObjectName(QStringLiteral("invoicePositionDialog"));
     const int result = co_await services.dialogs->showDialog(dialog);
     co_return result == QDialog::Accepted;
@@ -513,7 +504,7 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
 {
     const auto [body, dialog, column] =
         makeFormDialog(context, QStringLiteral("invoicePositionSerialDialog"), QStringLiteral("ID"),
-                       QStringLiteral("Geben Sie die Individuelle ID des ") + QString::number(n) +
+                       QStringLiteral("Geben Sie die individuelle ID des ") + QString::number(n) +
                            QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
                            product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
@@ -528,7 +519,7 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     failed->hide();
     column->addWidget(failed);
     auto *add = new ContainerIconButton(
-        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")},
+        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die individuelle ID\nwird hinzugefügt")},
         body);
     add->setObjectName(QStringLiteral("addSerialButton"));
     column->addWidget(add, 0, Qt::AlignLeft);
@@ -540,7 +531,7 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
     const auto check = [open, holder, field, failed, partNumber, taken, accepted, add]() -> QCoro::Task<void> {
         const QString shortId = field->text();
         if (taken.contains(shortId)) {
-            failed->setText(QStringLiteral("Die Individuelle ID ") + shortId +
+            failed->setText(QStringLiteral("Die individuelle ID ") + shortId +
                             QStringLiteral(" ist auf dieser Rechnung bereits vergeben"));
             failed->show();
             co_return;
@@ -554,7 +545,7 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
             co_return;
         add->setBusy(false);
         if (!piece) {
-            failed->setText(QStringLiteral("Die eingegebene Individuelle ID konnte nicht gefunden werden\noder passt "
+            failed->setText(QStringLiteral("Die eingegebene individuelle ID konnte nicht gefunden werden\noder passt "
                                            "nicht zu dem Produkt mit der Artikelnummer ") +
                             partNumber);
             failed->show();

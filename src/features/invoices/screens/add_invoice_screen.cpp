@@ -605,6 +605,7 @@ QCoro::Task<void> AddInvoiceScreen::createCustomer()
     request.customerRepository = m_bloc.customerRepository();
     request.jobRepository = m_bloc.jobRepository();
     request.closeOnSave = true;
+    request.prefillCustomer = navigation::customerTypedInto(m_customer);
     return takeCreatedRecord<Customer>(
         this, m_customer, navigation::createCustomerThroughEditor(this, std::move(request)),
         [this](const Customer &created) {

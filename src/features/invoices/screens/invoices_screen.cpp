@@ -102,9 +102,9 @@ InvoicesScreen::InvoicesScreen(InvoiceBloc &bloc, InvoiceServices services, QWid
               request.jobRepository = bloc.jobRepository();
               co_await entryPoints().routeToInvoice(from, std::move(request));
           },
-          {.singular = QStringLiteral("Rechnung"),
-           .plural = QStringLiteral("Rechnungen"),
-           .article = QStringLiteral("einer"),
+          {.noun = {.gender = GermanNoun::Gender::feminine,
+                    .singular = QStringLiteral("Rechnung"),
+                    .plural = QStringLiteral("Rechnungen")},
            .hideCsvActions = true,
            .narrowLayout = store::inMobileMode(services.store)},
           QStringLiteral("invoicesScreen"), QStringLiteral("invoicesTable"), parent)
@@ -130,15 +130,20 @@ void InvoicesScreen::addPrintButton()
 
 void InvoicesScreen::addStatistics()
 {
+    // What the figures count is the backend's; the page says where they come from.
+    const QString basis = QStringLiteral("Aus der Statistik des laufenden Jahres, neu geladen bei jeder Änderung "
+                                         "einer Rechnung");
     m_openCountCard = new StatisticsCard({.title = QStringLiteral("Offene Rechnungen"),
                                           .wholeNumber = true,
                                           .color = themeColors().error,
-                                          .icon = IconKind::receipt});
+                                          .icon = IconKind::receipt,
+                                          .tooltip = basis});
     m_openCountCard->setObjectName(QStringLiteral("openInvoicesCard"));
     m_openSumCard = new StatisticsCard({.title = QStringLiteral("Offener Betrag"),
                                         .euro = true,
                                         .color = QColor(0xff, 0xa0, 0x00),
-                                        .icon = IconKind::euro});
+                                        .icon = IconKind::euro,
+                                        .tooltip = basis});
     m_openSumCard->setObjectName(QStringLiteral("openSumCard"));
     table()->addStatisticWidget(m_openCountCard);
     table()->addStatisticWidget(m_openSumCard);
@@ -146,12 +151,11 @@ void InvoicesScreen::addStatistics()
         m_turnoverCard = new StatisticsCard({.title = QStringLiteral("Umsatz diesen Monat"),
                                              .euro = true,
                                              .color = themeColors().success,
-                                             .icon = IconKind::euro});
+                                             .icon = IconKind::euro,
+                                             .tooltip = basis});
         m_turnoverCard->setObjectName(QStringLiteral("turnoverCard"));
         table()->addStatisticWidget(m_turnoverCard);
     }
-    if (m_services.store)
-        connect(m_services.store, &BlocBase::stateChanged, this, &InvoicesScreen::updateStatistics);
     updateStatistics();
 }
 
@@ -167,10 +171,11 @@ double InvoicesScreen::openAmountOf(const Invoice &invoice)
 
 double InvoicesScreen::turnoverThisMonth() const
 {
-    if (!m_services.store || !m_services.store->state().statisticDocument)
+    const std::optional<StatisticDocument> &figures = bloc().state().figures;
+    if (!figures)
         return 0;
     const int month = QDate::currentDate().month();
-    for (const MonthlyIncome &income : m_services.store->state().statisticDocument->monthlyIncome) {
+    for (const MonthlyIncome &income : figures->monthlyIncome) {
         if (income.month == month)
             return income.value;
     }
@@ -179,19 +184,21 @@ double InvoicesScreen::turnoverThisMonth() const
 
 void InvoicesScreen::updateStatistics()
 {
-    const std::optional<StatisticDocument> document =
-        m_services.store ? m_services.store->state().statisticDocument : std::nullopt;
-    table()->setStatisticsAvailable(document.has_value());
-    if (!document)
+    if (!m_openCountCard)
+        return; // the first state is drawn before the cards are made
+    const std::optional<StatisticDocument> &figures = bloc().state().figures;
+    table()->setStatisticsAvailable(figures.has_value());
+    if (!figures)
         return;
-    m_openCountCard->setValue(document->openInvoicesCount);
-    m_openSumCard->setValue(document->openInvoicesSum);
+    m_openCountCard->setValue(figures->openInvoicesCount);
+    m_openSumCard->setValue(figures->openInvoicesSum);
     if (m_turnoverCard)
         m_turnoverCard->setValue(turnoverThisMonth());
 }
 
 void InvoicesScreen::stateShown()
 {
+    updateStatistics();
     const InvoiceState &state = bloc().state();
     if (state.status == InvoiceStatus::openCustomerDialog && state.customerDialogData)
         QCoro::connect(openCustomerDialog(*state.customerDialogData), this, [] {});

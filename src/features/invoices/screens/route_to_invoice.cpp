@@ -11,6 +11,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "invoice_repository/api_invoice_repository.h"
 #include "part_repository/api_part_repository.h"
+#include "statistics_repository/api_statistics_repository.h"
 
 namespace invoices {
 
@@ -74,7 +75,8 @@ void installInvoiceEntryPoints(const InvoiceServices &services)
 QWidget *buildInvoicesPage(const InvoiceServices &services)
 {
     auto *bloc = new InvoiceBloc(customers::makeCustomerRepository(services, true), makeInvoiceRepository(services),
-                                 customers::makeCustomerJobRepository(services), services.files);
+                                 customers::makeCustomerJobRepository(services), services.files,
+                                 std::make_shared<ApiStatisticsRepository>(services.api));
     auto *page = new InvoicesScreen(*bloc, services);
     bloc->setParent(page);
     bloc->add(LoadInvoice{});

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QCoro/QCoroTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include "api_repository/api_error.h"
@@ -187,7 +186,47 @@ std::optional<ExternalKVA> openExternalKva(const Job &job)
     return open;
 }
 
+// Pages through the free places until `wanted` of `branch` (or of no branch) are found or the places
+// end. The backend knows no branch filter for free places.
+QCoro::Task<QList<StoragePlace>> freePlacesOfBranch(std::shared_ptr<StoragePlaceRepository> places, QString search,
+                                                    std::optional<QString> group, std::optional<qint64> branch,
+                                                    int wanted)
+{
+    constexpr int pageLimit = 40; // a thousand places: a backend that never ends a list does not hang us
+    QList<StoragePlace> found;
+    StoragePlaceQuery query{.showOnlyFree = true, .specificGroup = std::move(group)};
+    for (int page = 0; page < pageLimit && found.size() < wanted; ++page) {
+        const auto [total, entries] = co_await places->queryStoragePlaces(search, query);
+        for (const StoragePlace &place : entries) {
+            if (!branch || !place.branchNumber || *place.branchNumber == *branch)
+                found.append(place);
+        }
+        query.offset += int(entries.size());
+        if (entries.isEmpty() || query.offset >= total)
+            break;
+    }
+    if (found.size() > wanted)
+        found.resize(wanted);
+    co_return found;
+}
+
 } // namespace addjob
+
+std::optional<qint64> AddJobBloc::jobBranch() const
+{
+    if (state().job)
+        return state().job->branchNumber;
+    if (state().currentUser.branchNumber)
+        return *state().currentUser.branchNumber;
+    return std::nullopt;
+}
+
+QCoro::Task<QList<StoragePlace>> AddJobBloc::freeStoragePlaces(QString search, std::optional<QString> group,
+                                                               int wanted) const
+{
+    return addjob::freePlacesOfBranch(m_repositories.storagePlace, std::move(search), std::move(group), jobBranch(),
+                                      wanted);
+}
 
 AddJobBloc::AddJobBloc(User currentUser, std::optional<Customer> customer, std::optional<Job> job,
                        std::optional<QString> jobNumber, AddJobRepositories repositories, bool quickMode, Shop shop,
@@ -379,10 +418,9 @@ QCoro::Task<void> AddJobBloc::startNewJob(quint64 ticket)
     }
     std::optional<StoragePlace> place;
     try {
-        const StoragePlaceQuery freePlaces{.showOnlyFree = true};
-        const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freePlaces));
-        if (!page.second.isEmpty())
-            place = page.second.first();
+        const QList<StoragePlace> free = co_await guard(freeStoragePlaces(QString(), std::nullopt, 1));
+        if (!free.isEmpty())
+            place = free.first();
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler bei der initialen automatischen Lagerfachauswahl "), error);
     }
@@ -459,10 +497,9 @@ QCoro::Task<void> AddJobBloc::onChangeData(ChangeData event)
         if (place && !place->allowedCategories.isEmpty() && !place->allowedCategories.contains(given.group)) {
             std::optional<StoragePlace> found;
             try {
-                const StoragePlaceQuery freeOfGroup{.showOnlyFree = true, .specificGroup = given.group};
-                const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), freeOfGroup));
-                if (!page.second.isEmpty())
-                    found = page.second.first();
+                const QList<StoragePlace> free = co_await guard(freeStoragePlaces(QString(), given.group, 1));
+                if (!free.isEmpty())
+                    found = free.first();
             } catch (const std::exception &error) {
                 logError(QStringLiteral("Fehler bei der automatischen Auswahl eines Lagerfachs "), error);
             }
@@ -1046,14 +1083,8 @@ QCoro::Task<void> AddJobBloc::onDocument(std::function<QCoro::Task<QString>()> f
     try {
         const QString path = co_await guard(fetch());
         if (print) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw FileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path).toStdString());
-            const QByteArray document = file.readAll();
-            if (!document.startsWith("%PDF"))
-                throw FileError("Die Datei ist kein PDF-Dokument");
             if (m_services.pdfPrinter)
-                m_services.pdfPrinter->printPdf(document, QFileInfo(path).fileName());
+                printSavedPdf(*m_services.pdfPrinter, path, QFileInfo(path).fileName());
         } else if (m_services.fileOpener) {
             openFile(path, *m_services.fileOpener);
         }
@@ -1148,12 +1179,10 @@ QCoro::Task<void> AddJobBloc::onCopyJob()
     std::optional<StoragePlace> place;
     try {
         const std::optional<Device> device = state().device;
-        StoragePlaceQuery query{.showOnlyFree = true};
-        if (device)
-            query.specificGroup = device->group;
-        const auto page = co_await guard(repositories.storagePlace->queryStoragePlaces(QString(), query));
-        if (!page.second.isEmpty())
-            place = page.second.first();
+        const std::optional<QString> group = device ? std::optional(device->group) : std::nullopt;
+        const QList<StoragePlace> free = co_await guard(freeStoragePlaces(QString(), group, 1));
+        if (!free.isEmpty())
+            place = free.first();
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Laden eines Lagerfachs nach einem Kopiervorgang"),
                        addjob::errorText(error), currentStackTrace());

@@ -88,6 +88,13 @@ public:
     void markUnsavedChanges() { m_unsavedChanges = true; }
     bool hasUnsavedChanges() const { return m_unsavedChanges; }
 
+    // The branch the job is kept in: the saved job's, else the signed-in worker's; none for neither.
+    std::optional<qint64> jobBranch() const;
+    // Free storage places matching `search` (and allowing `group` when given) that belong to the job's
+    // branch or to no branch; at most `wanted`, pages fetched until they are found. Places of another
+    // branch never hold this job's device. Failures are thrown as the repository throws them.
+    QCoro::Task<QList<StoragePlace>> freeStoragePlaces(QString search, std::optional<QString> group, int wanted) const;
+
     void add(const LoadedJob &event);
     void add(const AddErrorToList &event);
     void add(const ChangeData &event);

@@ -52,28 +52,8 @@ QString addJobStatusText(AddJobStatus status);
 
 // How a copy treats the device code: by default the copy drops it, so only the one state emitted for
 // a code carries it; `keepCode` keeps it; a text sets it.
-struct KeepCode {};
-inline constexpr KeepCode keepCode{};
-
-class CodeChange {
-public:
-    CodeChange() = default;
-    CodeChange(KeepCode)
-        : m_keep(true)
-    {
-    }
-    CodeChange(Cleared) {}
-    CodeChange(QString code)
-        : m_code(std::move(code))
-    {
-    }
-
-    std::optional<QString> applyTo(const std::optional<QString> &current) const { return m_keep ? current : m_code; }
-
-private:
-    bool m_keep = false;
-    std::optional<QString> m_code;
-};
+using CodeChange = OptionalChange<QString, NotGiven::clears>;
+inline constexpr Kept keepCode = kept;
 
 struct AddJobChanges;
 

@@ -50,8 +50,6 @@ QCoro::Task<void> FindPriceBloc::onSelectDevice(Device device)
         next.device = loaded;
         next.error.reset();
         emitState(next);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         // A failed look-up is not worth the log file: it changes no data.
         QTextStream(stdout) << "Fehler beim Laden des Geräts " << error.what() << Qt::endl;

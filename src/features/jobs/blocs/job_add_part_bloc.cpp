@@ -58,8 +58,6 @@ QCoro::Task<void> AddPartJobBloc::onQueryParts(QString text)
         if (request != m_query)
             co_return;
         emitState(state().copyWith(AddPartJobStatus::loaded, {}, page.second));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         if (request != m_query)
             co_return;
@@ -96,8 +94,6 @@ QCoro::Task<void> AddPartJobBloc::onAddPiece(std::function<QCoro::Task<Individua
     try {
         const IndividualPart piece = co_await guard(lookup());
         appendPiece(piece);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(logText, messageText, error);
     }

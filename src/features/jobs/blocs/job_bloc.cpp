@@ -367,8 +367,6 @@ QCoro::Task<void> JobBloc::saveCacheLogged(QString failureText)
 {
     try {
         co_await guard(m_saveCache());
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(failureText + u' ', error);
     }

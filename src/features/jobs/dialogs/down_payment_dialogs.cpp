@@ -110,7 +110,7 @@ JobSumDialog::JobSumDialog(AddJobBloc *editor, QWidget *parent)
                     QStringLiteral("Legen Sie hier den Preis der Reparatur fest. Wenn Sie das Feld leer lassen, "
                                    "errechnet sich der Reparaturpreis aus den ausgewählten Fehlern und den im "
                                    "ausgewählten Gerät hinterlegten Preisen.\nDer Reparaturpreis wird online und auf "
-                                   "der Auftrags PDF als \"Vorraussichtlicher Preis\" dargestellt."),
+                                   "der Auftrags PDF als \"Voraussichtlicher Preis\" dargestellt."),
                     500, parent)
     , m_editor(editor)
 {

@@ -89,8 +89,8 @@ ExternalKVADialog::ExternalKVADialog(KvaDialogContext context, ExternalKVA estim
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
     mail.setPath(m_estimate.email);
-    content()->addWidget(externalkva::contactLine(QStringLiteral("Email: ") + m_estimate.email, mail, m_context.dialogs,
-                                                  QStringLiteral("externalKvaEmailLink"), this));
+    content()->addWidget(externalkva::contactLine(QStringLiteral("E-Mail: ") + m_estimate.email, mail,
+                                                  m_context.dialogs, QStringLiteral("externalKvaEmailLink"), this));
     if (m_estimate.telephone && !m_estimate.telephone->isEmpty()) {
         QUrl phone;
         phone.setScheme(QStringLiteral("tel"));

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,30 +20,24 @@ JobDialogBody::JobDialogBody(const QString &heading, const QString &explanation,
     : QWidget(parent)
     , m_maxWidth(maxWidth)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = dialogScrollArea(this);
-    outer->addWidget(scroll);
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("scrollContents"));
-    scroll->setWidget(box);
-    auto *column = new QVBoxLayout(box);
+    // One column, heading first and the dialog's own rows, its buttons last: the dialog frame scrolls
+    // what lies between where the screen is too low for all of it.
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
 
-    QToolButton *cancel = addDialogHeadingRow(column, box, heading, font());
+    QToolButton *cancel = addDialogHeadingRow(column, this, heading, font());
     cancel->setIcon(kitIcon(IconKind::cancel, themeColors().onSurface));
     connect(cancel, &QToolButton::clicked, this, &JobDialogBody::cancelIconPressed);
     column->addSpacing(8);
     if (!explanation.isEmpty()) {
-        column->addWidget(jobDialogGreyLabel(explanation, box));
+        column->addWidget(jobDialogGreyLabel(explanation, this));
         column->addSpacing(20);
     }
     m_content = new QVBoxLayout;
     m_content->setSpacing(10);
     column->addLayout(m_content);
     column->addStretch();
-    setMaximumWidth(maxWidth);
 }
 
 void JobDialogBody::showEvent(QShowEvent *event)
@@ -55,16 +48,11 @@ void JobDialogBody::showEvent(QShowEvent *event)
 
 void JobDialogBody::refit()
 {
-    const QSize limits = dialogConstraits(this);
-    const int width = qMin(m_maxWidth, limits.width());
-    setFixedWidth(width);
-    auto *scroll = findChild<QScrollArea *>();
-    if (scroll && scroll->widget() && scroll->widget()->layout())
-        scroll->widget()->layout()->activate();
-    const int wanted = scroll && scroll->widget() ? scroll->widget()->sizeHint().height() + 4 : sizeHint().height();
-    setFixedHeight(qMin(wanted, limits.height()));
-    if (QWidget *frame = window(); frame && frame != this)
-        frame->adjustSize();
+    // As wide as asked, or as the content needs, within the dialog limits.
+    const int limit = dialogConstraits(this).width();
+    if (layout())
+        layout()->activate();
+    setFixedWidth(qMin(limit, qMax(m_maxWidth, layout() ? layout()->minimumSize().width() : 0)));
 }
 
 QLabel *jobDialogGreyLabel(const QString &text, QWidget *parent)

@@ -15,7 +15,8 @@ class QLabel;
 namespace jobs {
 
 // The body of the job tools' dialogs: a heading with a cancel icon in its top right corner, a grey
-// explanation, then the dialog's own content; scrolls when taller than the window allows.
+// explanation, then the dialog's own content, its buttons last; the dialog frame scrolls the rows
+// between heading and buttons when taller than the screen allows.
 class JobDialogBody : public QWidget {
     Q_OBJECT
 
@@ -23,7 +24,7 @@ public:
     JobDialogBody(const QString &heading, const QString &explanation, int maxWidth, QWidget *parent = nullptr);
 
     QVBoxLayout *content() const { return m_content; }
-    // Fits the body to its content within the dialog limits; call it after the content changed.
+    // Fits the body's width to its content within the dialog limits; call it after the content changed.
     void refit();
 
 Q_SIGNALS:

@@ -224,7 +224,7 @@ CustomerDialog::CustomerDialog(const Customer &customer, QWidget *parent)
 {
     setObjectName(QStringLiteral("customerDialog"));
     if (!customer.email.isEmpty()) {
-        auto *mail = jobToolButton(QStringLiteral("Kunde Email"), QStringLiteral("mailCustomerButton"), this, true);
+        auto *mail = jobToolButton(QStringLiteral("Kunde E-Mail"), QStringLiteral("mailCustomerButton"), this, true);
         connect(mail, &ContainerIconButton::clicked, this, &CustomerDialog::mailRequested);
         content()->addWidget(mail);
     }

@@ -1,11 +1,15 @@
 #include "features/jobs/screens/add_job_screen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -240,10 +244,10 @@ void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
     m_firstName = input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"));
     m_lastName = input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), true);
     m_street = input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"));
-    m_plz = input(QStringLiteral("Plz"), QStringLiteral("quickPlzField"));
+    m_plz = input(QStringLiteral("PLZ"), QStringLiteral("quickPlzField"));
     m_city = input(QStringLiteral("Ort"), QStringLiteral("quickCityField"));
     m_telephone = input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"));
-    m_email = input(QStringLiteral("Email"), QStringLiteral("quickEmailField"));
+    m_email = input(QStringLiteral("E-Mail"), QStringLiteral("quickEmailField"));
     quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_firstName, m_lastName}));
     quick->addWidget(m_street);
     quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_plz, m_city}));
@@ -274,11 +278,8 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
              co_return jobscreen::suggestionsOf(co_await errors->queryErrors(text, query));
          },
          .onCreate = [this] { jobscreen::launch(createError()); },
-         .onFocusLost =
-             [this](std::optional<SuggestionResult>, int) {
-                 if (m_bloc->state().status != AddJobStatus::awaitingSignature)
-                     m_errors->setText(QString());
-             },
+         .onFocusLost = [this](std::optional<SuggestionResult> result,
+                               int highlighted) { errorsFieldLeft(result, highlighted); },
          .trailingBuilder = [this](const SuggestionItem &chip) -> QWidget * {
              const AddJobState &state = m_bloc->state();
              if (!state.device)
@@ -332,6 +333,25 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
     });
     layout->addWidget(m_kvaFrom);
     connect(m_errorNotes, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+}
+
+// Leaving the errors field after typing takes the highlighted error, as every suggestion field does;
+// an error already chosen stays chosen (choosing it again would remove it). The search text goes.
+void AddJobScreen::errorsFieldLeft(const std::optional<SuggestionResult> &result, int highlighted)
+{
+    if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature)
+        return;
+    const bool typed = !m_errors->text().trimmed().isEmpty();
+    if (typed && result && highlighted >= 0 && highlighted < result->records.size()) {
+        const Error error = result->records.at(highlighted).value.value<Error>();
+        const QList<Error> &chosen = m_bloc->state().errors;
+        const bool known = std::any_of(chosen.cbegin(), chosen.cend(), [&](const Error &entry) {
+            return entry.name.trimmed() == error.name.trimmed();
+        });
+        if (!known)
+            m_bloc->add(AddErrorToList{error});
+    }
+    m_errors->setText(QString());
 }
 
 void AddJobScreen::finishReleaseInput()
@@ -1011,6 +1031,9 @@ void AddJobScreen::blockScroll(bool blocked)
 void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
 {
     if (!focused || !m_scroll || !m_form->isAncestorOf(focused) || !focused->isVisible())
+        return;
+    // Only an input is brought to the middle: a button pressed (a save) leaves the form where it stands.
+    if (!qobject_cast<QLineEdit *>(focused) && !qobject_cast<QPlainTextEdit *>(focused))
         return;
     m_scrollTarget = focused;
     QMetaObject::invokeMethod(

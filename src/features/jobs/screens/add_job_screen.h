@@ -136,6 +136,7 @@ private:
     double jobPrice(const AddJobState &state) const;
     double releaseLimit() const;
     void finishReleaseInput();
+    void errorsFieldLeft(const std::optional<SuggestionResult> &result, int highlighted);
     bool validateShownInputs();
 
     AddJobBloc *m_bloc; // a child of the page

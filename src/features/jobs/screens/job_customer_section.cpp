@@ -194,13 +194,7 @@ void JobCustomerSection::buildStorageField()
                                                           &AddJobState::storagePlace);
     m_storage = new CustomTextField({.label = QStringLiteral("Lagerfach"),
                                      .allowNone = true,
-                                     .suggestions = [this, places = m_bloc->repositories().storagePlace](
-                                                        QString text) -> QCoro::Task<SuggestionResult> {
-                                         StoragePlaceQuery query{.showOnlyFree = true};
-                                         if (m_bloc && m_bloc->state().device)
-                                             query.specificGroup = m_bloc->state().device->group;
-                                         co_return suggestionsOf(co_await places->queryStoragePlaces(text, query));
-                                     },
+                                     .suggestions = [this](QString text) { return storageSuggestions(text); },
                                      .onFocusLost = picker.focusLost(&m_storage, true)},
                                     this);
     m_storage->setObjectName(QStringLiteral("storageField"));
@@ -365,10 +359,22 @@ QCoro::Task<void> JobCustomerSection::createCustomer()
     request.customerRepository = m_bloc->repositories().customer;
     request.jobRepository = m_bloc->repositories().job;
     request.closeOnSave = true;
+    request.prefillCustomer = navigation::customerTypedInto(m_customer);
     return takeCreatedRecord<Customer>(
         this, m_customer, navigation::createCustomerThroughEditor(m_screen, std::move(request)),
         [this](const Customer &created) { m_bloc->add(ChangeData{.customer = created}); },
         [this] { return !m_bloc.isNull(); });
+}
+
+// Only the free places of the job's branch that take the chosen device's group.
+QCoro::Task<SuggestionResult> JobCustomerSection::storageSuggestions(QString text)
+{
+    if (!m_bloc)
+        co_return SuggestionResult{};
+    const std::optional<Device> device = m_bloc->state().device;
+    const std::optional<QString> group = device ? std::optional(device->group) : std::nullopt;
+    const QList<StoragePlace> places = co_await m_bloc->freeStoragePlaces(text, group, 25);
+    co_return suggestionsOf(std::pair<qint64, QList<StoragePlace>>(places.size(), places));
 }
 
 QCoro::Task<SuggestionResult> JobCustomerSection::statusSuggestions(QString text)

@@ -52,6 +52,7 @@ private:
 
     QCoro::Task<void> createCustomer();
     QCoro::Task<SuggestionResult> statusSuggestions(QString text);
+    QCoro::Task<SuggestionResult> storageSuggestions(QString text);
     QCoro::Task<void> settleTypedStatus(QString typed);
 
     AddJobScreen *m_screen;

@@ -142,9 +142,9 @@ void JobHandlingSection::addExtraToggle(const ExtraField &field, const CustomFie
 {
     auto *box = new QCheckBox(field.fieldName, m_extraFields);
     box->setObjectName(QStringLiteral("extraFieldCheckBox"));
-    const bool *flag = input.value ? std::get_if<bool>(&*input.value) : nullptr;
-    box->setChecked(flag && *flag);
+    box->setChecked(extraToggleValue(input));
     box->setToolTip(field.description.value_or(QString()));
+    m_extraToggles.append({field, box});
     connect(box, &QCheckBox::toggled, this, [this, controllers = m_controllers, field](bool checked) {
         if (const auto current = controllers->find(field))
             controllers->replace(field, current->copyWith(OptionalChange<CustomFieldValue>(CustomFieldValue(checked))));
@@ -166,10 +166,11 @@ void JobHandlingSection::addExtraText(const ExtraField &field, const CustomField
         options.suggestions = choiceSuggestions(field.options.value_or(QStringList()));
     auto *text = new CustomTextField(options, m_extraFields);
     text->setObjectName(QStringLiteral("extraField"));
-    text->setText(input.controller->text());
+    // The holder puts a reopened job's stored values into the texts after the form was built.
+    bindText(text, input.controller);
     if (field.category == ExtraFieldCategory::select) {
-        if (input.value)
-            text->setSelectedValue(SuggestionItem{input.controller->text(), input.controller->text()});
+        m_extraSelects.append({field, text});
+        showExtraSelection(text, input);
         connect(text, &CustomTextField::selected, this,
                 [this, controllers, field, text](std::optional<SuggestionItem> item) {
                     const auto current = controllers->find(field);
@@ -187,7 +188,6 @@ void JobHandlingSection::addExtraText(const ExtraField &field, const CustomField
         const auto current = controllers->find(field);
         if (!current)
             return;
-        current->controller->setText(text->text());
         if (field.category == ExtraFieldCategory::select) {
             text->setSelectedValue(std::nullopt);
             controllers->replace(field, current->copyWith(cleared));
@@ -294,6 +294,40 @@ void JobHandlingSection::fillTexts(const AddJobState &state)
 {
     if (state.process && m_process->text() != state.process->name)
         m_process->setText(state.process->name);
+    updateExtraValues();
+}
+
+// The choices and switches of the extra fields as the holder keeps them: a loaded job's values come
+// after the form was built.
+void JobHandlingSection::updateExtraValues()
+{
+    if (!m_controllers)
+        return;
+    for (const auto &[field, text] : std::as_const(m_extraSelects)) {
+        if (const std::optional<CustomFieldController> input = m_controllers->find(field))
+            showExtraSelection(text, *input);
+    }
+    for (const auto &[field, box] : std::as_const(m_extraToggles)) {
+        const std::optional<CustomFieldController> input = m_controllers->find(field);
+        if (input && box->isChecked() != extraToggleValue(*input)) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(extraToggleValue(*input));
+        }
+    }
+}
+
+bool JobHandlingSection::extraToggleValue(const CustomFieldController &input)
+{
+    const bool *flag = input.value ? std::get_if<bool>(&*input.value) : nullptr;
+    return flag && *flag;
+}
+
+void JobHandlingSection::showExtraSelection(CustomTextField *text, const CustomFieldController &input)
+{
+    const std::optional<SuggestionItem> chosen =
+        input.value ? std::optional(SuggestionItem{input.controller->text(), input.controller->text()}) : std::nullopt;
+    if (text->selectedValue() != chosen)
+        text->setSelectedValue(chosen);
 }
 
 void JobHandlingSection::applyState(const AddJobState &state, const Shop &shop)

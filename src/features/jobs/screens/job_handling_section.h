@@ -12,6 +12,7 @@
 
 class CustomTextField;
 class JobHistoryEditor;
+class QCheckBox;
 class QComboBox;
 class QToolButton;
 struct Shop;
@@ -39,6 +40,9 @@ private:
     void buildExtraFields();
     void addExtraToggle(const ExtraField &field, const CustomFieldController &input);
     void addExtraText(const ExtraField &field, const CustomFieldController &input);
+    void updateExtraValues();
+    static bool extraToggleValue(const CustomFieldController &input);
+    static void showExtraSelection(CustomTextField *text, const CustomFieldController &input);
     void buildWorker();
     void buildActionRow();
     void buildHistory();
@@ -58,6 +62,8 @@ private:
 
     CustomTextField *m_process = nullptr;
     QWidget *m_extraFields = nullptr;
+    QList<std::pair<ExtraField, CustomTextField *>> m_extraSelects;
+    QList<std::pair<ExtraField, QCheckBox *>> m_extraToggles;
     QWidget *m_workerBlock = nullptr;
     QComboBox *m_worker = nullptr;
     QWidget *m_billingBlock = nullptr;

@@ -59,6 +59,49 @@ private:
     std::function<void()> m_tapped;
 };
 
+// The row's edit button: the edit sign in the palette's accent colour, which the list gives a coloured
+// row's widgets in the row's text colour, with a small amber badge when the job waits on something.
+class JobsEditButton : public QToolButton {
+public:
+    JobsEditButton(bool badge, QWidget *parent)
+        : QToolButton(parent)
+        , m_badge(badge)
+    {
+        setObjectName(QStringLiteral("editJobButton"));
+        setAutoRaise(true);
+        setCursor(Qt::PointingHandCursor);
+        setIconSize(QSize(22, 22));
+        setFixedSize(32, 32);
+        drawIcon();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            drawIcon();
+        QToolButton::changeEvent(event);
+    }
+
+private:
+    void drawIcon()
+    {
+        QPixmap icon = kitPixmap(IconKind::edit, palette().color(QPalette::Link), 22, devicePixelRatioF());
+        if (m_badge) {
+            QPainter painter(&icon);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF badge(12, 0, 10, 10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xFFFFC107u));
+            painter.drawEllipse(badge);
+            painter.drawPixmap(badge.toRect(), kitPixmap(IconKind::warning, Qt::black, 10, icon.devicePixelRatio()));
+        }
+        setIcon(QIcon(icon));
+    }
+
+    bool m_badge;
+};
+
 constexpr QSize jobsAvatarSize(35, 35);
 constexpr QSize jobsBranchBoxSize(34, 26);
 
@@ -123,8 +166,7 @@ JobRouteRequest jobsEditorRequest(const JobListRepositories &repositories, std::
 
 DataTableOptions jobsTableOptions(bool narrow)
 {
-    return {.singular = QStringLiteral("Auftrag"),
-            .plural = QStringLiteral("Aufträge"),
+    return {.noun = {.singular = QStringLiteral("Auftrag"), .plural = QStringLiteral("Aufträge")},
             .filterText = QStringLiteral("Offene"),
             .emptyHint = QStringLiteral("(u.U. ist der Auftrag in einer anderen Filiale)"),
             .showSelectionColumn = true,
@@ -463,15 +505,9 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
         if (!job.customer)
             return nullptr;
         const QString text = job.customer->toString();
+        // Drawn in the palette's text colour, which the list sets to the row's.
         auto *label = new JobsTapLabel(
             text, [this, record] { openCustomerOf(record); }, parent);
-        // The row's text colour by palette: a style sheet of its own per cell would be parsed and
-        // applied for every coloured row.
-        if (const QColor foreground = foregroundOf(record); foreground.isValid()) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, foreground);
-            label->setPalette(palette);
-        }
         label->setObjectName(QStringLiteral("customerCellLabel"));
         label->setToolTip(text);
         label->setMinimumWidth(40);
@@ -480,28 +516,8 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
     }
     case Column::edit: {
         const QString badgeTip = badgeTipOf(job);
-        auto *button = new QToolButton(parent);
-        button->setObjectName(QStringLiteral("editJobButton"));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setIconSize(QSize(22, 22));
-        button->setFixedSize(32, 32);
-        const QColor onRow = foregroundOf(record);
-        QPixmap icon =
-            kitPixmap(IconKind::edit, onRow.isValid() ? onRow : themeColors().primary, 22, button->devicePixelRatioF());
-        if (!badgeTip.isEmpty()) {
-            // A small amber warning badge on the edit sign.
-            QPainter painter(&icon);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const qreal ratio = icon.devicePixelRatio();
-            const QRectF badge(12, 0, 10, 10);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xFFFFC107u));
-            painter.drawEllipse(badge);
-            painter.drawPixmap(badge.toRect(), kitPixmap(IconKind::warning, Qt::black, 10, ratio));
-            button->setToolTip(badgeTip);
-        }
-        button->setIcon(QIcon(icon));
+        auto *button = new JobsEditButton(!badgeTip.isEmpty(), parent);
+        button->setToolTip(badgeTip);
         connect(button, &QToolButton::clicked, this, [this, record] { addElement(record); });
         return button;
     }

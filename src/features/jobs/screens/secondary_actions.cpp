@@ -153,7 +153,7 @@ QList<SecondaryAction> generateSecondaryActions(AddJobScreen *editor, const std:
 {
     QList<SecondaryAction> actions;
     const Editor guarded(editor);
-    actions.append({QStringLiteral("Wareneingangs- / ausgangsprüfung"), IconKind::checklist, QColor(0xFFF44336u),
+    actions.append({QStringLiteral("Wareneingangs- / Ausgangsprüfung"), IconKind::checklist, QColor(0xFFF44336u),
                     QStringLiteral("checklistButton"), [guarded] {
                         if (guarded)
                             guarded->openChecklist();

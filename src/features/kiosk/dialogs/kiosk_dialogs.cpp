@@ -49,13 +49,6 @@ QLabel *kioskDialogTitle(const QString &text, QWidget *parent)
     return title;
 }
 
-QLabel *kioskGrey(const QString &text, QWidget *parent)
-{
-    QLabel *label = kioskLabel(text, 1.0, false, parent);
-    label->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
-    return label;
-}
-
 // The head of the kiosk's small dialogs: the title with the close cross beside it, the grey hint below;
 // returns the cross.
 QToolButton *addKioskDialogHead(QVBoxLayout *layout, QWidget *body, const QString &title, const QString &hint)
@@ -66,7 +59,7 @@ QToolButton *addKioskDialogHead(QVBoxLayout *layout, QWidget *body, const QStrin
     QToolButton *close = kioskCloseIcon(body);
     head->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(head);
-    layout->addWidget(kioskGrey(hint, body));
+    layout->addWidget(kioskHint(hint, 1.0, body));
     return close;
 }
 
@@ -231,13 +224,13 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
 {
     const KioskDialogBody parts = kioskDialogBody(
         QStringLiteral("textPinPasswordDialogBody"),
-        (pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
-        QStringLiteral("Geben Sie hier ") + (pinMode ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
+        (pinMode ? QStringLiteral("PIN") : QStringLiteral("Passwort")) + QStringLiteral(" angeben"),
+        QStringLiteral("Geben Sie hier ") + (pinMode ? QStringLiteral("Ihren PIN") : QStringLiteral("Ihr Passwort")) +
             QStringLiteral(" ein"));
     QWidget *body = parts.body;
     QVBoxLayout *layout = parts.layout;
     body->setFixedWidth(qMax(300, dialogConstraits(context).width() - 100));
-    auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
+    auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
                                        .obscureText = true,
                                        .revealToggle = true},
                                       body);
@@ -325,7 +318,7 @@ QCoro::Task<void> showPasswordTypeDialog(QWidget *context, KioskContext kiosk)
         layout->addWidget(tile);
         return tile;
     };
-    KioskTile *pin = typeTile(IconKind::backspace, QStringLiteral("Pin"), QStringLiteral("pinTypeTile"));
+    KioskTile *pin = typeTile(IconKind::backspace, QStringLiteral("PIN"), QStringLiteral("pinTypeTile"));
     KioskTile *text = typeTile(IconKind::edit, QStringLiteral("Text"), QStringLiteral("textTypeTile"));
     KioskTile *pattern = typeTile(IconKind::menu, QStringLiteral("Muster"), QStringLiteral("patternTypeTile"));
 

@@ -54,9 +54,9 @@ KioskMode::KioskMode(KioskContext context, QWidget *parent)
     auto *titles = new QVBoxLayout();
     titles->addWidget(kioskLabel(QStringLiteral("Zusammenfassung:"), 1.2, true, m_panel));
     auto *sub =
-        kioskLabel(QStringLiteral("Lassen Sie sich hier eine Zusammenfassung über Ihren bisherigen Auftrag anzeigen"),
-                   1.0, false, m_panel);
-    sub->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
+        kioskHint(QStringLiteral("Lassen Sie sich hier eine Zusammenfassung über Ihren bisherigen Auftrag anzeigen"),
+                  1.0, m_panel);
+    sub->setObjectName(QStringLiteral("panelHintLabel"));
     titles->addWidget(sub);
     head->addLayout(titles, 1);
     m_arrow = new QLabel(m_panel);

@@ -54,9 +54,8 @@ KioskTile *kioskStartTile(IconKind icon, const QString &title, const QString &su
     layout->addWidget(heading);
     if (!subtitle.isEmpty()) {
         tile->setMinimumHeight(220);
-        auto *grey = kioskLabel(subtitle, 1.0, false, tile);
+        auto *grey = kioskHint(subtitle, 1.0, tile);
         grey->setAlignment(Qt::AlignCenter);
-        grey->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
         layout->addWidget(grey);
     }
     return tile;
@@ -70,13 +69,12 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
 {
     setObjectName(QStringLiteral("kioskStartPage"));
     setFocusPolicy(Qt::StrongFocus);
-    // Closing the window is a leave attempt like the back arrow.
+    // Closing the window is a leave attempt like the back arrow; for the public kiosk, which has no back
+    // arrow, it is the one way out.
     m_closeGuard = new WindowCloseGuard(this, [this] {
-        if (!m_context.bloc->state().external) {
-            if (KioskMode *host = hostPage())
-                host->leave();
-            showPinOverlay();
-        }
+        if (KioskMode *host = hostPage())
+            host->leave();
+        showPinOverlay(true);
         return true;
     });
     context.bloc->setParent(this);
@@ -90,7 +88,7 @@ KioskModeSelectTarget::KioskModeSelectTarget(KioskContext context, QWidget *pare
     if (!context.bloc->state().external) {
         auto *back = iconToolButton(kitIcon(IconKind::arrowBack, Theme::instance().colors().onSurface),
                                     QStringLiteral("kioskBackButton"), QStringLiteral("Zurück"), 30, m_content);
-        connect(back, &QToolButton::clicked, this, &KioskModeSelectTarget::showPinOverlay);
+        connect(back, &QToolButton::clicked, this, [this] { showPinOverlay(); });
         m_contentLayout->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     }
 
@@ -276,9 +274,9 @@ void KioskModeSelectTarget::openHost()
     host->setFocus();
 }
 
-void KioskModeSelectTarget::showPinOverlay()
+void KioskModeSelectTarget::showPinOverlay(bool closingWindow)
 {
-    if (m_context.bloc->state().external)
+    if (m_context.bloc->state().external && !closingWindow)
         return;
     m_pinShown = true;
     showStationPinLayer(m_content, m_pinLayer, m_pin, 10);
@@ -303,6 +301,12 @@ void KioskModeSelectTarget::confirmPin()
     hidePinOverlay();
     if (!matches)
         return;
+    if (m_context.bloc->state().external) {
+        // The public kiosk has no page to return to: its PIN lets the window close.
+        m_closeGuard->release();
+        window()->close();
+        return;
+    }
     leaveStationPage(this, m_closeGuard, [this] { Q_EMIT left(); });
 }
 

@@ -51,7 +51,8 @@ private:
     void onStore();
     void onKiosk();
     void buildWelcome();
-    void showPinOverlay();
+    // The public kiosk asks for the PIN only when its window is to close.
+    void showPinOverlay(bool closingWindow = false);
     void hidePinOverlay();
     void confirmPin();
     bool leaveAllowedByPin() const;

@@ -65,7 +65,8 @@ void KioskTile::restyle()
     const ThemeColors &colors = Theme::instance().colors();
     QColor border = m_chosen ? colors.primary : QColor(0x9e, 0x9e, 0x9e, 51);
     const QColor fill = m_fill.isValid() ? m_fill : colors.panel;
-    const QString sheet = QStringLiteral("KioskTile{background:%1;border:%2px solid %3;border-radius:12px;}")
+    // The class sits in a namespace, which a style sheet's type selector writes with "--".
+    const QString sheet = QStringLiteral("kiosk--KioskTile{background:%1;border:%2px solid %3;border-radius:12px;}")
                               .arg(fill.name(QColor::HexArgb), m_chosen ? QStringLiteral("2") : QStringLiteral("1"),
                                    border.name(QColor::HexArgb));
     // Setting a style sheet changes the palette, which lands here again.
@@ -82,6 +83,15 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
     QFont font = scale != 1.0 ? fontScaledInItsUnit(label->font(), scale) : label->font();
     font.setBold(bold);
     label->setFont(font);
+    return label;
+}
+
+QLabel *kioskHint(const QString &text, qreal scale, QWidget *parent)
+{
+    QLabel *label = kioskLabel(text, scale, false, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::instance().colors().muted);
+    label->setPalette(palette);
     return label;
 }
 

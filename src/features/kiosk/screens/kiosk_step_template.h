@@ -97,6 +97,9 @@ private:
 
 // A label that shows plain text and wraps.
 QLabel *kioskLabel(const QString &text, qreal scale = 1.0, bool bold = false, QWidget *parent = nullptr);
+// A kiosk label in the theme's grey for secondary text, which reads on the kiosk's surfaces in both
+// modes (a lighter grey was hard to make out on white).
+QLabel *kioskHint(const QString &text, qreal scale = 1.0, QWidget *parent = nullptr);
 
 // Fills `box` for a load the kiosk could not finish: `message` centred in large bold type, a button
 // "Erneut versuchen" below it; the caller wires the returned button.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/check_mark_animation.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
@@ -314,9 +315,8 @@ SelectErrors::SelectErrors(KioskContext context, QWidget *parent)
                     box->setObjectName(QStringLiteral("errorPriceBox"));
                     column->addWidget(box, 0, Qt::AlignRight);
                     if (state.b2bCode) {
-                        auto *net = kioskLabel(QStringLiteral("zzgl. MwSt"), 0.8, false, tile);
+                        auto *net = kioskHint(QStringLiteral("zzgl. MwSt"), 0.8, tile);
                         net->setObjectName(QStringLiteral("netPriceHintLabel"));
-                        net->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
                         net->setAlignment(Qt::AlignRight);
                         column->addWidget(net);
                     }
@@ -376,9 +376,8 @@ QWidget *EnterDetails::buildDetails(bool forcePin, bool imeiLabel)
     auto *column = new QVBoxLayout(content);
     column->addWidget(kioskLabel(QStringLiteral("Ausgewählte Fehler:"), 1.0, true));
     auto *note =
-        kioskLabel(QStringLiteral("Sollten Sie einen Fehler ausgewählt haben, der nicht dem Fehlerbild Ihres "
-                                  "Gerätes entspricht,\nkönnen Sie diesen im vorherigen Schritt wieder abwählen."));
-    note->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
+        kioskHint(QStringLiteral("Sollten Sie einen Fehler ausgewählt haben, der nicht dem Fehlerbild Ihres "
+                                 "Gerätes entspricht,\nkönnen Sie diesen im vorherigen Schritt wieder abwählen."));
     column->addWidget(note);
     column->addSpacing(10);
     m_errors = kioskLabel(QString());
@@ -402,9 +401,8 @@ QWidget *EnterDetails::buildDetails(bool forcePin, bool imeiLabel)
              form.serialNumberController, QStringLiteral("serialNumberField"));
     m_kvaFrom = addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
                          form.kvaFromController, QStringLiteral("kvaFromField"));
-    m_netHint = kioskLabel(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
+    m_netHint = kioskHint(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
     m_netHint->setObjectName(QStringLiteral("netPriceDescriptionLabel"));
-    m_netHint->setStyleSheet(QStringLiteral("color:#9e9e9e;"));
     column->addWidget(m_netHint);
     column->addSpacing(25);
     addPasswordRow(column, forcePin);
@@ -435,7 +433,7 @@ void EnterDetails::addPasswordRow(QVBoxLayout *column, bool forcePin)
     row->addWidget(button);
     row->addSpacing(20);
     auto *hint =
-        kioskLabel(forcePin ? QStringLiteral("Bitte geben Sie Ihr Passwort / Pin an, damit wir Ihr Gerät in einer "
+        kioskLabel(forcePin ? QStringLiteral("Bitte geben Sie Ihr Passwort / PIN an, damit wir Ihr Gerät in einer "
                                              "Ein- / Ausgangsprüfung untersuchen können")
                             : QStringLiteral("Ohne die Angabe des Codes / Musters kann keine Ein- / "
                                              "Ausgangsprüfung stattfinden.\nEs kann daher auch keine "
@@ -465,8 +463,15 @@ EnterCustomerDetails::EnterCustomerDetails(KioskContext context, QWidget *parent
                                .title = QStringLiteral("Ihre Daten"),
                                .subtitle = QStringLiteral(
                                    "Geben Sie hier Ihre persönlichen Daten ein, damit wir den Auftrag zuordnen können"),
-                               .isReady = [self] { return self && self->validate(); },
-                               .greyWhenNotReady = false},
+                               // The arrow asks quietly while the form is drawn; the messages show
+                               // once the customer presses it with a required field empty.
+                               .isReady = [self] { return self && self->isComplete(); },
+                               .greyWhenNotReady = false,
+                               .onNotReady =
+                                   [self] {
+                                       if (self)
+                                           validateFields(self->m_required);
+                                   }},
                               this);
     auto *content = new QWidget();
     auto *column = new QVBoxLayout(content);
@@ -481,29 +486,27 @@ EnterCustomerDetails::EnterCustomerDetails(KioskContext context, QWidget *parent
     auto row = [column](std::initializer_list<QWidget *> fields) {
         auto *line = new QHBoxLayout();
         line->setSpacing(20);
+        // Aligned at their labels: a message under one field does not move the others of its row.
         for (QWidget *f : fields)
-            line->addWidget(f, 1);
+            line->addWidget(f, 1, Qt::AlignTop);
         column->addLayout(line);
     };
     row({field(QStringLiteral("Anrede"), form.salutationController, QStringLiteral("salutationField"), false),
          field(QStringLiteral("Vorname"), form.firstNameController, QStringLiteral("firstNameField"), true),
          field(QStringLiteral("Nachname"), form.lastNameController, QStringLiteral("lastNameField"), true)});
     row({field(QStringLiteral("Straße und Hausnummer"), form.streetController, QStringLiteral("streetField"), true)});
-    row({field(QStringLiteral("Plz"), form.plzController, QStringLiteral("plzField"), true),
+    row({field(QStringLiteral("PLZ"), form.plzController, QStringLiteral("plzField"), true),
          field(QStringLiteral("Ort"), form.cityController, QStringLiteral("cityField"), true)});
     row({field(QStringLiteral("Telefon"), form.telephoneController, QStringLiteral("telephoneField"), false),
-         field(QStringLiteral("Email"), form.emailController, QStringLiteral("emailField"), false)});
+         field(QStringLiteral("E-Mail"), form.emailController, QStringLiteral("emailField"), false)});
     column->addStretch(1);
     frame->setContent(content);
     setFrame(frame);
 }
 
-bool EnterCustomerDetails::validate()
+bool EnterCustomerDetails::isComplete()
 {
-    bool valid = true;
-    for (CustomTextField *field : std::as_const(m_required))
-        valid = !field->validate().has_value() && valid;
-    return valid;
+    return std::all_of(m_required.cbegin(), m_required.cend(), [](CustomTextField *field) { return field->isValid(); });
 }
 
 QList<QWidget *> kioskSummaryTiles(KioskContext context, bool clip, bool summaryPage)
@@ -573,7 +576,7 @@ QList<QWidget *> kioskSummaryTiles(KioskContext context, bool clip, bool summary
               {QStringLiteral("Adresse: ") + form.streetController->text() + QStringLiteral(" - ") +
                    form.plzController->text() + u' ' + form.cityController->text(),
                1},
-              {QStringLiteral("Email: ") + form.emailController->text(), 1},
+              {QStringLiteral("E-Mail: ") + form.emailController->text(), 1},
               {QStringLiteral("Telefon: ") + form.telephoneController->text(), 1}},
              state.b2bCode ? std::nullopt : std::optional(KioskStatus::enterCustomerData)),
     };
@@ -600,10 +603,12 @@ Summary::Summary(KioskContext context, QWidget *parent)
     tiles->setSpacing(20);
     column->addWidget(m_tiles);
     column->addSpacing(40);
-    auto *send = new QPushButton(QStringLiteral("Auftrag abschicken"), content);
+    // The order's one action, as the program's buttons look: filled in the primary colour, full width.
+    auto *send = new ContainerIconButton(
+        {.text = QStringLiteral("Auftrag abschicken"), .icon = IconKind::send, .verticalPadding = 14, .expand = true},
+        content);
     send->setObjectName(QStringLiteral("sendJobButton"));
-    send->setMinimumHeight(50);
-    connect(send, &QPushButton::clicked, this, [this] { this->send(); });
+    connect(send, &QAbstractButton::clicked, this, [this] { this->send(); });
     column->addWidget(send);
     column->addStretch(1);
     frame->setContent(content);
@@ -667,7 +672,8 @@ Submitted::Submitted(KioskContext context, std::function<void()> finish, QWidget
     const QString number = state.jobNumber.value_or(QString());
     if (!external) {
         m_animation = new CheckMarkAnimation(2000, content);
-        m_animation->setFixedSize(300, 300);
+        // Small enough that "Fertig" shows below it in a 720-pixel window, without scrolling.
+        m_animation->setFixedSize(200, 200);
         column->addWidget(m_animation, 0, Qt::AlignHCenter);
         column->addSpacing(30);
         auto *done = kioskLabel(QStringLiteral("Ihr Auftrag wurde erfolgreich angelegt"), 2.0, true, content);

@@ -95,9 +95,11 @@ class EnterCustomerDetails : public KioskStep {
     Q_OBJECT
 public:
     explicit EnterCustomerDetails(KioskContext context, QWidget *parent = nullptr);
-    bool validate();
 
 private:
+    // Every required field holds text.
+    bool isComplete();
+
     QList<CustomTextField *> m_required;
 };
 

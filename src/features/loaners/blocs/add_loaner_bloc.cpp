@@ -22,7 +22,12 @@ AddLoanerState addLoanerInitial(const std::optional<Loaner> &loaner)
 
 AddLoanerBloc::AddLoanerBloc(std::optional<Loaner> loaner, std::shared_ptr<DeviceRepository> devices,
                              std::shared_ptr<LoanerRepository> loaners, QObject *parent)
-    : Bloc<AddLoanerState>(QStringLiteral("AddLoanerBloc"), addLoanerInitial(loaner), parent)
+    : EditorBloc(QStringLiteral("AddLoanerBloc"), addLoanerInitial(loaner), &AddLoanerState::loaner,
+                 {.remove = {.shown = QStringLiteral("Beim Löschen des Leihgeräts ist ein Fehler aufgetreten")}},
+                 {.create = callOf(loaners, &LoanerRepository::createLoaner),
+                  .update = callOf(loaners, &LoanerRepository::updateLoaner),
+                  .remove = callOf(loaners, &LoanerRepository::deleteLoaner)},
+                 parent)
     , m_devices(std::move(devices))
     , m_loaners(std::move(loaners))
 {
@@ -87,8 +92,6 @@ QCoro::Task<void> AddLoanerBloc::onLoadDevices()
         AddLoanerState next = stateWithStatusAndOverride(state(), AddLoanerStatus::initial);
         next.device = device;
         emitState(next);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden eines Leihgerät Geräts "), error);
         emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::error,
@@ -107,66 +110,31 @@ void AddLoanerBloc::add(const loaner_editor::ChangeDevice &event)
 
 void AddLoanerBloc::add(const AddLoaner &event)
 {
-    run(onSave(event.loaner, true), QStringLiteral("AddLoaner"));
+    save(event.loaner, true, QStringLiteral("AddLoaner"));
 }
 
 void AddLoanerBloc::add(const EditLoaner &event)
 {
-    run(onSave(event.loaner, false), QStringLiteral("EditLoaner"));
+    save(event.loaner, false, QStringLiteral("EditLoaner"));
 }
 
-QCoro::Task<void> AddLoanerBloc::onSave(Loaner loaner, bool create)
+AddLoanerState AddLoanerBloc::savedState(const Loaner &sent, const Loaner &stored, bool created) const
 {
-    // A second save while one runs would create the loaner twice.
-    if (m_saves.isRunning())
-        co_return;
-    SingleRun::Run saving = m_saves.start();
-    emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::loading));
-    try {
-        // After the first save of a new loaner the state holds it: every later save changes it.
-        const bool creating = create && !state().loaner;
-        Loaner stored;
-        if (creating) {
-            stored = co_await guard(m_loaners->createLoaner(loaner));
-        } else {
-            const Loaner loaded = *state().loaner;
-            stored = co_await guard(m_loaners->updateLoaner(loaded, loaner));
-        }
-        saving.finish();
-        // The saved history replaces the page's: its new entries now carry the backend's ids, so the
-        // next save does not send them as new entries again.
-        AddLoanerState saved = stateWithStatusAndOverride(state(), AddLoanerStatus::saved);
-        saved.loaner = stored;
-        saved.loanerHistory = stored.history;
-        emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QString(), error);
-        emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::error, text));
-    }
+    // The saved history replaces the page's: its new entries now carry the backend's ids, so the next
+    // save does not send them as new entries again.
+    AddLoanerState saved = EditorBloc::savedState(sent, stored, created);
+    saved.loanerHistory = stored.history;
+    return saved;
 }
 
 void AddLoanerBloc::add(const DeleteLoaner &event)
 {
-    run(onDelete(event.loaner), QStringLiteral("DeleteLoaner"));
+    remove(event.loaner, QStringLiteral("DeleteLoaner"));
 }
 
-QCoro::Task<void> AddLoanerBloc::onDelete(Loaner loaner)
+void AddLoanerBloc::recordDeleted()
 {
-    emitState(stateWithStatusAndOverride(state(), AddLoanerStatus::loading));
-    try {
-        co_await guard(m_loaners->deleteLoaner(loaner));
-        Q_EMIT deleted();
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        emitState(stateWithStatusAndOverride(
-            state(), AddLoanerStatus::error,
-            QStringLiteral("Beim Löschen des Leihgeräts ist ein Fehler aufgetreten (") + text + u')', true));
-    }
+    Q_EMIT deleted();
 }
 
 } // namespace loaners

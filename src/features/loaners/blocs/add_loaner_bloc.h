@@ -7,8 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
+#include "core/bloc/editor_bloc.h"
 #include "device_repository/models/device.h"
 #include "loaner_repository/models/loaner.h"
 
@@ -59,7 +58,7 @@ struct DeleteLoaner {
 
 // The loaner editor's holder: the loaner's device and its history as edited on the page, saving and
 // deleting.
-class AddLoanerBloc : public Bloc<AddLoanerState> {
+class AddLoanerBloc : public EditorBloc<AddLoanerState, Loaner> {
     Q_OBJECT
 
 public:
@@ -83,13 +82,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> onLoadDevices();
-    QCoro::Task<void> onSave(Loaner loaner, bool create);
-    QCoro::Task<void> onDelete(Loaner loaner);
+    AddLoanerState savedState(const Loaner &sent, const Loaner &stored, bool created) const override;
+    void recordDeleted() override;
     void emitHistory(QList<LoanerHistory> history);
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<LoanerRepository> m_loaners;
-    SingleRun m_saves;
 };
 
 } // namespace loaners

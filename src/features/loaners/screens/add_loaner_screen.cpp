@@ -56,8 +56,7 @@ AddLoanerScreen::AddLoanerScreen(AddLoanerBloc &bloc, std::shared_ptr<DialogServ
                                  bool mobileMode, QWidget *parent)
     : EditorPage(EditorPageOptions{.title = QStringLiteral("Leihgerät anlegen"),
                                    .appBarName = QStringLiteral("loanerAppBar"),
-                                   .saveText = QStringLiteral("Leihgerät"),
-                                   .guardUnsavedChanges = false},
+                                   .saveText = QStringLiteral("Leihgerät")},
                  parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
@@ -194,9 +193,7 @@ void AddLoanerScreen::onState()
     if (state.status == AddLoanerStatus::error) {
         showErrorNotice(generateErrorMessage(QStringLiteral("Leihgeräts"), state.message, state.messageOverride));
     } else if (state.status == AddLoanerStatus::saved) {
-        generateCustomFlushBar(this, QStringLiteral("das Leihgerät wurde erfolgreich gespeichert"),
-                               QStringLiteral("Gespeichert"))
-            ->show();
+        showSavedNotice(QStringLiteral("das Leihgerät wurde erfolgreich gespeichert"));
     }
 }
 

@@ -10,8 +10,9 @@ namespace loaners {
 LoanersScreen::LoanersScreen(LoanerBloc &bloc, OpenEditor openEditor, OpenJob openJob, bool showImeiLabel, bool admin,
                              bool narrow, QWidget *parent)
     : RecordListScreen(bloc, std::move(openEditor),
-                       {.singular = QStringLiteral("Leihgerät"),
-                        .plural = QStringLiteral("Leihgeräte"),
+                       {.noun = {.gender = GermanNoun::Gender::neuter,
+                                 .singular = QStringLiteral("Leihgerät"),
+                                 .plural = QStringLiteral("Leihgeräte")},
                         .backButton = true,
                         .admin = admin,
                         .narrowLayout = narrow},

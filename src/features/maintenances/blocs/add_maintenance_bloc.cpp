@@ -32,9 +32,18 @@ AddMaintenanceState AddMaintenanceState::inital(const std::optional<Maintenance>
 AddMaintenanceBloc::AddMaintenanceBloc(std::optional<Maintenance> maintenance, std::optional<QString> maintenanceId,
                                        Repositories repositories, std::function<QDateTime()> clock, Reminder reminder,
                                        QObject *parent)
-    : Bloc<AddMaintenanceState>(
+    : EditorBloc(
           QStringLiteral("AddMaintenanceBloc"),
           AddMaintenanceState::inital(maintenance, maintenanceId, clock ? clock() : QDateTime::currentDateTime()),
+          &AddMaintenanceState::maintenance,
+          {.load = {.logSentence = QStringLiteral("Error loading maintenance info ")},
+           .create = {.logSentence = QStringLiteral("Fehler beim Speichern der Wartung ")},
+           .update = {.logSentence = QStringLiteral("Fehler beim Speichern der Wartung ")},
+           .remove = {.logSentence = QStringLiteral("Fehler beim Löschen der Wartung ")},
+           .missing = QStringLiteral("Es ist keine gespeicherte Wartung geladen")},
+          {.create = callOf(repositories.maintenances, &MaintenanceRepository::createMaintenance),
+           .update = callOf(repositories.maintenances, &MaintenanceRepository::updateMaintenance),
+           .remove = callOf(repositories.maintenances, &MaintenanceRepository::deleteMaintenance)},
           parent)
     , m_repositories(std::move(repositories))
     , m_clock(std::move(clock))
@@ -62,15 +71,15 @@ void AddMaintenanceBloc::add(const LoadMaintenanceInfo &event)
 
 QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
 {
-    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
+    std::optional<Maintenance> maintenance = state().maintenance;
+    if (!maintenance && state().maintenanceId) {
+        maintenance = co_await loadRecord();
+        if (!maintenance)
+            co_return;
+    } else {
+        emitStatus(AddMaintenanceStatus::loading);
+    }
     try {
-        std::optional<Maintenance> maintenance = state().maintenance;
-        if (!maintenance && state().maintenanceId) {
-            maintenance = co_await guard(m_repositories.maintenances->getMaintenanceById(*state().maintenanceId));
-            AddMaintenanceState found = stateWithStatusAndOverride(state(), state().status);
-            found.maintenance = maintenance;
-            emitState(std::move(found));
-        }
         const MaintenanceInputs &inputs = state().inputs;
         if (!maintenance) {
             if (event.customer) {
@@ -104,10 +113,29 @@ QCoro::Task<void> AddMaintenanceBloc::onLoadInfo(LoadMaintenanceInfo event)
         loaded.notifyCustomer = maintenance->automaticNotification;
         emitState(std::move(loaded));
     } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Error loading maintenance info "), error);
-        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error,
-                                             QStringLiteral("Fehler beim Laden der Wartung ") + text, true));
+        fail(EditorStep::load, error);
     }
+}
+
+QCoro::Task<Maintenance> AddMaintenanceBloc::fetchRecord()
+{
+    return m_repositories.maintenances->getMaintenanceById(*state().maintenanceId);
+}
+
+AddMaintenanceState AddMaintenanceBloc::loadedState(const Maintenance &loaded) const
+{
+    // The contract alone: its customer and device are still to come.
+    AddMaintenanceState found = stepState(AddMaintenanceStatus::loading);
+    found.maintenance = loaded;
+    return found;
+}
+
+AddMaintenanceState AddMaintenanceBloc::failedState(EditorStep step, const std::exception &error,
+                                                    const QString &logged) const
+{
+    if (step == EditorStep::load)
+        return failureState(QStringLiteral("Fehler beim Laden der Wartung ") + logged, true);
+    return EditorBloc::failedState(step, error, logged);
 }
 
 void AddMaintenanceBloc::add(const maintenance_editor::ChangeData &event)
@@ -203,63 +231,30 @@ Maintenance AddMaintenanceBloc::recordToSave(bool create) const
     return record;
 }
 
+// The record is made from the form when the save starts (prepareRecord).
 void AddMaintenanceBloc::add(const AddMaintenance &)
 {
-    run(onSave(true), QStringLiteral("AddMaintenance"));
+    save(Maintenance{}, true, QStringLiteral("AddMaintenance"));
 }
 
 void AddMaintenanceBloc::add(const EditMaintenance &)
 {
-    run(onSave(false), QStringLiteral("EditMaintenance"));
+    save(Maintenance{}, false, QStringLiteral("EditMaintenance"));
 }
 
-QCoro::Task<void> AddMaintenanceBloc::onSave(bool create)
+QCoro::Task<Maintenance> AddMaintenanceBloc::prepareRecord(Maintenance, bool creating)
 {
-    // A second save while one runs would create the contract twice.
-    if (m_saves.isRunning())
-        co_return;
-    SingleRun::Run saving = m_saves.start();
-    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
-    try {
-        // After the first save of a new contract the state holds it: every later save changes it.
-        const bool creating = create && !state().maintenance;
-        const Maintenance record = recordToSave(creating);
-        // No co_await inside ?: here: GCC 12 miscompiles it in coroutines.
-        Maintenance stored;
-        if (creating)
-            stored = co_await guard(m_repositories.maintenances->createMaintenance(record));
-        else
-            stored = co_await guard(m_repositories.maintenances->updateMaintenance(*state().maintenance, record));
-        saving.finish();
-        AddMaintenanceState saved = stateWithStatusAndOverride(state(), AddMaintenanceStatus::saved);
-        saved.maintenance = stored;
-        emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        saving.finish();
-        const QString text = logError(QStringLiteral("Fehler beim Speichern der Wartung "), error);
-        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error, text));
-    }
+    co_return recordToSave(creating);
 }
 
 void AddMaintenanceBloc::add(const DeleteMaintenance &)
 {
-    run(onDelete(), QStringLiteral("DeleteMaintenance"));
+    remove(state().maintenance.value_or(Maintenance{}), QStringLiteral("DeleteMaintenance"));
 }
 
-QCoro::Task<void> AddMaintenanceBloc::onDelete()
+void AddMaintenanceBloc::recordDeleted()
 {
-    emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::loading));
-    try {
-        if (!state().maintenance)
-            throw std::runtime_error("Es ist keine gespeicherte Wartung geladen");
-        co_await guard(m_repositories.maintenances->deleteMaintenance(*state().maintenance));
-        Q_EMIT deleted();
-    } catch (const std::exception &error) {
-        const QString text = logError(QStringLiteral("Fehler beim Löschen der Wartung "), error);
-        emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::error, text));
-    }
+    Q_EMIT deleted();
 }
 
 void AddMaintenanceBloc::add(const SendMaintenanceEmail &event)
@@ -276,8 +271,6 @@ QCoro::Task<void> AddMaintenanceBloc::onSendEmail(Shop shop)
         Maintenance maintenance = state().maintenance->copyWith(std::optional<std::optional<Device>>(state().device));
         co_await guard(m_reminder(std::move(maintenance), *state().customer, std::move(shop)));
         emitState(stateWithStatusAndOverride(state(), AddMaintenanceStatus::sendEmail));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Versenden der Wartungs E-Mail "), error);
         emitFailure(QStringLiteral("Fehler beim Versenden der E-Mail"), text);

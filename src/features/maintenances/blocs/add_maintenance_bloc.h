@@ -5,8 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/bloc/bloc_base.h"
-#include "core/bloc/single_run.h"
+#include "core/bloc/editor_bloc.h"
 #include "features/maintenances/blocs/add_maintenance_events.h"
 #include "features/maintenances/blocs/add_maintenance_state.h"
 
@@ -21,7 +20,7 @@ namespace maintenances {
 // The maintenance editor's holder: loads a contract with its customer and device, keeps the last and
 // next date and the cycle consistent while they are edited, saves, deletes, pages through the jobs
 // done under the contract and sends the reminder by hand.
-class AddMaintenanceBloc : public Bloc<AddMaintenanceState> {
+class AddMaintenanceBloc : public EditorBloc<AddMaintenanceState, Maintenance> {
     Q_OBJECT
 
 public:
@@ -66,8 +65,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> onLoadInfo(LoadMaintenanceInfo event);
     QCoro::Task<void> onLoadHistory(int offset);
-    QCoro::Task<void> onSave(bool create);
-    QCoro::Task<void> onDelete();
+    QCoro::Task<Maintenance> fetchRecord() override;
+    QCoro::Task<Maintenance> prepareRecord(Maintenance record, bool creating) override;
+    AddMaintenanceState loadedState(const Maintenance &loaded) const override;
+    AddMaintenanceState failedState(EditorStep step, const std::exception &error, const QString &logged) const override;
+    void recordDeleted() override;
     QCoro::Task<void> onSendEmail(Shop shop);
     QCoro::Task<void> onLabel();
     Maintenance recordToSave(bool create) const;
@@ -80,7 +82,6 @@ private:
     Reminder m_reminder;
     LabelDrawer m_drawLabel;
     std::shared_ptr<PdfPrinter> m_printer;
-    SingleRun m_saves;
 };
 
 } // namespace maintenances

@@ -231,7 +231,7 @@ void AddMaintenanceScreen::buildNotify()
     });
     form()->addWidget(m_notify);
     auto *notifyHint = new QLabel(QStringLiteral("Der Kunde wird ca. 4 Wochen vor der nächsten Wartung automatisch per "
-                                                 "Email an die Wartung erinnert."));
+                                                 "E-Mail an die Wartung erinnert."));
     notifyHint->setWordWrap(true);
     form()->addWidget(notifyHint);
 }
@@ -403,6 +403,7 @@ QCoro::Task<void> AddMaintenanceScreen::createCustomer()
     request.customerRepository = m_bloc.repositories().customers;
     request.jobRepository = m_bloc.repositories().jobs;
     request.closeOnSave = true;
+    request.prefillCustomer = navigation::customerTypedInto(m_customer);
     return takeCreatedRecord<Customer>(
         this, m_customer, navigation::createCustomerThroughEditor(this, std::move(request)),
         [this](const Customer &created) {

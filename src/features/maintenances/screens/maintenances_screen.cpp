@@ -7,9 +7,9 @@ namespace maintenances {
 MaintenancesScreen::MaintenancesScreen(MaintenanceBloc &bloc, OpenEditor openEditor, bool admin, bool narrow,
                                        std::function<QDateTime()> clock, QWidget *parent)
     : RecordListScreen(bloc, std::move(openEditor),
-                       {.singular = QStringLiteral("Wartung"),
-                        .plural = QStringLiteral("Wartungen"),
-                        .article = QStringLiteral("einer"),
+                       {.noun = {.gender = GermanNoun::Gender::feminine,
+                                 .singular = QStringLiteral("Wartung"),
+                                 .plural = QStringLiteral("Wartungen")},
                         .admin = admin,
                         .narrowLayout = narrow},
                        QStringLiteral("maintenancesScreen"), QStringLiteral("maintenancesTable"), parent)

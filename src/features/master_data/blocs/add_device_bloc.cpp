@@ -19,6 +19,12 @@ constexpr double addDeviceNetFactor = 0.84;
 AddDeviceBloc::AddDeviceBloc(std::optional<Device> device, std::shared_ptr<DeviceRepository> devices,
                              std::shared_ptr<ErrorRepository> errors, QObject *parent)
     : MasterDataEditorBloc(QStringLiteral("AddDeviceBloc"), QStringLiteral("Device"), AddDeviceState{.device = device},
+                           &AddDeviceState::device,
+                           {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen eines Geräts ")},
+                            .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten eines Geräts ")},
+                            .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Geräts ")}},
+                           {.create = callOf(devices, &DeviceRepository::createDevice),
+                            .remove = callOf(devices, &DeviceRepository::deleteDevice)},
                            parent)
     , m_handedIn(std::move(device))
     , m_devices(std::move(devices))
@@ -104,20 +110,14 @@ void AddDeviceBloc::add(const UpdateErrorPrice &event)
 
 QCoro::Task<void> AddDeviceBloc::onLoadDevice()
 {
-    if (m_handedIn) {
-        emitStatus(AddDeviceStatus::loading);
-        try {
-            const QString id = m_handedIn->deviceId;
-            const Device fetched = co_await guard(m_devices->getDeviceById(id));
-            AddDeviceState loaded = state();
-            loaded.status = AddDeviceStatus::loaded;
-            loaded.device = fetched;
-            emitState(loaded);
-        } catch (const std::exception &error) {
-            emitFailure(QString::fromUtf8(error.what()));
-        }
-    }
+    if (m_handedIn)
+        co_await loadRecord();
     add(LoadErrors{});
+}
+
+QCoro::Task<Device> AddDeviceBloc::fetchRecord()
+{
+    return m_devices->getDeviceById(m_handedIn->deviceId);
 }
 
 QCoro::Task<void> AddDeviceBloc::onLoadErrors()
@@ -159,41 +159,22 @@ QCoro::Task<void> AddDeviceBloc::onLoadErrors()
     }
 }
 
-QCoro::Task<void> AddDeviceBloc::onSave(Device device, bool create)
+// Without the catalogue the price list is empty, and storing it would erase every price.
+std::optional<AddDeviceState> AddDeviceBloc::refusedSave() const
 {
-    // Without the catalogue the price list is empty, and storing it would erase every price.
-    if (!state().errors) {
-        emitState(stateWithStatus(state(), AddDeviceStatus::error, catalogueMissingText()));
-        co_return;
-    }
-    const std::optional<QList<Error>> errors = state().errors;
-    emitStatus(AddDeviceStatus::loading);
-    try {
-        Device stored;
-        if (create || !state().device) {
-            stored = co_await guard(m_devices->createDevice(device));
-            cache().insert(QStringLiteral("createdDevice"), QVariant::fromValue(stored));
-        } else {
-            const Device loaded = *state().device;
-            stored = co_await guard(m_devices->updateDevice(device, loaded));
-        }
-        AddDeviceState saved = state();
-        saved.status = AddDeviceStatus::saved;
-        saved.device = stored;
-        saved.errors = errors;
-        emitState(saved);
-    } catch (const std::exception &error) {
-        const QString text = logError(create ? QStringLiteral("Fehler beim Erstellen eines Geräts ")
-                                             : QStringLiteral("Fehler beim Bearbeiten eines Geräts "),
-                                      error);
-        emitFailure(text);
-    }
+    if (state().errors)
+        return std::nullopt;
+    return stateWithStatus(state(), AddDeviceStatus::error, catalogueMissingText());
 }
 
-QCoro::Task<void> AddDeviceBloc::onDelete(Device device)
+void AddDeviceBloc::recordCreated(const Device &device)
 {
-    return deleteRecord([devices = m_devices, device] { return devices->deleteDevice(device); },
-                        QStringLiteral("Fehler beim Löschen eines Geräts "));
+    cache().insert(QStringLiteral("createdDevice"), QVariant::fromValue(device));
+}
+
+QCoro::Task<Device> AddDeviceBloc::updateRecord(Device loaded, Device edited)
+{
+    return m_devices->updateDevice(std::move(edited), std::move(loaded));
 }
 
 } // namespace master_data

@@ -76,8 +76,10 @@ public:
 private:
     QCoro::Task<void> onLoadDevice();
     QCoro::Task<void> onLoadErrors();
-    QCoro::Task<void> onSave(Device device, bool create) override;
-    QCoro::Task<void> onDelete(Device device) override;
+    QCoro::Task<Device> fetchRecord() override;
+    std::optional<AddDeviceState> refusedSave() const override;
+    QCoro::Task<Device> updateRecord(Device loaded, Device edited) override;
+    void recordCreated(const Device &device) override;
     void emitPrices(QList<ErrorPrice> prices);
 
     std::optional<Device> m_handedIn;

@@ -10,6 +10,10 @@ AddProcessBloc::AddProcessBloc(std::shared_ptr<ProcessRepository> repository, st
                            AddProcessState{.process = process,
                                            .main = process && process->main,
                                            .important = process && process->important},
+                           &AddProcessState::process, {},
+                           {.create = callOf(repository, &ProcessRepository::createProcess),
+                            .update = callOf(repository, &ProcessRepository::updateProcess),
+                            .remove = callOf(repository, &ProcessRepository::deleteProcess)},
                            parent)
     , m_repository(std::move(repository))
 {
@@ -27,21 +31,6 @@ void AddProcessBloc::add(const ChangeImportant &event)
     AddProcessState next = state();
     next.important = event.value;
     emitState(next);
-}
-
-QCoro::Task<void> AddProcessBloc::onSave(Process process, bool create)
-{
-    return saveRecord(
-        &AddProcessState::process, std::move(process), create,
-        [repository = m_repository](Process created) { return repository->createProcess(std::move(created)); },
-        [repository = m_repository](Process loaded, Process edited) {
-            return repository->updateProcess(std::move(loaded), std::move(edited));
-        });
-}
-
-QCoro::Task<void> AddProcessBloc::onDelete(Process process)
-{
-    return deleteRecord([repository = m_repository, process] { return repository->deleteProcess(process); });
 }
 
 } // namespace master_data

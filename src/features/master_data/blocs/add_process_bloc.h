@@ -52,9 +52,6 @@ public:
     void add(const ChangeImportant &event);
 
 private:
-    QCoro::Task<void> onSave(Process process, bool create) override;
-    QCoro::Task<void> onDelete(Process process) override;
-
     std::shared_ptr<ProcessRepository> m_repository;
 };
 

@@ -26,7 +26,12 @@ AddStatusState AddStatusBloc::initialState(const std::optional<Status> &status)
 
 AddStatusBloc::AddStatusBloc(std::shared_ptr<StatusRepository> repository, std::optional<Status> status,
                              QObject *parent)
-    : MasterDataEditorBloc(QStringLiteral("AddStatusBloc"), QStringLiteral("Status"), initialState(status), parent)
+    : MasterDataEditorBloc(QStringLiteral("AddStatusBloc"), QStringLiteral("Status"), initialState(status),
+                           &AddStatusState::statusElement, {},
+                           {.create = callOf(repository, &StatusRepository::createStatus),
+                            .update = callOf(repository, &StatusRepository::updateStatus),
+                            .remove = callOf(repository, &StatusRepository::deleteStatus)},
+                           parent)
     , m_repository(std::move(repository))
 {
 }
@@ -44,21 +49,6 @@ void AddStatusBloc::add(const ChangeValue &event)
     next.nextStatusElement = event.nextStatusElement.applyTo(next.nextStatusElement);
     next.appointmentStatusElement = event.appointmentStatusElement.applyTo(next.appointmentStatusElement);
     emitState(next);
-}
-
-QCoro::Task<void> AddStatusBloc::onSave(Status status, bool create)
-{
-    return saveRecord(
-        &AddStatusState::statusElement, std::move(status), create,
-        [repository = m_repository](Status created) { return repository->createStatus(std::move(created)); },
-        [repository = m_repository](Status loaded, Status edited) {
-            return repository->updateStatus(std::move(loaded), std::move(edited));
-        });
-}
-
-QCoro::Task<void> AddStatusBloc::onDelete(Status status)
-{
-    return deleteRecord([repository = m_repository, status] { return repository->deleteStatus(status); });
 }
 
 } // namespace master_data

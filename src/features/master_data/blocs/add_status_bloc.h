@@ -66,9 +66,6 @@ public:
     static AddStatusState initialState(const std::optional<Status> &status);
 
 private:
-    QCoro::Task<void> onSave(Status status, bool create) override;
-    QCoro::Task<void> onDelete(Status status) override;
-
     std::shared_ptr<StatusRepository> m_repository;
 };
 

@@ -1,7 +1,5 @@
 #include "features/master_data/blocs/add_storage_place_bloc.h"
 
-#include <functional>
-
 #include "device_repository/device_repository.h"
 #include "storage_place_repository/storage_place_repository.h"
 
@@ -11,8 +9,14 @@ AddStoragePlaceBloc::AddStoragePlaceBloc(std::shared_ptr<BranchRepository> branc
                                          std::shared_ptr<DeviceRepository> devices,
                                          std::shared_ptr<StoragePlaceRepository> places,
                                          std::optional<StoragePlace> storagePlace, QObject *parent)
-    : MasterDataEditorBloc(QStringLiteral("AddStoragePlaceBloc"), QStringLiteral("StoragePlace"),
-                           AddStoragePlaceState{.storagePlace = storagePlace}, parent)
+    : MasterDataEditorBloc(
+          QStringLiteral("AddStoragePlaceBloc"), QStringLiteral("StoragePlace"),
+          AddStoragePlaceState{.storagePlace = storagePlace}, &AddStoragePlaceState::storagePlace,
+          {.remove = {.shown = QStringLiteral("Beim Löschen des Lagerfachs ist ein Fehler aufgetreten")}},
+          {.create = callOf(places, &StoragePlaceRepository::createStoragePlace),
+           .update = callOf(places, &StoragePlaceRepository::updateStoragePlace),
+           .remove = callOf(places, &StoragePlaceRepository::deleteStoragePlace)},
+          parent)
     , m_branches(std::move(branches))
     , m_devices(std::move(devices))
     , m_places(std::move(places))
@@ -84,39 +88,11 @@ QCoro::Task<void> AddStoragePlaceBloc::onListGroups()
     }
 }
 
-QCoro::Task<void> AddStoragePlaceBloc::onSave(StoragePlace place, bool create)
+std::optional<AddStoragePlaceState> AddStoragePlaceBloc::refusedSave() const
 {
-    if (!state().groups) {
-        AddStoragePlaceState refused = state();
-        refused.status = AddStoragePlaceStatus::error;
-        refused.messageOverride = true;
-        refused.message = groupsMissingText();
-        emitState(refused);
-        co_return;
-    }
-    const std::function createPlace = [places = m_places](StoragePlace created) {
-        return places->createStoragePlace(std::move(created));
-    };
-    const std::function updatePlace = [places = m_places](StoragePlace loaded, StoragePlace edited) {
-        return places->updateStoragePlace(std::move(loaded), std::move(edited));
-    };
-    co_await saveRecord(&AddStoragePlaceState::storagePlace, std::move(place), create, createPlace, updatePlace);
-}
-
-QCoro::Task<void> AddStoragePlaceBloc::onDelete(StoragePlace place)
-{
-    emitStatus(AddStoragePlaceStatus::loading);
-    try {
-        co_await guard(m_places->deleteStoragePlace(place));
-        emitStatus(AddStoragePlaceStatus::deleted);
-    } catch (const std::exception &error) {
-        const QString text = logError(QString(), error);
-        AddStoragePlaceState failed = state();
-        failed.status = AddStoragePlaceStatus::error;
-        failed.messageOverride = true;
-        failed.message = QStringLiteral("Beim Löschen des Lagerfachs ist ein Fehler aufgetreten (") + text + u')';
-        emitState(failed);
-    }
+    if (state().groups)
+        return std::nullopt;
+    return failureState(groupsMissingText(), true);
 }
 
 } // namespace master_data

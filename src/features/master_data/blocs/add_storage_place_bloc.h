@@ -69,8 +69,7 @@ public:
 
 private:
     QCoro::Task<void> onListGroups();
-    QCoro::Task<void> onSave(StoragePlace place, bool create) override;
-    QCoro::Task<void> onDelete(StoragePlace place) override;
+    std::optional<AddStoragePlaceState> refusedSave() const override;
 
     std::shared_ptr<BranchRepository> m_branches;
     std::shared_ptr<DeviceRepository> m_devices;

@@ -9,28 +9,19 @@
 namespace master_data {
 
 template <typename Record>
-RecordEditorBloc<Record>::RecordEditorBloc(QString name, std::optional<Record> record,
-                                           RecordEditorSource<Record> source, QObject *parent)
-    : MasterDataEditorBloc<State, Record>(std::move(name), QString(), State{.record = std::move(record)}, parent)
-    , m_source(std::move(source))
+RecordEditorBloc<Record>::RecordEditorBloc(QString name, std::optional<Record> record, EditorCalls<Record> calls,
+                                           EditorTexts texts, std::function<void(const Record &)> onCreated,
+                                           QObject *parent)
+    : MasterDataEditorBloc<State, Record>(std::move(name), QString(), State{.record = std::move(record)},
+                                          &State::record, std::move(texts), std::move(calls), parent)
+    , m_onCreated(std::move(onCreated))
 {
 }
 
-template <typename Record> QCoro::Task<void> RecordEditorBloc<Record>::onSave(Record record, bool create)
+template <typename Record> void RecordEditorBloc<Record>::recordCreated(const Record &record)
 {
-    return this->saveRecord(&State::record, std::move(record), create, m_source.create, m_source.update,
-                            m_source.createLog, m_source.updateLog);
-}
-
-template <typename Record> QCoro::Task<void> RecordEditorBloc<Record>::onDelete(Record record)
-{
-    return this->deleteRecord([remove = m_source.remove, record] { return remove(record); }, m_source.deleteLog);
-}
-
-template <typename Record> void RecordEditorBloc<Record>::created(const Record &record)
-{
-    if (m_source.onCreated)
-        m_source.onCreated(record);
+    if (m_onCreated)
+        m_onCreated(record);
 }
 
 template class RecordEditorBloc<Error>;
@@ -39,37 +30,27 @@ template class RecordEditorBloc<Condition>;
 AddErrorBloc::AddErrorBloc(std::optional<Error> error, std::shared_ptr<ErrorRepository> repository, QObject *parent)
     : RecordEditorBloc<Error>(
           QStringLiteral("AddErrorBloc"), std::move(error),
-          {.create = [repository](Error error) { return repository->createError(std::move(error)); },
-           .update =
-               [repository](Error loaded, Error edited) {
-                   return repository->updateError(std::move(loaded), std::move(edited));
-               },
-           .remove = [repository](Error error) { return repository->deleteError(std::move(error)); },
-           .createLog = QStringLiteral("Fehler beim Erstellen eines Fehlers "),
-           .updateLog = QStringLiteral("Fehler beim Bearbeiten eines Fehlers "),
-           .deleteLog = QStringLiteral("Fehler beim Löschen eines Fehlers "),
-           .onCreated =
-               [](const Error &created) {
-                   cache().insert(QStringLiteral("createdError"), QVariant::fromValue(created));
-               }},
+          {.create = callOf(repository, &ErrorRepository::createError),
+           .update = callOf(repository, &ErrorRepository::updateError),
+           .remove = callOf(repository, &ErrorRepository::deleteError)},
+          {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen eines Fehlers ")},
+           .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten eines Fehlers ")},
+           .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Fehlers ")}},
+          [](const Error &created) { cache().insert(QStringLiteral("createdError"), QVariant::fromValue(created)); },
           parent)
 {
 }
 
 AddConditionBloc::AddConditionBloc(std::optional<Condition> condition, std::shared_ptr<ConditionRepository> repository,
                                    QObject *parent)
-    : RecordEditorBloc<Condition>(
-          QStringLiteral("AddConditionBloc"), std::move(condition),
-          {.create = [repository](Condition condition) { return repository->createCondition(std::move(condition)); },
-           .update =
-               [repository](Condition loaded, Condition edited) {
-                   return repository->updateCondition(std::move(loaded), std::move(edited));
-               },
-           .remove = [repository](Condition condition) { return repository->deleteCondition(std::move(condition)); },
-           .createLog = QStringLiteral("Fehler beim Erstellen eines Zustands "),
-           .updateLog = QStringLiteral("Fehler beim Bearbeiten eines Zustands "),
-           .deleteLog = QStringLiteral("Fehler beim Löschen eines Zustands ")},
-          parent)
+    : RecordEditorBloc<Condition>(QStringLiteral("AddConditionBloc"), std::move(condition),
+                                  {.create = callOf(repository, &ConditionRepository::createCondition),
+                                   .update = callOf(repository, &ConditionRepository::updateCondition),
+                                   .remove = callOf(repository, &ConditionRepository::deleteCondition)},
+                                  {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen eines Zustands ")},
+                                   .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten eines Zustands ")},
+                                   .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Zustands ")}},
+                                  {}, parent)
 {
 }
 

@@ -27,32 +27,19 @@ template <typename Record> struct RecordEditorState {
     bool operator==(const RecordEditorState &) const = default;
 };
 
-template <typename Record> struct RecordEditorSource {
-    std::function<QCoro::Task<Record>(Record)> create;
-    std::function<QCoro::Task<Record>(Record loaded, Record edited)> update;
-    std::function<QCoro::Task<void>(Record)> remove;
-    // Logged before the error's text; empty logs the text alone.
-    QString createLog{};
-    QString updateLog{};
-    QString deleteLog{};
-    // Runs with a created record before the state shows it (hands it to the opener).
-    std::function<void(const Record &)> onCreated{};
-};
-
 // Create, update and delete of one catalogue record.
 template <typename Record> class RecordEditorBloc : public MasterDataEditorBloc<RecordEditorState<Record>, Record> {
 public:
     using State = RecordEditorState<Record>;
 
-    RecordEditorBloc(QString name, std::optional<Record> record, RecordEditorSource<Record> source,
-                     QObject *parent = nullptr);
+    // `onCreated` runs with a created record before the state shows it (hands it to the opener).
+    RecordEditorBloc(QString name, std::optional<Record> record, EditorCalls<Record> calls, EditorTexts texts,
+                     std::function<void(const Record &)> onCreated = {}, QObject *parent = nullptr);
 
 private:
-    QCoro::Task<void> onSave(Record record, bool create) override;
-    QCoro::Task<void> onDelete(Record record) override;
-    void created(const Record &record) override;
+    void recordCreated(const Record &record) override;
 
-    RecordEditorSource<Record> m_source;
+    std::function<void(const Record &)> m_onCreated;
 };
 
 extern template class RecordEditorBloc<Error>;

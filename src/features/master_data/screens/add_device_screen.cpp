@@ -94,6 +94,11 @@ QLineEdit *ErrorPriceCard::priceInput(const QString &label, const QString &name,
     input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), input));
 
     connect(input, &QLineEdit::editingFinished, this, [this, b2c, input] { Q_EMIT priceCommitted(b2c, input); });
+    // A refused price's message goes as soon as both prices read as amounts again.
+    connect(input, &QLineEdit::textEdited, this, [this] {
+        if (m_inputError && m_inputError->isVisible() && !firstUnreadablePrice())
+            m_inputError->hide();
+    });
     half->addWidget(input);
     static_cast<QHBoxLayout *>(into->layout())->addLayout(half, 1);
     return input;
@@ -166,17 +171,24 @@ QString ErrorPriceCard::b2bText() const
     return m_b2bInput ? m_b2bInput->text() : QString();
 }
 
+QLineEdit *ErrorPriceCard::firstUnreadablePrice() const
+{
+    for (QLineEdit *input : {m_b2cInput, m_b2bInput}) {
+        if (input && !input->text().trimmed().isEmpty() && !readDevicePrice(input->text()))
+            return input;
+    }
+    return nullptr;
+}
+
 bool ErrorPriceCard::validatePrices()
 {
     if (!m_inputs || !m_inputs->isVisible())
         return true;
-    for (QLineEdit *input : {m_b2cInput, m_b2bInput}) {
-        if (!input->text().trimmed().isEmpty() && !readDevicePrice(input->text())) {
-            m_inputError->setText(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
-            m_inputError->show();
-            input->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
+    if (QLineEdit *unreadable = firstUnreadablePrice()) {
+        m_inputError->setText(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+        m_inputError->show();
+        unreadable->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     m_inputError->hide();
     return true;
@@ -308,7 +320,7 @@ void AddDeviceScreen::buildDeviceFields(QVBoxLayout *layout)
         makeField({.label = QStringLiteral("Modell"), .objectName = QStringLiteral("modelField"), .required = true});
     layout->addWidget(m_model);
     m_imageUrl =
-        makeField({.label = QStringLiteral("Bild Url"),
+        makeField({.label = QStringLiteral("Bild URL"),
                    .objectName = QStringLiteral("imageUrlField"),
                    .description = QStringLiteral(
                        "Geben Sie hier die URL eines Bildes des Gerätes ein, das im Kiosk Mode und an anderen Stellen "
@@ -372,10 +384,12 @@ bool AddDeviceScreen::cardsComplete() const
 
 void AddDeviceScreen::fillFromDevice()
 {
+    // The device handed in fills the form at once; the stored device loaded after it fills it again
+    // unless the user has begun typing, so that the form never shows an older copy than it saves over.
     const AddDeviceState &state = m_bloc.state();
-    if (m_filled || state.status != AddDeviceStatus::initial || !state.device)
+    if (!state.device || state.device == m_shownDevice || (m_shownDevice && hasUnsavedChanges()))
         return;
-    m_filled = true;
+    m_shownDevice = state.device;
     const Device &device = *state.device;
     m_group->setText(device.group);
     m_brand->setText(device.manufacturer.name);
@@ -549,6 +563,7 @@ QCoro::Task<void> AddDeviceScreen::confirmDelete()
 
 void AddDeviceScreen::onState()
 {
+    fillFromDevice();
     render();
     const AddDeviceState &state = m_bloc.state();
     switch (state.status) {

@@ -56,7 +56,7 @@ private:
     AddDeviceBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
     bool m_closeOnSave = false;
-    bool m_filled = false;
+    std::optional<Device> m_shownDevice;
     CustomTextField *m_copy = nullptr;
     CustomTextField *m_group = nullptr;
     CustomTextField *m_brand = nullptr;
@@ -93,6 +93,8 @@ public:
     QString b2bText() const;
     // Marks a price input whose text is no number; true when both read.
     bool validatePrices();
+    // The first input whose text is no amount; none when both read.
+    QLineEdit *firstUnreadablePrice() const;
 
 Q_SIGNALS:
     void enabledChanged(bool enabled);

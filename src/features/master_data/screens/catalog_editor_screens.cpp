@@ -318,7 +318,7 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = form();
     m_emailText =
-        makeField({.label = QStringLiteral("Email Text"),
+        makeField({.label = QStringLiteral("E-Mail Text"),
                    .objectName = QStringLiteral("emailTextField"),
                    .keyboard = CustomKeyboardType::multiline,
                    .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "

@@ -32,7 +32,8 @@ DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     topSave->setObjectName(QStringLiteral("topSaveButton"));
     connect(topSave, &QAbstractButton::clicked, this, [this] { m_bloc.add(EditManufacturers{}); });
     m_appBar->setButton(topSave);
-    connect(m_appBar, &CustomAppBar::backRequested, this, &DeviceImagesScreen::leaveRequested);
+    connect(m_appBar, &CustomAppBar::backRequested, this,
+            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT leaveRequested(); }); });
     outer->addWidget(m_appBar);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -58,8 +59,14 @@ DeviceImagesScreen::DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent)
     scroll->setWidget(m_body);
     outer->addWidget(scroll, 1);
     m_scroll = scroll;
+    m_changes = new FormChangeTracker(m_body);
     connect(&m_bloc, &BlocBase::stateChanged, this, &DeviceImagesScreen::onState);
     rebuildTiles();
+}
+
+bool DeviceImagesScreen::hasUnsavedChanges() const
+{
+    return m_changes->hasChanges();
 }
 
 QWidget *DeviceImagesScreen::checklistTile(int position)
@@ -115,6 +122,7 @@ void DeviceImagesScreen::onState()
                                QStringLiteral("Fehler"), true)
             ->show();
     } else if (state.status == DeviceImageStatus::saved) {
+        m_changes->markSaved();
         generateCustomFlushBar(this, QStringLiteral("die Bilder wurden erfolgreich gespeichert"),
                                QStringLiteral("Gespeichert"))
             ->show();

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
 #include "features/master_data/screens/master_data_widgets.h"
 
 class CustomAppBar;
+class FormChangeTracker;
 class QVBoxLayout;
 
 namespace master_data {
@@ -12,11 +14,14 @@ namespace master_data {
 class DeviceImageBloc;
 
 // "Marken Logos": one logo address per manufacturer with a preview, saved for those that changed.
-class DeviceImagesScreen : public QWidget {
+class DeviceImagesScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
     explicit DeviceImagesScreen(DeviceImageBloc &bloc, QWidget *parent = nullptr);
+
+    // A logo address typed and not saved yet.
+    bool hasUnsavedChanges() const override;
 
 Q_SIGNALS:
     void leaveRequested();
@@ -33,6 +38,7 @@ private:
     QWidget *m_scroll = nullptr;
     QList<QObject *> m_shownControllers;
     LoadingOverlay *m_overlay = nullptr;
+    FormChangeTracker *m_changes = nullptr;
 };
 
 } // namespace master_data

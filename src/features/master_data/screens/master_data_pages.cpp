@@ -57,11 +57,9 @@ bool masterDataAdmin(const MasterDataServices &services)
     return services.myUser && services.myUser->state().user && services.myUser->state().user->admin;
 }
 
-DataTableOptions masterDataTableOptions(const MasterDataServices &services, const QString &singular,
-                                        const QString &plural)
+DataTableOptions masterDataTableOptions(const MasterDataServices &services, GermanNoun noun)
 {
-    return {.singular = singular,
-            .plural = plural,
+    return {.noun = std::move(noun),
             .backButton = true,
             .admin = masterDataAdmin(services),
             .narrowLayout = store::inMobileMode(services.store)};
@@ -244,15 +242,16 @@ template <typename Page> Page *finishListPage(Page *page, BlocBase *bloc, const 
 }
 
 // A catalogue's list page, whose import button opens the import of the same records: the table and
-// the import use the same German words.
+// the import use the same German words, of the noun's `gender`.
 CatalogListScreen *newCatalogListPage(CatalogListAdapter adapter, const MasterDataServices &services,
-                                      const CsvImportRouteRequest &import, const QString &objectName)
+                                      const CsvImportRouteRequest &import, const QString &objectName,
+                                      GermanNoun::Gender gender)
 {
     adapter.csvImport = [services, import](QWidget *from) {
         return openCsvImport(from, services, import);
     };
-    auto *page = new CatalogListScreen(std::move(adapter),
-                                       masterDataTableOptions(services, import.singularLabel, import.pluralLabel));
+    auto *page = new CatalogListScreen(
+        std::move(adapter), masterDataTableOptions(services, {gender, import.singularLabel, import.pluralLabel}));
     page->setObjectName(objectName);
     return page;
 }
@@ -272,12 +271,14 @@ QWidget *startCatalogListPage(CatalogListScreen *page, CatalogListBloc<Record> *
 // (none: a new one), started as startCatalogListPage starts it.
 template <typename Bloc, typename Open>
 QWidget *catalogEditingPage(Bloc *bloc, CatalogListAdapter adapter, const MasterDataServices &services, Open open,
-                            const CsvImportRouteRequest &import, const QString &objectName)
+                            const CsvImportRouteRequest &import, const QString &objectName,
+                            GermanNoun::Gender gender = GermanNoun::Gender::masculine)
 {
     adapter.openEditor = [services, bloc, open](QWidget *from, std::optional<int> record) {
         return open(from, services, bloc->repository(), catalogRecord(bloc, record));
     };
-    return startCatalogListPage(newCatalogListPage(std::move(adapter), services, import, objectName), bloc, services);
+    return startCatalogListPage(newCatalogListPage(std::move(adapter), services, import, objectName, gender), bloc,
+                                services);
 }
 
 // The branch badge of a storage place: the branch's number in a small box, filled in the primary
@@ -352,8 +353,10 @@ QWidget *buildDevicesPage(const MasterDataServices &services)
     adapter.csvImport = [services](QWidget *from) {
         return openDeviceImport(from, services);
     };
-    auto *page = new CatalogListScreen(
-        std::move(adapter), masterDataTableOptions(services, QStringLiteral("Gerät"), QStringLiteral("Geräte")));
+    auto *page = new CatalogListScreen(std::move(adapter),
+                                       masterDataTableOptions(services, {.gender = GermanNoun::Gender::neuter,
+                                                                         .singular = QStringLiteral("Gerät"),
+                                                                         .plural = QStringLiteral("Geräte")}));
     page->setObjectName(QStringLiteral("devicesScreen"));
     if (!store::inMobileMode(services.store)) {
         auto *logos = new ContainerIconButton({.tooltip = QStringLiteral("Marken Logos"),
@@ -483,7 +486,7 @@ QWidget *buildProcessesPage(const MasterDataServices &services)
                                .pluralLabel = QStringLiteral("Auftragsabwicklungen"),
                                .templateFileId = QStringLiteral("649f341cd671bcf5dca6"),
                                .attributes = Process::csvFields()},
-                              QStringLiteral("processesScreen"));
+                              QStringLiteral("processesScreen"), GermanNoun::Gender::feminine);
 }
 
 namespace {
@@ -612,7 +615,7 @@ QWidget *buildStoragePlacesPage(const MasterDataServices &services)
                                      .pluralLabel = QStringLiteral("Lagerfächer"),
                                      .templateFileId = QStringLiteral("649f3396601e32ad4d21"),
                                      .attributes = StoragePlace::csvFields()},
-                                    QStringLiteral("storagePlacesScreen"));
+                                    QStringLiteral("storagePlacesScreen"), GermanNoun::Gender::neuter);
     page->table()->addFilterWidget(storageBranchFilter(bloc));
     finishListPage(page, bloc, services);
     bloc->add(LoadBranches{});

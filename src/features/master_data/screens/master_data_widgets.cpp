@@ -168,8 +168,7 @@ EditorPageOptions masterDataEditorOptions(const QString &noun)
                              .formMargins = QMargins(30, 10, 30, 30),
                              .outerSpacing = 0,
                              .saveText = noun,
-                             .saveExpands = true,
-                             .guardUnsavedChanges = false};
+                             .saveExpands = true};
 }
 
 void showBusyOverlay(QWidget *covered, LoadingOverlay *&overlay, bool busy, const QString &message)

@@ -59,7 +59,10 @@ AddOfferState AddOfferState::initial(const std::optional<Offer> &offer, quint32 
 
 AddOfferBloc::AddOfferBloc(quint32 primary, quint32 secondary, std::shared_ptr<OfferRepository> repository,
                            std::optional<Offer> offer, QObject *parent)
-    : Bloc<AddOfferState>(QStringLiteral("AddOfferBloc"), AddOfferState::initial(offer, primary, secondary), parent)
+    : EditorBloc(QStringLiteral("AddOfferBloc"), AddOfferState::initial(offer, primary, secondary),
+                 &AddOfferState::offer,
+                 {.remove = {.shown = QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten")}},
+                 {.remove = callOf(repository, &OfferRepository::deleteOffer)}, parent)
     , m_repository(std::move(repository))
 {
 }
@@ -121,75 +124,37 @@ Offer AddOfferBloc::withPicture(Offer offer) const
 
 void AddOfferBloc::add(const AddOffer &event)
 {
-    if (isClosed())
-        return;
-    run(onSave(event.offer, true), QStringLiteral("AddOffer"));
+    save(event.offer, true, QStringLiteral("AddOffer"));
 }
 
 void AddOfferBloc::add(const EditOffer &event)
 {
-    if (isClosed())
-        return;
-    run(onSave(event.offer, false), QStringLiteral("EditOffer"));
+    save(event.offer, false, QStringLiteral("EditOffer"));
 }
 
-QCoro::Task<void> AddOfferBloc::onSave(Offer offer, bool create)
+QCoro::Task<Offer> AddOfferBloc::prepareRecord(Offer offer, bool)
 {
-    // A second save while one runs would create the offer twice.
-    if (m_saving || m_deleting)
-        co_return;
-    m_saving = true;
-    emitState(state().copyWith(AddOfferStatus::loading));
-    try {
-        // After the first save of a new offer the state holds it: every later save changes it.
-        const bool creating = create && !state().offer;
-        const Offer toSend = withPicture(std::move(offer));
-        const std::optional<QByteArray> picture = state().image;
-        Offer stored;
-        if (creating) {
-            stored = co_await guard(m_repository->createOffer(toSend, picture));
-        } else {
-            const Offer loaded = *state().offer;
-            stored = co_await guard(m_repository->updateOffer(loaded, toSend, picture));
-        }
-        m_saving = false;
-        emitState(state().copyWith(AddOfferStatus::saved, {.offer = stored}));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        m_saving = false;
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(AddOfferStatus::error, {.message = text}));
-    }
+    co_return withPicture(std::move(offer));
+}
+
+QCoro::Task<Offer> AddOfferBloc::createRecord(Offer offer)
+{
+    return m_repository->createOffer(std::move(offer), state().image);
+}
+
+QCoro::Task<Offer> AddOfferBloc::updateRecord(Offer loaded, Offer edited)
+{
+    return m_repository->updateOffer(std::move(loaded), std::move(edited), state().image);
 }
 
 void AddOfferBloc::add(const DeleteOffer &event)
 {
-    if (isClosed())
-        return;
-    run(onDelete(event.offer), QStringLiteral("DeleteOffer"));
+    remove(event.offer, QStringLiteral("DeleteOffer"));
 }
 
-QCoro::Task<void> AddOfferBloc::onDelete(Offer offer)
+void AddOfferBloc::recordDeleted()
 {
-    if (m_deleting || m_saving)
-        co_return;
-    m_deleting = true;
-    emitState(state().copyWith(AddOfferStatus::loading));
-    try {
-        co_await guard(m_repository->deleteOffer(offer));
-        m_deleting = false;
-        Q_EMIT deleted();
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        m_deleting = false;
-        const QString text = logError(QString(), error);
-        emitState(state().copyWith(
-            AddOfferStatus::error,
-            {.messageOverride = true,
-             .message = QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten (") + text + u')'}));
-    }
+    Q_EMIT deleted();
 }
 
 } // namespace offers

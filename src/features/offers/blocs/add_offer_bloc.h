@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "features/offers/blocs/add_offer_state.h"
 
 class OfferRepository;
@@ -30,7 +30,7 @@ struct DeleteOffer {
 };
 
 // The offer editor's holder: the edited values, the picture picked for it, saving and deleting.
-class AddOfferBloc : public Bloc<AddOfferState> {
+class AddOfferBloc : public EditorBloc<AddOfferState, Offer> {
     Q_OBJECT
 
 public:
@@ -55,12 +55,12 @@ Q_SIGNALS:
     void deleted();
 
 private:
-    QCoro::Task<void> onSave(Offer offer, bool create);
-    QCoro::Task<void> onDelete(Offer offer);
+    QCoro::Task<Offer> prepareRecord(Offer offer, bool creating) override;
+    QCoro::Task<Offer> createRecord(Offer offer) override;
+    QCoro::Task<Offer> updateRecord(Offer loaded, Offer edited) override;
+    void recordDeleted() override;
 
     std::shared_ptr<OfferRepository> m_repository;
-    bool m_saving = false;
-    bool m_deleting = false;
 };
 
 } // namespace offers

@@ -86,8 +86,6 @@ QCoro::Task<void> OfferBloc::onDelete(Offer offer)
     emitState(stateWithStatus(state(), OfferStatus::loading));
     try {
         co_await guard(m_repository->deleteOffer(offer));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
         emitState(stateWithStatus(state(), OfferStatus::error, text));

@@ -79,8 +79,7 @@ AddOfferScreen::AddOfferScreen(AddOfferBloc &bloc, std::shared_ptr<DialogService
                                    .scrollName = QStringLiteral("offerEditorScroll"),
                                    .formMargins = QMargins(20, 20, 20, 20),
                                    .formSpacing = 0,
-                                   .saveText = QStringLiteral("Angebot"),
-                                   .guardUnsavedChanges = false},
+                                   .saveText = QStringLiteral("Angebot")},
                  parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))

@@ -173,8 +173,8 @@ Onboarding::Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService
     m_pages->addWidget(infoPage(
         QStringLiteral("welcomePage"), QStringLiteral(":/assets/logo.png"), 150,
         QStringLiteral("Willkommen bei Morvantis"),
-        QStringLiteral("Wir haben uns zum Ziel gesetzt eine möglich einfache, Intuitive und doch mächtige Software zu "
-                       "entwickeln.\nDamit Sie aber noch besser mit Morvantis starten können, würden wir ihnen "
+        QStringLiteral("Wir haben uns zum Ziel gesetzt eine möglichst einfache, intuitive und doch mächtige Software "
+                       "zu entwickeln.\nDamit Sie aber noch besser mit Morvantis starten können, würden wir Ihnen "
                        "empfehlen diesen Quick Start Guide durchzugehen."),
         QStringLiteral("Jetzt starten"), OnboardingStatus::generalLayout));
     m_pages->addWidget(
@@ -196,12 +196,18 @@ Onboarding::Onboarding(OnboardingBloc &bloc, StoreBloc &storeBloc, DialogService
         QStringLiteral("selectDevicesPage"), QStringLiteral("Wählen Sie Geräte aus"),
         QStringLiteral("Wählen Sie die Kategorien von Geräten aus, die Sie reparieren (Sie können jederzeit eigene "
                        "Geräte anlegen)"),
-        QStringLiteral("Fehler auswählen"), OnboardingStatus::selectErrorsToLoad, m_deviceTiles));
+        QStringLiteral("Einen Startkatalog mit Geräten gibt es noch nicht. Legen Sie Ihre Geräte unter "
+                       "Einstellungen › Gerätedatenbank an oder lesen Sie sie dort mit „Importieren“ aus einer "
+                       "CSV-Datei ein."),
+        QStringLiteral("Fehler auswählen"), OnboardingStatus::selectErrorsToLoad, m_devices));
     m_pages->addWidget(cataloguePage(
         QStringLiteral("selectErrorsPage"), QStringLiteral("Wählen Sie Fehlerbilder aus"),
         QStringLiteral("Wählen Sie die Fehlerbilder aus, die Sie häufig beheben (Sie können jederzeit eigene Fehler "
                        "anlegen)"),
-        QStringLiteral("Hochladen"), OnboardingStatus::uploading, m_errorTiles));
+        QStringLiteral("Einen Startkatalog mit Fehlerbildern gibt es noch nicht. Legen Sie Ihre Fehler unter "
+                       "Einstellungen › Fehlerdatenbank an oder lesen Sie sie dort mit „Importieren“ aus einer "
+                       "CSV-Datei ein."),
+        importButtonText(false), OnboardingStatus::uploading, m_errors));
     m_pages->addWidget(uploadingPage());
     m_pages->addWidget(finishedPage());
     auto *closed = new QWidget(m_pages);
@@ -240,20 +246,21 @@ QWidget *Onboarding::infoPage(const QString &name, const QString &picture, int m
     return step.page;
 }
 
-void Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next)
+ContainerIconButton *Onboarding::addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next)
 {
     column->addSpacing(50);
     auto *action = pageButton(button, column->parentWidget());
     connect(action, &ContainerIconButton::clicked, this, [this, next] { m_bloc.add(MoveToScreen{.target = next}); });
     column->addWidget(action, 0, Qt::AlignHCenter);
     column->addStretch();
+    return action;
 }
 
 QWidget *Onboarding::storePage()
 {
     const auto [page, column, content] =
         introducedStepPage(m_pages, QStringLiteral("storePage"), QStringLiteral("Personalisieren Sie Morvantis"),
-                           QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen un Ihre Vorstellungen an."));
+                           QStringLiteral("Passen Sie Morvantis ganz an Ihr Unternehmen und Ihre Vorstellungen an."));
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("shopForm"));
@@ -275,7 +282,7 @@ QWidget *Onboarding::storePage()
         {QStringLiteral("Ort"), inputs.city, CustomKeyboardType::text, true, QStringLiteral("cityField")},
         {QStringLiteral("Telefonnummer"), inputs.telephoneNumber, CustomKeyboardType::text, true,
          QStringLiteral("telephoneField")},
-        {QStringLiteral("Email"), inputs.email, CustomKeyboardType::email, true, QStringLiteral("emailField")},
+        {QStringLiteral("E-Mail"), inputs.email, CustomKeyboardType::email, true, QStringLiteral("emailField")},
         {QStringLiteral("Website"), inputs.url, CustomKeyboardType::text, false, QStringLiteral("websiteField")},
     };
     for (const auto &row : rows) {
@@ -349,25 +356,37 @@ void Onboarding::chooseColor(bool primary)
 }
 
 QWidget *Onboarding::cataloguePage(const QString &name, const QString &headingText, const QString &text,
-                                   const QString &button, OnboardingStatus next, FlowLayout *&tiles)
+                                   const QString &noCatalogue, const QString &button, OnboardingStatus next,
+                                   CataloguePage &parts)
 {
     const auto [page, column, content] = introducedStepPage(m_pages, name, headingText, text);
     column->addSpacing(50);
+    // While nothing is offered the page says why and where devices and errors come from instead.
+    parts.noCatalogue = bodyText(noCatalogue, content);
+    parts.noCatalogue->setObjectName(QStringLiteral("noCatalogueLabel"));
+    parts.noCatalogue->hide();
+    column->addWidget(parts.noCatalogue);
     auto *tileArea = new QWidget(content);
     tileArea->setObjectName(QStringLiteral("categoryTiles"));
-    tiles = new FlowLayout(tileArea, 20, 20);
-    tiles->setCentered(true);
+    parts.tiles = new FlowLayout(tileArea, 20, 20);
+    parts.tiles->setCentered(true);
     column->addWidget(tileArea);
-    addMoveButton(column, button, next);
+    parts.button = addMoveButton(column, button, next);
     return page;
+}
+
+QString Onboarding::importButtonText(bool chosen)
+{
+    return chosen ? QStringLiteral("Hochladen") : QStringLiteral("Weiter");
 }
 
 QWidget *Onboarding::uploadingPage()
 {
-    const auto [page, column, content] =
-        introducedStepPage(m_pages, QStringLiteral("uploadingPage"), QStringLiteral("Datenbanken werden angepasst"),
-                           QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
-                                          "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht."));
+    const StepPage step = stepPage(m_pages, QStringLiteral("uploadingPage"));
+    const auto [page, column, content] = step;
+    addStepIntro(step, QString(), QString());
+    m_uploadHeading = content->findChild<QLabel *>(QStringLiteral("headingLabel"));
+    m_uploadText = content->findChild<QLabel *>(QStringLiteral("textLabel"));
     column->addSpacing(50);
     m_uploadProgress = new BusyIndicator(36, content);
     m_uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
@@ -382,12 +401,12 @@ QWidget *Onboarding::uploadingPage()
 QWidget *Onboarding::finishedPage()
 {
     const auto [page, column, content] = introducedStepPage(
-        m_pages, QStringLiteral("finishedPage"), QStringLiteral("Das wars"),
+        m_pages, QStringLiteral("finishedPage"), QStringLiteral("Das war's"),
         QStringLiteral("Sie wissen jetzt über die wichtigsten Funktionen und das Layout von Morvantis Bescheid.\nLegen "
                        "Sie los und passen Sie Morvantis an Ihre Vorstellungen an. Beschäftigen Sie sich etwas mit der "
                        "Software und Sie werden schnell die Vorteile einer modernen Reparaturverwaltung kennen "
                        "lernen.\nScheuen Sie sich nicht davor uns bei Fragen, Problemen oder Wünschen über den "
-                       "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen ihnen dann schnellstmöglich.\n\n"
+                       "Support-Tab in den Einstellungen zu kontaktieren. Wir helfen Ihnen dann schnellstmöglich.\n\n"
                        "Um Ihnen den Start in Morvantis aber noch einfacher zu machen haben wir zu einigen Funktionen "
                        "bereits Videos auf YouTube veröffentlicht (weitere sind in Arbeit)."));
     column->addSpacing(50);
@@ -426,10 +445,24 @@ void Onboarding::renderTiles()
             layout->addWidget(tile);
         }
     };
-    fill(m_deviceTiles, &OnboardingState::deviceCategories, &OnboardingState::selectedDeviceCategories,
+    fill(m_devices.tiles, &OnboardingState::deviceCategories, &OnboardingState::selectedDeviceCategories,
          std::type_identity<SelectDeviceCategory>{});
-    fill(m_errorTiles, &OnboardingState::errorCategories, &OnboardingState::selectedErrorCategories,
+    fill(m_errors.tiles, &OnboardingState::errorCategories, &OnboardingState::selectedErrorCategories,
          std::type_identity<SelectErrorCategory>{});
+}
+
+void Onboarding::renderImport(const OnboardingState &state)
+{
+    m_devices.noCatalogue->setVisible(state.deviceCategories && state.deviceCategories->isEmpty());
+    m_errors.noCatalogue->setVisible(state.errorCategories && state.errorCategories->isEmpty());
+    // The import step claims an import only when there is something to import.
+    const bool chosen = !state.selectedDeviceCategories.isEmpty() || !state.selectedErrorCategories.isEmpty();
+    m_errors.button->setLabel(importButtonText(chosen));
+    m_uploadHeading->setText(chosen ? QStringLiteral("Datenbanken werden angepasst")
+                                    : QStringLiteral("Keine Datenbanken ausgewählt"));
+    m_uploadText->setText(chosen ? QStringLiteral("Die von Ihnen ausgewählten Datenbanken werden importiert. Dies kann "
+                                                  "einige Minuten benötigen.\nSchließen Sie Morvantis daher nicht.")
+                                 : QStringLiteral("Es wird nichts importiert."));
 }
 
 void Onboarding::onState()
@@ -450,6 +483,7 @@ void Onboarding::onState()
         previous.selectedDeviceCategories != state.selectedDeviceCategories ||
         previous.selectedErrorCategories != state.selectedErrorCategories)
         renderTiles();
+    renderImport(state);
 
     const QString failure = state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten"));
     m_uploadProgress->setVisible(!state.error);

@@ -6,6 +6,7 @@
 
 #include "features/onboarding/blocs/onboarding_state.h"
 
+class ContainerIconButton;
 class CustomTextField;
 class DialogService;
 class LoadingOverlay;
@@ -44,17 +45,28 @@ protected:
 private:
     QWidget *infoPage(const QString &name, const QString &picture, int maxHeight, const QString &heading,
                       const QString &text, const QString &button, OnboardingStatus next);
+    // The parts of a catalogue page that follow the state.
+    struct CataloguePage {
+        FlowLayout *tiles = nullptr;
+        QLabel *noCatalogue = nullptr;
+        ContainerIconButton *button = nullptr;
+    };
+
     // The button that moves on to `next`, closing the step's column.
-    void addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next);
+    ContainerIconButton *addMoveButton(QVBoxLayout *column, const QString &button, OnboardingStatus next);
     QWidget *storePage();
-    QWidget *cataloguePage(const QString &name, const QString &heading, const QString &text, const QString &button,
-                           OnboardingStatus next, FlowLayout *&tiles);
+    // `noCatalogue` shows while the page's catalogue offers nothing.
+    QWidget *cataloguePage(const QString &name, const QString &heading, const QString &text, const QString &noCatalogue,
+                           const QString &button, OnboardingStatus next, CataloguePage &parts);
+    // The button that leads to the import step: "Hochladen" only when something was chosen.
+    static QString importButtonText(bool chosen);
     QWidget *uploadingPage();
     QWidget *finishedPage();
     QWidget *colorRow(const QString &label, const QString &tooltip, bool primary, QWidget *parent);
     void chooseColor(bool primary);
     void onState();
     void renderTiles();
+    void renderImport(const OnboardingState &state);
 
     OnboardingBloc &m_bloc;
     store::StoreBloc &m_storeBloc;
@@ -68,8 +80,10 @@ private:
     QList<CustomTextField *> m_fields;
     QList<QWidget *> m_pictures; // refitted to the window's width
     QHash<bool, QWidget *> m_colorCircles;
-    FlowLayout *m_deviceTiles = nullptr;
-    FlowLayout *m_errorTiles = nullptr;
+    CataloguePage m_devices;
+    CataloguePage m_errors;
+    QLabel *m_uploadHeading = nullptr;
+    QLabel *m_uploadText = nullptr;
     QLabel *m_uploadMessage = nullptr;
     QWidget *m_uploadProgress = nullptr;
 };

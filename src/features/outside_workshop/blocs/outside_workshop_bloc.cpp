@@ -83,8 +83,6 @@ QCoro::Task<void> OutsideWorkshopBloc::onLoad()
         const std::shared_ptr<ExternalJobRepository> repository = m_repository;
         const ExternalJob loaded = co_await guard(repository->loadJob(state().store, m_jobNumber, m_pin));
         showJob(loaded.job, loaded.statuses, OutsideWorkshopStatus::loaded);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(error, QStringLiteral("Fehler beim Laden eines Auftrags für eine Werkstatt "),
              QStringLiteral("Der Auftrag konnte nicht geladen werden"));
@@ -164,8 +162,6 @@ QCoro::Task<void> OutsideWorkshopBloc::onSave()
             co_await guard(repository->saveJob(state().store, m_jobNumber, m_pin, state().selectedStatus,
                                                state().jobHistory.value_or(QList<JobHistory>())));
         showJob(saved.job, saved.statuses, OutsideWorkshopStatus::saved);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(error, QStringLiteral("Fehler beim Speichern eines Auftrags für eine Werkstatt "),
              QStringLiteral("Die Änderungen konnten nicht gespeichert werden"));

@@ -27,7 +27,7 @@ public:
                         QObject *parent = nullptr);
 
     // The texts on the sign-in page for a job the workshop may not see.
-    static inline const QString wrongPinMessage = QStringLiteral("Die Auftragsnummer oder die Pin ist nicht korrekt.");
+    static inline const QString wrongPinMessage = QStringLiteral("Die Auftragsnummer oder die PIN ist nicht korrekt.");
     static inline const QString accessClosedMessage =
         QStringLiteral("Dieser Auftrag ist für Werkstätten nicht (mehr) freigegeben. Bitte wenden Sie sich an den "
                        "Sender.");

@@ -108,7 +108,7 @@ void OutsideWorkshopLogin::restyle()
 {
     m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     m_eye->setIcon(kitIcon(m_pin->obscureText() ? IconKind::visibilityOff : IconKind::visibility, themeColors().muted));
-    m_eye->setToolTip(m_pin->obscureText() ? QStringLiteral("Pin anzeigen") : QStringLiteral("Pin verbergen"));
+    m_eye->setToolTip(m_pin->obscureText() ? QStringLiteral("PIN anzeigen") : QStringLiteral("PIN verbergen"));
 }
 
 void OutsideWorkshopLogin::changeEvent(QEvent *event)

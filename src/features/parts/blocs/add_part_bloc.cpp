@@ -207,8 +207,6 @@ QCoro::Task<void> AddPartBloc::onSave(AddDelivery event)
         emitState(state().with(AddPartStatus::saved));
         if (stored && !stored->partDeliveryNoteNumber.isEmpty())
             add(GenerateNewPartLabelPdf{stored->partDeliveryNoteNumber});
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         m_saving = false;
         const QString text = logError(QStringLiteral("Fehler beim Erstellen einer Lieferung "), error);
@@ -231,8 +229,6 @@ QCoro::Task<void> AddPartBloc::onLabels(QString number)
         if (!path.isEmpty() && m_files)
             openFile(path, *m_files);
         emitState(state().with(AddPartStatus::loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim erstellen der PDF in den Teilen "), error);
         emitState(

@@ -89,8 +89,6 @@ QCoro::Task<void> PartBloc::onToggle(Part part)
         const Part changed = part.copyWith(std::nullopt, std::nullopt, !part.hidden);
         co_await guard(m_parts->updatePart(part, changed));
         add(LoadPart{});
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Umschalten der Visibility "), error);
         emitState(stateWithStatus(state(), PartStatus::error,
@@ -131,8 +129,6 @@ QCoro::Task<void> PartBloc::onOpenDeliveryNote(OpenDeliveryNote event)
             opened.status = PartStatus::openPart;
         }
         emitState(opened);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden des Einzelteils "), error);
         emitState(stateWithStatus(state(), PartStatus::error, text));

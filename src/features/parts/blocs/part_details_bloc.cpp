@@ -3,6 +3,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/generators.h"
+#include "core/utils/pdf_printer.h"
 #include "device_repository/device_repository.h"
 #include "part_repository/part_repository.h"
 
@@ -30,12 +31,21 @@ PartDetailsState initialPartDetailsState(QList<Tax> taxes, const PartDetailsBloc
 } // namespace
 
 PartDetailsBloc::PartDetailsBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts,
-                                 QList<Tax> taxes, Options options, std::shared_ptr<FileOpener> files, QObject *parent)
-    : Bloc<PartDetailsState>(QStringLiteral("PartDetailsBloc"), initialPartDetailsState(std::move(taxes), options),
-                             parent)
+                                 QList<Tax> taxes, Options options, std::shared_ptr<FileOpener> files,
+                                 std::shared_ptr<PdfPrinter> printer, QObject *parent)
+    : EditorBloc(
+          QStringLiteral("PartDetailsBloc"), initialPartDetailsState(std::move(taxes), options),
+          &PartDetailsState::part,
+          {.update = {.logSentence = QStringLiteral("Fehler beim Speichern des Produkts ")},
+           .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Produkts "),
+                      .shown = QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten")},
+           .missing = QStringLiteral("Es ist kein Produkt geladen")},
+          {.update = callOf(parts, &PartRepository::updatePart), .remove = callOf(parts, &PartRepository::deletePart)},
+          parent)
     , m_devices(std::move(devices))
     , m_parts(std::move(parts))
     , m_files(std::move(files))
+    , m_printer(std::move(printer))
 {
 }
 
@@ -87,14 +97,12 @@ QCoro::Task<void> PartDetailsBloc::onLoad(LoadIndividualParts event)
         loaded.offset = offset;
         loaded.query = search;
         emitState(loaded);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         if (!m_latestLoad.isLatest(ticket))
             co_return;
         const QString text = logError(QStringLiteral("Fehler beim Laden von Individuellen Teilen "), error);
         emitState(state().with(PartDetailsStatus::error,
-                               QStringLiteral("Fehler beim Laden der Individuellen Teile (") + text + u')', true));
+                               QStringLiteral("Fehler beim Laden der individuellen Teile (") + text + u')', true));
     }
 }
 
@@ -115,8 +123,6 @@ QCoro::Task<void> PartDetailsBloc::runStep(std::function<QCoro::Task<void>()> bo
     emitState(state().with(PartDetailsStatus::loading));
     try {
         co_await guard(body());
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
         if (shownAs)
@@ -173,9 +179,16 @@ QCoro::Task<void> PartDetailsBloc::onLabels(QList<IndividualPart> pieces)
             shorts << piece.shortId;
         std::optional<QStringList> list = shorts;
         const QString path = co_await guard(m_parts->getLabelPdf(list));
-        if (!path.isEmpty())
-            openSaved(path);
+        if (path.isEmpty()) {
+            emitState(state().with(PartDetailsStatus::loaded));
+            co_return;
+        }
+        if (!m_printer)
+            throw std::runtime_error("Es ist kein Drucker eingerichtet");
+        // The print dialog is modal: the page must not wait under its busy overlay meanwhile.
         emitState(state().with(PartDetailsStatus::loaded));
+        const std::shared_ptr<PdfPrinter> printer = m_printer;
+        printSavedPdf(*printer, path, QStringLiteral("Etikett ") + shorts.join(QStringLiteral(", ")));
     };
     return runStep(body, QStringLiteral("Fehler beim erstellen der PDF in den Teilen "),
                    QStringLiteral("Fehler bei der PDF Erstellung"));
@@ -183,26 +196,18 @@ QCoro::Task<void> PartDetailsBloc::onLabels(QList<IndividualPart> pieces)
 
 void PartDetailsBloc::add(const EditPart &event)
 {
-    run(onEdit(event.part), QStringLiteral("EditPart"));
+    save(event.part, false, QStringLiteral("EditPart"));
 }
 
-QCoro::Task<void> PartDetailsBloc::onEdit(Part part)
+QCoro::Task<Part> PartDetailsBloc::prepareRecord(Part part, bool)
 {
-    const std::function<QCoro::Task<void>()> body = [this, part]() mutable -> QCoro::Task<void> {
-        if (!state().part)
-            throw std::runtime_error("no product to save");
-        const Part stored = *state().part;
-        if (part.partNumber.isEmpty())
-            part.partNumber = generatedPartNumber(part);
-        // The editor neither shows nor reads the favourite and hidden marks; saving must not drop them.
-        part.favorite = stored.favorite;
-        part.hidden = stored.hidden;
-        const Part saved = co_await guard(m_parts->updatePart(stored, part));
-        PartDetailsState next = state().with(PartDetailsStatus::saved);
-        next.part = saved;
-        emitState(next);
-    };
-    return runStep(body, QStringLiteral("Fehler beim Speichern des Produkts "), std::nullopt);
+    const Part &stored = *state().part;
+    if (part.partNumber.isEmpty())
+        part.partNumber = generatedPartNumber(part);
+    // The editor neither shows nor reads the favourite and hidden marks; saving must not drop them.
+    part.favorite = stored.favorite;
+    part.hidden = stored.hidden;
+    co_return part;
 }
 
 void PartDetailsBloc::add(const DeleteIndividualPart &event)
@@ -223,17 +228,7 @@ QCoro::Task<void> PartDetailsBloc::onDeletePiece(IndividualPart piece)
 
 void PartDetailsBloc::add(const DeletePart &event)
 {
-    run(onDeletePart(event.part), QStringLiteral("DeletePart"));
-}
-
-QCoro::Task<void> PartDetailsBloc::onDeletePart(Part part)
-{
-    const std::function<QCoro::Task<void>()> body = [this, part]() -> QCoro::Task<void> {
-        co_await guard(m_parts->deletePart(part));
-        emitState(state().with(PartDetailsStatus::deleted));
-    };
-    return runStep(body, QStringLiteral("Fehler beim Löschen eines Produkts "),
-                   QStringLiteral("Beim Löschen des Produktes ist ein Fehler aufgetreten"));
+    remove(event.part, QStringLiteral("DeletePart"));
 }
 
 } // namespace parts

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "core/bloc/paged_list.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
@@ -17,6 +17,7 @@
 class DeviceRepository;
 class FileOpener;
 class PartRepository;
+class PdfPrinter;
 
 namespace parts {
 
@@ -76,7 +77,7 @@ struct DeletePart {
 // The holder of the part details page: a product with its pieces (available or used), or a supplier
 // delivery note with every piece it brought. It pages and searches the pieces, downloads the note's
 // PDF, prints labels, saves an edited product and deletes pieces or the product.
-class PartDetailsBloc : public Bloc<PartDetailsState> {
+class PartDetailsBloc : public EditorBloc<PartDetailsState, Part> {
     Q_OBJECT
 
 public:
@@ -86,8 +87,10 @@ public:
         std::optional<Part> part{};
     };
 
+    // `files` opens the delivery note; `printer` prints the pieces' labels.
     PartDetailsBloc(std::shared_ptr<DeviceRepository> devices, std::shared_ptr<PartRepository> parts, QList<Tax> taxes,
-                    Options options, std::shared_ptr<FileOpener> files, QObject *parent = nullptr);
+                    Options options, std::shared_ptr<FileOpener> files, std::shared_ptr<PdfPrinter> printer,
+                    QObject *parent = nullptr);
 
     std::shared_ptr<DeviceRepository> deviceRepository() const { return m_devices; }
     std::shared_ptr<PartRepository> partRepository() const { return m_parts; }
@@ -109,14 +112,14 @@ private:
                               std::optional<QString> shownAs);
     QCoro::Task<void> onDownload();
     QCoro::Task<void> onLabels(QList<IndividualPart> pieces);
-    QCoro::Task<void> onEdit(Part part);
+    QCoro::Task<Part> prepareRecord(Part part, bool creating) override;
     QCoro::Task<void> onDeletePiece(IndividualPart piece);
-    QCoro::Task<void> onDeletePart(Part part);
     void openSaved(const QString &path);
 
     std::shared_ptr<DeviceRepository> m_devices;
     std::shared_ptr<PartRepository> m_parts;
     std::shared_ptr<FileOpener> m_files;
+    std::shared_ptr<PdfPrinter> m_printer;
     LatestRequest m_latestLoad;
 };
 

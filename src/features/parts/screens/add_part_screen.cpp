@@ -50,8 +50,7 @@ AddPartScreen::AddPartScreen(AddPartBloc &bloc, std::shared_ptr<DialogService> d
     : EditorPage(EditorPageOptions{.title = addPartNoun(bloc.state().isDelivery) + QStringLiteral(" anlegen"),
                                    .appBarName = QStringLiteral("addPartAppBar"),
                                    .formMargins = QMargins(30, 10, 30, 20),
-                                   .saveText = addPartNoun(bloc.state().isDelivery),
-                                   .guardUnsavedChanges = false},
+                                   .saveText = addPartNoun(bloc.state().isDelivery)},
                  parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))

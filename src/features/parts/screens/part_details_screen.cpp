@@ -466,7 +466,7 @@ QCoro::Task<void> PartDetailsScreen::deleteProduct()
     request.noun = QStringLiteral("Produkt");
     request.article = QStringLiteral("das");
     request.customMessage = QStringLiteral("Wenn Sie dieses Produkt löschen, werden auch alle zugehörigen Einzelteile "
-                                           "gelöscht. Diese Aktion kann nicht mehr Rückgängig gemacht werden!");
+                                           "gelöscht. Diese Aktion kann nicht mehr rückgängig gemacht werden!");
     const bool confirmed = co_await m_dialogs->showDeleteDialog(this, request);
     if (!self || !confirmed || !self->m_bloc.state().part)
         co_return;

@@ -44,7 +44,8 @@ QWidget *buildPartDetailsPage(const PartsServices &services, std::shared_ptr<Dev
     options.delivery = delivery;
     options.deliveryNoteNumber = std::move(deliveryNoteNumber);
     options.part = std::move(part);
-    auto *bloc = new PartDetailsBloc(std::move(devices), std::move(parts), std::move(taxes), options, services.files);
+    auto *bloc = new PartDetailsBloc(std::move(devices), std::move(parts), std::move(taxes), options, services.files,
+                                     services.printer);
     auto *screen = new PartDetailsScreen(*bloc, services.dialogs, services.store);
     bloc->setParent(screen);
     popOnLeave(screen);

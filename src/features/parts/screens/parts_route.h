@@ -14,6 +14,7 @@ class PartRepository;
 class DialogService;
 class ExpressApiRepository;
 class FileOpener;
+class PdfPrinter;
 namespace home {
 class HomeBloc;
 }
@@ -29,6 +30,8 @@ struct PartsServices {
     std::shared_ptr<ExpressApiRepository> api{};
     std::shared_ptr<DialogService> dialogs{};
     std::shared_ptr<FileOpener> files{};
+    // Prints the pieces' labels.
+    std::shared_ptr<PdfPrinter> printer{};
     std::shared_ptr<DateTimePickers> pickers{};
     store::StoreBloc *store = nullptr;
     home::HomeBloc *home = nullptr;

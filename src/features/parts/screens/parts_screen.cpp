@@ -114,8 +114,9 @@ PartsScreen::PartsScreen(PartBloc &bloc, HomeBloc *home, std::shared_ptr<DialogS
           [actions](QWidget *from, std::optional<Part> part) -> QCoro::Task<void> {
               co_await partsOpenEditor(actions, from, std::move(part));
           },
-          {.singular = QStringLiteral("Produkt"),
-           .plural = QStringLiteral("Produkte"),
+          {.noun = {.gender = GermanNoun::Gender::neuter,
+                    .singular = QStringLiteral("Produkt"),
+                    .plural = QStringLiteral("Produkte")},
            .title = QStringLiteral("Warenwirtschaft"),
            .addText = QStringLiteral("Lieferung"),
            .admin = admin,

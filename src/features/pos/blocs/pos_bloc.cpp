@@ -243,14 +243,36 @@ void PosBloc::add(const ConnectZvt &)
 
 QCoro::Task<void> PosBloc::onConnectZvt()
 {
+    if (m_connectingTerminal)
+        co_return; // a connection is being made already
+    co_await connectTerminal();
+}
+
+bool PosBloc::tillHasTerminal() const
+{
     const std::optional<CashRegisterClient> &till = state().cashRegisterClient;
-    if (!till || !till->zvtAddress || !m_environment.zvtServiceFactory)
-        co_return;
-    if (!till->zvtPort) {
-        logger().warning(QStringLiteral("ZVT connection failed: no port for ") + *till->zvtAddress);
-        co_return;
+    return till && till->zvtAddress && m_environment.zvtServiceFactory;
+}
+
+QCoro::Task<std::shared_ptr<ZvtService>> PosBloc::connectTerminal()
+{
+    if (!tillHasTerminal())
+        co_return std::shared_ptr<ZvtService>();
+    const CashRegisterClient till = *state().cashRegisterClient;
+    if (!till.zvtPort) {
+        logger().warning(QStringLiteral("ZVT connection failed: no port for ") + *till.zvtAddress);
+        co_return std::shared_ptr<ZvtService>();
     }
     const QPointer<PosBloc> self(this);
+    m_connectingTerminal = true;
+    struct ConnectingEnds {
+        QPointer<PosBloc> bloc;
+        ~ConnectingEnds()
+        {
+            if (bloc)
+                bloc->m_connectingTerminal = false;
+        }
+    } connectingEnds{self};
     auto lost = std::make_shared<std::weak_ptr<ZvtService>>();
     ZvtCallbacks callbacks;
     callbacks.onConnectionLost = [self, lost] {
@@ -278,9 +300,9 @@ QCoro::Task<void> PosBloc::onConnectZvt()
             self->add(CardPaymentUnknown{message});
     };
     const std::shared_ptr<ZvtService> terminal =
-        m_environment.zvtServiceFactory(*till->zvtAddress, *till->zvtPort, std::move(callbacks));
+        m_environment.zvtServiceFactory(*till.zvtAddress, *till.zvtPort, std::move(callbacks));
     if (!terminal)
-        co_return;
+        co_return std::shared_ptr<ZvtService>();
     *lost = terminal;
 
     bool connected = false;
@@ -293,10 +315,10 @@ QCoro::Task<void> PosBloc::onConnectZvt()
     if (!self || self->isClosed()) {
         if (connected)
             co_await posCloseTill(nullptr, std::nullopt, terminal);
-        co_return;
+        co_return std::shared_ptr<ZvtService>();
     }
     if (!connected)
-        co_return;
+        co_return std::shared_ptr<ZvtService>();
     emitState(state().copyWith({.zvtService = terminal}));
 
     bool registered = false;
@@ -307,6 +329,7 @@ QCoro::Task<void> PosBloc::onConnectZvt()
     }
     if (registered && state().zvtService == terminal)
         emitState(state().copyWith({.zvtStatus = ZvtStatus::registered, .zvtService = terminal}));
+    co_return state().zvtService;
 }
 
 void PosBloc::terminalConnectionLost(const std::weak_ptr<ZvtService> &service)
@@ -669,6 +692,9 @@ QCoro::Task<void> PosBloc::onStartAnnulation(QString receiptNumber)
         const Receipt receipt = co_await guard(m_cashRegister->getReceipt(receiptNumber));
         for (const ReceiptPosition &position : receipt.positions) {
             ReceiptPosition negated = position.copyWith(QString(), {}, -position.unitPrice, -position.totalPrice);
+            // A line of the new receipt, numbered by the backend as every line the till makes; the
+            // annulled receipt is named by the transaction's annulation reference.
+            negated.receiptNumber.clear();
             add(AddReceiptPosition{negated, receipt.receiptNumber});
         }
     } catch (const std::exception &error) {

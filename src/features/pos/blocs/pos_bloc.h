@@ -116,6 +116,10 @@ private:
     void signInTimedOut(quint64 attempt);
     QCoro::Task<void> onOpenSession(double openingCash);
     QCoro::Task<void> onConnectZvt();
+    bool tillHasTerminal() const;
+    // Connects and registers the till's card terminal; the client the state holds afterwards, none
+    // when the connection failed.
+    QCoro::Task<std::shared_ptr<ZvtService>> connectTerminal();
     void terminalConnectionLost(const std::weak_ptr<ZvtService> &service);
     QCoro::Task<void> onCheckPrinterAvailability();
     void startPrinterProbe();
@@ -198,6 +202,7 @@ private:
         bool unknown = false;
     };
     std::optional<CardAuthorisation> m_cardInFlight;
+    bool m_connectingTerminal = false;
     // An approved card payment stays with its open transaction until the receipt is finished, so a
     // retry after a failed finish never charges the card twice.
     std::optional<ReceiptPayment> m_approvedCardPayment;

@@ -88,7 +88,7 @@ QCoro::Task<void> PosBloc::onOpenDrawer(OpenDrawer event)
     }
     try {
         if (!state().cashRegisterClient)
-            throw std::runtime_error("No cash register client found");
+            throw std::runtime_error("Diese Kasse ist nicht angemeldet.");
         const CashRegisterClient till = *state().cashRegisterClient;
         DrawerEventData drawerEvent;
         drawerEvent.cashRegisterId = till.cashRegisterId;
@@ -242,7 +242,7 @@ QCoro::Task<void> PosBloc::onReceiptCopy(ReceiptCopyKind kind)
         } else {
             const std::shared_ptr<ZvtService> terminal = state().zvtService;
             if (!terminal)
-                throw std::runtime_error("Socket not connected.");
+                throw std::runtime_error("Keine Verbindung zum Kartenterminal.");
             if (!co_await guard(terminal->receiptCopy()))
                 throw std::runtime_error("Das Kartenterminal hat die Belegkopie abgelehnt.");
         }

@@ -214,7 +214,7 @@ void PosBloc::add(const StartCardPayment &event)
     }
     // A second press while the terminal runs an authorisation would charge the card a second time
     // once the first is done.
-    if (m_cardInFlight && state().zvtService)
+    if ((m_cardInFlight && state().zvtService) || m_connectingTerminal)
         return;
     run(onStartCardPayment(event), QStringLiteral("StartCardPayment"));
 }
@@ -222,6 +222,14 @@ void PosBloc::add(const StartCardPayment &event)
 QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 {
     emitState(state().copyWith({.splitPayment = true}));
+    std::shared_ptr<ZvtService> terminal = state().zvtService;
+    if (!terminal && tillHasTerminal() && !holdsApprovedCardPayment()) {
+        // The connection was lost (the terminal restarted, the network dropped): connected again, the
+        // terminal takes the payment; only a terminal still out of reach leaves it to the cashier.
+        emitState(state().copyWith({.status = PosStatus::loading}));
+        terminal = co_await guard(connectTerminal());
+        emitState(state().copyWith({.status = PosStatus::loaded}));
+    }
     qint64 cents = 0;
     try {
         cents = event.amount ? toCents(*event.amount) : receiptTotals(state().receiptPositions).gross;
@@ -245,7 +253,6 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         co_return;
     }
 
-    const std::shared_ptr<ZvtService> terminal = state().zvtService;
     m_cardInFlight = CardAuthorisation{receiptNumber, cents, event.split};
     if (!terminal) {
         if (event.split)

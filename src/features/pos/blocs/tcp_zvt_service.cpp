@@ -233,6 +233,7 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
     if (operation == Operation::payment) {
         m_paymentCents = paymentCents;
         m_paymentApproved = false;
+        m_paymentGarbled = false;
         m_abortSent = false;
         m_approvalReceipt.reset();
     }
@@ -432,18 +433,19 @@ void TcpZvtService::onReadyRead()
     readFrames();
 }
 
-void TcpZvtService::readFrames()
+void TcpZvtService::readFrames(bool moreMayCome)
 {
     const QPointer<TcpZvtService> self(this);
     while (self && m_socket && !m_buffer.isEmpty()) {
-        const zvt::FrameScan scan = zvt::scanFrame(m_buffer);
+        const zvt::FrameScan scan = zvt::scanFrame(m_buffer, moreMayCome);
         if (scan.skipped > 0) {
-            // Bytes that cannot start a frame: line noise. Behind a dropped frame they may be the rest
-            // of its data, possibly card data, so only their number is logged then.
+            // Bytes that start no frame: line noise. Behind a dropped frame they may be the rest of its
+            // data, possibly card data, so only their number is logged then.
             logger().warning(m_resyncing ? QStringLiteral("ZVT bytes of a dropped frame skipped: %1").arg(scan.skipped)
                                          : QStringLiteral("ZVT bytes dropped: ") +
                                                zvt::traceText(m_buffer.left(qMin<qsizetype>(scan.skipped, 16))));
             m_buffer.remove(0, scan.skipped);
+            noteGarbled();
         }
         m_resyncing = false;
         if (scan.frameSize == 0)
@@ -465,11 +467,17 @@ void TcpZvtService::dropIncompleteFrame()
 {
     if (m_buffer.isEmpty())
         return;
+    if (zvt::scanFrame(m_buffer, false).frameSize > 0) {
+        // A frame held back in case the next bytes showed its first byte to be a stray one: none came.
+        readFrames(false);
+        return;
+    }
     // A frame whose declared length never arrives: its first byte was no frame's start. Reading starts
     // over behind it, so a frame that followed is still found.
     logger().warning(QStringLiteral("ZVT incomplete frame dropped: ") + zvtHeaderText(m_buffer) +
                      QStringLiteral(" (%1 bytes)").arg(m_buffer.size()));
     m_buffer.remove(0, 1);
+    noteGarbled();
     m_resyncing = true;
     readFrames();
     m_resyncing = false;
@@ -501,6 +509,14 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
     // Every frame of the running command is acknowledged exactly once, whatever it means to us.
     write(zvt::frame(0x80, 0x00));
 
+    if (m_waitingForAnswer && !m_answer && m_answerForOperation && !(cls == 0x06 && instruction == 0x1E)) {
+        // The terminal works on the command, so it took it: its acknowledgement was lost or garbled.
+        // Taken as given, so that this frame and the next are read as the command's own.
+        logger().warning(QStringLiteral("ZVT frame before the acknowledgement, taken as acknowledged: ") +
+                         zvtHeaderText(frame));
+        answerArrived(zvt::frame(0x80, 0x00));
+    }
+
     if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E) && m_awaitingCompletion) {
         handleCompletion(frame, instruction == 0x1E);
         return;
@@ -516,6 +532,12 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
         readPaymentStatus(frame);
     else if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E))
         logger().warning(QStringLiteral("ZVT completion before the acknowledgement: ") + zvtHeaderText(frame));
+}
+
+void TcpZvtService::noteGarbled()
+{
+    if (m_operation == Operation::payment)
+        m_paymentGarbled = true;
 }
 
 void TcpZvtService::readPaymentStatus(const QByteArray &frame)
@@ -632,6 +654,15 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
         }
     } else if (aborted) {
         logger().warning(QStringLiteral("ZVT command aborted by the terminal") + codeText());
+    }
+    // Bytes of this payment were lost or misplaced: an ending that shows no approval may be one whose
+    // approval was among them, or a misread result. Only an abort with its code stands.
+    const bool abortCode = aborted && !data.isEmpty();
+    if (operation == Operation::payment && m_paymentGarbled && !abortCode &&
+        (outcome == Outcome::failed || outcome == Outcome::unknown)) {
+        logger().warning(QStringLiteral("ZVT payment ended without a readable result after garbled bytes"));
+        outcome = Outcome::unknown;
+        failure = garbledMessage;
     }
 
     const QPointer<TcpZvtService> self(this);

@@ -38,7 +38,7 @@ QCoro::Task<void> storeZvtPassword(QString password);
 // `ZvtService` over a TCP connection.
 //
 // The terminal's bytes are cut into frames by their length byte, however the reads split or join
-// them, and each frame is handled once; bytes that cannot start a frame are skipped, and a frame not
+// them, and each frame is handled once; bytes that start no frame are skipped, and a frame not
 // complete within the inter-byte limit is dropped. The terminal's own frames (status 04 ..,
 // completion 06 0F, abort 06 1E, print lines) of the running command are acknowledged with 80 00 00;
 // frames when no command runs are neither acknowledged nor acted on. Only 80 .. .. and 84 .. ..
@@ -46,7 +46,9 @@ QCoro::Task<void> storeZvtPassword(QString password);
 // waits; only the Abort of a running payment goes in between.
 //
 // A payment whose status showed result 00 for the amount sent is paid, even when its completion or
-// the connection is lost afterwards; one that ends without any outcome seen is reported unknown.
+// the connection is lost afterwards; one that ends without any outcome seen is reported unknown, and so
+// is one that ends without an approval after bytes of it were skipped. A frame of the terminal while
+// the command still waits for its acknowledgement counts as that acknowledgement.
 class TcpZvtService : public QObject, public ZvtService {
     Q_OBJECT
 
@@ -75,8 +77,9 @@ public:
     // The receipt number of the last payment the terminal approved, if its status carried one.
     std::optional<qint64> lastApprovalReceipt() const { return m_approvalReceipt; }
 
-    static inline const QString notConnectedMessage = QStringLiteral("Socket not connected.");
+    static inline const QString notConnectedMessage = QStringLiteral("Keine Verbindung zum Kartenterminal.");
     static inline const QString timeoutMessage = QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet.");
+    static inline const QString garbledMessage = QStringLiteral("Die Antwort des Terminals kam gestört an.");
 
 private:
     // A command suspended until the client's state changes or its limit passes.
@@ -109,12 +112,14 @@ private:
     QCoro::Task<void> waitFor(std::function<bool()> done, std::optional<std::chrono::milliseconds> limit);
 
     void onReadyRead();
-    void readFrames();
+    void readFrames(bool moreMayCome = true);
     void handleFrame(const QByteArray &frame);
     void answerArrived(const QByteArray &answer);
     void handleCompletion(const QByteArray &frame, bool aborted);
     void readPaymentStatus(const QByteArray &frame);
     void dropIncompleteFrame();
+    // Bytes were skipped or a frame dropped while a payment runs.
+    void noteGarbled();
     // The payment ended without its completion: paid when an approval was seen, unknown otherwise.
     void paymentLost(const QString &unknownMessage);
     void finishOperation();
@@ -148,6 +153,7 @@ private:
     std::optional<qint64> m_paymentAmount;
     bool m_paymentApproved = false;  // a status said result 00 for the amount sent
     bool m_statusUnreadable = false; // a status of the running command could not be read
+    bool m_paymentGarbled = false;   // bytes were skipped or a frame dropped during the payment
     bool m_abortSent = false;        // the client itself asked the terminal to abort the payment
     std::optional<qint64> m_approvalReceipt;
     QByteArray m_reversalField; // the receipt number field of the reversal being sent

@@ -122,12 +122,75 @@ bool canStartFrame(quint8 cls)
     return cls == 0x80 || cls == 0x84 || cls == 0x04 || cls == 0x06;
 }
 
-FrameScan scanFrame(const QByteArray &buffer)
+namespace {
+
+enum class ZvtStart { no, yes, undecided };
+
+// Whether a frame of the terminal can start at `at`, judged by its class, instruction and length byte
+// as a terminal sends them: 80 00 00 and 84 xx 00 answers, 04 0F and 04 FF status, and 06 frames whose
+// instruction is no class byte. A stray byte that can start a frame, followed by a real frame's start,
+// thus reads as no frame: 06 04, 04 06, 80 04, 84 06 0F.
+ZvtStart zvtStartAt(const QByteArray &buffer, qsizetype at)
+{
+    const auto cls = quint8(buffer.at(at));
+    if (!canStartFrame(cls))
+        return ZvtStart::no;
+    if (buffer.size() - at < 2)
+        return ZvtStart::undecided;
+    const auto instruction = quint8(buffer.at(at + 1));
+    if ((cls == 0x80 && instruction != 0x00) || (cls == 0x04 && instruction != 0x0F && instruction != 0xFF) ||
+        (cls == 0x06 && canStartFrame(instruction)))
+        return ZvtStart::no;
+    if (buffer.size() - at < 3)
+        return ZvtStart::undecided;
+    if ((cls == 0x80 || cls == 0x84) && buffer.at(at + 2) != '\0')
+        return ZvtStart::no;
+    return ZvtStart::yes;
+}
+
+// An answer 84 xx 00 whose code xx is itself a class byte may be a stray 84 before the answer or
+// frame xx ..: it is, when the three bytes leave a byte behind that cannot start a frame, while the frame
+// one byte later ends where the bytes end or a frame starts.
+bool zvtAmbiguous(const QByteArray &buffer, qsizetype at)
+{
+    return quint8(buffer.at(at)) == 0x84 && canStartFrame(quint8(buffer.at(at + 1)));
+}
+
+bool zvtStrayByteBefore(const QByteArray &buffer, qsizetype at, qsizetype size)
+{
+    const qsizetype next = at + size;
+    if (canStartFrame(quint8(buffer.at(next))) || zvtStartAt(buffer, at + 1) != ZvtStart::yes)
+        return false;
+    const qsizetype shifted = completeFrameSize(buffer.mid(at + 1));
+    const qsizetype end = at + 1 + shifted;
+    return shifted > 0 && (end == buffer.size() || zvtStartAt(buffer, end) != ZvtStart::no);
+}
+
+} // namespace
+
+FrameScan scanFrame(const QByteArray &buffer, bool moreMayCome)
 {
     FrameScan scan;
-    while (scan.skipped < buffer.size() && !canStartFrame(quint8(buffer.at(scan.skipped))))
+    while (scan.skipped < buffer.size()) {
+        const ZvtStart start = zvtStartAt(buffer, scan.skipped);
+        if (start == ZvtStart::undecided)
+            break;
+        if (start == ZvtStart::yes) {
+            const qsizetype size = completeFrameSize(buffer.mid(scan.skipped));
+            if (size == 0 || !zvtAmbiguous(buffer, scan.skipped))
+                scan.frameSize = size;
+            else if (scan.skipped + size == buffer.size())
+                scan.frameSize = moreMayCome ? 0 : size; // the next bytes tell
+            else if (!zvtStrayByteBefore(buffer, scan.skipped, size))
+                scan.frameSize = size;
+            else {
+                ++scan.skipped;
+                continue;
+            }
+            break;
+        }
         ++scan.skipped;
-    scan.frameSize = completeFrameSize(buffer.mid(scan.skipped));
+    }
     return scan;
 }
 

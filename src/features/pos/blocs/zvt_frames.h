@@ -19,13 +19,16 @@ QByteArray frameData(const QByteArray &frame);
 // Only these classes begin a frame of the terminal or an answer: 80 and 84 answers, 04 and 06 the
 // terminal's own frames.
 bool canStartFrame(quint8 cls);
-// Where the next frame of `buffer` starts: `skipped` leading bytes cannot start one, then a complete
-// frame of `frameSize` bytes, or 0 while it is incomplete.
+// Where the next frame of `buffer` starts: `skipped` leading bytes start no frame (they cannot, or the
+// bytes after them are no frame's class, instruction and length as a terminal sends them), then a
+// complete frame of `frameSize` bytes, or 0 while it is incomplete. An answer 84 xx 00 whose code is a
+// class byte may be a stray 84 before a frame; while `moreMayCome`, one that ends the buffer is held
+// back (size 0) until the next bytes tell.
 struct FrameScan {
     qsizetype skipped = 0;
     qsizetype frameSize = 0;
 };
-FrameScan scanFrame(const QByteArray &buffer);
+FrameScan scanFrame(const QByteArray &buffer, bool moreMayCome = true);
 // 80 00 and 84 00 acknowledge a command; 84 with any other code refuses it.
 bool acknowledges(const QByteArray &answer);
 

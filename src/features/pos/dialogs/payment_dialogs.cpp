@@ -488,9 +488,19 @@ void CardPaymentDialog::onState(const PosState &state)
     const bool changed = status != m_lastStatus;
     m_lastStatus = status;
     m_sawChange = m_sawChange || changed;
+    if (m_outcome) {
+        // The outcome stays on show until the dialog closes: once the sale is booked the till's terminal
+        // is ready again, which would read as no terminal at all and have the money taken again.
+        PosState shown = state;
+        shown.zvtStatus = m_outcome->first;
+        shown.message = m_outcome->second;
+        render(shown);
+        return;
+    }
     render(state);
     if (!changed || !cardOutcome(status) || m_done)
         return;
+    m_outcome = {*status, state.message};
     const CardPaymentResult result = cardResultOf(*status);
     if (result == CardPaymentResult::success)
         m_check->play();

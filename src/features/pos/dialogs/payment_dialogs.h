@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include <QPointer>
 #include <QTimer>
@@ -167,6 +168,8 @@ private:
     std::optional<ZvtStatus> m_lastStatus;
     bool m_cancelRequested = false;
     bool m_sawChange = false; // a status seen at opening may be left from an earlier payment
+    // The outcome this dialog closes with, and its message, shown from then on.
+    std::optional<std::pair<ZvtStatus, std::optional<QString>>> m_outcome;
     bool m_done = false;
     QLabel *m_icon = nullptr;
     QWidget *m_waiting = nullptr;

@@ -194,7 +194,7 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     setObjectName(QStringLiteral("serialDialog"));
     QVBoxLayout *layout = pos_ui::explainedDialogColumn(
         this, 450, QStringLiteral("ID"),
-        QStringLiteral("Geben Sie die Individuelle ID des Produkts mit der Artikelnummer ") + m_part.partNumber +
+        QStringLiteral("Geben Sie die individuelle ID des Produkts mit der Artikelnummer ") + m_part.partNumber +
             QStringLiteral(" ein,\nwelches Sie verkaufen möchten."),
         [this] {
             m_done = true;
@@ -204,7 +204,7 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     m_serial->setObjectName(QStringLiteral("serialField"));
     layout->addWidget(m_serial);
     m_notFoundLabel =
-        new QLabel(QStringLiteral("Die eingegebene Individuelle ID konnte nicht gefunden werden\noder passt nicht zu "
+        new QLabel(QStringLiteral("Die eingegebene individuelle ID konnte nicht gefunden werden\noder passt nicht zu "
                                   "dem Produkt mit der Artikelnummer ") +
                        m_part.partNumber,
                    this);
@@ -213,7 +213,7 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
     m_notFoundLabel->hide();
     layout->addWidget(m_notFoundLabel);
     auto *add = new ContainerIconButton(
-        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die Individuelle ID\nwird hinzugefügt")},
+        {.text = QStringLiteral("Hinzufügen"), .tooltip = QStringLiteral("Die individuelle ID\nwird hinzugefügt")},
         this);
     add->setObjectName(QStringLiteral("addButton"));
     layout->addWidget(add, 0, Qt::AlignRight);

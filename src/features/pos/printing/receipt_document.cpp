@@ -60,10 +60,18 @@ void writeLogo(escpos::Writer &writer, const QImage &logo)
     writer.image(floydSteinbergDither(scaled));
 }
 
+// The cashier reads why the report did not print; which key of the backend's export data was at fault
+// is for the log alone.
+[[noreturn]] void closingDataUnreadable(const std::string &detail)
+{
+    logger().warning(QStringLiteral("Daily closing export data not printable: ") + QString::fromStdString(detail));
+    throw std::runtime_error("die Daten der Umsätze nach Steuersatz sind unvollständig");
+}
+
 const nlohmann::ordered_json &requireKey(const nlohmann::ordered_json &object, const char *key)
 {
     if (!object.is_object() || !object.contains(key))
-        throw std::runtime_error(std::string("Tagesabschluss ohne \"") + key + "\"");
+        closingDataUnreadable(std::string("no \"") + key + "\"");
     return object.at(key);
 }
 
@@ -71,7 +79,7 @@ double requireNumber(const nlohmann::ordered_json &object, const char *key)
 {
     const nlohmann::ordered_json &value = requireKey(object, key);
     if (!value.is_number())
-        throw std::runtime_error(std::string("Tagesabschluss: \"") + key + "\" ist keine Zahl");
+        closingDataUnreadable(std::string("\"") + key + "\" is no number");
     return value.get<double>();
 }
 
@@ -286,10 +294,10 @@ QByteArray generateDailyClosingReceipt(const DailyClosing &closing, int codePage
         const nlohmann::ordered_json data = closing.dsfinvkData->toJson();
         const nlohmann::ordered_json &cases = requireKey(requireKey(data, "cash_statement"), "business_cases");
         if (!cases.is_array() || cases.size() < 2)
-            throw std::runtime_error("Tagesabschluss: \"business_cases\" hat weniger als zwei Einträge");
+            closingDataUnreadable("\"business_cases\" has fewer than two entries");
         const nlohmann::ordered_json &amounts = requireKey(cases.at(1), "amounts_per_vat_id");
         if (!amounts.is_array())
-            throw std::runtime_error("Tagesabschluss: \"amounts_per_vat_id\" ist keine Liste");
+            closingDataUnreadable("\"amounts_per_vat_id\" is no list");
         QList<QList<Cell>> rows;
         for (const nlohmann::ordered_json &entry : amounts) {
             const nlohmann::ordered_json id = entry.is_object()

@@ -28,8 +28,9 @@ struct ReceiptDocument {
 
 QByteArray generateReceipt(const ReceiptDocument &document);
 
-// The daily closing (Z) report. Throws std::runtime_error naming what is missing when the closing's
-// fiscal data lacks the VAT table it needs; nothing is built then.
+// The daily closing (Z) report. Throws std::runtime_error with a text for the cashier when the
+// closing's fiscal data lacks the VAT table it needs (the log names what is missing); nothing is built
+// then.
 QByteArray generateDailyClosingReceipt(const DailyClosing &closing, int codePage = 16);
 
 // The pairing test: text, a QR code drawn by the printer itself, the cut and the drawer kick.

@@ -20,6 +20,7 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/elided_label.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
@@ -178,7 +179,8 @@ QWidget *Pos::buildTillColumn()
     headingRow->addWidget(pos_ui::headingLabel(QStringLiteral("Kasse"), till), 1);
     headingRow->addWidget(buildTillMenu(till), 0, Qt::AlignVCenter);
     tillLayout->addLayout(headingRow);
-    m_tillLine = new QLabel(till);
+    // A long till name and serial are shortened rather than widen the column at the others' cost.
+    m_tillLine = new ElidedLabel(till);
     m_tillLine->setObjectName(QStringLiteral("tillLineLabel"));
     tillLayout->addWidget(m_tillLine);
     m_printer = new AnimatedStatusIndicator({.unknownLabel = QStringLiteral("Drucker wird geprüft..."),

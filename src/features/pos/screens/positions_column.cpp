@@ -180,8 +180,19 @@ void PositionsColumn::renderRows(const PosState &state)
     for (const ReceiptPosition &position : state.receiptPositions) {
         auto *row = new pos_ui::Panel(holder);
         row->setObjectName(QStringLiteral("positionRow"));
-        auto *rowLayout = new QHBoxLayout(row);
+        auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(12, 8, 8, 8);
+        rowLayout->setSpacing(4);
+        auto *line = new QHBoxLayout;
+        rowLayout->addLayout(line);
+        // Several pieces: their count and unit price go on a line of their own below the name, so that a
+        // row is never wider than the column beside the catalogue.
+        QHBoxLayout *prices = line;
+        if (position.quantity != 1) {
+            prices = new QHBoxLayout;
+            prices->addStretch();
+            rowLayout->addLayout(prices);
+        }
         auto *texts = new QVBoxLayout;
         auto *name = new QLabel(position.name, row);
         name->setObjectName(QStringLiteral("positionNameLabel"));
@@ -193,7 +204,7 @@ void PositionsColumn::renderRows(const PosState &state)
             reference->setObjectName(QStringLiteral("referenceLabel"));
             texts->addWidget(reference);
         }
-        rowLayout->addLayout(texts, 1);
+        line->addLayout(texts, 1);
         const QPointer<PositionsColumn> self(this);
         const auto editPrice = [self, position] {
             if (self && self->m_bloc)
@@ -211,15 +222,15 @@ void PositionsColumn::renderRows(const PosState &state)
                 QCoro::connect(self->m_services.dialogs->showPositionQuantityDialog(self, self->m_bloc, position),
                                self.data(), [] {});
             });
-            rowLayout->addWidget(quantity);
+            prices->addWidget(quantity);
             QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
             pos_ui::onLeftClick(unit, editPrice);
-            rowLayout->addWidget(unit);
+            prices->addWidget(unit);
         }
         QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
         pos_ui::onLeftClick(total, editPrice);
-        rowLayout->addWidget(total);
-        rowLayout->addWidget(new DeleteKey(
+        prices->addWidget(total);
+        line->addWidget(new DeleteKey(
             [self, position](bool removeAll) {
                 if (!self || !self->m_bloc)
                     return;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,7 +15,6 @@
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
-#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_date.h"
@@ -74,9 +72,9 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
 
-    QScrollArea *scroll = addPageScrollArea(this, QStringLiteral("bookingScroll"));
-    auto *content = new QWidget();
-    content->setAutoFillBackground(false);
+    // One column, "Buchen" last: the dialog frame scrolls what lies between it and the heading where the
+    // screen is too low.
+    QWidget *content = this;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(10);
@@ -111,13 +109,9 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     layout->addWidget(m_bookButton, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
-    scroll->setWidget(content);
-
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 720));
     setMaximumWidth(limits.width());
-    const int wanted = content->sizeHint().height() + 4;
-    setMinimumHeight(qMin(wanted, limits.height()));
 
     connect(&m_bloc, &BlocBase::stateChanged, this, &BookTimeslotDialog::onState);
 }
@@ -139,7 +133,7 @@ bool BookTimeslotDialog::addInfoCards(QVBoxLayout *layout, QWidget *content)
     const bool forJob = state.job && state.plz;
     if (forJob)
         flow->addWidget(infoCard(QStringLiteral("jobCard"), IconKind::receipt, QStringLiteral("Auftrag ") + *state.job,
-                                 QStringLiteral("jobLabel"), QStringLiteral("Plz: ") + *state.plz,
+                                 QStringLiteral("jobLabel"), QStringLiteral("PLZ: ") + *state.plz,
                                  QStringLiteral("plzLabel"), cards));
     layout->addWidget(cards);
 
@@ -188,7 +182,8 @@ QString BookTimeslotDialog::daysAheadText(const QDate &slotDay, const QDate &tod
     const qint64 days = today.daysTo(slotDay);
     if (days == 0)
         return QStringLiteral("Heute");
-    return QStringLiteral("In ") + QString::number(days) + QStringLiteral(" Tagen");
+    return QStringLiteral("In ") + QString::number(days) +
+           (days == 1 ? QStringLiteral(" Tag") : QStringLiteral(" Tagen"));
 }
 
 CustomTextField *BookTimeslotDialog::addField(const QString &label, const QString &name, int keyboard, bool required,

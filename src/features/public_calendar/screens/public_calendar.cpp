@@ -329,7 +329,7 @@ void PublicCalendar::renderGreeting()
     if (m_store && m_store->state().store)
         name = m_store->state().store->name;
     m_greeting->setText(QStringLiteral("Willkommen bei ") + name +
-                        QStringLiteral(".\nBuchen Sie hier einen Termin um Ihre Wartezeiten vor Ort auf ein Minimum "
+                        QStringLiteral(".\nBuchen Sie hier einen Termin, um Ihre Wartezeiten vor Ort auf ein Minimum "
                                        "zu reduzieren."));
 }
 

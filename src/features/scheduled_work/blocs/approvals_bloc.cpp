@@ -100,8 +100,6 @@ QCoro::Task<void> ApprovalsBloc::onLoad()
         if (names)
             loaded.branchNames = std::move(*names);
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden der Anträge "), error);
         emitState(stateWithStatus(state().next(), ApprovalsStatus::error, approvalsErrorMessage(error)));
@@ -120,8 +118,6 @@ QCoro::Task<void> ApprovalsBloc::onReviewVacation(ReviewVacationRequest event)
         ApprovalsState reviewed = state().next();
         ++reviewed.vacationReviewCount;
         emitState(std::move(reviewed));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten des Urlaubsantrags "), error);
         ApprovalsState failed = state().next();
@@ -141,8 +137,6 @@ QCoro::Task<void> ApprovalsBloc::onReviewTrackedTime(ReviewTrackedTimeEntry even
         const TrackedTime time = event.trackedTime;
         const TrackedTimeStatus decision = event.approve ? TrackedTimeStatus::verified : TrackedTimeStatus::rejected;
         co_await guard(m_repository->reviewTrackedTime(time, decision));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Bearbeiten der Arbeitszeit "), error);
         ApprovalsState failed = state().next();

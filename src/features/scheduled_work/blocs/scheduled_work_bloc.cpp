@@ -321,8 +321,6 @@ QCoro::Task<void> ScheduledWorkBloc::onLoadWorkers()
             return collator.compare(a.lastName, b.lastName) < 0;
         });
         emitState(state().copyWith({.workers = workers}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Mitarbeiter "), error);
         emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
@@ -383,8 +381,6 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
         const ScheduledWorkState next = state().copyWith(std::move(changes));
         emitState(next);
         showEvents();
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Mitarbeiter Planung "), error);
         if (m_latestLoad.isLatest(ticket))

@@ -156,8 +156,6 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
         if (names)
             loaded.branchNames = *names;
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Laden der Arbeitszeiten "), error);
         emitState(stateWithStatus(state().next(), WorkTimesStatus::error, workTimesErrorMessage(error)));

@@ -11,6 +11,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/week_day_headings.h"
 #include "core/utils/date_helper.h"
 #include "core/utils/german_date.h"
 #include "core/utils/side_by_side.h"
@@ -130,6 +131,14 @@ QString ScheduledWorkTimeGrid::headerText() const
     if (m_dayView)
         return germanWeekday(m_firstDay.dayOfWeek()) + QStringLiteral(", ") + germanDate(m_firstDay);
     return germanDate(m_firstDay) + QStringLiteral(" - ") + germanDate(m_firstDay.addDays(6));
+}
+
+QList<WeekDayHeading> ScheduledWorkTimeGrid::dayHeadings() const
+{
+    // Today's heading is bold: every heading is measured so, since any day may be today.
+    QFont small = scaledFont(font(), 0.85, font().weight());
+    small.setBold(true);
+    return weekDayHeadings(m_firstDay, small, small, dayWidth() - 4);
 }
 
 QPointF ScheduledWorkTimeGrid::slotPoint(const QDate &day, int hour) const
@@ -365,6 +374,7 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
         painter.setPen(colors.muted);
         painter.drawText(QRectF(0, headerHeight(), timeColumnWidth(), dayHeaderHeight()), Qt::AlignCenter,
                          QStringLiteral("KW ") + QString::number(m_firstDay.weekNumber()));
+        const QList<WeekDayHeading> headings = dayHeadings();
         for (int column = 0; column < 7; ++column) {
             const QDate day = m_firstDay.addDays(column);
             const QRectF cell(timeColumnWidth() + column * columnWidth, headerHeight(), columnWidth, dayHeaderHeight());
@@ -373,10 +383,9 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
             dayFont.setBold(today);
             painter.setFont(dayFont);
             painter.setPen(today ? colors.primary : colors.onSurface);
-            const QFontMetricsF metrics(dayFont);
-            painter.drawText(cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter,
-                             metrics.elidedText(germanWeekday(column + 1), Qt::ElideRight, cell.width() - 4));
-            painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter, germanDate(day));
+            painter.drawText(cell.adjusted(2, 2, -2, -cell.height() / 2), Qt::AlignCenter, headings.at(column).weekday);
+            painter.drawText(cell.adjusted(2, cell.height() / 2 - 2, -2, -2), Qt::AlignCenter,
+                             headings.at(column).date);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "components/icons.h"
+#include "components/week_day_headings.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
 
 namespace scheduled_work {
@@ -47,6 +48,8 @@ public:
     QRectF datesRect() const;
     // "16.03.2026 - 22.03.2026" or "Montag, 16.03.2026".
     QString headerText() const;
+    // The week view's day headings, Monday first, as painted (see weekDayHeadings).
+    QList<WeekDayHeading> dayHeadings() const;
 
     QSize sizeHint() const override;
 

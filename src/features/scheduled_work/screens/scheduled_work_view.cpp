@@ -110,7 +110,7 @@ QHBoxLayout *ScheduledWorkView::buildTitleRow(bool mobile)
     titleFont.setPointSize(19);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setMinimumWidth(80);
+    // Whole: where the row lacks the room, the header's buttons scroll beside it.
     titleRow->addWidget(title, 1);
     return titleRow;
 }

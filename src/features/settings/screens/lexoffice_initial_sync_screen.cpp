@@ -66,7 +66,7 @@ QString customerCell(const Customer &shown, const std::optional<Customer> &other
                       same([&](const Customer &o) { return o.street == shown.street; }));
     lines << syncLine(QStringLiteral("Ort: ") + shown.plz + u' ' + shown.city,
                       same([&](const Customer &o) { return o.plz == shown.plz && o.city == shown.city; }));
-    lines << syncLine(QStringLiteral("Email: ") + shown.email,
+    lines << syncLine(QStringLiteral("E-Mail: ") + shown.email,
                       same([&](const Customer &o) { return o.email == shown.email; }));
     lines << syncLine(QStringLiteral("Telefon: ") + shown.telephone,
                       same([&](const Customer &o) { return o.telephone == shown.telephone; }));
@@ -109,10 +109,10 @@ std::optional<QString> customerWarning(const SyncWrapper<Customer> &row)
     if (!row.localItem)
         return std::nullopt;
     if (row.localItem->lexwareContactId != row.lexwareItem.lexwareContactId)
-        return QStringLiteral("Dieser Kunde sollte synchronisiert werden.\n(Die Daten sind unter umständen gleich, "
+        return QStringLiteral("Dieser Kunde sollte synchronisiert werden.\n(Die Daten sind unter Umständen gleich, "
                               "aber es\nbesteht keine Verbindung zwischen dem\nKunde in Lexware Office und Morvantis)");
     if (row.localItem->version != row.lexwareItem.version)
-        return QStringLiteral("Dieser Kunde sollte synchronisiert werden.\n(Die Daten sind unter umständen gleich, "
+        return QStringLiteral("Dieser Kunde sollte synchronisiert werden.\n(Die Daten sind unter Umständen gleich, "
                               "aber die gespeicherte\nVersion unterscheidet sich. Dies führt zu\nFehlern beim "
                               "Bearbeiten des Kunden)");
     return std::nullopt;
@@ -122,7 +122,7 @@ std::optional<QString> invoiceWarning(const SyncWrapper<Invoice> &row)
 {
     if (!row.localItem || row.localItem->lexwareInvoiceId == row.lexwareItem.lexwareInvoiceId)
         return std::nullopt;
-    return QStringLiteral("Diese Rechnung sollte synchronisiert werden.\n(Die Daten sind unter umständen gleich, aber "
+    return QStringLiteral("Diese Rechnung sollte synchronisiert werden.\n(Die Daten sind unter Umständen gleich, aber "
                           "es\nbesteht keine Verbindung zwischen der\nRechnung in Lexware Office und Morvantis)");
 }
 
@@ -171,7 +171,7 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     m_load = sectionRequestButton(
         this,
         {.text = noun + QStringLiteral(" laden"),
-         .tooltip = QStringLiteral("Lädt die ") + noun + QStringLiteral(" aus lexoffice\nund zeigt ein Vergleich an"),
+         .tooltip = QStringLiteral("Lädt die ") + noun + QStringLiteral(" aus lexoffice\nund zeigt einen Vergleich an"),
          .icon = IconKind::download},
         QStringLiteral("loadButton"), &LexofficeSyncSection::loadRequested);
     column->addWidget(m_load, 0, Qt::AlignLeft);

@@ -1,8 +1,13 @@
 #include "features/settings/screens/partner_screen.h"
 
+#include <algorithm>
+
+#include <QClipboard>
 #include <QCoro/QCoroTask>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
@@ -72,7 +77,7 @@ PartnerScreen::PartnerScreen(PartnerBloc &partner, std::shared_ptr<DialogService
     connect(&m_partner, &BlocBase::stateChanged, this, &PartnerScreen::onState);
     m_shown = m_partner.state();
     rebuild();
-    showBusy(m_shown.status == PartnerStatus::loading);
+    showBusy(m_shown.status == PartnerStatus::loading, m_shown.unopenedSignInAddress);
 }
 
 void PartnerScreen::resizeEvent(QResizeEvent *event)
@@ -89,7 +94,7 @@ void PartnerScreen::onState()
     if (state.status != PartnerStatus::loading)
         m_signingIn = false;
     rebuild();
-    showBusy(state.status == PartnerStatus::loading);
+    showBusy(state.status == PartnerStatus::loading, state.unopenedSignInAddress);
 
     if (state.status == PartnerStatus::failure)
         generateCustomFlushBar(this, state.message.value_or(QStringLiteral("Ein unbekannter Fehler ist aufgetreten")),
@@ -101,30 +106,68 @@ void PartnerScreen::onState()
         m_showInitialSync(state);
 }
 
-void PartnerScreen::showBusy(bool busy)
+void PartnerScreen::showBusy(bool busy, const std::optional<QString> &unopenedAddress)
 {
-    if (busy && !m_overlay) {
-        QWidget *element = nullptr;
-        if (m_signingIn) {
-            // The browser may have been closed without signing in; the busy wait must not trap the user.
-            element = new QWidget;
-            auto *column = new QVBoxLayout(element);
-            column->setSpacing(30);
-            column->addWidget(new BusyIndicator(44, element), 0, Qt::AlignHCenter);
-            auto *cancel = new ContainerIconButton({.text = QStringLiteral("Anmeldung abbrechen")}, element);
-            cancel->setObjectName(QStringLiteral("cancelSignInButton"));
-            connect(cancel, &ContainerIconButton::clicked, this, [this] {
-                m_signingIn = false;
-                m_partner.add(LoadPartnerConnections{});
-            });
-            column->addWidget(cancel, 0, Qt::AlignHCenter);
-        }
-        m_overlay = new LoadingOverlay(this, {}, element);
-        m_overlay->show();
-    } else if (!busy && m_overlay) {
+    // The sign-in page the browser could not open replaces the busy wait with the address to open.
+    if (m_overlay && (!busy || m_overlayAddress != unopenedAddress)) {
         m_overlay->deleteLater();
         m_overlay = nullptr;
     }
+    if (!busy || m_overlay)
+        return;
+    m_overlayAddress = unopenedAddress;
+    QWidget *element = nullptr;
+    if (m_signingIn || unopenedAddress) {
+        // The browser may have been closed without signing in; the busy wait must not trap the user.
+        element = new QWidget;
+        auto *column = new QVBoxLayout(element);
+        column->setSpacing(30);
+        if (unopenedAddress)
+            column->addWidget(signInAddressBox(*unopenedAddress, element));
+        else
+            column->addWidget(new BusyIndicator(44, element), 0, Qt::AlignHCenter);
+        auto *cancel = new ContainerIconButton({.text = QStringLiteral("Anmeldung abbrechen")}, element);
+        cancel->setObjectName(QStringLiteral("cancelSignInButton"));
+        connect(cancel, &ContainerIconButton::clicked, this, [this] {
+            m_signingIn = false;
+            m_partner.add(LoadPartnerConnections{});
+        });
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
+    }
+    m_overlay = new LoadingOverlay(this, {}, element);
+    m_overlay->show();
+}
+
+QWidget *PartnerScreen::signInAddressBox(const QString &address, QWidget *parent)
+{
+    constexpr int boxWidth = 520;
+    constexpr int padding = 16;
+    auto *box = new ShadowBox(parent);
+    box->setObjectName(QStringLiteral("signInAddressBox"));
+    box->setPadding(padding);
+    box->setFixedWidth(std::min(boxWidth, std::max(240, width() - 40)));
+    auto *column = new QVBoxLayout(box);
+    column->setSpacing(12);
+    auto *text = partnerLabel(QStringLiteral("Die Anmeldeseite konnte nicht im Browser geöffnet werden. Öffnen Sie "
+                                             "diese Adresse in Ihrem Browser, um die Anmeldung abzuschließen:"),
+                              box);
+    text->setObjectName(QStringLiteral("signInNotOpenedLabel"));
+    // The overlay sizes the box by its hint; the wrapped text needs its height for the box's width.
+    text->setMinimumHeight(text->heightForWidth(box->width() - 2 * padding));
+    column->addWidget(text);
+    auto *field = new QLineEdit(address, box);
+    field->setObjectName(QStringLiteral("signInAddressEdit"));
+    field->setReadOnly(true);
+    field->setCursorPosition(0);
+    column->addWidget(field);
+    auto *copy = new ContainerIconButton({.text = QStringLiteral("Adresse kopieren")}, box);
+    copy->setObjectName(QStringLiteral("copySignInAddressButton"));
+    connect(copy, &ContainerIconButton::clicked, this, [this, address] {
+        QGuiApplication::clipboard()->setText(address);
+        generateCustomFlushBar(this, QStringLiteral("Adresse kopiert"), QStringLiteral("Kopiert"))->show();
+    });
+    column->addWidget(copy, 0, Qt::AlignHCenter);
+    return box;
 }
 
 void PartnerScreen::rebuild()

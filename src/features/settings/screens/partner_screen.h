@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +40,8 @@ private:
     void rebuild();
     QWidget *partnerCard(const PartnerConfiguration &configuration);
     void toggle(const PartnerConfiguration &configuration);
-    void showBusy(bool busy);
+    void showBusy(bool busy, const std::optional<QString> &unopenedAddress);
+    QWidget *signInAddressBox(const QString &address, QWidget *parent);
 
     authentication::PartnerBloc &m_partner;
     std::shared_ptr<DialogService> m_dialogs;
@@ -49,6 +51,8 @@ private:
     QGridLayout *m_gridLayout = nullptr;
     int m_columns = 0;
     QPointer<LoadingOverlay> m_overlay;
+    // The unopened sign-in address the overlay shows, if any.
+    std::optional<QString> m_overlayAddress;
     // A sign-in in the browser was started from here and has not come back yet.
     bool m_signingIn = false;
 };

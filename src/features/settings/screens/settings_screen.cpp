@@ -117,12 +117,18 @@ SettingsScreen::SettingsScreen(std::function<SettingsHubView()> read, QWidget *p
     auto *holder = new QWidget;
     scroll->setWidget(holder);
     m_column = new QVBoxLayout(holder);
-    m_column->setContentsMargins(20, 20, 20, 60);
+    m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(10);
+    // The version row keeps a strip of its own at the bottom right, below the scrolling tiles: laid over
+    // them, it covered the text of whichever tile scrolled under it.
     auto *corner = new HubCorner(this);
     connect(corner, &HubCorner::videoRequested, this, &SettingsScreen::videoRequested);
     connect(corner, &HubCorner::versionRequested, this, &SettingsScreen::versionRequested);
-    m_corner = corner;
+    auto *cornerRow = new QHBoxLayout;
+    cornerRow->setContentsMargins(20, 4, 20, 12);
+    cornerRow->addStretch(1);
+    cornerRow->addWidget(corner);
+    static_cast<QVBoxLayout *>(layout())->addLayout(cornerRow);
     refresh();
 }
 
@@ -204,21 +210,6 @@ void SettingsScreen::refresh()
     addGrid(QStringLiteral("Einstellungen:"), tileDataTemplate(view.facts), QStringLiteral("settingsGrid"));
     column->addStretch();
     m_column->addWidget(m_content);
-    placeCorner();
-}
-
-void SettingsScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeCorner();
-}
-
-void SettingsScreen::placeCorner()
-{
-    m_corner->adjustSize();
-    const QSize size = m_corner->sizeHint();
-    m_corner->setGeometry(width() - size.width() - 20, height() - size.height() - 12, size.width(), size.height());
-    m_corner->raise();
 }
 
 } // namespace settings

@@ -40,18 +40,12 @@ Q_SIGNALS:
     void versionRequested();
     void videoRequested();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void placeCorner();
-
     std::function<SettingsHubView()> m_read;
     SettingsHubView m_view;
     bool m_built = false;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
-    QWidget *m_corner = nullptr;
 };
 
 } // namespace settings

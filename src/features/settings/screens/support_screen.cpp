@@ -18,6 +18,7 @@
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "navigation/home/home_bloc.h"
 
 using namespace home;
@@ -63,17 +64,24 @@ SupportScreen::SupportScreen(SupportBloc &bloc, HomeBloc &homeBloc, QWidget *par
     column->addLayout(centred);
     column->addStretch();
 
+    m_changes = new FormChangeTracker(form);
     connect(&m_bloc, &BlocBase::stateChanged, this, &SupportScreen::onState);
     m_shown = m_bloc.state();
     onState();
+}
+
+bool SupportScreen::hasUnsavedChanges() const
+{
+    return m_changes->hasChanges();
 }
 
 void SupportScreen::buildIntro(QVBoxLayout *column, QWidget *content)
 {
     auto *back = iconToolButton(kitIcon(IconKind::arrowBack, themeColors().onSurface), QStringLiteral("backButton"),
                                 QString(), 24, content);
-    connect(back, &QToolButton::clicked, this,
-            [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    connect(back, &QToolButton::clicked, this, [this] {
+        leaveAfterConfirmation(this, [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
+    });
     column->addWidget(back, 0, Qt::AlignLeft);
 
     const QPixmap picture(QStringLiteral(":/assets/error.png"));
@@ -194,6 +202,7 @@ void SupportScreen::onState()
             text += u'(' + *state.message + u')';
         generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
     } else if (state.status == SupportStatus::send) {
+        m_changes->markSaved();
         generateCustomFlushBar(this, QStringLiteral("Wir melden uns schnellstmöglich bei Ihnen"),
                                QStringLiteral("Versendet"))
             ->show();

@@ -2,11 +2,13 @@
 
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
 #include "features/settings/blocs/support_bloc.h"
 
 class ContainerIconButton;
 class CustomListTileList;
 class CustomTextField;
+class FormChangeTracker;
 namespace home {
 class HomeBloc;
 }
@@ -18,11 +20,14 @@ namespace settings {
 
 // The support page: the kind of request, a title, a contact address and a description. The fields
 // keep their texts after sending, so a failed ticket can be sent again.
-class SupportScreen : public QWidget {
+class SupportScreen : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
     SupportScreen(SupportBloc &bloc, home::HomeBloc &homeBloc, QWidget *parent = nullptr);
+
+    // A request typed and not sent yet.
+    bool hasUnsavedChanges() const override;
 
 private:
     void send();
@@ -40,6 +45,7 @@ private:
     QCheckBox *m_attachLog = nullptr;
     ContainerIconButton *m_sendButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    FormChangeTracker *m_changes = nullptr;
 };
 
 } // namespace settings

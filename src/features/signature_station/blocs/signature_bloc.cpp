@@ -168,8 +168,6 @@ QCoro::Task<void> SignatureBloc::onLoadOffers()
             co_return;
         m_offerRetry = firstRetryDelay;
         emitState(state().copyWith(SignatureStatus::loaded, {.offers = page}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         loadFailed(false, load, error);
     }
@@ -200,8 +198,6 @@ QCoro::Task<void> SignatureBloc::onLoadJobsToSign()
                 queue.append(job);
         }
         emitState(state().copyWith(SignatureStatus::loaded, {.jobsToSign = queue}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         loadFailed(true, load, error);
     }
@@ -247,8 +243,6 @@ QCoro::Task<void> SignatureBloc::onCancel(JobToSign job)
         const bool deleteRequest = true;
         co_await guard(m_signatures->cancelRequest(job, endSubscription, deleteRequest));
         dropAnswered(job.jobToSignId, SignatureStatus::loaded);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
     }
@@ -265,8 +259,6 @@ QCoro::Task<void> SignatureBloc::onSignature(JobToSign job, QByteArray picture)
         co_await guard(m_signatures->uploadSignature(picture, job));
         co_await guard(wait(std::chrono::milliseconds(500)));
         dropAnswered(job.jobToSignId, SignatureStatus::confirmed);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         failLogged(QStringLiteral("Fehler beim Speichern der Unterschrift: "), error);
     }
@@ -278,8 +270,6 @@ QCoro::Task<void> SignatureBloc::onCode(JobToSign job, QString code)
     try {
         co_await guard(m_signatures->setCode(code, job));
         dropAnswered(job.jobToSignId, SignatureStatus::loaded);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         // The error's text names the request, never the code.
         failLogged(QStringLiteral("Fehler beim Speichern des Sperrcodes: "), error);

@@ -111,14 +111,14 @@ PasswordDialog::PasswordDialog(SignatureBloc *bloc, bool numbersOnly, QWidget *p
     , m_bloc(bloc)
 {
     QVBoxLayout *layout = codeDialogColumn(this, QStringLiteral("passwordDialogBody"),
-                                           numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"));
+                                           numbersOnly ? QStringLiteral("PIN") : QStringLiteral("Passwort"));
     layout->addWidget(
         codeDialogGrey(QStringLiteral("Geben Sie in das unten stehende Feld ") +
-                           (numbersOnly ? QStringLiteral("Ihren Pin") : QStringLiteral("Ihr Passwort")) +
+                           (numbersOnly ? QStringLiteral("Ihren PIN") : QStringLiteral("Ihr Passwort")) +
                            QStringLiteral(" ein, damit wir Ihr Gerät vollständig auf Funktion prüfen können."),
                        this));
     // Masked like every code the customer types, with a way to look at it.
-    m_field = new CustomTextField({.label = numbersOnly ? QStringLiteral("Pin") : QStringLiteral("Passwort"),
+    m_field = new CustomTextField({.label = numbersOnly ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
                                    .keyboardType = numbersOnly ? CustomKeyboardType::integer : CustomKeyboardType::text,
                                    .obscureText = true,
                                    .revealToggle = true},

@@ -148,7 +148,7 @@ CodePad::CodePad(SignatureBloc *bloc, StoreBloc *store, QWidget *parent)
         created->setObjectName(name);
         row->addWidget(created, 1);
     };
-    card(stationNumbersDrawing, QStringLiteral("Pin"), QStringLiteral("Ein Sperrcode welcher nur Zahlen enthält"),
+    card(stationNumbersDrawing, QStringLiteral("PIN"), QStringLiteral("Ein Sperrcode welcher nur Zahlen enthält"),
          QStringLiteral("pinCodeCard"), [bloc](QWidget *from) { return showPasswordDialog(from, bloc, true); });
     card(stationTextDrawing, QStringLiteral("Text"),
          QStringLiteral("Ein Sperrcode welcher sowohl Zahlen als auch Buchstaben enthält"),

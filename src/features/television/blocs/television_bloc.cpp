@@ -122,8 +122,6 @@ QCoro::Task<void> TelevisionBloc::settle(Retry &retry, quint64 ticket, std::func
             co_return;
         succeeded(retry);
         emitState(loaded(answer));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         if (!retry.requests.isLatest(ticket))
             co_return;

@@ -151,8 +151,6 @@ QCoro::Task<void> TimeTerminalBloc::onLoad()
         }
         showBranches(std::move(branches), std::move(found));
         co_await loadStatus();
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         showLoadFailure(error);
     }
@@ -167,8 +165,6 @@ QCoro::Task<void> TimeTerminalBloc::onSelect(SelectTimeTerminalBranch event)
     emitState(std::move(selected));
     try {
         co_await loadStatus();
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         showLoadFailure(error);
     }
@@ -195,8 +191,6 @@ QCoro::Task<void> TimeTerminalBloc::onRefresh()
         co_return;
     try {
         co_await loadStatus();
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logger().warning(QStringLiteral("Status des Stempel-Terminals konnte nicht aktualisiert werden ") +
                              wire::what(error),

@@ -37,8 +37,12 @@ QMap<QString, bool> AddWorkerBloc::permissionsToSend(const AddWorkerState &state
 AddWorkerBloc::AddWorkerBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> branches,
                              std::shared_ptr<StatusRepository> statuses, std::shared_ptr<UserRepository> users,
                              std::optional<User> worker, QObject *parent)
-    : Bloc<AddWorkerState>(QStringLiteral("AddWorkerBloc"),
-                           AddWorkerState::inital(std::move(branch), std::move(worker)), parent)
+    : EditorBloc(QStringLiteral("AddWorkerBloc"), AddWorkerState::inital(std::move(branch), std::move(worker)),
+                 &AddWorkerState::user,
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen eines Mitarbeiters ")},
+                  .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten eines Mitarbeiters ")},
+                  .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Mitarbeiters ")}},
+                 {.remove = callOf(users, &UserRepository::deleteUser)}, parent)
     , m_branches(std::move(branches))
     , m_statuses(std::move(statuses))
     , m_users(std::move(users))
@@ -106,12 +110,21 @@ void AddWorkerBloc::add(const TogglePermission &event)
 
 void AddWorkerBloc::add(const EditUser &event)
 {
-    run(onEdit(event), QStringLiteral("EditUser"));
+    startSave(event.worker, false, {event.password, event.signedInAdmin}, QStringLiteral("EditUser"));
 }
 
 void AddWorkerBloc::add(const AddUser &event)
 {
-    run(onAdd(event), QStringLiteral("AddUser"));
+    startSave(event.worker, true, {event.password, event.signedInAdmin}, QStringLiteral("AddUser"));
+}
+
+void AddWorkerBloc::startSave(User worker, bool create, SaveOptions options, const QString &event)
+{
+    // An ignored save must leave the options of the one running alone.
+    if (!acceptsStep())
+        return;
+    m_saveOptions = std::move(options);
+    save(std::move(worker), create, event);
 }
 
 void AddWorkerBloc::add(const SaveContract &event)
@@ -128,7 +141,7 @@ void AddWorkerBloc::add(const SetWorkerTerminalPin &event)
 
 void AddWorkerBloc::add(const DeleteUser &event)
 {
-    run(onDelete(event.worker), QStringLiteral("DeleteUser"));
+    remove(event.worker, QStringLiteral("DeleteUser"));
 }
 
 QCoro::Task<void> AddWorkerBloc::onLoad()
@@ -142,8 +155,6 @@ QCoro::Task<void> AddWorkerBloc::onLoad()
         QList<UserPermissionDefinition> catalog;
         try {
             catalog = co_await guard(m_users->getPermissionCatalog());
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             logError(QStringLiteral("Fehler beim Laden der Berechtigungen "), error);
         }
@@ -153,8 +164,6 @@ QCoro::Task<void> AddWorkerBloc::onLoad()
         loaded.permissionCatalog = catalog;
         loaded.permissions = permissionsToSend(loaded);
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Status "), error);
         emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
@@ -221,48 +230,40 @@ User AddWorkerBloc::workerToSave(const User &entered, bool filterBlocked) const
     return worker;
 }
 
-QCoro::Task<void> AddWorkerBloc::onEdit(EditUser event)
+QCoro::Task<User> AddWorkerBloc::prepareRecord(User worker, bool creating)
 {
-    const User previous = state().user.value_or(event.worker);
-    const std::optional<QByteArray> picture = state().image;
-    const StoreWorker update = [users = m_users, previous, picture](User worker, bool includePermissions,
-                                                                    std::optional<QString> password) {
-        return users->updateUser(previous, worker, picture, includePermissions, password);
-    };
-    co_await onStoreWorker(update, event.worker, true, event.password, event.signedInAdmin,
-                           QStringLiteral("Fehler beim Bearbeiten eines Mitarbeiters "));
-}
-
-QCoro::Task<void> AddWorkerBloc::onAdd(AddUser event)
-{
-    const StoreWorker create = [users = m_users](User worker, bool includePermissions,
-                                                 std::optional<QString> password) {
-        return users->createUser(worker, password, includePermissions);
-    };
-    co_await onStoreWorker(create, event.worker, false, event.password, event.signedInAdmin,
-                           QStringLiteral("Fehler beim Erstellen eines Mitarbeiters "));
+    co_return workerToSave(worker, !creating);
 }
 
 // The permissions go along only when an admin signed in and the shop's catalogue is known.
-QCoro::Task<void> AddWorkerBloc::onStoreWorker(StoreWorker store, User entered, bool filterBlocked, QString password,
-                                               bool signedInAdmin, QString failureSentence)
+bool AddWorkerBloc::includesPermissions() const
 {
-    emitState(step(AddWorkerStatus::loading));
-    try {
-        const User worker = workerToSave(entered, filterBlocked);
-        const bool includePermissions = signedInAdmin && !state().permissionCatalog.isEmpty();
-        // An empty field leaves the password as it is, so no empty password is ever sent.
-        const std::optional<QString> given = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
-        const User stored = co_await guard(store(worker, includePermissions, given));
-        AddWorkerState saved = step(AddWorkerStatus::saved);
-        saved.user = stored;
-        emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        logError(failureSentence, error);
-        emitState(errorState(error));
-    }
+    return m_saveOptions.signedInAdmin && !state().permissionCatalog.isEmpty();
+}
+
+// An empty field leaves the password as it is, so no empty password is ever sent.
+std::optional<QString> AddWorkerBloc::newPassword() const
+{
+    const QString &password = m_saveOptions.password;
+    return password.isEmpty() ? std::nullopt : std::optional<QString>(password);
+}
+
+QCoro::Task<User> AddWorkerBloc::createRecord(User worker)
+{
+    return m_users->createUser(std::move(worker), newPassword(), includesPermissions());
+}
+
+QCoro::Task<User> AddWorkerBloc::updateRecord(User previous, User worker)
+{
+    return m_users->updateUser(std::move(previous), std::move(worker), state().image, includesPermissions(),
+                               newPassword());
+}
+
+AddWorkerState AddWorkerBloc::failedState(EditorStep step, const std::exception &error, const QString &) const
+{
+    if (step == EditorStep::remove)
+        return stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error));
+    return errorState(error);
 }
 
 QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
@@ -278,8 +279,6 @@ QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
         AddWorkerState saved = step(AddWorkerStatus::saved);
         saved.user = fetched;
         emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Speichern eines Vertrags "), error);
         emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
@@ -297,8 +296,6 @@ QCoro::Task<void> AddWorkerBloc::onSetPin(std::optional<QString> pin)
         AddWorkerState saved = step(AddWorkerStatus::terminalPinSaved);
         saved.user = std::move(stored);
         emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Speichern des Stempel-PINs "), error);
         emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error,
@@ -308,20 +305,11 @@ QCoro::Task<void> AddWorkerBloc::onSetPin(std::optional<QString> pin)
     }
 }
 
-QCoro::Task<void> AddWorkerBloc::onDelete(User worker)
+void AddWorkerBloc::recordDeleted()
 {
-    emitState(step(AddWorkerStatus::loading));
-    try {
-        co_await guard(m_users->deleteUser(worker));
-        AddWorkerState next = step(AddWorkerStatus::loaded);
-        next.deleted = true;
-        emitState(next);
-    } catch (const BlocClosed &) {
-        throw;
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Fehler beim Löschen eines Mitarbeiters "), error);
-        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
-    }
+    AddWorkerState next = step(AddWorkerStatus::loaded);
+    next.deleted = true;
+    emitState(next);
 }
 
 } // namespace workers

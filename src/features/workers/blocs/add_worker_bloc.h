@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "branch_repository/models/branch.h"
-#include "core/bloc/bloc_base.h"
+#include "core/bloc/editor_bloc.h"
 #include "status_repository/models/status.h"
 #include "user_repository/models/user.h"
 #include "user_repository/models/user_permission_definition.h"
@@ -87,7 +87,7 @@ struct DeleteUser {
 
 // One worker being created or edited, with everything the editor changes before saving, the lists it
 // offers, and the worker's create, update, delete, contracts and stamping PIN.
-class AddWorkerBloc : public Bloc<AddWorkerState> {
+class AddWorkerBloc : public EditorBloc<AddWorkerState, User> {
     Q_OBJECT
 
 public:
@@ -116,16 +116,22 @@ public:
 private:
     QCoro::Task<void> onLoad();
     QCoro::Task<void> onUpload(QString path);
-    QCoro::Task<void> onEdit(EditUser event);
-    QCoro::Task<void> onAdd(AddUser event);
-    // Stores the worker as the editor prepared it, with or without its permissions and a new password.
-    using StoreWorker =
-        std::function<QCoro::Task<User>(User worker, bool includePermissions, std::optional<QString> password)>;
-    QCoro::Task<void> onStoreWorker(StoreWorker store, User entered, bool filterBlocked, QString password,
-                                    bool signedInAdmin, QString failureSentence);
+    // What a save sends beside the worker: a new password (empty: unchanged) and, for an admin signed
+    // in, the permissions.
+    struct SaveOptions {
+        QString password;
+        bool signedInAdmin = false;
+    };
+    void startSave(User worker, bool create, SaveOptions options, const QString &event);
+    QCoro::Task<User> prepareRecord(User worker, bool creating) override;
+    QCoro::Task<User> createRecord(User worker) override;
+    QCoro::Task<User> updateRecord(User previous, User worker) override;
+    AddWorkerState failedState(EditorStep step, const std::exception &error, const QString &logged) const override;
+    void recordDeleted() override;
+    bool includesPermissions() const;
+    std::optional<QString> newPassword() const;
     QCoro::Task<void> onSaveContract(WorkContract contract);
     QCoro::Task<void> onSetPin(std::optional<QString> pin);
-    QCoro::Task<void> onDelete(User worker);
     AddWorkerState errorState(const std::exception &error) const;
     // The state of a step with `status`; a message override is cleared.
     AddWorkerState step(AddWorkerStatus status) const;
@@ -135,6 +141,7 @@ private:
     std::shared_ptr<StatusRepository> m_statuses;
     std::shared_ptr<UserRepository> m_users;
     bool m_statusesLoaded = false;
+    SaveOptions m_saveOptions;
 };
 
 } // namespace workers

@@ -37,8 +37,6 @@ QCoro::Task<void> WorkerBloc::onLoadBranches()
         WorkerState loaded = state();
         loaded.branches = branches;
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         logError(QString(), error);
         emitState(

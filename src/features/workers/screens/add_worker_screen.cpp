@@ -130,8 +130,7 @@ AddWorkerScreen::AddWorkerScreen(AddWorkerBloc &bloc, WorkersServices services, 
     : EditorPage(
           EditorPageOptions{.title = QStringLiteral("Mitarbeiter anlegen"),
                             .scrollName = QStringLiteral("addWorkerScrollArea"),
-                            .formMargins = QMargins(services.narrow ? 12 : 30, 16, services.narrow ? 12 : 30, 30),
-                            .guardUnsavedChanges = false},
+                            .formMargins = QMargins(services.narrow ? 12 : 30, 16, services.narrow ? 12 : 30, 30)},
           parent)
     , m_bloc(bloc)
     , m_services(std::move(services))
@@ -364,7 +363,7 @@ void AddWorkerScreen::addAdminSections(QVBoxLayout *column, const AddWorkerState
                                                 entry.description, [this, key] { m_bloc.add(TogglePermission{key}); }));
         }
     }
-    addWorkerSection(column, QStringLiteral("Benachrichtigungs Einstellungen:"),
+    addWorkerSection(column, QStringLiteral("Benachrichtigungseinstellungen:"),
                      QStringLiteral("Wählen Sie alle Kategorien aus, für die der Benutzer "
                                     "Push-Benachrichtigungen (Mobil) erhalten soll."));
     for (int i = 0; i < internalNotificationTypeCount; ++i) {

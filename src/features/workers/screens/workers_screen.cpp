@@ -59,8 +59,7 @@ private:
 
 DataTableOptions workersTableOptions(bool narrow)
 {
-    return {.singular = QStringLiteral("Mitarbeiter"),
-            .plural = QStringLiteral("Mitarbeiter"),
+    return {.noun = {.singular = QStringLiteral("Mitarbeiter"), .plural = QStringLiteral("Mitarbeiter")},
             .backButton = true,
             .hideCsvActions = true,
             .narrowLayout = narrow};
@@ -107,7 +106,7 @@ QStringList WorkersScreen::dataColumns() const
             QString(),
             QStringLiteral("Vorname"),
             QStringLiteral("Nachname"),
-            QStringLiteral("Email"),
+            QStringLiteral("E-Mail"),
             QStringLiteral("Admin"),
             QString()};
 }

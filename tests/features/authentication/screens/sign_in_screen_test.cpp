@@ -82,7 +82,7 @@ private Q_SLOTS:
         QTest::newRow("empty form") << QString() << QString() << u"E-Mail kann nicht leer sein"_s
                                     << u"Passwort kann nicht leer sein"_s;
         QTest::newRow("no e-mail address")
-            << u"anna"_s << u"Passwort123"_s << u"Bitte gültige Email eingeben"_s << QString();
+            << u"anna"_s << u"Passwort123"_s << u"Bitte gültige E-Mail eingeben"_s << QString();
         QTest::newRow("password of 7 characters") << u"anna@example.de"_s << u"Passw12"_s << QString()
                                                   << u"Bitte ein gültiges Passwort mit mind. 8 Zeichen eingeben"_s;
     }

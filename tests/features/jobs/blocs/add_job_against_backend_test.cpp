@@ -8,7 +8,6 @@
 
 #include "core/local_cache.h"
 #include "core/utils/file_opener.h"
-#include "core/utils/pdf_printer.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -20,6 +19,7 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 
@@ -43,11 +43,6 @@ class AddJobBackendOpener : public FileOpener {
 public:
     void openFile(const QString &) override {}
     void share(const QString &) override {}
-};
-
-class AddJobBackendPrinter : public PdfPrinter {
-public:
-    void printPdf(const QByteArray &, const QString &) override {}
 };
 
 } // namespace
@@ -82,7 +77,7 @@ private:
         repositories.invoice = std::make_shared<ApiInvoiceRepository>(api);
         AddJobServices services;
         services.fileOpener = std::make_shared<AddJobBackendOpener>();
-        services.pdfPrinter = std::make_shared<AddJobBackendPrinter>();
+        services.pdfPrinter = std::make_shared<TestPdfPrinter>();
         User worker;
         worker.email = QStringLiteral("werkstatt@example.de");
         worker.lastName = QStringLiteral("Muster");

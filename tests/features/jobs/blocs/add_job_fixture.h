@@ -10,13 +10,13 @@
 #include <QTest>
 
 #include "core/utils/file_opener.h"
-#include "core/utils/pdf_printer.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_invoice_repository.h"
 #include "support/fakes/fake_job_repository.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 
 class AddJobRecordingOpener : public FileOpener {
@@ -24,12 +24,6 @@ public:
     QStringList opened;
     void openFile(const QString &path) override { opened << path; }
     void share(const QString &) override {}
-};
-
-class AddJobRecordingPrinter : public PdfPrinter {
-public:
-    QList<QByteArray> documents;
-    void printPdf(const QByteArray &document, const QString &) override { documents << document; }
 };
 
 inline Status addJobStatus(int index, const QString &name, StatusType type = StatusType::defaultStatus)
@@ -80,7 +74,7 @@ struct AddJobFixture {
     std::shared_ptr<FakeLoanerRepository> loaners = std::make_shared<FakeLoanerRepository>();
     std::shared_ptr<FakePartRepository> parts = std::make_shared<FakePartRepository>();
     std::shared_ptr<AddJobRecordingOpener> opener = std::make_shared<AddJobRecordingOpener>();
-    std::shared_ptr<AddJobRecordingPrinter> printer = std::make_shared<AddJobRecordingPrinter>();
+    std::shared_ptr<TestPdfPrinter> printer = std::make_shared<TestPdfPrinter>();
     // Every wait the holder asked for, in order.
     std::shared_ptr<QList<std::chrono::milliseconds>> waits = std::make_shared<QList<std::chrono::milliseconds>>();
     Shop shop;

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.states[0].status, AddJobStatus::loading);
         QCOMPARE(recorder.states[1].status, AddJobStatus::loaded);
         QVERIFY(f->jobs->script.calls.contains(call) || f->kvas->script.calls.contains(call));
-        QCOMPARE(f->printer->documents.size(), printed ? 1 : 0);
+        QCOMPARE(f->printer->printed.size(), printed ? 1 : 0);
         QCOMPARE(f->opener->opened.size(), printed ? 0 : 1);
     }
 

@@ -2,11 +2,13 @@
 // signature overlay, the signature on this workstation, the price cell and the quick intake.
 
 #include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -15,6 +17,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "features/jobs/dialogs/external_kva_dialog.h"
@@ -173,6 +176,46 @@ private Q_SLOTS:
                      QStringLiteral("Auftrag 4711 bearbeiten"));
         QVERIFY(child<QWidget>(QStringLiteral("deleteJobButton"))->isVisible());
         QCOMPARE(child<CustomTextField>(QStringLiteral("serialField"))->text(), QStringLiteral("SN-4711"));
+    }
+
+    // The label goes to the print dialog; a printer that does not take it is reported on the page, a
+    // closed dialog is not.
+    void aJobLabelThePrinterRefusesIsReported_data()
+    {
+        addLabelPrintRows(QStringLiteral("Fehler: Fehler beim Erstellen der PDF (Der Drucker hat den Druckauftrag "
+                                         "nicht angenommen)"));
+    }
+    void aJobLabelThePrinterRefusesIsReported()
+    {
+        QFETCH(TestPdfPrinter::Outcome, outcome);
+        QFETCH(int, jobs);
+        QFETCH(QString, notice);
+        QTemporaryDir folder;
+        QFile label(folder.filePath(QStringLiteral("etikett.pdf")));
+        QVERIFY(label.open(QIODevice::WriteOnly));
+        label.write("%PDF-1.4\n%%EOF\n");
+        label.close();
+        m_fixture->jobs->documentPath = label.fileName();
+        m_fixture->printer->outcome = outcome;
+        openScreen(m_fixture->storedJob(QStringLiteral("4711")));
+        QVERIFY(settles(AddJobStatus::loaded));
+        QTRY_VERIFY(shown(QStringLiteral("printLabelButton")));
+        QTest::mouseClick(child<QWidget>(QStringLiteral("printLabelButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->printer->dialogs, 1);
+        QVERIFY(m_fixture->jobs->script.calls.contains(QStringLiteral("getJobLabelPdf 4711")));
+        QCOMPARE(m_fixture->printer->printed.size(), jobs);
+        const auto notices = [this] {
+            QStringList texts;
+            for (FlushBar *bar : m_screen->window()->findChildren<FlushBar *>())
+                texts << bar->title() + QStringLiteral(": ") + bar->message();
+            return texts;
+        };
+        if (notice.isEmpty()) {
+            QVERIFY(settles(AddJobStatus::loaded));
+            QVERIFY2(notices().isEmpty(), qPrintable(notices().join(u'|')));
+        } else {
+            QTRY_VERIFY2(notices().contains(notice), qPrintable(notices().join(u'|')));
+        }
     }
 
     void newJobWaitsForSignatureAndEscapeSavesWithoutIt()
@@ -680,6 +723,47 @@ private Q_SLOTS:
                                     .arg(scroll->viewport()->height())
                                     .arg(scroll->verticalScrollBar()->value())
                                     .arg(scroll->verticalScrollBar()->maximum())));
+    }
+
+    void savingLeavesTheFormWhereItStands_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("the top bar's save") << QStringLiteral("topSaveButton");
+        QTest::newRow("the form's save") << QStringLiteral("saveJobButton");
+    }
+    void savingLeavesTheFormWhereItStands()
+    {
+        QFETCH(QString, button);
+        openSavedJob();
+        m_screen->resize(1000, 500);
+        QApplication::setActiveWindow(m_screen.get());
+        auto *scroll = child<QScrollArea>(QStringLiteral("addJobScrollArea"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        // The worker wheels the form down until the form's save button is in sight.
+        auto *save = child<QWidget>(button);
+        auto *formSave = child<QWidget>(QStringLiteral("saveJobButton"));
+        const auto inSight = [&] {
+            const QRect place(formSave->mapTo(scroll->viewport(), QPoint(0, 0)), formSave->size());
+            return scroll->viewport()->rect().contains(place);
+        };
+        for (int turn = 0; turn < 100 && !inSight(); ++turn) {
+            const QPoint at = scroll->viewport()->rect().center();
+            QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(scroll->viewport(), &wheel);
+        }
+        QVERIFY(inSight());
+        const int position = bar->value();
+        QVERIFY(position > 0);
+
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        QVERIFY(settles(AddJobStatus::loaded));
+        // Fixed wait: a move of the form would be a scroll animation of 300 ms; none may come.
+        QTest::qWait(400);
+        QCOMPARE(bar->value(), position);
+        QVERIFY(inSight());
     }
 
     void suggestionListTakesTheWheelFromTheForm()

@@ -15,6 +15,7 @@
 #include "features/jobs/dialogs/job_tool_dialogs.h"
 #include "features/jobs/jobs_screen_fixture.h"
 #include "navigation/entry_points.h"
+#include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 
@@ -129,6 +130,50 @@ private Q_SLOTS:
             QCOMPARE(m_customerRequests.last().customer.customerNumber, std::optional(u"10002"_s));
             QVERIFY(m_customerRequests.last().jobs == m_fixture.jobs);
         }
+    }
+
+    // A coloured row takes the light hover shade under the pointer: its customer and its edit sign, white
+    // on the row's colour, take the colours that read on the shade, and their own again once it leaves.
+    void aHoveredRowKeepsItsTextsLegible()
+    {
+        showPage();
+        QTableView *view = table();
+        const int number = column(u"Nummer"_s);
+        const int customer = column(u"Kunde"_s);
+        const int edit = view->model()->columnCount() - 1;
+        const auto shownRow = [view, customer, edit](int row) {
+            const QImage shown = view->viewport()->grab().toImage();
+            const QRect customerCell = view->visualRect(view->model()->index(row, customer));
+            const QRect editCell = view->visualRect(view->model()->index(row, edit));
+            // The cell's margin, left of its widget, shows the row's fill.
+            const QColor ground = shown.pixelColor((customerCell.topLeft() + QPoint(3, 3)) * shown.devicePixelRatio());
+            return std::tuple(ground, inkContrast(shown, customerCell, ground), inkContrast(shown, editCell, ground));
+        };
+        const auto pointAt = [view](int row, int column) {
+            QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, column)).center());
+        };
+        const QColor rowColour = QColor::fromRgba(0xFF1E88E5u); // the first job's status colour
+
+        auto [ground, customerInk, editInk] = shownRow(0);
+        QCOMPARE(ground, rowColour);
+        QVERIFY(customerInk >= 3 && editInk >= 3);
+
+        pointAt(0, number);
+        QTRY_COMPARE(std::get<0>(shownRow(0)), themeColors().hover);
+        std::tie(ground, customerInk, editInk) = shownRow(0);
+        QVERIFY2(customerInk >= 4.5, qPrintable(u"customer %1"_s.arg(customerInk)));
+        QVERIFY2(editInk >= 3, qPrintable(u"edit sign %1"_s.arg(editInk)));
+
+        pointAt(2, number);
+        QTRY_COMPARE(std::get<0>(shownRow(0)), rowColour);
+        std::tie(ground, customerInk, editInk) = shownRow(0);
+        QVERIFY2(customerInk >= 3 && editInk >= 3, qPrintable(u"%1 %2"_s.arg(customerInk).arg(editInk)));
+
+        // Straight onto another row's customer, a widget of its own, the pointer is over that row.
+        QTest::mouseMove(view->indexWidget(view->model()->index(3, customer)));
+        QTRY_COMPARE(std::get<0>(shownRow(3)), themeColors().hover);
+        QVERIFY(std::get<0>(shownRow(2)) != themeColors().hover);
+        QVERIFY(std::get<1>(shownRow(3)) >= 4.5);
     }
 
     void columnsFollowTheShopAndTheBranches()

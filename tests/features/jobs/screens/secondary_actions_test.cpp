@@ -135,7 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("maintenance");
         QTest::addColumn<QStringList>("expected");
-        const QStringList savedTools{QStringLiteral("Wareneingangs- / ausgangsprüfung"),
+        const QStringList savedTools{QStringLiteral("Wareneingangs- / Ausgangsprüfung"),
                                      QStringLiteral("Anzahlung hinzufügen"),
                                      QStringLiteral("Kostenvoranschlag"),
                                      QStringLiteral("Leihgerät"),
@@ -145,7 +145,7 @@ private Q_SLOTS:
                                      QStringLiteral("Rechnung anlegen"),
                                      QStringLiteral("Auftrag kopieren")};
         QTest::newRow("never saved") << false << true
-                                     << QStringList{QStringLiteral("Wareneingangs- / ausgangsprüfung")};
+                                     << QStringList{QStringLiteral("Wareneingangs- / Ausgangsprüfung")};
         QTest::newRow("saved, maintenance off")
             << true << false << (savedTools + QStringList{QStringLiteral("Zur Kasse gehen")});
         QTest::newRow("saved, maintenance on")

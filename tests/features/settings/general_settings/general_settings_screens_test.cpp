@@ -70,7 +70,7 @@ private Q_SLOTS:
         for (GeneralSettingsTileButton *tile : tiles)
             titles << tile->text();
         QCOMPARE(titles, (QStringList{u"Shop-Daten"_s, u"SMTP Client"_s, u"Briefpapier / Logo"_s, u"Weitere PDFs"_s,
-                                      u"Anzeige / Styles"_s, u"Nummernkreise"_s, u"Email Einstellungen"_s,
+                                      u"Anzeige / Styles"_s, u"Nummernkreise"_s, u"E-Mail Einstellungen"_s,
                                       u"Kostenvoranschläge"_s, u"Rechnungen"_s, u"Kalender"_s, u"Zeiterfassung"_s,
                                       u"Wartungen"_s, u"Bestellliste"_s, u"Fußzeilen"_s, u"Checkliste"_s,
                                       u"Eigene Felder"_s, u"Steuersätze"_s, u"Kioskmode"_s}));

@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(pin->obscureText());
         pin->setText(u"99999999999"_s);
         page.save();
-        QCOMPARE(pin->errorText(), u"Bitte eine Pin aus höchstens neun Ziffern eingeben"_s);
+        QCOMPARE(pin->errorText(), u"Bitte eine PIN aus höchstens neun Ziffern eingeben"_s);
         QCOMPARE(f().saves(), 0);
 
         pin->setText(u"0042"_s);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(status->subjectField()->text(), u"Status neu"_s);
         shopPagesField(&page, u"bccEmailField"_s)->setText(u"ohne-at"_s);
         page.save();
-        QCOMPARE(shopPagesField(&page, u"bccEmailField"_s)->errorText(), u"Bitte gültige Email eingeben"_s);
+        QCOMPARE(shopPagesField(&page, u"bccEmailField"_s)->errorText(), u"Bitte gültige E-Mail eingeben"_s);
         shopPagesField(&page, u"bccEmailField"_s)->setText(QString());
         // The job section switched to its own template: its empty plain text is not checked then.
         bloc.add(EmailTextEvent::SetCustomEmailEnable{true, EmailCategory::job});

@@ -61,8 +61,6 @@ QCoro::Task<void> AdditionalPdfsBloc::onAdd(QString file)
         const ShopAdditionalPdf pdf(QString(), state().shop.shopNumber, QString(), std::nullopt, std::nullopt);
         items.append({pdf, file, content, std::make_shared<TextController>(QFileInfo(file).fileName())});
         showRows(std::move(items));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         readFailed(error);
     }
@@ -83,8 +81,6 @@ QCoro::Task<void> AdditionalPdfsBloc::onReplace(int index, QString file)
             co_return;
         items[index] = items[index].copyWith(content, file);
         showRows(std::move(items));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         readFailed(error);
     }
@@ -135,8 +131,6 @@ QCoro::Task<void> AdditionalPdfsBloc::onSave()
         AdditionalPdfsState stored(AdditionalPdfsStatus::saved, saved, {.itemsData = additionalPdfRows(saved)});
         stored.message = state().message;
         emitState(std::move(stored));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         saving.finish();
         const QString text = logError(QString(), error);

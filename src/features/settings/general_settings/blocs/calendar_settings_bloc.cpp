@@ -143,8 +143,6 @@ QCoro::Task<void> CalendarSettingsBloc::onLoad()
         loaded.availableTimeslots = std::move(rows);
         loaded.loaded = true;
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(error);
     }
@@ -205,8 +203,6 @@ QCoro::Task<void> CalendarSettingsBloc::onSave()
         saved.shop = answer;
         saved.availableTimeslots = std::move(rows);
         emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(error);
     }

@@ -81,8 +81,6 @@ QCoro::Task<void> FooterBloc::onLoadNoticeData(int index)
                 targets.devices.append(co_await guard(std::move(fetch)));
         }
         showNoticeTargets(FooterStatus::showDialog, std::move(targets), index);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
         emitState(stateWithStatus(state(), FooterStatus::error, text));

@@ -65,8 +65,6 @@ QCoro::Task<void> LetterLogoBloc::onLoad()
         loaded.currentLogoBytes = logo;
         loaded.currentPdfBytes = pdf;
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Briefpapier / Logo konnte nicht geladen werden "), error);
         LetterLogoState failed = stateWithStatusAndOverride(
@@ -94,8 +92,6 @@ QCoro::Task<void> LetterLogoBloc::onChangedPdf(QString file)
         picked.bytes = content;
         picked.removeOldPdf = false;
         emitState(std::move(picked));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         // The previous pick and the stored letterhead stay.
         emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, QString::fromUtf8(error.what()), true));
@@ -119,8 +115,6 @@ QCoro::Task<void> LetterLogoBloc::onChangedLogo(QString file)
         picked.logoBytes = shrunk;
         picked.removeOldLogo = false;
         emitState(std::move(picked));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         logger().warning(QStringLiteral("Failed to compress logo"), text, currentStackTrace());
@@ -186,8 +180,6 @@ QCoro::Task<void> LetterLogoBloc::onSave()
             const Shop toSave = newestShopOr(m_currentShop, start.store).copyWith({.shopFiles = files});
             try {
                 result = co_await guard(m_repository->updateShopData(toSave, false));
-            } catch (const BlocClosed &) {
-                throw;
             } catch (const std::exception &error) {
                 // The picks stay for another try; files already uploaded are not referenced yet.
                 saving.finish();
@@ -215,8 +207,6 @@ QCoro::Task<void> LetterLogoBloc::onSave()
         if (pdfBytes)
             saved.currentPdfBytes = *pdfBytes;
         emitState(std::move(saved));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         saving.finish();
         LetterLogoState failed =

@@ -48,8 +48,6 @@ QCoro::Task<void> NumbersBloc::onLoad()
                                                             .jobNumber = circles.jobNumber,
                                                             .invoiceNumber = circles.invoiceNumber,
                                                             .boughtDeviceNumber = circles.boughtDeviceNumber}));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         const QString text = logError(QString(), error);
         // A shop without number circles gets them from its first save; any other failure leaves the
@@ -104,8 +102,6 @@ QCoro::Task<void> NumbersBloc::onSave(NumbersEvent::EditNumbers event)
         emitState(state().copyWith(NumbersStatus::initial));
         co_await guard(QCoro::sleepFor(std::chrono::milliseconds(1)));
         emitState(state().copyWith(NumbersStatus::saved));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         saving.finish();
         const QString text = logError(QString(), error);

@@ -121,8 +121,6 @@ private:
             const Shop stored = co_await this->guard(m_repository->updateShopData(shop, false));
             saving.finish();
             this->emitState(savedState(shop, stored));
-        } catch (const BlocClosed &) {
-            throw;
         } catch (const std::exception &error) {
             saving.finish();
             State failed = withStatus(Status::error);

@@ -79,8 +79,6 @@ QCoro::Task<void> SMTPBloc::onTest(SMTPEvent::TestSMTP event)
         QString senderName = event.senderName;
         QString recipient = event.recipient;
         co_await guard(m_sender(senderName, recipient, smtp));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         m_testing = false;
         logError(QString(), error);

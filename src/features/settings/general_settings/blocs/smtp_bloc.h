@@ -42,7 +42,7 @@ struct EditSMTP {
 
 // The sentence shown when the test mail could not be sent.
 inline const QString smtpTestFailedText =
-    QStringLiteral("Beim Senden der Email ist ein Fehler aufgetreten. Überprüfen Sie die Daten.");
+    QStringLiteral("Beim Senden der E-Mail ist ein Fehler aufgetreten. Überprüfen Sie die Daten.");
 
 // The typed values of the page.
 struct SmtpTexts {

@@ -26,8 +26,6 @@ QCoro::Task<void> TaxBloc::onLoad()
         loaded.taxItems = shop.taxRates;
         loaded.deletedItems.clear();
         emitState(std::move(loaded));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         emitState(withStatus(TaxStatus::error));
         logError(QStringLiteral("Fehler beim Laden der Steuersätze "), error);

@@ -69,8 +69,6 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onLoad()
         next.settings = std::move(loaded);
         next.loadedOnce = true;
         emitState(next);
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der Zeiterfassungs-Einstellungen "), error);
     }
@@ -85,8 +83,6 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSave()
         TimeTrackingSettings stored = co_await guard(m_settings->updateTimeTrackingSettings(toSave));
         m_busy = false;
         showSettings(TimeTrackingSettingsStatus::saved, std::move(stored));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Speichern der Zeiterfassungs-Einstellungen "), error);
     }
@@ -102,8 +98,6 @@ QCoro::Task<void> TimeTrackingSettingsBloc::onSetPin(QString pin)
         TimeTrackingSettings settings = state().settings;
         settings.hasTerminalExitPin = isSet;
         showSettings(TimeTrackingSettingsStatus::saved, std::move(settings));
-    } catch (const BlocClosed &) {
-        throw;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Speichern des Terminal-PINs "), error);
     }

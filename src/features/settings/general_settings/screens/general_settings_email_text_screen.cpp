@@ -29,7 +29,7 @@ private:
 } // namespace
 
 GeneralSettingsEmailTextScreen::GeneralSettingsEmailTextScreen(EmailTextBloc &bloc, QWidget *parent)
-    : SettingsPageFrame(QStringLiteral("Email Einstellungen"), parent)
+    : SettingsPageFrame(QStringLiteral("E-Mail Einstellungen"), parent)
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("generalSettingsEmailTextScreen"));
@@ -126,8 +126,8 @@ void GeneralSettingsEmailTextScreen::onState()
     const EmailTextState &state = m_bloc.state();
     for (EmailTemplateComponent *section : std::as_const(m_sections))
         section->setCustomEmailEnable(state.customEmailEnable);
-    showSaving(state, QStringLiteral("Email-Textes"), QStringLiteral("der"),
-               QStringLiteral("die Email Einstellungen wurden erfolgreich gespeichert"));
+    showSaving(state, QStringLiteral("E-Mail-Textes"), QStringLiteral("der"),
+               QStringLiteral("die E-Mail Einstellungen wurden erfolgreich gespeichert"));
 }
 
 void GeneralSettingsEmailTextScreen::save()

@@ -68,7 +68,7 @@ GeneralSettingsExtraFieldScreen::GeneralSettingsExtraFieldScreen(ExtraFieldBloc 
     setObjectName(QStringLiteral("generalSettingsExtraFieldScreen"));
     form()->addWidget(settingsHeading(QStringLiteral("Eigene Felder:")));
     form()->addWidget(formExplanation(QStringLiteral(
-        "Legen Sie hier eigene Felder an, die für jeden Auftrag ausgefüllt werden können (nicht im Quick mode).")));
+        "Legen Sie hier eigene Felder an, die für jeden Auftrag ausgefüllt werden können (nicht im Quick Mode).")));
     m_cards = new QWidget();
     auto *cards = new QVBoxLayout(m_cards);
     cards->setContentsMargins(0, 10, 0, 10);

@@ -14,7 +14,7 @@ GeneralSettingsInvoiceSettingsScreen::GeneralSettingsInvoiceSettingsScreen(Invoi
 {
     setObjectName(QStringLiteral("generalSettingsInvoiceSettingsScreen"));
     addFields(form(),
-              {{.label = QStringLiteral("Rechnungs Hinweis"),
+              {{.label = QStringLiteral("Rechnungshinweis"),
                 .objectName = QStringLiteral("invoiceTextField"),
                 .keep = &m_text,
                 .keyboard = CustomKeyboardType::multiline,

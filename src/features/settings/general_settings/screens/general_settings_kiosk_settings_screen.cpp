@@ -23,17 +23,17 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
 
     // The PIN is a secret: password echo with an explicit reveal.
     addFields(form(),
-              {{.label = QStringLiteral("Kioskmode Pin"),
+              {{.label = QStringLiteral("Kioskmode PIN"),
                 .objectName = QStringLiteral("kioskPinField"),
                 .keep = &m_pin,
                 .keyboard = CustomKeyboardType::integer,
                 .required = shop.shopDetails.has_value(),
-                .description = QStringLiteral("Dieser Pin wird benötigt, um den lokalen Kioskmode zu verlassen, um "
+                .description = QStringLiteral("Dieser PIN wird benötigt, um den lokalen Kioskmode zu verlassen, um "
                                               "zu verhindern, dass Kunden auf Ihre Daten zugreifen können"),
                 .validator = [this]() -> std::optional<QString> {
                     if (!m_bloc.state().shop.shopDetails || parseKioskPin(m_pin->text()))
                         return std::nullopt;
-                    return QStringLiteral("Bitte eine Pin aus höchstens neun Ziffern eingeben");
+                    return QStringLiteral("Bitte eine PIN aus höchstens neun Ziffern eingeben");
                 },
                 .secret = true},
                {.label = QStringLiteral("Kioskmode E-Mail-Adresse"),
@@ -78,10 +78,10 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                  .icon = IconKind::euro});
     form()->addSpacing(15);
     m_forcePin = addSettingsSwitchRow(
-        form(), {.title = QStringLiteral("Passwort / Pin als Pflichtfeld"),
-                 .heading = QStringLiteral("Passwort / Pin als Pflichtfeld"),
+        form(), {.title = QStringLiteral("Passwort / PIN als Pflichtfeld"),
+                 .heading = QStringLiteral("Passwort / PIN als Pflichtfeld"),
                  .description = QStringLiteral(
-                     "Ist diese Option aktiviert, sind Kunden dazu verpflichtet ein Passwort / Pin im Kioskmode "
+                     "Ist diese Option aktiviert, sind Kunden dazu verpflichtet ein Passwort / PIN im Kioskmode "
                      "einzugeben um weiter zu kommen. Sollten Sie keines festgelegt haben, müssten Sie in diesem Fall "
                      "dann einen Platzhalter eingeben."),
                  .objectName = QStringLiteral("forcePinSwitch"),

@@ -76,7 +76,7 @@ const QList<GeneralSettingsTileInfo> &generalSettingsTiles()
         {T::additionalPdfs, QStringLiteral("Weitere PDFs"), 1},
         {T::style, QStringLiteral("Anzeige / Styles"), 1},
         {T::numbers, QStringLiteral("Nummernkreise"), 2},
-        {T::emailText, QStringLiteral("Email Einstellungen"), 3},
+        {T::emailText, QStringLiteral("E-Mail Einstellungen"), 3},
         {T::kva, QStringLiteral("Kostenvoranschläge"), 4},
         {T::invoiceSettings, QStringLiteral("Rechnungen"), 4},
         {T::calendar, QStringLiteral("Kalender"), 4},

@@ -35,13 +35,14 @@ GeneralSettingsSMTPClientScreen::GeneralSettingsSMTPClientScreen(SMTPBloc &bloc,
     appBar()->addAction(m_delete);
 
     auto *intro = formExplanation(QStringLiteral(
-        "Wenn Sie den SMTP Server einrichten, werden Emails (wie Benachrichtigungen) in Ihrem Namen versand.\nSollten "
+        "Wenn Sie den SMTP Server einrichten, werden E-Mails (wie Benachrichtigungen) in Ihrem Namen "
+        "versandt.\nSollten "
         "Sie keinen SMTP Server eingerichtet haben, können Sie zwar Benachrichtigungen versenden, Antworten auf diese "
-        "Emails erreichen Sie dann aber nicht. "));
+        "E-Mails erreichen Sie dann aber nicht. "));
     intro->setEnabled(true);
     form()->addWidget(intro);
     form()->addWidget(formExplanation(
-        QStringLiteral("Die Daten für Ihren spezifischen SMTP Client, erfahren Sie von Ihrem Email Provider.")));
+        QStringLiteral("Die Daten für Ihren spezifischen SMTP Client, erfahren Sie von Ihrem E-Mail Provider.")));
     const auto portCheck = [this]() -> std::optional<QString> {
         if (parseSmtpPort(m_port->text()))
             return std::nullopt;

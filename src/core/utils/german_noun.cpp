@@ -1,0 +1,48 @@
+#include "core/utils/german_noun.h"
+
+#include <QStringList>
+
+namespace {
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+// The attribute with `ending` and a blank, or nothing without an attribute.
+QString attributeWith(const GermanNoun &noun, const QString &ending)
+{
+    return noun.attribute.isEmpty() ? QString() : noun.attribute + ending + u' ';
+}
+
+} // namespace
+
+QString GermanNoun::nominative() const
+{
+    // Without an article the attribute shows the gender: angekaufter Kunde, angekaufte Kasse,
+    // angekauftes Gerät.
+    static const QString endings[] = {QStringLiteral("er"), QStringLiteral("e"), QStringLiteral("es")};
+    return capitalised(attributeWith(*this, endings[int(gender)]) + singular);
+}
+
+QString GermanNoun::nominativePlural() const
+{
+    return capitalised(attributeWith(*this, QStringLiteral("e")) + plural);
+}
+
+QString GermanNoun::indefiniteDative() const
+{
+    const QString article = gender == Gender::feminine ? QStringLiteral("einer ") : QStringLiteral("einem ");
+    return article + attributeWith(*this, QStringLiteral("en")) +
+           (dativeSingular.isEmpty() ? singular : dativeSingular);
+}
+
+QString GermanNoun::pluralAfter(const QString &word) const
+{
+    static const QStringList determiners{QStringLiteral("alle"), QStringLiteral("keine"), QStringLiteral("die"),
+                                         QStringLiteral("diese")};
+    const bool determiner = determiners.contains(word.toLower());
+    return word + u' ' + attributeWith(*this, determiner ? QStringLiteral("en") : QStringLiteral("e")) + plural;
+}

@@ -1,0 +1,341 @@
+// The till page with its own dialogs against the test backend and a receipt printer double, as a cashier
+// meets it over a counter day: the heading on every visit, a sale and its storno as the backend receives
+// them, and the day's closing with its printed report.
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "bought_device_repository/api_bought_device_repository.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/till_backend_rig.h"
+#include "features/pos/till_screen_rig.h"
+#include "part_repository/api_part_repository.h"
+#include "support/escpos_decoder.h"
+#include "support/escpos_test_printer.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
+#include "support/whole_program.h"
+
+using namespace pos;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A service of the catalogue (no pieces to count), a favourite so that it comes first.
+Json tillBackendService(const char *number, const char *name, double gross, double rate)
+{
+    return {{"devices", Json::array()},
+            {"part_number", number},
+            {"name", name},
+            {"description", ""},
+            {"is_favorite", true},
+            {"storage", ""},
+            {"quality", ""},
+            {"price_b2c_gross", gross},
+            {"price_b2b_net", gross},
+            {"tax", {{"tax_id", "tax-" + std::to_string(int(rate))}, {"tax_rate", rate}}},
+            {"warn_at", 0},
+            {"service", true},
+            {"use_fractions", false},
+            {"use_serial", false},
+            {"available_count", 0},
+            {"part_status", 0},
+            {"color", nullptr},
+            {"hide_empty", false},
+            {"sku", nullptr}};
+}
+
+} // namespace
+
+class TillPageBackendTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Pos> m_page;
+
+    TestBackend &backend() { return m_env->backend(); }
+    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
+
+    PosScreenServices services()
+    {
+        PosScreenServices services;
+        services.dialogs = std::make_shared<WidgetTillDialogs>(nullptr);
+        services.user = [] {
+            return PosUser{u"Lena"_s, u"Berger"_s};
+        };
+        services.makeBloc = [this](std::optional<QList<ReceiptPosition>> own) {
+            PosBlocEnvironment environment;
+            PrinterTransportOptions transport;
+            transport.settlePause = std::chrono::milliseconds(10);
+            transport.closePause = std::chrono::milliseconds(20);
+            environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
+            environment.ownPositions = std::move(own);
+            return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
+                               std::make_shared<ApiCashRegisterRepository>(m_env->api()),
+                               std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
+        };
+        return services;
+    }
+
+    // Opens the till page, as the side bar's "Kasse" does, and waits until it signed in.
+    Pos *visitTill()
+    {
+        m_page = qobject_cast<Pos *>(buildPosPage(services()));
+        m_page->setParent(m_window.get());
+        m_window->layout()->addWidget(m_page);
+        m_window->show();
+        if (!QTest::qWaitFor([this] { return till().state().status == PosStatus::loaded; }, 10000))
+            return nullptr;
+        return m_page;
+    }
+    void leaveTill()
+    {
+        delete m_page;
+        runUntilIdle();
+    }
+
+    // Starts the day with 100 € in the drawer through the opening dialog on the page.
+    bool openDay()
+    {
+        QWidget *opening = nullptr;
+        if (!QTest::qWaitFor([&] {
+                opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
+                return opening && opening->isVisible();
+            }))
+            return false;
+        tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
+        tillDialogClick(opening, u"saveButton"_s);
+        return QTest::qWaitFor(
+            [this] { return till().state().cashDrawerSession.has_value() && till().state().printerAvailable == true; });
+    }
+
+    // Taps the catalogue tile of each part; the cart then holds them.
+    bool addTiles(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            QWidget *tile = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
+                    if (label->text() == name && label->isVisible())
+                        tile = label->parentWidget();
+                return tile != nullptr;
+            });
+            if (!shown)
+                return false;
+            const qsizetype before = till().state().receiptPositions.size();
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+            if (!QTest::qWaitFor([&] { return till().state().receiptPositions.size() == before + 1; }))
+                return false;
+        }
+        return QTest::qWaitFor([this] { return till().state().activeTransaction.has_value(); });
+    }
+
+    // "Bar bezahlen", the amount handed over typed into the cash dialog and confirmed with Return.
+    bool payCash(const QString &typed)
+    {
+        const int before = finishes().size();
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        if (!QTest::qWaitFor([&] { return (cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)); }))
+            return false;
+        QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(body, typed);
+        QTest::keyClick(body, Qt::Key_Return);
+        return QTest::qWaitFor(
+            [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
+    }
+
+    QList<Json> finishes()
+    {
+        QList<Json> sent;
+        for (const BackendRequest &request : finishedTransactions(backend()))
+            sent << request.json();
+        return sent;
+    }
+
+    // The documents printed with a line that starts with `prefix`: "Summe:" for a sale's receipt,
+    // "Tagesabschluss" for the day's report.
+    QList<EscPosDocument> printed(const QString &prefix) const
+    {
+        QList<EscPosDocument> found;
+        for (const QByteArray &job : m_printer->jobs()) {
+            EscPosDocument document = decodeEscPos(job);
+            if (document.line(prefix))
+                found << document;
+        }
+        return found;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        seedWorkstationTill(*m_env);
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                               Json{{"printer_address", "127.0.0.1"}, {"printer_port", m_printer->serverPort()}});
+        backend().seedMany(u"parts"_s, {tillBackendService("LK-19", "Ladekabel", 10, 19),
+                                        tillBackendService("HB-07", "Handbuch", 5, 7)});
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayout(new QVBoxLayout);
+        m_window->resize(1400, 900);
+    }
+    void cleanup()
+    {
+        delete m_page;
+        m_window.reset();
+        runUntilIdle();
+        m_env.reset();
+        m_printer.reset();
+    }
+
+    // Each visit signs in again; from the second on with the till kept on the workstation.
+    void theHeadingNamesTheTillOnEveryVisit()
+    {
+        for (int visit = 1; visit <= 3; ++visit) {
+            Pos *page = visitTill();
+            QVERIFY(page);
+            QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text(), u"Kasse Theke (SN-kasse-1)"_s);
+            wholeprogram::screenshot(m_window.get(), u"till_heading_visit_%1"_s.arg(visit));
+            leaveTill();
+        }
+        QCOMPARE(backend().requests("POST", u"/cash-register-clients/pos-login"_s).size(), 1);
+    }
+
+    // The till computes in whole cents and sends them; a storno's lines are lines of the new receipt,
+    // without the number of the receipt they annul.
+    void aSaleAndItsStornoReachTheBackendInWholeCents()
+    {
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"15,00 €"_s);
+        QVERIFY(payCash(u"2000"_s));
+        const Json sale = finishes().first();
+        QCOMPARE(sale["gross_total"].get<double>(), 15.0);
+        QCOMPARE(sale["net_total"].get<double>(), 13.07);
+        QCOMPARE(sale["tax_total"].get<double>(), 1.93);
+        QCOMPARE(sale["taxes"].size(), std::size_t(2));
+        QCOMPARE(sale["taxes"][0]["net_amount"].get<double>(), 8.4);
+        QCOMPARE(sale["taxes"][0]["tax_amount"].get<double>(), 1.6);
+        QCOMPARE(sale["taxes"][1]["net_amount"].get<double>(), 4.67);
+        QCOMPARE(sale["taxes"][1]["tax_amount"].get<double>(), 0.33);
+        // The paper shows the same cents.
+        QTRY_COMPARE_WITH_TIMEOUT(printed(u"Summe:"_s).size(), 1, 5000);
+        const QStringList paper = printed(u"Summe:"_s).first().texts();
+        for (const QString &line : {u"Summe: 15.00€"_s, u"19.00% 1.60€ 8.40€ 10.00€"_s, u"7.00% 0.33€ 4.67€ 5.00€"_s})
+            QVERIFY2(paper.contains(line), qPrintable(line + u" missing in\n"_s + paper.join(u'\n')));
+
+        // "Belegstorno" from the till's menu, the sale's receipt number typed and confirmed.
+        QString annulled;
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            if (receipt["transaction_state"] == "FINISHED")
+                annulled = QString::fromStdString(receipt["receipt_number"].get<std::string>());
+        QVERIFY(!annulled.isEmpty());
+        QMenu *menu = m_page->findChild<QMenu *>(u"tillMenu"_s);
+        for (QAction *action : menu->actions())
+            if (action->text() == u"Belegstorno"_s)
+                action->trigger();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = wholeprogram::openDialogWith(u"annulationDialog"_s)));
+        tillDialogType(dialog, u"receiptNumberField"_s, annulled);
+        QTest::keyClick(dialog->findChild<CustomTextField *>(u"receiptNumberField"_s)->inputWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(till().state().receiptPositions.size(), 2, 10000);
+        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"-15,00 €"_s);
+        QVERIFY(payCash(u"1500"_s)); // paid out
+
+        const Json storno = finishes().last();
+        QCOMPARE(storno["gross_total"].get<double>(), -15.0);
+        QCOMPARE(storno["net_total"].get<double>(), -13.07);
+        QCOMPARE(storno["tax_total"].get<double>(), -1.93);
+        QCOMPARE(storno["taxes"][0]["net_amount"].get<double>(), -8.4);
+        QCOMPARE(storno["taxes"][1]["tax_amount"].get<double>(), -0.33);
+        QCOMPARE(storno["positions"].size(), std::size_t(2));
+        for (const Json &line : storno["positions"]) {
+            QVERIFY2(!line.contains("receipt_number"), line.dump().c_str());
+            QVERIFY(!line.contains("receipt_position_id"));
+            QVERIFY(line["unit_price"].get<double>() < 0);
+        }
+        std::optional<Json> stored = backend().record(u"receipts"_s, QString::fromStdString(storno["receipt_number"]));
+        QVERIFY(stored);
+        QVERIFY((*stored)["annulation_reference"] == Json(annulled.toStdString()));
+    }
+
+    // "Tagesabschluss": the day's closing is stored and its report printed with the sales per rate the
+    // backend's export data gives; a report that cannot be printed is named in words the cashier knows.
+    void theDailyClosingPrintsItsReport_data()
+    {
+        QTest::addColumn<bool>("salesPerRate");
+        QTest::newRow("with the sales per rate") << true;
+        QTest::newRow("export data without them") << false;
+    }
+
+    void theDailyClosingPrintsItsReport()
+    {
+        QFETCH(bool, salesPerRate);
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        QVERIFY(payCash(u"1500"_s));
+        if (!salesPerRate) {
+            const Json session = backend().records(u"cash-drawer-sessions"_s).front();
+            backend().respond("POST", u"/daily-closings"_s,
+                              BackendResponse::json({{"daily_closing_id", "dc-1"},
+                                                     {"cash_register_id", "kasse-1"},
+                                                     {"cash_drawer_session_id", session["cash_drawer_session_id"]},
+                                                     {"opening_cash", 100},
+                                                     {"expected_cash", 115},
+                                                     {"counted_cash", 115},
+                                                     {"difference", 0},
+                                                     {"reason", nullptr},
+                                                     {"total_sales_cash", 15},
+                                                     {"total_sales_card", 0},
+                                                     {"user_name", "Berger"},
+                                                     {"opened_at", session["opened_at"]},
+                                                     {"closed_at", "2026-03-02T18:00:00.000Z"},
+                                                     {"dsfinvk_data", {{"cash_statement", Json::object()}}}},
+                                                    201),
+                              1);
+        }
+
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"dailyClosingButton"_s), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = wholeprogram::openDialogWith(u"dailyClosingDialog"_s)), 10000);
+        for (const QString &field : {u"count10000Field"_s, u"count1000Field"_s, u"count500Field"_s})
+            tillDialogType(dialog, field, u"1"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"differenceLabel"_s)->text(), u"0,00 €"_s);
+        tillDialogClick(dialog, u"closeDayButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!till().state().cashDrawerSession, 10000);
+        QCOMPARE(backend().requests("POST", u"/daily-closings"_s).size(), 1);
+        QCOMPARE(backend().requests("POST", u"/daily-closings"_s).first().json()["counted_cash"].get<double>(), 115.0);
+
+        if (salesPerRate) {
+            QTRY_COMPARE_WITH_TIMEOUT(printed(u"Tagesabschluss"_s).size(), 1, 5000);
+            const QStringList report = printed(u"Tagesabschluss"_s).first().texts();
+            const qsizetype header = report.indexOf(u"ID: MwSt. exkl. inkl."_s);
+            QVERIFY2(header > 0 && report.at(header - 1) == u"Umsatz nach Steuersatz:"_s,
+                     qPrintable(report.join(u'\n')));
+            QCOMPARE(report.mid(header + 1, 2),
+                     (QStringList{u"19.00% 1.60€ 8.40€ 10.00€"_s, u"7.00% 0.33€ 4.67€ 5.00€"_s}));
+            QVERIFY(report.contains(u"Umsatz Bar: 15.00€"_s));
+            QVERIFY(tillPageBars(m_window.get()).isEmpty());
+        } else {
+            const QString notice = u"Fehler: Der Tagesabschluss wurde gespeichert, aber nicht gedruckt (die Daten der "
+                                   u"Umsätze nach Steuersatz sind unvollständig)."_s;
+            QTRY_COMPARE(tillPageBars(m_window.get()), QStringList{notice});
+            wholeprogram::screenshot(m_window.get(), u"till_closing_not_printed"_s);
+            QVERIFY(printed(u"Tagesabschluss"_s).isEmpty());
+        }
+    }
+};
+
+MORVANTIS_TEST(TillPageBackendTest)
+#include "till_page_backend_test.moc"
