@@ -121,9 +121,9 @@ private Q_SLOTS:
         m_printer.reset();
     }
 
-    // Each side-bar page in turn with the entry after it: after a few visits every cache a page fills
-    // once is full, and from then on visits there and back leave exactly what they found. The objects are
-    // counted on a third page, the same before and after, so that no page is halfway through its loading
+    // Each side-bar page in turn with the entry after it (Dashboard with Kalender first): after a few visits every
+    // cache a page fills once is full, and from then on visits there and back leave exactly what they found. The
+    // objects are counted on a third page, the same before and after, so that no page is halfway through its loading
     // when they are. No part of a page opens as a window of its own on the way.
     void aPageLeavesNothingBehind_data()
     {
@@ -139,6 +139,8 @@ private Q_SLOTS:
             QTest::addRow("%s", qPrintable(entries.at(i).text))
                 << page << other << (settingsInPair ? HomeStatus::customers : HomeStatus::settings);
         }
+        // Not neighbours in the side bar, but the pair a counter switches between all day.
+        QTest::addRow("Kunden und Rechnungen") << HomeStatus::customers << HomeStatus::invoices << HomeStatus::settings;
     }
 
     void aPageLeavesNothingBehind()
