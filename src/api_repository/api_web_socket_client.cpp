@@ -12,7 +12,7 @@
 
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
-#include "api_repository/url_redaction.h"
+#include "api_repository/log_redaction.h"
 #include "core/json/json_depth.h"
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"

@@ -8,14 +8,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTextStream>
 #include <QUrlQuery>
 
 #include "api_repository/api_error.h"
+#include "api_repository/log_redaction.h"
 #include "api_repository/presigned_upload.h"
 #include "api_repository/response_decoding.h"
 #include "api_repository/unauthorized_notifier.h"
-#include "api_repository/url_redaction.h"
 #include "core/config/server_addresses.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
@@ -120,7 +119,8 @@ std::shared_ptr<const Json> decodeContext(int status, const QString &bodyText)
     return std::make_shared<const Json>(Json{{"statusCode", status}, {"responseBody", bodyText.toStdString()}});
 }
 
-// Step 6 of a request: the typed error of an unsuccessful answer.
+// Step 6 of a request: the typed error of an unsuccessful answer. The body goes to the log, never to
+// the terminal, with what it may echo of secrets hidden.
 std::exception_ptr errorFromResponse(const RawResponse &response)
 {
     const QString text = decodeBodyText(response.body, response.header("content-type"));
@@ -128,19 +128,20 @@ std::exception_ptr errorFromResponse(const RawResponse &response)
     try {
         body = parseJsonText(text);
     } catch (const FormatError &error) {
-        logger().error(QStringLiteral("Failed to decode response body: ") + text, QString::fromUtf8(error.what()),
-                       currentStackTrace());
+        logger().error(QStringLiteral("Failed to decode response body: ") + redactText(text),
+                       QString::fromUtf8(error.what()), currentStackTrace());
         return std::make_exception_ptr(NoResponseError(QStringLiteral("Failed to decode response body"),
                                                        decodeContext(response.statusCode, text)));
     }
     if (!body.is_object()) {
-        logger().error(QStringLiteral("Failed to decode response body: ") + text,
+        logger().error(QStringLiteral("Failed to decode response body: ") + redactText(text),
                        QStringLiteral("expected a JSON object, got ") + QString::fromLatin1(body.type_name()),
                        currentStackTrace());
         return std::make_exception_ptr(NoResponseError(QStringLiteral("Failed to decode response body"),
                                                        decodeContext(response.statusCode, text)));
     }
-    QTextStream(stdout) << "Status Code: " << response.statusCode << ", Body: " << text << Qt::endl;
+    logger().warning(QStringLiteral("Status Code: ") + QString::number(response.statusCode) +
+                     QStringLiteral(", Body: ") + redactJson(body));
     return errorFromObject(response.statusCode, body);
 }
 
@@ -382,9 +383,12 @@ QCoro::Task<void> ExpressApiRepository::handleUnauthorized()
     UnauthorizedNotifier::notify();
 }
 
-QCoro::Task<std::optional<QString>> ExpressApiRepository::accessTokenUnlessSignedOut()
+QCoro::Task<std::optional<QString>>
+ExpressApiRepository::accessTokenUnlessSignedOut(std::optional<std::chrono::milliseconds> within)
 {
-    const std::optional<QString> stored = co_await d->storage.read(AppStorage::accessTokenKey);
+    QCoro::Task<std::optional<QString>> reading = within ? d->storage.readWithin(AppStorage::accessTokenKey, *within)
+                                                         : d->storage.read(AppStorage::accessTokenKey);
+    const std::optional<QString> stored = co_await std::move(reading);
     if (!stored || stored->isEmpty()) {
         co_await handleUnauthorized();
         co_return std::nullopt;
@@ -572,7 +576,7 @@ ExpressApiRepository::authenticatedApiRequestUnlessSignedOut(RequestType method,
                                                              ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    std::optional<QString> token = co_await accessTokenUnlessSignedOut();
+    std::optional<QString> token = co_await accessTokenUnlessSignedOut(options.storedTokenWithin);
     if (!token)
         co_return SessionAnswer(noStoredSession());
     const RawResponse response =

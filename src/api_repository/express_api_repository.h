@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -35,6 +36,9 @@ struct ApiRequestOptions {
     QList<QPair<QByteArray, QByteArray>> headers = {};         // replace headers of the same name
     bool ignore401 = false;                                    // pass a 401 on at once, keep the tokens
     std::optional<QString> accessTokenOverride = std::nullopt; // the till's own session token
+    // How long reading the stored token from the key store may take before the request fails with
+    // SecureKeyStoreError; none: as long as the store takes.
+    std::optional<std::chrono::milliseconds> storedTokenWithin = std::nullopt;
 };
 
 // Options carrying only a body. Build options through a function like this, never as a braced
@@ -161,8 +165,9 @@ private:
                                   QList<QPair<QByteArray, QByteArray>> headers);
     QCoro::Task<QString> validAccessToken();
     // The token a request is sent with, renewed when expired; none when no token is stored, after the
-    // session has been ended.
-    QCoro::Task<std::optional<QString>> accessTokenUnlessSignedOut();
+    // session has been ended. `within` bounds the wait for the key store's answer.
+    QCoro::Task<std::optional<QString>>
+    accessTokenUnlessSignedOut(std::optional<std::chrono::milliseconds> within = std::nullopt);
     // An authenticated request with `token` in hand: one renewal and resend after a 401.
     QCoro::Task<RawResponse> authenticatedRequestWith(QString token, RequestType method, QString path,
                                                       ApiRequestOptions options);

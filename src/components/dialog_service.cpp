@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
@@ -149,12 +150,33 @@ void forgetFileChoice(QFileDialog *dialog)
         files->selectionModel()->clear();
 }
 
+// The widget a kept file dialog belongs to: the window of the page that asks, not the page, which may
+// close before the next pick. Every change of a dialog's parent restyles each of its widgets under the
+// application's style sheet (some 40 ms for Qt's file dialog), so it stays with the window between picks.
+QWidget *fileDialogOwner(QWidget *context)
+{
+    return context ? context->window() : nullptr;
+}
+
+// The dialog kept for the picks of the window of `context`, styled and laid out as its first show would.
+QFileDialog *makeKeptFileDialog(QWidget *context)
+{
+    auto *dialog = new QFileDialog(fileDialogOwner(context));
+    dialog->ensurePolished();
+    if (QLayout *layout = dialog->layout())
+        layout->activate();
+    return dialog;
+}
+
 // Sets up a kept dialog as a new one would be made for `request`.
 void prepareFileDialog(QFileDialog *dialog, QWidget *context, const FilePickRequest &request)
 {
-    dialog->setParent(context, dialog->windowFlags());
+    if (QWidget *owner = fileDialogOwner(context); dialog->parentWidget() != owner)
+        dialog->setParent(owner, dialog->windowFlags());
     dialog->setWindowTitle(request.caption);
-    dialog->setAcceptMode(request.acceptMode);
+    // Set again, the mode makes the dialog's buttons anew.
+    if (dialog->acceptMode() != request.acceptMode)
+        dialog->setAcceptMode(request.acceptMode);
     dialog->setFileMode(request.fileMode);
     dialog->setNameFilter(request.filter);
     if (request.suggestedPath.isEmpty())
@@ -175,7 +197,7 @@ QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFile
     QPointer<QFileDialog> dialog;
     if (borrowed) {
         if (!kept->dialog)
-            kept->dialog = new QFileDialog(context);
+            kept->dialog = makeKeptFileDialog(context);
         dialog = kept->dialog;
         kept->lent = true;
         prepareFileDialog(dialog, context, request);
@@ -193,8 +215,6 @@ QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFile
         kept->lent = false;
     if (dialog && borrowed && !kept->orphaned) {
         forgetFileChoice(dialog);
-        // Kept apart from the page that asked, which may close before the next pick.
-        dialog->setParent(nullptr, dialog->windowFlags());
     } else if (dialog) {
         dialog->deleteLater();
     }
@@ -264,6 +284,12 @@ bool WidgetDialogService::isOpenableUrl(const QUrl &url)
     if (scheme == QLatin1String("https"))
         return !url.host().isEmpty();
     return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
+void WidgetDialogService::prepareFilePick(QWidget *context)
+{
+    if (context && !m_fileDialog->dialog && !m_fileDialog->lent)
+        m_fileDialog->dialog = makeKeptFileDialog(context);
 }
 
 bool WidgetDialogService::openUrl(const QUrl &url)

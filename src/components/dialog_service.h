@@ -43,6 +43,9 @@ public:
     // The chosen path to write, or empty when the user cancels.
     virtual QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                               QString filter) = 0;
+    // Told by a page that offers to pick a file, once the user is looking at it: the picker may be made
+    // now, so that the pick only has to show it. Nothing by default.
+    virtual void prepareFilePick(QWidget *context) { Q_UNUSED(context) }
 
     // Opens a web page, a mail or a phone link. Only https, mailto and tel are opened; anything else
     // is refused with false, so that an address from a record can never start a program.
@@ -54,7 +57,11 @@ public:
 // One file dialog serves the picks in turn and is kept, hidden, in between: a file dialog writes its
 // settings to disk (with a sync) and takes down its file-system model when it is destroyed, which held
 // the UI thread for tens, at times hundreds, of milliseconds after each pick. Kept, it writes them once,
-// when the service ends. A pick made while it is open gets a dialog of its own.
+// when the service or the window it belongs to ends. It belongs to the window of the page that asks,
+// not to the page, and stays there between picks: a new parent restyles every widget of it. A pick made
+// while it is open gets a dialog of its own. Building it and styling its widgets holds the UI thread for
+// tens of milliseconds, which Qt allows on that thread only: prepareFilePick does it while the user looks
+// at the page, not after the click.
 class WidgetDialogService : public DialogService {
 public:
     WidgetDialogService();
@@ -72,6 +79,7 @@ public:
     QCoro::Task<QStringList> pickOpenFiles(QWidget *context, QString caption, QString filter) override;
     QCoro::Task<QString> pickSaveFile(QWidget *context, QString caption, QString suggestedName,
                                       QString filter) override;
+    void prepareFilePick(QWidget *context) override;
     bool openUrl(const QUrl &url) override;
 
     // Whether `url` may leave the program: https, mailto or tel.

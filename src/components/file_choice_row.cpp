@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 #include "components/dialog_service.h"
@@ -46,6 +47,18 @@ void FileChoiceRow::setFile(const std::optional<QString> &path)
 void FileChoiceRow::setPickEnabled(bool enabled)
 {
     m_button->setEnabled(enabled);
+}
+
+void FileChoiceRow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_pickPrepared)
+        return;
+    m_pickPrepared = true;
+    // After the page has been drawn and before a user's click can come: making the picker holds the UI
+    // thread for tens of milliseconds, unnoticed while the page is read, felt as a stall after the click.
+    constexpr int afterTheFirstFrames = 250;
+    QTimer::singleShot(afterTheFirstFrames, this, [this] { m_dialogs.prepareFilePick(this); });
 }
 
 void FileChoiceRow::pick()

@@ -11,7 +11,7 @@ class QToolButton;
 
 // The choice of one file to read: an upload icon ("fileButton") that opens the file picker, a caption
 // and, below it, the chosen file's path ("filePathLabel"), shown once a file is chosen. The caption is
-// also the picker's title.
+// also the picker's title. Shown, it has the picker made ahead (DialogService::prepareFilePick).
 class FileChoiceRow : public QWidget {
     Q_OBJECT
 
@@ -33,6 +33,9 @@ Q_SIGNALS:
     // A file was picked (a cancelled picker says nothing).
     void fileChosen(const QString &path);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void pick();
 
@@ -40,4 +43,5 @@ private:
     Options m_options;
     QToolButton *m_button = nullptr;
     QLabel *m_path = nullptr;
+    bool m_pickPrepared = false;
 };

@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "api_repository/express_api_repository.h"
+#include "api_repository/log_redaction.h"
 #include "core/logging/logger.h"
 #include "core/utils/enum_texts.h"
 #include "core/utils/file_helpers.h"
@@ -36,9 +36,7 @@ QByteArray supportLogTail(const QByteArray &log)
         pieces = pieces.mid(pieces.size() - supportLogPieces);
     QString tail = pieces.join(u'\n');
     // The logger never writes tokens; should one have slipped in anyway it does not leave the house.
-    static const QRegularExpression jwt(QStringLiteral(R"(eyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)"));
-    tail.replace(jwt, QStringLiteral("***"));
-    return tail.toUtf8();
+    return redactText(tail).toUtf8();
 }
 
 QCoro::Task<void> sendSupportRequest(std::shared_ptr<ExpressApiRepository> api, SupportCategory category, QString title,

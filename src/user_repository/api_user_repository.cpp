@@ -84,8 +84,10 @@ QCoro::Task<User> ApiUserRepository::getCurrentUser()
 
 QCoro::Task<UserRepository::CurrentUserAnswer> ApiUserRepository::currentUserUnlessSignedOut()
 {
+    ApiRequestOptions options;
+    options.storedTokenWithin = storedSessionWithin;
     ExpressApiRepository::SessionAnswer answer = co_await m_api->authenticatedApiRequestSingleUnlessSignedOut(
-        RequestType::get, QStringLiteral("/users/current"));
+        RequestType::get, QStringLiteral("/users/current"), options);
     if (auto *refusal = std::get_if<UnauthorizedError>(&answer))
         co_return CurrentUserAnswer(std::move(*refusal));
     const nlohmann::ordered_json &json = std::get<nlohmann::ordered_json>(answer);

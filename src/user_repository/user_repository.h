@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -31,8 +32,12 @@ public:
     virtual QCoro::Task<User> getCurrentUser() = 0;
     // The signed-in user, or the refusal when this workstation holds no session at all: the start's
     // everyday case without one, answered as a value. Every other failure is thrown as by getCurrentUser,
-    // which is all a repository without that distinction does.
+    // which is all a repository without that distinction does; a key store that does not answer within
+    // `storedSessionWithin` fails with SecureKeyStoreError.
     using CurrentUserAnswer = std::variant<User, UnauthorizedError>;
+    // A few seconds: a key store that answers at all does so in milliseconds, and the start shows only a
+    // spinner meanwhile.
+    static constexpr std::chrono::seconds storedSessionWithin{5};
     virtual QCoro::Task<CurrentUserAnswer> currentUserUnlessSignedOut()
     {
         User user = co_await getCurrentUser();

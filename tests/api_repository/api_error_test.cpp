@@ -4,8 +4,8 @@
 
 #include "api_repository/api_error.h"
 #include "api_repository/list_response.h"
+#include "api_repository/log_redaction.h"
 #include "api_repository/request_type.h"
-#include "api_repository/url_redaction.h"
 #include "support/test_main.h"
 
 using Json = nlohmann::ordered_json;

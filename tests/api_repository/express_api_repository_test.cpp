@@ -11,6 +11,7 @@
 #include "core/storage/in_memory_key_store.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
+#include "support/console_capture.h"
 #include "support/test_main.h"
 
 using namespace std::chrono_literals;
@@ -563,6 +564,62 @@ private Q_SLOTS:
         QCOMPARE(jsonText((*error.context())["statusCode"]), QByteArray("502"));
         QCOMPARE(jsonText((*error.context())["responseBody"]), QByteArray(R"("<html>Bad Gateway</html>")"));
         QVERIFY(m_env->logText().contains(u"[ERROR] Failed to decode response body: <html>Bad Gateway</html>"_qs));
+    }
+
+    // An error answer's body is written to the log, with whatever it echoes of secrets hidden, and
+    // nothing reaches the terminal.
+    void errorBodiesGoToTheLogRedacted_data()
+    {
+        const QByteArray token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJhbm5hIn0.c2lnbmF0dXJlLWRlcy10b2tlbnM";
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("echoed fields")
+            << 400
+            << QByteArray("{\"errors\": \"Passwort zu kurz\", \"context\": {\"email\": \"anna@example.de\", "
+                          "\"password\": \"Sommer24\", \"pin\": 4711, \"job\": {\"access_code\": [\"Q7Z\"]}}}")
+            << QByteArray("application/json")
+            << QStringList{u"[WARNING] Status Code: 400, Body: "_qs,
+                           u"Passwort zu kurz"_qs,
+                           u"anna@example.de"_qs,
+                           u"\"password\":\"***\""_qs,
+                           u"\"pin\":\"***\""_qs,
+                           u"\"access_code\":\"***\""_qs}
+            << QStringList{u"Sommer24"_qs, u"4711"_qs, u"Q7Z"_qs};
+        QTest::newRow("a token and a signed address in the text")
+            << 403
+            << ("{\"errors\": \"Token " + token +
+                " abgelaufen\", \"context\": {\"url\": \"https://files.example.de/a.pdf?X-Amz-Signature=f00d&v=2\"}}")
+            << QByteArray("application/json; charset=utf-8")
+            << QStringList{u"Status Code: 403, Body: "_qs, u"Token *** abgelaufen"_qs,
+                           u"https://files.example.de/a.pdf?X-Amz-Signature=***&v=2"_qs}
+            << QStringList{QString::fromLatin1(token.split('.').last()), u"f00d"_qs};
+        QTest::newRow("no JSON")
+            << 502 << ("<html>Bad Gateway " + token + "</html>") << QByteArray("text/html")
+            << QStringList{u"[ERROR] Failed to decode response body: <html>Bad Gateway ***</html>"_qs}
+            << QStringList{QString::fromLatin1(token.split('.').last())};
+    }
+
+    void errorBodiesGoToTheLogRedacted()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QStringList, logged);
+        QFETCH(QStringList, hidden);
+        backend().respond("POST", QStringLiteral("/public/x"), BackendResponse::raw(status, body, contentType));
+        ConsoleCapture console;
+        const std::exception_ptr failure =
+            awaitFailure(api()->apiRequest(RequestType::post, QStringLiteral("/public/x"), withBody({{"a", 1}})));
+        QCOMPARE(console.finish(), QStringList());
+        QVERIFY(failure);
+        const QString log = m_env->logText();
+        for (const QString &text : logged)
+            QVERIFY2(log.contains(text), qPrintable(text + u"\n"_qs + log));
+        for (const QString &text : hidden)
+            QVERIFY2(!log.contains(text), qPrintable(text));
     }
 
     void answersAreReadInTheirCharset_data()

@@ -1,7 +1,5 @@
-#include <cstdio>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +12,6 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +21,7 @@
 #include "app/error_screen.h"
 #include "app_test_support.h"
 #include "components/flush_bar.h"
+#include "core/storage/in_memory_key_store.h"
 #include "core/utils/pdf_printer.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
@@ -33,6 +31,7 @@
 #include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_top_bar.h"
+#include "support/console_capture.h"
 #include "support/test_main.h"
 
 using namespace authentication;
@@ -48,59 +47,6 @@ namespace {
 
 const QString email = u"anna.berg@handyklinik-nord.de"_s;
 const QString password = u"Werkstatt!2024"_s;
-
-// What the program writes to the terminal while it is installed: standard output and error at the
-// descriptor level, and every Qt message. The offscreen platform's own notes about what it cannot do
-// are not the program's and are left out.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        s_messages.clear();
-        m_previousHandler = qInstallMessageHandler(&ConsoleCapture::collect);
-        for (int i = 0; i < 2; ++i) {
-            m_files[i].open();
-            std::fflush(i == 0 ? stdout : stderr);
-            m_saved[i] = dup(i + 1);
-            dup2(m_files[i].handle(), i + 1);
-        }
-    }
-    ~ConsoleCapture() { finish(); }
-
-    // Standard output, standard error and the Qt messages, as printed.
-    QStringList finish()
-    {
-        if (m_finished)
-            return m_result;
-        m_finished = true;
-        for (int i = 0; i < 2; ++i) {
-            std::fflush(i == 0 ? stdout : stderr);
-            dup2(m_saved[i], i + 1);
-            close(m_saved[i]);
-            m_files[i].seek(0);
-            const QByteArray text = m_files[i].readAll();
-            if (!text.isEmpty())
-                m_result << QString::fromUtf8(text);
-        }
-        qInstallMessageHandler(m_previousHandler);
-        m_result << s_messages;
-        return m_result;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (!message.startsWith(u"This plugin does not support"_s))
-            s_messages << message;
-    }
-
-    static inline QStringList s_messages;
-    QtMessageHandler m_previousHandler = nullptr;
-    QTemporaryFile m_files[2];
-    int m_saved[2] = {-1, -1};
-    bool m_finished = false;
-    QStringList m_result;
-};
 
 // The root screen at the moment the window is first exposed: what its first frame shows.
 class FirstFrameWatch : public QObject {
@@ -155,7 +101,15 @@ class AppStartTest : public QObject {
 
 private Q_SLOTS:
     void init() { m_harness = std::make_unique<AppHarness>(); }
-    void cleanup() { m_harness.reset(); }
+    void cleanup()
+    {
+        // A test that holds the key store's answers lets them go, so that nothing waits on them at the end.
+        if (m_harness) {
+            m_harness->env().keyStore().releaseAnswers();
+            QCoreApplication::sendPostedEvents();
+        }
+        m_harness.reset();
+    }
 
     void withoutTokensTheBusyPageGivesWayToTheWelcomePage()
     {
@@ -198,6 +152,24 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->findChild<QAbstractButton *>(u"toLoginButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+    }
+
+    // A keyring service that takes the call and never replies: the start gives up on it within seconds,
+    // not after the minute the message bus would wait, and says so on the start-up error page.
+    void aKeyStoreThatDoesNotAnswerEndsTheStartOnTheErrorPage()
+    {
+        prepareSignedIn();
+        harness().env().keyStore().holdAnswers();
+        harness().start();
+        QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::error, 10000);
+        QCOMPARE(harness().screens, (QList<RootScreen>{RootScreen::busy, RootScreen::error}));
+        auto *page = qobject_cast<ErrorScreen *>(harness().morvantis()->currentScreen());
+        QVERIFY(page);
+        auto *message = page->findChild<QLabel *>(u"errorMessageLabel"_s);
+        QVERIFY(message);
+        QVERIFY2(message->text().contains(u"Schlüsselbund"_s), qPrintable(message->text()));
+        QVERIFY(message->isVisible());
+        QVERIFY(harness().env().logText().contains(u"[ERROR] Fehler beim Login Der Schlüsselbund"_s));
     }
 
     void aShopThatCannotBeLoadedPushesOneErrorPageOverTheSplashPage()

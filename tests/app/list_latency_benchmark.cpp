@@ -1,9 +1,9 @@
 // The real program against a backend with 10,000 jobs, customers, parts, invoices, purchased devices and
 // loaners, measured by how long its UI thread stalls (an event-loop latency probe): signing in, opening
 // each big list from the side bar, paging forward, scrolling and searching it, the till page and its
-// catalogue, and a CSV import of 10,000 customers. The figures are printed, one line a step, with the
-// goal beside them: a frame (16 ms), and three for building a page on a side-bar switch (50 ms). They
-// are a figure to watch, not a pass mark; the test fails only when a step does not finish.
+// catalogue, and a CSV import of 10,000 customers with the opening of its file picker. The figures are printed, one
+// line a step, with the goal beside them: a frame (16 ms), and three for building a page on a side-bar switch (50 ms).
+// They are a figure to watch, not a pass mark; the test fails only when a step does not finish.
 //
 // The backend answers on a thread of its own, so that its work is not counted as the program's. The
 // waits here run the event loop without sleeping (QTRY_* sleeps between its checks, which the probe
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -412,6 +413,9 @@ private Q_SLOTS:
             [&] { return (import = m_harness->view().findChild<csv_import::CsvImportScreen *>()) != nullptr; }));
         auto *csv = import->findChild<csv_import::CsvImportBloc *>();
         QVERIFY(csv);
+        // The page as a user first looks at it, then the file picker opened from it, on its own.
+        latencyLinger(500);
+        m_probe->reset();
         import->findChild<QToolButton *>(u"fileButton"_s)->click();
         QFileDialog *picker = nullptr;
         QVERIFY(latencySettle([&] {
@@ -421,7 +425,12 @@ private Q_SLOTS:
             }
             return picker != nullptr;
         }));
-        picker->selectFile(path);
+        latencyLinger();
+        note(u"CSV-Import: Dateiauswahl öffnen"_s, 16);
+        // Typed into the name field, which has the focus by now (selectFile leaves a focused field alone).
+        auto *name = picker->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name && name->hasFocus());
+        name->setText(path);
         latencyLinger();
         m_probe->reset();
         static_cast<QDialog *>(picker)->accept();

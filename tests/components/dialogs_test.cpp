@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "components/custom_dialog.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
+#include "components/file_choice_row.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
@@ -56,6 +58,37 @@ template <typename Dialog> Dialog *openDialog(QWidget *context)
     });
     return appeared ? found : nullptr;
 }
+
+// Counts the events of `type` that reach a widget: `root` or one that was inside it when counting began,
+// any widget without a root.
+class EventCount : public QObject {
+public:
+    explicit EventCount(QEvent::Type type, QWidget *root = nullptr)
+        : m_type(type)
+    {
+        if (root) {
+            m_watched << root;
+            for (QWidget *widget : root->findChildren<QWidget *>())
+                m_watched << widget;
+        }
+        qApp->installEventFilter(this);
+    }
+    ~EventCount() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type && watched->isWidgetType() && (m_watched.isEmpty() || m_watched.contains(watched)))
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    QSet<QObject *> m_watched;
+};
 
 // The file dialogs showing over `context`, in the order they were made.
 QList<QFileDialog *> openFileDialogs(QWidget *context)
@@ -611,6 +644,55 @@ private Q_SLOTS:
         }
         if (!translucent)
             QCOMPARE(picture.pixelColor(2, 2).alpha(), 255);
+    }
+
+    // Picks from two pages of one window share the kept dialog and leave its widgets' style alone: a new
+    // parent has every widget of Qt's file dialog take its style afresh under the application's style
+    // sheet, tens of milliseconds of the UI thread at each pick.
+    void laterPicksOpenTheKeptDialogWithoutRestylingIt()
+    {
+        Theme::instance().applyTo(qApp);
+        auto *customers = new QWidget(m_window.get());
+        auto *parts = new QWidget(m_window.get());
+        WidgetDialogService dialogs;
+        const QString filter = QStringLiteral("CSV-Dateien (*.csv)");
+        auto first = start(dialogs.pickOpenFile(customers, QStringLiteral("CSV-Datei wählen"), filter), this);
+        QFileDialog *dialog = openDialog<QFileDialog>(m_window.get());
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY(first->has_value());
+
+        EventCount restyled(QEvent::StyleChange, dialog);
+        auto second = start(dialogs.pickOpenFile(parts, QStringLiteral("CSV-Datei wählen"), filter), this);
+        QCOMPARE(openDialog<QFileDialog>(m_window.get()), dialog);
+        dialog->reject();
+        QTRY_VERIFY(second->has_value());
+        QCOMPARE(restyled.count, 0);
+    }
+
+    // A file row on a page has the picker made while the user looks at the page: the click shows that
+    // dialog, and no widget of it is built or styled then, which held the UI thread for tens of
+    // milliseconds after the click.
+    void aShownFileRowHasItsPickerMadeAhead()
+    {
+        Theme::instance().applyTo(qApp);
+        WidgetDialogService dialogs;
+        auto *row = new FileChoiceRow(
+            dialogs, {.caption = QStringLiteral("CSV-Datei wählen"), .filter = QStringLiteral("CSV-Dateien (*.csv)")},
+            m_window.get());
+        row->show();
+        QFileDialog *made = nullptr;
+        QTRY_VERIFY((made = m_window->findChild<QFileDialog *>()) != nullptr);
+        QVERIFY(!made->isVisible());
+
+        EventCount polished(QEvent::Polish);
+        QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("fileButton")), Qt::LeftButton);
+        QCOMPARE(openDialog<QFileDialog>(m_window.get()), made);
+        QCOMPARE(made->windowTitle(), QStringLiteral("CSV-Datei wählen"));
+        QCOMPARE(made->nameFilters(), QStringList{QStringLiteral("CSV-Dateien (*.csv)")});
+        QCOMPARE(polished.count, 0);
+        made->reject();
+        QTRY_VERIFY(!made->isVisible());
     }
 
     // As the window system shows it: on X11 without a compositor (xvfb-run with no window manager) the

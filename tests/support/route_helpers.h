@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include <QString>
@@ -16,6 +17,17 @@ inline QString text(const Json &value)
     if (value.is_null())
         return {};
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+// Whether a text or number anywhere in `value` contains `needle`, ignoring case, as the backend's "all"
+// search reads a record; an empty needle is in everything.
+inline bool mentions(const Json &value, const QString &needle)
+{
+    if (needle.isEmpty())
+        return true;
+    if (value.is_object() || value.is_array())
+        return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
+    return text(value).contains(needle, Qt::CaseInsensitive);
 }
 
 inline std::string toStd(const QString &value)

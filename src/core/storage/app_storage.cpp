@@ -1,7 +1,10 @@
 #include "core/storage/app_storage.h"
 
+#include <QLocale>
+
 #include "core/logging/logger.h"
 #include "core/storage/secure_key_store.h"
+#include "core/utils/deadline.h"
 
 // The store is fetched per call so that a store installed later (tests) is used by every instance.
 
@@ -9,6 +12,24 @@ QCoro::Task<std::optional<QString>> AppStorage::read(QString key) const
 {
     const std::shared_ptr<SecureKeyStore> store = secureKeyStore();
     std::optional<QString> value = co_await store->read(key);
+    logger().info(QStringLiteral("read ") + key + QStringLiteral(" from storage"));
+    co_return value;
+}
+
+QCoro::Task<std::optional<QString>> AppStorage::readWithin(QString key, std::chrono::milliseconds limit) const
+{
+    const std::shared_ptr<SecureKeyStore> store = secureKeyStore();
+    const auto late = [key, limit] {
+        const QString seconds = QLocale(QLocale::German).toString(double(limit.count()) / 1000.0);
+        return SecureKeyStoreError(QStringLiteral("Der Schlüsselbund des Systems hat nach %1 Sekunden nicht "
+                                                  "geantwortet (%2 nicht gelesen).")
+                                       .arg(seconds, key)
+                                       .toStdString());
+    };
+    // Named before the co_await: GCC 12 may destroy the temporaries of an awaited expression twice, and
+    // this one throws when the store is late.
+    QCoro::Task<std::optional<QString>> reading = withDeadline(store->read(key), limit, late);
+    std::optional<QString> value = co_await std::move(reading);
     logger().info(QStringLiteral("read ") + key + QStringLiteral(" from storage"));
     co_return value;
 }

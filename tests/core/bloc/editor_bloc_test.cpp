@@ -27,7 +27,7 @@ struct Note {
 struct NoteState {
     NoteStatus status = NoteStatus::initial;
     std::optional<Note> note;
-    std::optional<QString> message;
+    std::optional<QString> message{};
     bool messageOverride = false;
     bool operator==(const NoteState &) const = default;
 };

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/logging/logger.h"
 #include "core/storage/app_storage.h"
@@ -95,6 +96,47 @@ private Q_SLOTS:
         }
         QVERIFY(failed);
         QVERIFY(!logText().contains(QStringLiteral("wrote access_token")));
+    }
+
+    // A bounded read answers what the store answers in time, and gives up with the key store's error
+    // when the store stays silent past the limit.
+    void aBoundedReadGivesUpOnASilentStore_data()
+    {
+        QTest::addColumn<int>("answerAfterMs"); // -1: never
+        QTest::addColumn<bool>("givesUp");
+        QTest::newRow("answers at once") << 0 << false;
+        QTest::newRow("answers within the limit") << 20 << false;
+        QTest::newRow("never answers") << -1 << true;
+    }
+
+    void aBoundedReadGivesUpOnASilentStore()
+    {
+        QFETCH(int, answerAfterMs);
+        QFETCH(bool, givesUp);
+        constexpr std::chrono::milliseconds limit(400);
+        waitForTask(AppStorage().write(AppStorage::accessTokenKey, token));
+        if (answerAfterMs != 0)
+            m_store->holdAnswers();
+        if (answerAfterMs > 0)
+            QTimer::singleShot(answerAfterMs, [store = m_store] { store->releaseAnswers(); });
+
+        std::optional<QString> read;
+        QString failure;
+        try {
+            read = waitForTask(AppStorage().readWithin(AppStorage::accessTokenKey, limit));
+        } catch (const SecureKeyStoreError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        // The read given up on ends once the store answers after all, and changes nothing.
+        m_store->releaseAnswers();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(failure.isEmpty() != givesUp, qPrintable(failure));
+        if (givesUp) {
+            QCOMPARE(failure, u"Der Schlüsselbund des Systems hat nach 0,4 Sekunden nicht geantwortet "
+                              "(access_token nicht gelesen)."_qs);
+        } else {
+            QCOMPARE(read, std::optional<QString>(token));
+        }
     }
 };
 

@@ -15,13 +15,6 @@ bool isFree(const Json &record)
     return !record.contains("jobIds") || record["jobIds"].is_null();
 }
 
-bool mentions(const Json &value, const QString &needle)
-{
-    if (value.is_object() || value.is_array())
-        return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
-    return !value.is_null() && text(value).contains(needle, Qt::CaseInsensitive);
-}
-
 // One page of `records` as the list routes answer: "all" searches, "take" and "skip" page.
 BackendResponse searchablePage(const std::vector<Json> &records, const BackendRequest &request)
 {

@@ -47,15 +47,6 @@ template <typename Records> BackendResponse page(const Records &records, const B
     return BackendResponse::json({{"entities", entities}, {"count", total}});
 }
 
-bool mentions(const Json &value, const QString &needle)
-{
-    if (needle.isEmpty())
-        return true;
-    if (value.is_object() || value.is_array())
-        return std::any_of(value.begin(), value.end(), [&](const Json &item) { return mentions(item, needle); });
-    return text(value).contains(needle, Qt::CaseInsensitive);
-}
-
 BackendResponse notFound()
 {
     return BackendResponse::error(404, QStringLiteral("Record not found"));

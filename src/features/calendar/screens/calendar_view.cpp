@@ -110,9 +110,11 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     header->addWidget(appointment);
     layout->addLayout(header);
 
+    // In place before its first page: a stack without a widget leaves the page it shows without a parent,
+    // and shown like that, it opens as a window of its own.
     m_body = new QStackedLayout();
-    m_body->addWidget(centredBusyIndicator(QStringLiteral("calendarBusyIndicator")));
     layout->addLayout(m_body, 1);
+    m_body->addWidget(centredBusyIndicator(QStringLiteral("calendarBusyIndicator")));
 
     calendarListener(this, m_bloc, m_services, std::move(closeOnAppointment));
     connect(&m_bloc, &BlocBase::stateChanged, this, &CalendarView::render);

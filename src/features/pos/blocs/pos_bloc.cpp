@@ -91,6 +91,8 @@ PosBloc::PosBloc(std::shared_ptr<BoughtDeviceRepository> boughtDevices,
         m_environment.printerProbe = std::make_shared<TcpPrinterProbe>();
     m_printerProbeTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_printerProbeTimer, &QTimer::timeout, this, [this] { add(CheckPrinterAvailability{}); });
+    m_signInTimer.setSingleShot(true);
+    connect(&m_signInTimer, &QTimer::timeout, this, [this] { signInTimedOut(m_signInAttempt); });
 }
 
 PosBloc::~PosBloc()
@@ -113,7 +115,7 @@ void PosBloc::add(const ConsumeUiEvent &)
 void PosBloc::add(const PosLogin &)
 {
     const quint64 attempt = ++m_signInAttempt;
-    QTimer::singleShot(m_environment.signInTimeLimit, this, [this, attempt] { signInTimedOut(attempt); });
+    m_signInTimer.start(m_environment.signInTimeLimit);
     run(onPosLogin(attempt), QStringLiteral("PosLogin"));
 }
 

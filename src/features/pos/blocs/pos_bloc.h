@@ -173,6 +173,9 @@ private:
     Shop m_shop;
     PosBlocEnvironment m_environment;
     QTimer m_printerProbeTimer;
+    // The running sign-in's time limit. A timer of the holder's, not a single shot: a single shot lives
+    // on for its whole interval after the till page and its holder have gone.
+    QTimer m_signInTimer;
 
     quint64 m_signInAttempt = 0; // the running sign-in; a late answer of an older one is dropped
     quint64 m_signInFinished = 0;

@@ -179,15 +179,16 @@ void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
 
 QWidget *ScheduledWorkView::buildCalendar(bool admin)
 {
-    m_calendar = new QStackedLayout();
+    // The stack goes on its holder before its first page: without a widget it would leave the page it
+    // shows without a parent, and shown like that, it opens as a window of its own.
+    auto *calendarHolder = new QWidget();
+    m_calendar = new QStackedLayout(calendarHolder);
     m_calendar->addWidget(centredBusyIndicator(QStringLiteral("scheduledWorkBusyIndicator")));
     auto *scroll = framelessScrollArea(nullptr, QStringLiteral("calendarScrollArea"));
     m_grid = new ScheduledWorkTimeGrid();
     m_grid->setInteractive(admin);
     scroll->setWidget(m_grid);
     m_calendar->addWidget(scroll);
-    auto *calendarHolder = new QWidget();
-    calendarHolder->setLayout(m_calendar);
     return calendarHolder;
 }
 

@@ -559,7 +559,9 @@ private Q_SLOTS:
     {
         openScreen();
         QVERIFY(settles(AddJobStatus::loaded));
-        const StoragePlace place{.storageIndex = 1, .name = QStringLiteral("A1")};
+        StoragePlace place;
+        place.storageIndex = 1;
+        place.name = QStringLiteral("A1");
         bloc().add(ChangeData{.storagePlace = place});
         auto *field = child<CustomTextField>(QStringLiteral("storageField"));
         QTRY_COMPARE(field->text(), QStringLiteral("A1"));
