@@ -21,10 +21,10 @@ QCoro::Task<std::optional<QString>> AppStorage::readWithin(QString key, std::chr
     const std::shared_ptr<SecureKeyStore> store = secureKeyStore();
     const auto late = [key, limit] {
         const QString seconds = QLocale(QLocale::German).toString(double(limit.count()) / 1000.0);
-        return SecureKeyStoreError(QStringLiteral("Der Schlüsselbund des Systems hat nach %1 Sekunden nicht "
-                                                  "geantwortet (%2 nicht gelesen).")
-                                       .arg(seconds, key)
-                                       .toStdString());
+        const QString text = QStringLiteral("Der Schlüsselbund des Systems hat nach %1 Sekunden nicht "
+                                            "geantwortet (%2 nicht gelesen).")
+                                 .arg(seconds, key);
+        return SecureKeyStoreError(text.toStdString(), text);
     };
     // Named before the co_await: GCC 12 may destroy the temporaries of an awaited expression twice, and
     // this one throws when the store is late.

@@ -8,6 +8,11 @@ SecureKeyStoreError::SecureKeyStoreError(const std::string &logged)
 {
 }
 
+SecureKeyStoreError::SecureKeyStoreError(const std::string &logged, QString shown)
+    : ShownError(logged, std::move(shown))
+{
+}
+
 namespace {
 
 std::shared_ptr<SecureKeyStore> &installedStore()

@@ -25,6 +25,8 @@ public:
 class SecureKeyStoreError : public ShownError {
 public:
     explicit SecureKeyStoreError(const std::string &logged);
+    // A failure that already says in German what the worker should know.
+    SecureKeyStoreError(const std::string &logged, QString shown);
 };
 
 // Installs the store every AppStorage value works on. Without a call, the desktop keyring is used,
