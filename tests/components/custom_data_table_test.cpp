@@ -213,6 +213,21 @@ QStringList rowButtonTabOrder(QWidget *window)
     return order;
 }
 
+// The rows of a test run in either mode.
+void lightAndDarkRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Styles the whole test application as the program does, in either mode.
+void styleAsTheProgram(bool dark)
+{
+    Theme::instance().applyTo(qApp);
+    Theme::instance().setDarkMode(dark);
+}
+
 // The rows around the view are built a turn after those in view; widgets let go of are deleted later.
 void settleTable()
 {
@@ -838,12 +853,7 @@ private Q_SLOTS:
 
     // The table fills itself in the list panel's colour (so that a change of its rows repaints the rows
     // alone): below the rows it shows what the panel shows beside it, in either mode.
-    void theTableShowsThePanelUnderIt_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void theTableShowsThePanelUnderIt_data() { lightAndDarkRows(); }
 
     void theTableShowsThePanelUnderIt()
     {
@@ -1025,19 +1035,13 @@ private Q_SLOTS:
         QVERIFY(row->isVisible());
     }
 
-    void theCornerBetweenTheScrollBarsShowsNothing_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void theCornerBetweenTheScrollBarsShowsNothing_data() { lightAndDarkRows(); }
     // A table that scrolls both ways leaves the square between its scroll bars as the panel it lies on.
     // Runs last: it styles the whole test application as the program does.
     void theCornerBetweenTheScrollBarsShowsNothing()
     {
         QFETCH(bool, dark);
-        Theme::instance().applyTo(qApp);
-        Theme::instance().setDarkMode(dark);
+        styleAsTheProgram(dark);
         FakeListPage page;
         page.fill(25);
         page.columns = {QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Ort"),
@@ -1064,18 +1068,12 @@ private Q_SLOTS:
     // The table draws its cells' texts itself: each cell shows the pixels the style's drawing of the item
     // would, its text in its place and colour, bold, aligned at the right or cut short with an ellipsis,
     // on a plain and on a coloured row. Styles the whole test application as the program does.
-    void cellTextsLookAsTheStyleDrawsThem_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void cellTextsLookAsTheStyleDrawsThem_data() { lightAndDarkRows(); }
 
     void cellTextsLookAsTheStyleDrawsThem()
     {
         QFETCH(bool, dark);
-        Theme::instance().applyTo(qApp);
-        Theme::instance().setDarkMode(dark);
+        styleAsTheProgram(dark);
         FakeListPage page;
         page.fill(3);
         page.rows[1][1] = u"Kunde mit einem sehr langen Namen, der nicht in seine Spalte passt"_s;
