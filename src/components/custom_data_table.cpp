@@ -1,5 +1,6 @@
 #include "components/custom_data_table.h"
 
+#include <memory>
 #include <numeric>
 
 #include <QAbstractTableModel>
@@ -18,9 +19,11 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
@@ -313,6 +316,20 @@ private:
 
 namespace {
 
+// A cell's line of text as drawn at a width: its words, the room it has and its alignment.
+struct CellTextKey {
+    QString text;
+    int width = 0;
+    int alignment = 0;
+
+    bool operator==(const CellTextKey &other) const = default;
+};
+
+size_t qHash(const CellTextKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.width, key.alignment);
+}
+
 // Paints hovered and selected rows in one colour across all cells, and the selection check boxes.
 class RowDelegate : public QStyledItemDelegate {
 public:
@@ -354,6 +371,8 @@ public:
             index.row() == hoveredRow)
             opt.palette.setColor(QPalette::Text, c.onSurface);
         opt.textElideMode = Qt::ElideRight;
+        if (paintText(painter, opt))
+            return;
         QStyle *style = m_view->style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_view);
     }
@@ -440,6 +459,105 @@ public:
     }
 
 private:
+    // A cell's one line of text, drawn where the style's item drawing puts it (within the cell's padding
+    // and the style's text margin, aligned, elided at the right) and as it lays it out, from layouts
+    // kept for each text and width. The style measures and lays out a cell's text several times at each
+    // paint, and looks its rules up for every cell: a page of new rows took longer than a frame. False
+    // for what only the style draws (several lines, right to left, a check box or an icon).
+    bool paintText(QPainter *painter, const QStyleOptionViewItem &opt) const
+    {
+        constexpr QStyleOptionViewItem::ViewItemFeatures styled = QStyleOptionViewItem::WrapText |
+                                                                  QStyleOptionViewItem::HasCheckIndicator |
+                                                                  QStyleOptionViewItem::HasDecoration;
+        if ((opt.features & styled) || opt.direction != Qt::LeftToRight || opt.textElideMode != Qt::ElideRight ||
+            (opt.state & (QStyle::State_Selected | QStyle::State_Editing)) || opt.text.contains(QChar::LineSeparator) ||
+            opt.text.contains(QLatin1Char('\n')))
+            return false;
+        if (opt.text.isEmpty())
+            return true;
+        const bool bold = opt.font.bold();
+        QStyle *style = m_view->style();
+        if (style != m_textStyle || opt.state != m_textState) {
+            m_textStyle = style;
+            m_textState = opt.state;
+            m_textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, m_view) + 1;
+            // The item's padding (the style sheet's): the room the style gives an item without a text.
+            QStyleOptionViewItem empty = opt;
+            empty.text.clear();
+            empty.features &= ~QStyleOptionViewItem::HasDisplay;
+            empty.showDecorationSelected = true;
+            const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &empty, m_view);
+            m_textPadding = QMargins(room.left() - opt.rect.left(), room.top() - opt.rect.top(),
+                                     opt.rect.right() - room.right(), opt.rect.bottom() - room.bottom());
+        }
+        // Plain and bold texts are kept apart, each for the font it was measured in.
+        QHash<QString, QSizeF> &sizes = m_textSizes[bold];
+        QHash<CellTextKey, std::shared_ptr<QTextLayout>> &layouts = m_textLayouts[bold];
+        constexpr qsizetype kept = 2048;
+        if (opt.font != m_textFonts[bold] || sizes.size() > kept || layouts.size() > kept) {
+            m_textFonts[bold] = opt.font;
+            sizes.clear();
+            layouts.clear();
+        }
+
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        const auto layOut = [&](const QString &text, int width) {
+            auto layout = std::make_shared<QTextLayout>(text, opt.font);
+            layout->setTextOption(textOption);
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            if (line.isValid()) {
+                line.setLineWidth(qMax(0, width));
+                line.setPosition(QPointF(0, 0));
+            }
+            layout->endLayout();
+            return layout;
+        };
+
+        // The text's natural width and its line's height.
+        auto size = sizes.constFind(opt.text);
+        if (size == sizes.cend()) {
+            const std::shared_ptr<QTextLayout> measured = layOut(opt.text, opt.rect.width());
+            const QTextLine line = measured->lineAt(0);
+            size = sizes.insert(opt.text, QSizeF(line.naturalTextWidth(), line.height()));
+        }
+
+        // The cell's padding, then the room the style gives the text: all of it, or the text's own size
+        // (with its margins) aligned in it.
+        const QRect display = opt.rect.marginsRemoved(m_textPadding);
+        QRect textRect = display;
+        if (!opt.showDecorationSelected) {
+            const QSize needed(qCeil(size->width()) + 2 * m_textMargin, qCeil(size->height()));
+            textRect =
+                QStyle::alignedRect(opt.direction, opt.displayAlignment, needed.boundedTo(display.size()), display);
+        }
+        textRect.adjust(m_textMargin, 0, -m_textMargin, 0);
+
+        const CellTextKey key{opt.text, textRect.width(), int(opt.displayAlignment)};
+        auto layout = layouts.constFind(key);
+        if (layout == layouts.cend()) {
+            const QString shown = size->width() > textRect.width()
+                                      ? QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, textRect.width())
+                                      : opt.text;
+            layout = layouts.insert(key, layOut(shown, textRect.width()));
+        }
+        const QSize lineSize = (*layout)->boundingRect().size().toSize();
+        const QRect lineRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, lineSize, textRect);
+
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(group, QPalette::Text));
+        (*layout)->draw(painter, QPointF(textRect.x(), lineRect.top()));
+        painter->restore();
+        return true;
+    }
+
     // Where a cell widget of the element's size would sit: the view gives a cell widget the cell's text
     // area, and its holder places it there within its margins by the cell's alignment.
     void paintElement(QPainter *painter, const QStyleOptionViewItem &option, const TableCell &cell) const
@@ -505,6 +623,14 @@ private:
 
     QTableView *m_view;
     ListPageModel *m_model;
+    // What `paintText` measured in the style, and measured and laid out in the fonts (plain and bold).
+    mutable QStyle *m_textStyle = nullptr;
+    mutable QFont m_textFonts[2];
+    mutable QStyle::State m_textState;
+    mutable int m_textMargin = 0;
+    mutable QMargins m_textPadding;
+    mutable QHash<QString, QSizeF> m_textSizes[2];
+    mutable QHash<CellTextKey, std::shared_ptr<QTextLayout>> m_textLayouts[2];
     // In the order they were built, so that the next page's rows take them in the same order.
     mutable QHash<QString, QList<Spare>> m_spares;
 };

@@ -62,6 +62,8 @@ public:
     QString actionReuseKey;
     std::function<void(QWidget *, int record)> actionBind;
     QColor placeColour; // the place column's text colour; invalid: the table's
+    Qt::Alignment placeAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool boldNumbers = false;
 
     void fill(int count, int first = 0)
     {
@@ -80,7 +82,9 @@ public:
         QList<TableCell> cells;
         for (const QString &text : rows.at(record))
             cells.append({.text = text});
+        cells[0].bold = boldNumbers;
         cells[2].foreground = placeColour;
+        cells[2].alignment = placeAlignment;
         // The last column holds the row's actions, as on every list page.
         cells.last().widget = actionWidget;
         cells.last().alignment = actionAlignment;
@@ -208,6 +212,21 @@ QStringList rowButtonTabOrder(QWidget *window)
             order << static_cast<QToolButton *>(widget)->text();
     }
     return order;
+}
+
+// The rows of a test run in either mode.
+void lightAndDarkRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Styles the whole test application as the program does, in either mode.
+void styleAsTheProgram(bool dark)
+{
+    Theme::instance().applyTo(qApp);
+    Theme::instance().setDarkMode(dark);
 }
 
 // The rows around the view are built a turn after those in view; widgets let go of are deleted later.
@@ -894,12 +913,7 @@ private Q_SLOTS:
 
     // The table fills itself in the list panel's colour (so that a change of its rows repaints the rows
     // alone): below the rows it shows what the panel shows beside it, in either mode.
-    void theTableShowsThePanelUnderIt_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void theTableShowsThePanelUnderIt_data() { lightAndDarkRows(); }
 
     void theTableShowsThePanelUnderIt()
     {
@@ -1081,19 +1095,13 @@ private Q_SLOTS:
         QVERIFY(row->isVisible());
     }
 
-    void theCornerBetweenTheScrollBarsShowsNothing_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void theCornerBetweenTheScrollBarsShowsNothing_data() { lightAndDarkRows(); }
     // A table that scrolls both ways leaves the square between its scroll bars as the panel it lies on.
     // Runs last: it styles the whole test application as the program does.
     void theCornerBetweenTheScrollBarsShowsNothing()
     {
         QFETCH(bool, dark);
-        Theme::instance().applyTo(qApp);
-        Theme::instance().setDarkMode(dark);
+        styleAsTheProgram(dark);
         FakeListPage page;
         page.fill(25);
         page.columns = {QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Ort"),
@@ -1114,6 +1122,63 @@ private Q_SLOTS:
         const QColor panel = groundColour(shown, corner.translated(-corner.width() - 4, -corner.height() - 4));
         QCOMPARE(groundColour(shown, corner), panel);
         QVERIFY2(inkContrast(shown, corner, panel) < 1.1, "a mark in the corner");
+        Theme::instance().reset();
+    }
+
+    // The table draws its cells' texts itself: each cell shows the pixels the style's drawing of the item
+    // would, its text in its place and colour, bold, aligned at the right or cut short with an ellipsis,
+    // on a plain and on a coloured row. Styles the whole test application as the program does.
+    void cellTextsLookAsTheStyleDrawsThem_data() { lightAndDarkRows(); }
+
+    void cellTextsLookAsTheStyleDrawsThem()
+    {
+        QFETCH(bool, dark);
+        styleAsTheProgram(dark);
+        FakeListPage page;
+        page.fill(3);
+        page.rows[1][1] = u"Kunde mit einem sehr langen Namen, der nicht in seine Spalte passt"_s;
+        page.boldNumbers = true;
+        page.placeAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        page.placeColour = QColor(0xc6, 0x28, 0x28);
+        page.colours.insert(2, QColor(0x2e, 0x7d, 0x32));
+        page.state = {0, 3, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        const QImage shown = view->viewport()->grab().toImage();
+        QStyle *style = view->style();
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const QModelIndex index = view->model()->index(row, column);
+                const QRect cell = view->visualRect(index);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.rect = QRect(QPoint(), cell.size());
+                option.widget = view;
+                option.features = QStyleOptionViewItem::HasDisplay;
+                option.text = page.rows.at(row).at(column);
+                option.font = view->font();
+                option.font.setBold(column == 0);
+                option.fontMetrics = QFontMetrics(option.font);
+                option.displayAlignment = column == 2 ? page.placeAlignment : Qt::AlignLeft | Qt::AlignVCenter;
+                option.textElideMode = Qt::ElideRight;
+                option.showDecorationSelected =
+                    style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, view);
+                option.palette.setColor(QPalette::Text, column == 2 ? page.placeColour : themeColors().onSurface);
+                // The row's own fill, taken beside the text; the rule under the row is left out.
+                QImage expected(cell.width(), cell.height() - 1, shown.format());
+                expected.fill(shown.pixelColor(cell.topLeft() + QPoint(1, 1)));
+                {
+                    QPainter painter(&expected);
+                    style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, view);
+                }
+                const QImage drawn = shown.copy(cell.adjusted(0, 0, 0, -1));
+                QVERIFY2(drawn == expected, qPrintable(u"row %1, column %2"_s.arg(row).arg(column)));
+            }
+        }
+        // The long name is cut short: the ellipsis, not its end, is drawn.
+        QVERIFY(view->visualRect(view->model()->index(1, 1)).width() <
+                QFontMetrics(view->font()).horizontalAdvance(page.rows.at(1).at(1)));
         Theme::instance().reset();
     }
 };
