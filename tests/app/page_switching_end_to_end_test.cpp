@@ -162,7 +162,11 @@ private Q_SLOTS:
             QVERIFY(switchTo(other));
         }
         QVERIFY(switchTo(counted));
-        const QByteArrayList grown = LiveObjectCensus::grown(before, settledCounts(census));
+        // Qt's HTTP thread lets go of a finished request's objects on its own time, so what is alive is
+        // looked at again for a while: what a page left behind stays, a request's remains go.
+        QByteArrayList grown;
+        (void)QTest::qWaitFor(
+            [&] { return (grown = LiveObjectCensus::grown(before, settledCounts(census))).isEmpty(); }, 3000);
         QVERIFY2(grown.isEmpty(), grown.join(", ").constData());
         QVERIFY2(windows.shown.isEmpty(), qPrintable(windows.shown.join(u", ")));
     }
