@@ -1164,7 +1164,10 @@ private Q_SLOTS:
                 option.textElideMode = Qt::ElideRight;
                 option.showDecorationSelected =
                     style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, view);
-                option.palette.setColor(QPalette::Text, column == 2 ? page.placeColour : themeColors().onSurface);
+                // A cell's own colour first, then the colour that reads on a coloured row, else the theme's.
+                const QColor rowInk = page.colours.contains(row) ? Theme::contrastingText(page.colours.value(row))
+                                                                 : themeColors().onSurface;
+                option.palette.setColor(QPalette::Text, column == 2 ? page.placeColour : rowInk);
                 // The row's own fill, taken beside the text; the rule under the row is left out.
                 QImage expected(cell.width(), cell.height() - 1, shown.format());
                 expected.fill(shown.pixelColor(cell.topLeft() + QPoint(1, 1)));
