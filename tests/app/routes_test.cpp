@@ -189,18 +189,21 @@ private Q_SLOTS:
         QCOMPARE(job->jobNumber, jobNumber);
     }
 
+    // The PIN is long enough that no port number or time in the log can hold it by chance.
     void theWorkshopJobPageSendsThePinInTheBodyOnly()
     {
         std::unique_ptr<QWidget> page(
-            buildPublicPage(matchLocation(u"/frontend/worker/store/5/A-100/9911"_s), services()));
+            buildPublicPage(matchLocation(u"/frontend/worker/store/5/A-100/80417395"_s), services()));
         QTRY_COMPARE(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).size(), 1);
-        QVERIFY(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).first().json()["pin"] == "9911");
-        QVERIFY(!m_env->logText().contains(u"9911"_s));
+        QVERIFY(m_env->backend().requests("POST", u"/jobs/public/external/5/A-100"_s).first().json()["pin"] ==
+                "80417395");
+        const QString log = m_env->logText();
+        QVERIFY2(!log.contains(u"80417395"_s), qPrintable(log));
         for (const BackendRequest &request : m_env->backend().requests())
-            QVERIFY2(!request.fullPath.contains(u"9911"_s) && !request.query.toString().contains(u"9911"_s),
+            QVERIFY2(!request.fullPath.contains(u"80417395"_s) && !request.query.toString().contains(u"80417395"_s),
                      qPrintable(request.fullPath));
         for (const QLabel *label : page->findChildren<QLabel *>())
-            QVERIFY(!label->text().contains(u"9911"_s) && !label->text().contains(u"A-100"_s));
+            QVERIFY(!label->text().contains(u"80417395"_s) && !label->text().contains(u"A-100"_s));
     }
 
     void theCustomerLinkOpensTheCustomerFrontEnd()
