@@ -138,9 +138,11 @@ private Q_SLOTS:
         QWidget *window = under->window();
         const QList<std::pair<const char *, QWidget *>> pointers{{"over the page", under}, {"over the bar", bar}};
         for (const auto &[where, pointed] : pointers) {
+            // A turn that reached the end of the catalogue's rows loads its next page, which moves the
+            // bar's end further down.
+            QTRY_VERIFY2(bar->value() < bar->maximum(), where);
             const int value = bar->value();
             const int top = contentTop(area);
-            QVERIFY2(value < bar->maximum(), where);
             QVERIFY2(turnWheelAt(window, pointed->mapToGlobal(pointed->rect().center()), -1), where);
             QTRY_VERIFY2(bar->value() > value, where);
             // What the page shows moved up by as much.

@@ -38,6 +38,7 @@ public:
         m_result = std::move(result);
         Q_EMIT released();
     }
+    bool answered() const { return m_result.has_value(); }
     QString query;
 
 Q_SIGNALS:
@@ -48,7 +49,21 @@ private:
 };
 
 // A suggestion source whose answers the test hands out one by one, in any order.
+// Declared before the window, so the fields are gone when it answers what is still open: a real source
+// answers every request sooner or later, and the request's coroutine runs to its end.
 struct ControlledSource {
+    ControlledSource() = default;
+    ControlledSource(const ControlledSource &) = delete;
+    ControlledSource &operator=(const ControlledSource &) = delete;
+    ~ControlledSource()
+    {
+        for (const auto &request : requests) {
+            if (!request->answered())
+                request->release({});
+        }
+        runUntilIdle();
+    }
+
     std::vector<std::unique_ptr<PendingAnswer>> requests;
 
     std::function<QCoro::Task<SuggestionResult>(QString)> function()
@@ -534,8 +549,8 @@ private Q_SLOTS:
 
     void aLateAnswerReportsNothingOnceTheFieldIsInUseAgain()
     {
-        Window window;
         ControlledSource source;
+        Window window;
         int reports = 0;
         auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
                                                       .suggestions = source.function(),
@@ -773,8 +788,8 @@ private Q_SLOTS:
 
     void olderSuggestionAnswersAreDropped()
     {
-        Window window;
         ControlledSource source;
+        Window window;
         auto *field =
             window.add(new CustomTextField({.label = QStringLiteral("Kunde"), .suggestions = source.function()}));
         QVERIFY(window.show());

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -635,10 +636,11 @@ private Q_SLOTS:
         pad.resize(100, 100);
         pad.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pad));
-        QPointingDevice *finger = QTest::createTouchDevice();
-        QTest::touchEvent(&pad, finger).press(0, QPoint(10, 20));
-        QTest::touchEvent(&pad, finger).move(0, QPoint(30, 40));
-        QTest::touchEvent(&pad, finger).release(0, QPoint(50, 60));
+        // The caller owns the device; deleting it also unregisters it.
+        const std::unique_ptr<QPointingDevice> finger(QTest::createTouchDevice());
+        QTest::touchEvent(&pad, finger.get()).press(0, QPoint(10, 20));
+        QTest::touchEvent(&pad, finger.get()).move(0, QPoint(30, 40));
+        QTest::touchEvent(&pad, finger.get()).release(0, QPoint(50, 60));
         QCOMPARE(pad.strokes, QStringList({QStringLiteral("begin 10,20"), QStringLiteral("move 30,40"),
                                            QStringLiteral("move 50,60"), QStringLiteral("end")}));
     }

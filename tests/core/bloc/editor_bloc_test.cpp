@@ -36,6 +36,17 @@ struct NoteState {
 // until the test releases it; a released call of a failing kind throws.
 class NoteBackend : public QObject {
 public:
+    // The real backend answers every call sooner or later; answering the ones still held lets their
+    // handlers run to their end (they stop at the deleted editor) instead of staying suspended.
+    ~NoteBackend() override
+    {
+        for (int index = 0; index < m_waiting.size(); ++index) {
+            if (!m_released.contains(index))
+                m_waiting.at(index)->open();
+        }
+        runUntilIdle();
+    }
+
     QStringList calls;
     QSet<QString> failing;
     // What the next fetches answer, in order.
@@ -53,11 +64,16 @@ public:
         co_return answer;
     }
     // Answers the call made `index`-th (from 0).
-    void release(int index) { m_waiting.at(index)->open(); }
+    void release(int index)
+    {
+        m_released.insert(index);
+        m_waiting.at(index)->open();
+    }
     int waiting() const { return int(m_waiting.size()); }
 
 private:
     QList<Gate *> m_waiting;
+    QSet<int> m_released;
 };
 
 class NoteEditor : public EditorBloc<NoteState, Note> {

@@ -34,6 +34,17 @@ using NotePage = std::pair<qint64, QList<QString>>;
 // or a failure.
 class NotePages : public QObject {
 public:
+    // The real backend answers every fetch sooner or later; answering the ones still held lets their
+    // loads run to their end instead of staying suspended.
+    ~NotePages() override
+    {
+        for (int index = 0; index < m_waiting.size(); ++index) {
+            if (!m_answers.contains(index))
+                answer(index, 0);
+        }
+        runUntilIdle();
+    }
+
     QStringList calls;
 
     QCoro::Task<NotePage> fetch(QString search, int offset)
