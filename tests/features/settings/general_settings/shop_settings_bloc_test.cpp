@@ -30,7 +30,8 @@ using EstimateNoteState = ShopSnapshotState<EstimateNoteStatus, EstimateNoteFiel
 class EstimateNotePageBloc : public ShopSettingsBloc<EstimateNoteState> {
 public:
     EstimateNotePageBloc(std::shared_ptr<ShopRepository> repository, Shop shop, CurrentShopSource currentShop)
-        : ShopSettingsBloc(u"EstimateNotePageBloc"_s, EstimateNoteState(shop, {.footer = shop.kvaFooter}),
+        : ShopSettingsBloc(u"EstimateNotePageBloc"_s,
+                           EstimateNoteState(shop, {.footer = shop.kvaFooter, .storedFooter = {}}),
                            std::move(repository), std::move(currentShop), nullptr)
     {
     }
