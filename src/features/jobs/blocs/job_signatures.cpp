@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "core/json/wire.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
@@ -13,11 +14,6 @@ namespace jobs {
 using namespace std::chrono_literals;
 
 namespace {
-
-QString signatureErrorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 // The pad's request for a signature on `job`; the backend assigns the id.
 JobToSign signatureRequest(const Job &job, SignatureType type, int pad)
@@ -41,8 +37,8 @@ QCoro::Task<void> withdrawPreviousRequest(std::shared_ptr<SignatureRepository> s
         co_await signatures->cancelRequest(request);
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Abbrechen einer vorrausgegangenen Unterschriftsanfrage ") +
-                           signatureErrorText(error),
-                       signatureErrorText(error), currentStackTrace());
+                           wire::what(error),
+                       wire::what(error), currentStackTrace());
     }
 }
 
@@ -52,8 +48,8 @@ QCoro::Task<void> withdrawOnClose(std::shared_ptr<SignatureRepository> signature
     try {
         co_await signatures->cancelRequest(request);
     } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Unterschrift Anfrage konnte nicht zurückgenommen werden"),
-                       signatureErrorText(error), currentStackTrace());
+        logger().error(QStringLiteral("Unterschrift Anfrage konnte nicht zurückgenommen werden"), wire::what(error),
+                       currentStackTrace());
     }
 }
 
@@ -265,7 +261,7 @@ QCoro::Task<void> JobSignatures::onRequestCode()
         data.requestType = SignatureType::codeRequest;
         request = co_await guard(signatures->createRequest(JobToSign(std::move(data))));
     } catch (const std::exception &error) {
-        logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), signatureErrorText(error),
+        logger().error(QStringLiteral("Fehler beim Erstellen einer Codeanfrage"), wire::what(error),
                        currentStackTrace());
         change({.status = AddJobStatus::error, .message = shownErrorText(error)});
         co_return;
