@@ -74,9 +74,8 @@ OrderItemPosition::OrderItemPosition(const QString &itemName, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     const auto field = [this](const QString &label, const QString &name, CustomKeyboardType kind) {
-        auto *input =
-            new CustomTextField({.label = label, .keyboardType = kind, .topSpacing = 0, .hintText = label}, this);
-        input->setObjectName(name);
+        CustomTextField *input = makeField(
+            {.label = label, .objectName = name, .keyboardType = kind, .topSpacing = 0, .hintText = label}, this);
         return input;
     };
     m_name = field(QStringLiteral("Bezeichnung"), QStringLiteral("itemNameField"), CustomKeyboardType::text);
