@@ -75,26 +75,18 @@ QVBoxLayout *CalendarEditorDialog::buildHead(const QString &title, const QString
     return layout;
 }
 
-CustomTextField *CalendarEditorDialog::textField(const QString &label, const QString &name, const QString &text,
-                                                 bool required, bool multiline)
+void CalendarEditorDialog::addTitleAndDescription(QVBoxLayout *layout)
 {
-    CustomTextField::Options options;
-    options.label = label;
-    options.required = required;
-    options.keyboardType = multiline ? CustomKeyboardType::multiline : CustomKeyboardType::text;
-    auto *field = new CustomTextField(options);
-    field->setObjectName(name);
-    field->setText(text);
-    return field;
-}
-
-void CalendarEditorDialog::addTitleAndDescription(QVBoxLayout *layout, const QString &title, const QString &description)
-{
-    m_title = textField(QStringLiteral("Titel"), QStringLiteral("titleField"), title, true);
-    layout->addWidget(m_title);
-    m_description =
-        textField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"), description, false, true);
-    layout->addWidget(m_description);
+    m_table->add(layout, {{.label = QStringLiteral("Titel"),
+                           .objectName = QStringLiteral("titleField"),
+                           .keep = &m_title,
+                           .required = true,
+                           .bind = m_draft.bind(&CalendarEventData::title)},
+                          {.label = QStringLiteral("Beschreibung"),
+                           .objectName = QStringLiteral("descriptionField"),
+                           .keep = &m_description,
+                           .keyboardType = CustomKeyboardType::multiline,
+                           .bind = m_draft.bindAlways(&CalendarEventData::description)}});
 }
 
 void CalendarEditorDialog::focusWhenShown(CustomTextField *title)

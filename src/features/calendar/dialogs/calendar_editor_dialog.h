@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "features/calendar/dialogs/calendar_services.h"
 #include "job_repository/models/calendar_event.h"
 
@@ -43,12 +44,10 @@ protected:
                    const std::optional<QDateTime> &end);
     // The editor's column with its heading; the explanation label is "explanationLabel".
     QVBoxLayout *buildHead(const QString &title, const QString &explanation);
-    // A labelled text field named `name` holding `text`.
-    static CustomTextField *textField(const QString &label, const QString &name, const QString &text,
-                                      bool required = false, bool multiline = false);
     // The required "Titel" ("titleField") and the multi-line "Beschreibung" ("descriptionField") every
-    // entry has, added to `layout` into m_title and m_description.
-    void addTitleAndDescription(QVBoxLayout *layout, const QString &title, const QString &description);
+    // entry has, bound to the draft's title and description, added to `layout` into m_title and
+    // m_description. The draft holds the entry as the editor opens it by then.
+    void addTitleAndDescription(QVBoxLayout *layout);
     // A new entry starts with the cursor in its title.
     static void focusWhenShown(CustomTextField *title);
     // A start moved past the end takes the end to an hour after it; an end moved before the start
@@ -68,6 +67,9 @@ protected:
     QDateTime m_endTime;
     CustomTextField *m_title = nullptr;
     CustomTextField *m_description = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    // The entry as the text fields show and change it.
+    RecordDraft<CalendarEventData> m_draft{m_table};
 };
 
 } // namespace calendar

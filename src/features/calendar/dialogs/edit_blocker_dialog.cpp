@@ -34,8 +34,13 @@ EditBlockerDialog::EditBlockerDialog(CalendarBloc &bloc, CalendarServices servic
                                     event ? QStringLiteral("Bearbeiten Sie den ausgewählten Blocker.")
                                           : QStringLiteral("Erstellen Sie einen neuen Blocker."));
 
-    addTitleAndDescription(layout, event ? event->title : QStringLiteral("Blocker"),
-                           event ? event->description.value_or(QString()) : QString());
+    // Of a stored blocker only its id and texts are kept; the rest is set anew on saving.
+    CalendarEventData shown;
+    shown.calendarEventId = event ? event->calendarEventId : QString();
+    shown.title = event ? event->title : QStringLiteral("Blocker");
+    shown.description = event ? event->description.value_or(QString()) : QString();
+    m_draft.load(shown);
+    addTitleAndDescription(layout);
 
     // In the order ask() numbers them; each row's button is "<name>Button", its value "<name>Label".
     const struct {
@@ -115,12 +120,10 @@ QCoro::Task<void> EditBlockerDialog::ask(int which)
 
 void EditBlockerDialog::save()
 {
-    if (m_title->validate())
+    std::optional<CalendarEventData> typed = m_draft.read();
+    if (!typed)
         return;
-    CalendarEventData data;
-    data.calendarEventId = m_request.event ? m_request.event->calendarEventId : QString();
-    data.title = m_title->text();
-    data.description = m_description->text();
+    CalendarEventData data = *typed;
     data.email = QString();
     data.category = CalendarEventCategory::blocker;
     data.confirmed = true;

@@ -76,7 +76,18 @@ EditEventDialog::EditEventDialog(CalendarBloc &bloc, CalendarServices services, 
         layout->addWidget(acceptButton, 0, Qt::AlignLeft);
     }
 
-    addTitleAndDescription(layout, title, event ? event->description.value_or(QString()) : QString());
+    CalendarEventData shown = event ? static_cast<const CalendarEventData &>(*event) : CalendarEventData{};
+    shown.title = title;
+    for (const auto &[member, field] : {std::pair{&CalendarEventData::email, &CustomerData::email},
+                                        std::pair{&CalendarEventData::firstName, &CustomerData::firstName},
+                                        std::pair{&CalendarEventData::lastName, &CustomerData::lastName},
+                                        std::pair{&CalendarEventData::street, &CustomerData::street},
+                                        std::pair{&CalendarEventData::zip, &CustomerData::plz},
+                                        std::pair{&CalendarEventData::city, &CustomerData::city},
+                                        std::pair{&CalendarEventData::telephone, &CustomerData::telephone}})
+        shown.*member = prefill(field, event ? (*event).*member : std::nullopt);
+    m_draft.load(shown);
+    addTitleAndDescription(layout);
 
     QToolButton *dateButton = addPickerRow(layout, IconKind::calendar, QStringLiteral("Datum"),
                                            QStringLiteral("dateButton"), QStringLiteral("dateLabel"), &m_dateLabel);
@@ -112,36 +123,28 @@ QString EditEventDialog::prefill(QString CustomerData::*field, const std::option
 
 void EditEventDialog::buildCustomerFields(QVBoxLayout *layout)
 {
-    const std::optional<CalendarEvent> &event = m_request.event;
-    m_email = textField(QStringLiteral("E-Mail"), QStringLiteral("emailField"),
-                        prefill(&CustomerData::email, event ? event->email : std::nullopt), true);
-    layout->addWidget(m_email);
+    m_table->add(layout, {{.label = QStringLiteral("E-Mail"),
+                           .objectName = QStringLiteral("emailField"),
+                           .required = true,
+                           .bind = m_draft.bindAlways(&CalendarEventData::email)}});
     layout->addWidget(formExplanation(QStringLiteral("Geben Sie eine E-Mail-Adresse ein, die verwendet wird, um den "
                                                      "Kunden über den Termin oder Änderungen an dem Termin zu "
                                                      "benachrichtigen.")));
 
     layout->addWidget(formHeading(QStringLiteral("Kundendaten:")));
-    auto addPair = [&](CustomTextField *left, CustomTextField *right) {
-        auto *row = new QHBoxLayout();
-        row->addWidget(left);
-        row->addWidget(right);
-        layout->addLayout(row);
+    // In pairs, a line each.
+    const auto row = [this](const QString &label, const QString &name,
+                            std::optional<QString> CalendarEventData::*member, bool beside) {
+        return FieldRow{.label = label, .objectName = name, .bind = m_draft.bindAlways(member), .beside = beside};
     };
-    m_firstName = textField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
-                            prefill(&CustomerData::firstName, event ? event->firstName : std::nullopt));
-    m_lastName = textField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
-                           prefill(&CustomerData::lastName, event ? event->lastName : std::nullopt));
-    addPair(m_firstName, m_lastName);
-    m_street = textField(QStringLiteral("Straße"), QStringLiteral("streetField"),
-                         prefill(&CustomerData::street, event ? event->street : std::nullopt));
-    m_zip = textField(QStringLiteral("PLZ"), QStringLiteral("zipField"),
-                      prefill(&CustomerData::plz, event ? event->zip : std::nullopt));
-    addPair(m_street, m_zip);
-    m_city = textField(QStringLiteral("Ort"), QStringLiteral("cityField"),
-                       prefill(&CustomerData::city, event ? event->city : std::nullopt));
-    m_telephone = textField(QStringLiteral("Telefon"), QStringLiteral("telephoneField"),
-                            prefill(&CustomerData::telephone, event ? event->telephone : std::nullopt));
-    addPair(m_city, m_telephone);
+    m_table->add(
+        layout,
+        {row(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), &CalendarEventData::firstName, false),
+         row(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), &CalendarEventData::lastName, true),
+         row(QStringLiteral("Straße"), QStringLiteral("streetField"), &CalendarEventData::street, false),
+         row(QStringLiteral("PLZ"), QStringLiteral("zipField"), &CalendarEventData::zip, true),
+         row(QStringLiteral("Ort"), QStringLiteral("cityField"), &CalendarEventData::city, false),
+         row(QStringLiteral("Telefon"), QStringLiteral("telephoneField"), &CalendarEventData::telephone, true)});
 }
 
 void EditEventDialog::buildButtons(QVBoxLayout *layout)
@@ -208,25 +211,12 @@ QCoro::Task<void> EditEventDialog::askEndTime()
 
 void EditEventDialog::save()
 {
-    // Both checks run so that both messages show; the first failing field takes the focus.
-    const bool titleFails = m_title->validate().has_value();
-    const bool emailFails = m_email->validate().has_value();
-    if (titleFails || emailFails) {
-        (titleFails ? m_title : m_email)->focusInput();
+    // Every check runs so that every message shows; the first failing field takes the focus.
+    const std::optional<CalendarEventData> typed = m_draft.read();
+    if (!typed)
         return;
-    }
     const std::optional<CalendarEvent> &event = m_request.event;
-    CalendarEventData data = event ? static_cast<const CalendarEventData &>(*event) : CalendarEventData{};
-    data.calendarEventId = event ? event->calendarEventId : QString();
-    data.title = m_title->text();
-    data.description = m_description->text();
-    data.email = m_email->text();
-    data.firstName = m_firstName->text();
-    data.lastName = m_lastName->text();
-    data.street = m_street->text();
-    data.zip = m_zip->text();
-    data.city = m_city->text();
-    data.telephone = m_telephone->text();
+    CalendarEventData data = *typed;
     if (!event)
         data.category = m_request.job ? CalendarEventCategory::job : CalendarEventCategory::manual;
     data.confirmed = event ? event->confirmed : true;
@@ -256,14 +246,15 @@ void EditEventDialog::accept()
 
 QCoro::Task<void> EditEventDialog::createCustomer()
 {
+    const CalendarEventData typed = m_draft.typed();
     CustomerData data;
-    data.firstName = m_firstName->text();
-    data.lastName = m_lastName->text();
-    data.street = m_street->text();
-    data.plz = m_zip->text();
-    data.city = m_city->text();
-    data.email = m_email->text();
-    data.telephone = m_telephone->text();
+    data.firstName = typed.firstName.value_or(QString());
+    data.lastName = typed.lastName.value_or(QString());
+    data.street = typed.street.value_or(QString());
+    data.plz = typed.zip.value_or(QString());
+    data.city = typed.city.value_or(QString());
+    data.email = typed.email.value_or(QString());
+    data.telephone = typed.telephone.value_or(QString());
     data.category = QStringLiteral("person");
     const Customer prefill(data);
     if (!m_services.createCustomer)
@@ -281,17 +272,18 @@ QCoro::Task<void> EditEventDialog::createCustomer()
         co_return;
     // The appointment belongs to the new customer, with the data as saved in the editor.
     m_customerNumber = created->customerNumber;
-    const auto take = [](CustomTextField *field, const QString &value) {
-        if (!value.isEmpty())
-            field->setText(value);
-    };
-    take(m_firstName, created->firstName);
-    take(m_lastName, created->lastName);
-    take(m_street, created->street);
-    take(m_zip, created->plz);
-    take(m_city, created->city);
-    take(m_email, created->email);
-    take(m_telephone, created->telephone);
+    CalendarEventData shown = m_draft.typed();
+    for (const auto &[member, field] : {std::pair{&CalendarEventData::firstName, &CustomerData::firstName},
+                                        std::pair{&CalendarEventData::lastName, &CustomerData::lastName},
+                                        std::pair{&CalendarEventData::street, &CustomerData::street},
+                                        std::pair{&CalendarEventData::zip, &CustomerData::plz},
+                                        std::pair{&CalendarEventData::city, &CustomerData::city},
+                                        std::pair{&CalendarEventData::email, &CustomerData::email},
+                                        std::pair{&CalendarEventData::telephone, &CustomerData::telephone}}) {
+        if (!((*created).*field).isEmpty())
+            shown.*member = (*created).*field;
+    }
+    m_draft.load(shown);
 }
 
 } // namespace calendar

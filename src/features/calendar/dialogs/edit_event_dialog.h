@@ -49,13 +49,6 @@ private:
     // The customer created from the appointment's data.
     std::optional<QString> m_customerNumber;
     QDateTime m_date;
-    CustomTextField *m_email = nullptr;
-    CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_zip = nullptr;
-    CustomTextField *m_city = nullptr;
-    CustomTextField *m_telephone = nullptr;
     QLabel *m_dateLabel = nullptr;
     QLabel *m_startLabel = nullptr;
     QLabel *m_endLabel = nullptr;

@@ -67,10 +67,12 @@ QColor outcomeColor(bool passed)
 
 CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help)
 {
-    auto *field = new CustomTextField(
-        {.label = label, .keyboardType = CustomKeyboardType::integer, .required = required, .description = help},
-        owner);
-    field->setObjectName(QStringLiteral("portField"));
+    CustomTextField *field = makeField({.label = label,
+                                        .objectName = QStringLiteral("portField"),
+                                        .keyboardType = CustomKeyboardType::integer,
+                                        .required = required,
+                                        .description = help},
+                                       owner);
     field->setText(QString::number(standardPort));
     return field;
 }

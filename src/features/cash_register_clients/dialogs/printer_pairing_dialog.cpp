@@ -15,6 +15,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -163,10 +164,11 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
         beginColumn(QStringLiteral("Drucker manuell verbinden"),
                     QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ESC/POS kompatiblen Druckers manuell "
                                    "ein, falls dieser nicht automatisch im Netzwerk gefunden wird."));
-    m_addressField = new CustomTextField(
-        {.label = QStringLiteral("IP-Adresse"), .required = true, .description = QStringLiteral("z.B. 192.168.1.100")},
-        this);
-    m_addressField->setObjectName(QStringLiteral("addressField"));
+    m_addressField = makeField({.label = QStringLiteral("IP-Adresse"),
+                                .objectName = QStringLiteral("addressField"),
+                                .required = true,
+                                .description = QStringLiteral("z.B. 192.168.1.100")},
+                               this);
     column->addWidget(m_addressField);
     m_portField = printer_pairing::printerPortField(this, true);
     column->addWidget(m_portField);

@@ -15,6 +15,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -43,14 +44,14 @@ CustomTextField *portField(QWidget *owner)
 // The six-digit terminal password of this workstation, masked with a reveal button.
 CustomTextField *passwordField(QWidget *owner)
 {
-    auto *field = new CustomTextField({.label = QStringLiteral("Terminal-Passwort"),
-                                       .keyboardType = CustomKeyboardType::integer,
-                                       .required = true,
-                                       .obscureText = true,
-                                       .revealToggle = true,
-                                       .maxLength = 6},
-                                      owner);
-    field->setObjectName(QStringLiteral("passwordField"));
+    CustomTextField *field = makeField({.label = QStringLiteral("Terminal-Passwort"),
+                                        .objectName = QStringLiteral("passwordField"),
+                                        .keyboardType = CustomKeyboardType::integer,
+                                        .required = true,
+                                        .obscureText = true,
+                                        .revealToggle = true,
+                                        .maxLength = 6},
+                                       owner);
     return field;
 }
 
@@ -285,10 +286,11 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
         beginColumn(QStringLiteral("ZVT Terminal manuell verbinden"),
                     QStringLiteral("Geben Sie die IP-Adresse und den Port Ihres ZVT-kompatiblen Kartenterminals "
                                    "manuell ein, falls dieses nicht automatisch im Netzwerk gefunden wird."));
-    m_addressField = new CustomTextField(
-        {.label = QStringLiteral("IP-Adresse"), .required = true, .hintText = QStringLiteral("z.B. 192.168.1.100")},
-        this);
-    m_addressField->setObjectName(QStringLiteral("addressField"));
+    m_addressField = makeField({.label = QStringLiteral("IP-Adresse"),
+                                .objectName = QStringLiteral("addressField"),
+                                .required = true,
+                                .hintText = QStringLiteral("z.B. 192.168.1.100")},
+                               this);
     column->addWidget(m_addressField);
     zvt_pairing::addPortAndPassword(column, this, m_portField, m_passwordField);
 

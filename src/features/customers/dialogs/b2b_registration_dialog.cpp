@@ -10,6 +10,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/generators.h"
@@ -30,8 +31,9 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
     const std::optional<Customer> customer = bloc.state().customer;
     const bool registered = customer && customer->isB2b();
     auto *passwordRow = new QHBoxLayout;
-    auto *password = new CustomTextField(
+    CustomTextField *password = makeField(
         {.label = QStringLiteral("Passwort"),
+         .objectName = QStringLiteral("b2bPasswordField"),
          .keyboardType = CustomKeyboardType::password,
          .obscureText = true,
          .revealToggle = true,
@@ -39,7 +41,6 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
                                        "Der Kunde kann sich dann mit seiner E-Mail-Adresse und dem vergebenen Passwort "
                                        "in der Kunden App und dem Kiosk-Modus anmelden.")},
         body);
-    password->setObjectName(QStringLiteral("b2bPasswordField"));
     password->setText(registered ? customer->b2bCode.value_or(QString()) : QString());
     passwordRow->addWidget(password, 1);
     auto *generate = new ContainerIconButton({.tooltip = QStringLiteral("Passwort generieren"),

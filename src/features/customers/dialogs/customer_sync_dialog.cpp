@@ -12,6 +12,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/style.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/customer_dialog_frame.h"
@@ -111,14 +112,14 @@ QCoro::Task<void> showCustomerSyncDialog(QWidget *context, AddCustomerBloc &bloc
                        "Unterschied nicht selbst ausgleicht, können Sie hier den Stand aus Lexware Office manuell "
                        "synchronisieren"));
     body->setMinimumWidth(qMin(700, dialogConstraits(context).width()));
-    auto *contactId =
-        new CustomTextField({.label = QStringLiteral("Kontakt-ID"),
-                             .description = QStringLiteral(
-                                 "Sie finden die ID eines Kontakts in der URL zu dem entsprechenden Kontakt.\nDie "
-                                 "ID eines Kontakts sieht ähnlich wie die Folgende aus: "
-                                 "1db63d7c-33e7-481a-8bb3-663a4011eeef")},
-                            body);
-    contactId->setObjectName(QStringLiteral("contactIdField"));
+    CustomTextField *contactId =
+        makeField({.label = QStringLiteral("Kontakt-ID"),
+                   .objectName = QStringLiteral("contactIdField"),
+                   .description =
+                       QStringLiteral("Sie finden die ID eines Kontakts in der URL zu dem entsprechenden Kontakt.\nDie "
+                                      "ID eines Kontakts sieht ähnlich wie die Folgende aus: "
+                                      "1db63d7c-33e7-481a-8bb3-663a4011eeef")},
+                  body);
     const std::optional<Customer> customer = bloc.state().customer;
     contactId->setText(customer ? customer->lexwareContactId.value_or(QString()) : QString());
     column->addWidget(contactId);

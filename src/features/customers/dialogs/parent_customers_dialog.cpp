@@ -9,6 +9,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "customer_repository/customer_repository.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/dialogs/customer_dialog_frame.h"
@@ -72,8 +73,8 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
         if (*field)
             (*field)->setText(QString());
     };
-    auto *search = new CustomTextField(options, body);
-    search->setObjectName(QStringLiteral("parentSearchField"));
+    options.objectName = QStringLiteral("parentSearchField");
+    CustomTextField *search = makeField(options, body);
     *field = search;
     search->setChips(parentChips(bloc.state().parents));
 

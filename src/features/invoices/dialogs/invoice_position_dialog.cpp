@@ -81,11 +81,6 @@ QList<Tax> positionDialogTaxes(const InvoiceServices &services)
     return services.store->state().store->taxRates;
 }
 
-CustomTextField *positionDialogAmountField(const QString &label, const QString &name, QWidget *parent)
-{
-    return makeField({.label = label, .objectName = name, .keyboardType = CustomKeyboardType::decimal}, parent);
-}
-
 std::function<QCoro::Task<SuggestionResult>(QString)> positionDialogParts(std::shared_ptr<PartRepository> parts)
 {
     return [parts](QString text) -> QCoro::Task<SuggestionResult> {
@@ -188,8 +183,8 @@ void InvoicePositionDialog::buildProductRow(QVBoxLayout *column, QWidget *conten
             selectProduct(item.value.value<Part>());
         }
     };
-    m_part = new CustomTextField(options, content);
-    m_part->setObjectName(QStringLiteral("productField"));
+    options.objectName = QStringLiteral("productField");
+    m_part = makeField(options, content);
     m_productBadge = new QLabel(m_part);
     m_productBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20));
     m_productBadge->setToolTip(QStringLiteral("Es ist ein\nProdukt ausgewählt"));
@@ -237,44 +232,56 @@ void InvoicePositionDialog::buildFreeSection(QVBoxLayout *column, QWidget *conte
     auto *free = new QVBoxLayout(m_free);
     free->setContentsMargins(0, 10, 0, 0);
     free->addWidget(formHeading(QStringLiteral("Alternativ: Ohne Produkt fortfahren"), 1.0, m_free));
-    m_name =
-        makeField({.label = QStringLiteral("Bezeichnung"), .objectName = QStringLiteral("positionNameField")}, m_free);
-    m_name->setText(m_position ? m_position->name.value_or(QString()) : QString());
-    free->addWidget(m_name);
-    m_description = makeField({.label = QStringLiteral("Beschreibung"),
-                               .objectName = QStringLiteral("positionDescriptionField"),
-                               .keyboardType = CustomKeyboardType::multiline},
-                              m_free);
-    m_description->setText(m_position ? m_position->description.value_or(QString()) : QString());
-    free->addWidget(m_description);
+    m_draft.load(m_position.value_or(InvoicePosition{}));
+    m_table->add(free, {{.label = QStringLiteral("Bezeichnung"),
+                         .objectName = QStringLiteral("positionNameField"),
+                         .keep = &m_name,
+                         .bind = m_draft.bindAlways(&InvoicePosition::name)},
+                        {.label = QStringLiteral("Beschreibung"),
+                         .objectName = QStringLiteral("positionDescriptionField"),
+                         .keyboardType = CustomKeyboardType::multiline,
+                         .bind = m_draft.bindAlways(&InvoicePosition::description)}});
     buildPriceFields(free);
     column->addWidget(m_free);
 }
 
 void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
 {
-    const double given = invoice_rules::taxRateOf(m_position ? m_position->tax : std::nullopt);
-    const double b2bNet = m_position ? m_position->priceB2bNet : 0;
-    const double b2cGross = m_position ? m_position->priceB2cGross : 0;
     // The B2B and the B2C price of one kind side by side, labelled "B2B (<kind>)" and named
-    // "b2b<Name>Field".
-    const auto addPriceRow = [this, layout](const QString &kind, const QString &name, CustomTextField *&b2b,
-                                            CustomTextField *&b2c) {
-        auto *row = new QHBoxLayout;
-        b2b = positionDialogAmountField(QStringLiteral("B2B (%1)").arg(kind), QStringLiteral("b2b%1Field").arg(name),
-                                        m_free);
-        b2c = positionDialogAmountField(QStringLiteral("B2C (%1)").arg(kind), QStringLiteral("b2c%1Field").arg(name),
-                                        m_free);
-        row->addWidget(b2b);
-        row->addWidget(b2c);
-        layout->addLayout(row);
+    // "b2b<Name>Field". The net B2B and the gross B2C price are the line's; the other two follow them
+    // at the line's rate.
+    const auto amount = [](const QString &label, const QString &name, CustomTextField **keep, FieldBinding bind) {
+        return FieldRow{.label = label,
+                        .objectName = name,
+                        .keep = keep,
+                        .keyboardType = CustomKeyboardType::decimal,
+                        .bind = std::move(bind)};
     };
-    addPriceRow(QStringLiteral("Netto"), QStringLiteral("Net"), m_b2bNet, m_b2cNet);
-    addPriceRow(QStringLiteral("Brutto"), QStringLiteral("Gross"), m_b2bGross, m_b2cGross);
-    m_b2bNet->setText(formatDecimal(b2bNet));
-    m_b2bGross->setText(formatDecimal(grossOf(b2bNet, given)));
-    m_b2cNet->setText(formatDecimal(netOf(b2cGross, given)));
-    m_b2cGross->setText(formatDecimal(b2cGross));
+    const auto stored = [this](double InvoicePosition::*member) {
+        return m_draft.bind([member](const InvoicePosition &line) { return formatDecimal(line.*member); },
+                            [member](InvoicePosition &line, const QString &text) {
+                                line.*member = parseGermanNumber(text).value_or(0);
+                            });
+    };
+    const auto rateOf = [](const InvoicePosition &line) {
+        return invoice_rules::taxRateOf(line.tax);
+    };
+    auto *net = new QHBoxLayout;
+    m_table->add(net, {amount(QStringLiteral("B2B (Netto)"), QStringLiteral("b2bNetField"), &m_b2bNet,
+                              stored(&InvoicePosition::priceB2bNet)),
+                       amount(QStringLiteral("B2C (Netto)"), QStringLiteral("b2cNetField"), &m_b2cNet,
+                              m_draft.show([rateOf](const InvoicePosition &line) {
+                                  return formatDecimal(netOf(line.priceB2cGross, rateOf(line)));
+                              }))});
+    layout->addLayout(net);
+    auto *gross = new QHBoxLayout;
+    m_table->add(gross, {amount(QStringLiteral("B2B (Brutto)"), QStringLiteral("b2bGrossField"), &m_b2bGross,
+                                m_draft.show([rateOf](const InvoicePosition &line) {
+                                    return formatDecimal(grossOf(line.priceB2bNet, rateOf(line)));
+                                })),
+                         amount(QStringLiteral("B2C (Brutto)"), QStringLiteral("b2cGrossField"), &m_b2cGross,
+                                stored(&InvoicePosition::priceB2cGross))});
+    layout->addLayout(gross);
     connect(m_b2bNet, &CustomTextField::changed, this, [this] { convertPartner(m_b2bNet, m_b2bGross, true); });
     connect(m_b2cNet, &CustomTextField::changed, this, [this] { convertPartner(m_b2cNet, m_b2cGross, true); });
     connect(m_b2bGross, &CustomTextField::changed, this, [this] { convertPartner(m_b2bGross, m_b2bNet, false); });
@@ -298,17 +305,17 @@ void InvoicePositionDialog::buildPriceFields(QVBoxLayout *layout)
 
 void InvoicePositionDialog::buildCountField()
 {
-    m_count = new CustomTextField({.label = QStringLiteral("Anzahl"),
-                                   .keyboardType = CustomKeyboardType::decimal,
-                                   .required = true,
-                                   .validator = [this]() -> std::optional<QString> {
-                                       const double count = parseGermanNumber(m_count->text()).value_or(1);
-                                       if (m_product && !m_product->service && count > m_product->availableCount)
-                                           return QStringLiteral("Die verfügbare Anzahl ist zu klein");
-                                       return std::nullopt;
-                                   }},
-                                  this);
-    m_count->setObjectName(QStringLiteral("countField"));
+    m_count = makeField({.label = QStringLiteral("Anzahl"),
+                         .objectName = QStringLiteral("countField"),
+                         .keyboardType = CustomKeyboardType::decimal,
+                         .required = true,
+                         .validator = [this]() -> std::optional<QString> {
+                             const double count = parseGermanNumber(m_count->text()).value_or(1);
+                             if (m_product && !m_product->service && count > m_product->availableCount)
+                                 return QStringLiteral("Die verfügbare Anzahl ist zu klein");
+                             return std::nullopt;
+                         }},
+                        this);
     // Our own filter, so that picking a product without fractions restricts typing to digits while a
     // count typed before stays as it is (and is checked against the stock as typed).
     if (auto *edit = qobject_cast<QLineEdit *>(m_count->inputWidget())) {
@@ -348,13 +355,13 @@ void InvoicePositionDialog::selectProduct(const std::optional<Part> &product)
                                      : std::nullopt);
     if (product) {
         // The product's values go into the free fields, where they stay when it is dropped again.
-        const double productRate = invoice_rules::taxRateOf(product->tax);
-        m_name->setText(product->name);
-        m_description->setText(product->description);
-        m_b2bNet->setText(formatDecimal(product->priceNettoB2B));
-        m_b2bGross->setText(formatDecimal(grossOf(product->priceNettoB2B, productRate)));
-        m_b2cNet->setText(formatDecimal(netOf(product->priceBruttoB2C, productRate)));
-        m_b2cGross->setText(formatDecimal(product->priceBruttoB2C));
+        InvoicePosition shown = m_draft.typed();
+        shown.name = product->name;
+        shown.description = product->description;
+        shown.priceB2bNet = product->priceNettoB2B;
+        shown.priceB2cGross = product->priceBruttoB2C;
+        shown.tax = product->tax;
+        m_draft.load(shown);
         m_tax = product->tax;
         const QList<Tax> taxes = positionDialogTaxes(m_services);
         m_taxChoice->setCurrentIndex(m_tax ? static_cast<int>(taxes.indexOf(*m_tax)) : -1);
@@ -399,14 +406,11 @@ QCoro::Task<void> InvoicePositionDialog::save()
         co_return;
     m_pieces = *pieces;
 
-    InvoicePosition line;
-    line.name = m_product ? m_product->name : m_name->text();
-    line.description = m_description->text();
+    InvoicePosition line = m_draft.typed();
     if (m_product)
-        line.partNumber = m_product->partNumber;
+        line.name = m_product->name;
+    line.partNumber = m_product ? std::optional<QString>(m_product->partNumber) : std::nullopt;
     line.count = count;
-    line.priceB2bNet = parseGermanNumber(m_b2bNet->text()).value_or(0);
-    line.priceB2cGross = parseGermanNumber(m_b2cGross->text()).value_or(0);
     line.tax = m_product ? m_product->tax : m_tax;
     line.invoicePositionIndex =
         m_position ? m_position->invoicePositionIndex : invoice_rules::nextPositionIndex(m_bloc->state().positions);
@@ -508,8 +512,8 @@ QCoro::Task<std::optional<IndividualPart>> showInvoicePositionSerialDialog(QWidg
                            QStringLiteral(". ") + QStringLiteral("Produkts mit der Artikelnummer ") +
                            product.partNumber + QStringLiteral(" ein,\nwelches Sie verkaufen möchten."));
     body->setMaximumWidth(dialogConstraits(context).width() - 100);
-    auto *field = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, body);
-    field->setObjectName(QStringLiteral("serialField"));
+    CustomTextField *field =
+        makeField({.label = QStringLiteral("Produkt-ID"), .objectName = QStringLiteral("serialField")}, body);
     field->setText(preset ? preset->shortId : QString());
     column->addWidget(field);
     auto *failed = new QLabel(body);

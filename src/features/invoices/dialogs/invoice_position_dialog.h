@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "features/invoices/screens/invoice_services.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "part_repository/models/part.h"
@@ -73,7 +74,6 @@ private:
     HoverPriceBox *m_b2cBox = nullptr;
     QWidget *m_free = nullptr;
     CustomTextField *m_name = nullptr;
-    CustomTextField *m_description = nullptr;
     CustomTextField *m_b2bNet = nullptr;
     CustomTextField *m_b2cNet = nullptr;
     CustomTextField *m_b2bGross = nullptr;
@@ -82,6 +82,10 @@ private:
     QVBoxLayout *m_countSlot = nullptr;
     CustomTextField *m_count = nullptr;
     PositionCountFilter *m_countFilter = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    // The line as the free fields show it: the stored position, a new one, or a chosen product's
+    // values taken over. The count and the tax have inputs of their own.
+    RecordDraft<InvoicePosition> m_draft{m_table};
 };
 
 // Shows the dialog over the editor; true when the line was saved.

@@ -9,6 +9,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "core/utils/german_number.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -34,12 +35,12 @@ DownPaymentDialog::DownPaymentDialog(AddJobBloc *editor, QWidget *parent)
 {
     setObjectName(QStringLiteral("downPaymentDialog"));
     // Required: an empty amount is refused rather than booked as 0 €.
-    m_amount = new CustomTextField({.label = QStringLiteral("Anzahlungsbetrag"),
-                                    .keyboardType = CustomKeyboardType::decimal,
-                                    .required = true,
-                                    .topSpacing = 0},
-                                   this);
-    m_amount->setObjectName(QStringLiteral("downPaymentAmountField"));
+    m_amount = makeField({.label = QStringLiteral("Anzahlungsbetrag"),
+                          .objectName = QStringLiteral("downPaymentAmountField"),
+                          .keyboardType = CustomKeyboardType::decimal,
+                          .required = true,
+                          .topSpacing = 0},
+                         this);
     m_amount->setText(downPaymentAmountText(editor->state().downPaymentSum));
     content()->addWidget(m_amount);
 
@@ -115,10 +116,11 @@ JobSumDialog::JobSumDialog(AddJobBloc *editor, QWidget *parent)
     , m_editor(editor)
 {
     setObjectName(QStringLiteral("jobSumDialog"));
-    m_sum = new CustomTextField(
-        {.label = QStringLiteral("Reparaturpreis"), .keyboardType = CustomKeyboardType::decimal, .topSpacing = 0},
-        this);
-    m_sum->setObjectName(QStringLiteral("jobSumField"));
+    m_sum = makeField({.label = QStringLiteral("Reparaturpreis"),
+                       .objectName = QStringLiteral("jobSumField"),
+                       .keyboardType = CustomKeyboardType::decimal,
+                       .topSpacing = 0},
+                      this);
     m_sum->setText(downPaymentAmountText(editor->state().jobSum));
     content()->addWidget(m_sum);
     auto *adjust =

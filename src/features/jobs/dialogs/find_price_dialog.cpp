@@ -19,11 +19,11 @@ namespace jobs {
 namespace {
 
 // A choice field with a mark at its end, hidden until a record is chosen.
-CustomTextField *findPriceField(const CustomTextField::Options &options, const QString &name, IconKind icon,
+CustomTextField *findPriceField(CustomTextField::Options options, const QString &name, IconKind icon,
                                 const QString &tooltip, const QString &markName, QLabel *&mark, QWidget *parent)
 {
-    auto *field = new CustomTextField(options, parent);
-    field->setObjectName(name);
+    options.objectName = name;
+    CustomTextField *field = makeField(options, parent);
     mark = new QLabel(parent);
     mark->setPixmap(kitPixmap(icon, themeColors().primary, 22, parent->devicePixelRatioF()));
     mark->setToolTip(tooltip);

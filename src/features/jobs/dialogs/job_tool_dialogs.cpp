@@ -13,6 +13,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -251,11 +252,13 @@ TrackingDialog::TrackingDialog(const QString &trackingNumber, const QString &del
                     500, parent)
 {
     setObjectName(QStringLiteral("trackingDialog"));
-    m_tracking = new CustomTextField({.label = QStringLiteral("Trackingnummer"), .topSpacing = 0}, this);
-    m_tracking->setObjectName(QStringLiteral("trackingNumberField"));
+    m_tracking = makeField({.label = QStringLiteral("Trackingnummer"),
+                            .objectName = QStringLiteral("trackingNumberField"),
+                            .topSpacing = 0},
+                           this);
     m_tracking->setText(trackingNumber);
-    m_service = new CustomTextField({.label = QStringLiteral("Dienstleister")}, this);
-    m_service->setObjectName(QStringLiteral("deliveryServiceField"));
+    m_service = makeField(
+        {.label = QStringLiteral("Dienstleister"), .objectName = QStringLiteral("deliveryServiceField")}, this);
     m_service->setText(deliveryService);
     content()->addWidget(m_tracking);
     content()->addWidget(m_service);

@@ -131,34 +131,26 @@ KVADialog::KVADialog(KvaDialogContext context, std::optional<Kva> opened, QWidge
 
 void KVADialog::buildPriceFields()
 {
-    if (m_simple) {
-        m_price = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Preis (in €)"),
-                                       .keyboardType = CustomKeyboardType::decimal,
-                                       .enabled = m_editable},
-                                      this);
-        m_price->setObjectName(QStringLiteral("kvaPriceField"));
-        m_description = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Beschreibung"),
-                                             .keyboardType = CustomKeyboardType::multiline,
-                                             .enabled = m_editable,
-                                             .maxLength = 1500},
-                                            this);
-        m_description->setObjectName(QStringLiteral("kvaDescriptionField"));
-        content()->addWidget(m_price);
-        content()->addWidget(m_description);
-    }
+    // Kept also in grouped mode: saving a flat estimate as groups keeps its old base price.
     if (m_opened) {
-        // Kept also in grouped mode: saving a flat estimate as groups keeps its old base price.
-        if (!m_price) {
-            m_price = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Preis (in €)")}, this);
-            m_price->setObjectName(QStringLiteral("kvaPriceField"));
-            m_price->hide();
-            m_description = new CustomTextField({.label = QStringLiteral("Kostenvoranschlag Beschreibung")}, this);
-            m_description->setObjectName(QStringLiteral("kvaDescriptionField"));
-            m_description->hide();
-        }
-        m_price->setText(formatDecimal(m_opened->kvaPrice));
-        m_description->setText(m_opened->kvaDescription.value_or(QString()));
+        kvaedit::KvaDraft opened;
+        opened.priceText = formatDecimal(m_opened->kvaPrice);
+        opened.description = m_opened->kvaDescription.value_or(QString());
+        m_texts.load(opened);
     }
+    if (!m_simple)
+        return;
+    m_table->add(content(), {{.label = QStringLiteral("Kostenvoranschlag Preis (in €)"),
+                              .objectName = QStringLiteral("kvaPriceField"),
+                              .keyboardType = CustomKeyboardType::decimal,
+                              .enabled = m_editable,
+                              .bind = m_texts.bind(&kvaedit::KvaDraft::priceText)},
+                             {.label = QStringLiteral("Kostenvoranschlag Beschreibung"),
+                              .objectName = QStringLiteral("kvaDescriptionField"),
+                              .keyboardType = CustomKeyboardType::multiline,
+                              .enabled = m_editable,
+                              .maxLength = 1500,
+                              .bind = m_texts.bind(&kvaedit::KvaDraft::description)}});
 }
 
 void KVADialog::buildGroupSection(bool required)
@@ -492,10 +484,8 @@ QCoro::Task<bool> KVADialog::save()
     if (!m_editable || m_saving)
         co_return false;
     // Prices the worker typed and that cannot be read are refused, not stored as 0.
-    bool valid = true;
+    bool valid = m_table->validate();
     QList<CustomTextField *> prices;
-    if (m_simple && m_price)
-        prices.append(m_price);
     for (const auto &rows : {m_requiredRows, m_optionalRows}) {
         for (const QList<OptionComponent *> &group : rows) {
             for (OptionComponent *component : group)
@@ -518,9 +508,7 @@ QCoro::Task<bool> KVADialog::save()
         co_return false;
     }
     syncTexts();
-    kvaedit::KvaDraft draft;
-    draft.priceText = m_price ? m_price->text() : QString();
-    draft.description = m_description ? m_description->text() : QString();
+    kvaedit::KvaDraft draft = m_texts.typed();
     draft.required = m_simple ? KvaGroups() : m_required;
     draft.optional = m_optional;
     draft.net = m_net->isChecked();

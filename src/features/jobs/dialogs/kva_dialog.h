@@ -7,7 +7,9 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include "components/field_table.h"
 #include "components/icons.h"
+#include "features/jobs/blocs/kva_editing.h"
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "kva_repository/models/kva.h"
 #include "shop_repository/models/shop.h"
@@ -93,8 +95,9 @@ private:
     QWidget *m_requiredList = nullptr;
     QWidget *m_optionalList = nullptr;
     QLabel *m_versionLabel = nullptr;
-    CustomTextField *m_price = nullptr;
-    CustomTextField *m_description = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    // The flat estimate's price and description: typed in simple mode, else kept as they were opened.
+    RecordDraft<kvaedit::KvaDraft> m_texts{m_table};
     QRadioButton *m_gross = nullptr;
     QRadioButton *m_net = nullptr;
     QWidget *m_visibility = nullptr;

@@ -8,6 +8,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -76,8 +77,8 @@ LoanerDialog::LoanerDialog(AddJobBloc *editor, QWidget *parent)
         }
         co_return result;
     };
-    m_field = new CustomTextField(options, this);
-    m_field->setObjectName(QStringLiteral("loanerField"));
+    options.objectName = QStringLiteral("loanerField");
+    m_field = makeField(options, this);
     m_mark = new QLabel(this);
     m_mark->setObjectName(QStringLiteral("loanerChosenMark"));
     m_mark->setPixmap(kitPixmap(IconKind::devices, themeColors().primary, 20, devicePixelRatioF()));

@@ -64,28 +64,43 @@ QCoro::Task<std::optional<QList<OrderItem>>> jobsShowOrderItemsDialog(QWidget *f
     co_return result;
 }
 
+OrderItemData namedOrderItem(const QString &itemName)
+{
+    OrderItemData data;
+    data.itemName = itemName;
+    return data;
+}
+
 } // namespace
 
 OrderItemPosition::OrderItemPosition(const QString &itemName, QWidget *parent)
     : QWidget(parent)
+    , m_draft(m_table, namedOrderItem(itemName))
 {
     setObjectName(QStringLiteral("orderItemPosition"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    const auto field = [this](const QString &label, const QString &name, CustomKeyboardType kind) {
-        auto *input =
-            new CustomTextField({.label = label, .keyboardType = kind, .topSpacing = 0, .hintText = label}, this);
-        input->setObjectName(name);
-        return input;
+    const auto field = [this](const QString &label, const QString &name, CustomKeyboardType kind,
+                              std::optional<QString> OrderItemData::*member) {
+        return FieldRow{.label = label,
+                        .objectName = name,
+                        .keyboardType = kind,
+                        .topSpacing = 0,
+                        .hintText = label,
+                        .bind = m_draft.bindAlways(member)};
     };
-    m_name = field(QStringLiteral("Bezeichnung"), QStringLiteral("itemNameField"), CustomKeyboardType::text);
-    m_name->setText(itemName);
-    m_supplier = field(QStringLiteral("Lieferant"), QStringLiteral("supplierField"), CustomKeyboardType::text);
-    m_notes = field(QStringLiteral("Notizen"), QStringLiteral("notesField"), CustomKeyboardType::multiline);
-    row->addWidget(m_name, 1);
-    row->addWidget(m_supplier, 1);
-    row->addWidget(m_notes, 1);
+    const QList<CustomTextField *> fields =
+        m_table->add(row, {field(QStringLiteral("Bezeichnung"), QStringLiteral("itemNameField"),
+                                 CustomKeyboardType::text, &OrderItemData::itemName),
+                           field(QStringLiteral("Lieferant"), QStringLiteral("supplierField"), CustomKeyboardType::text,
+                                 &OrderItemData::supplier),
+                           field(QStringLiteral("Notizen"), QStringLiteral("notesField"), CustomKeyboardType::multiline,
+                                 &OrderItemData::notes)});
+    m_name = fields.first();
+    // The three share the row equally.
+    for (int i = 0; i < fields.size(); ++i)
+        row->setStretch(i, 1);
     auto *remove = orderDeleteIcon(QStringLiteral("Position entfernen"), this);
     remove->setObjectName(QStringLiteral("removePositionButton"));
     connect(remove, &QToolButton::clicked, this, &OrderItemPosition::removeRequested);
@@ -94,10 +109,7 @@ OrderItemPosition::OrderItemPosition(const QString &itemName, QWidget *parent)
 
 OrderItem OrderItemPosition::getOrderItem() const
 {
-    OrderItemData data;
-    data.itemName = m_name->text();
-    data.supplier = m_supplier->text();
-    data.notes = m_notes->text();
+    OrderItemData data = m_draft.typed();
     data.createdAt = QDateTime::currentDateTime();
     return OrderItem(data);
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include "components/field_table.h"
 #include "features/jobs/dialogs/job_dialog_body.h"
 #include "job_repository/models/job.h"
 #include "job_repository/models/order_item.h"
@@ -33,8 +34,8 @@ Q_SIGNALS:
 
 private:
     CustomTextField *m_name = nullptr;
-    CustomTextField *m_supplier = nullptr;
-    CustomTextField *m_notes = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    RecordDraft<OrderItemData> m_draft;
 };
 
 // "Bestellung hinzufügen": new items for a saved job and the job's existing ones. It writes nothing:

@@ -13,6 +13,7 @@
 #include "components/custom_text_field.h"
 #include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
@@ -80,8 +81,8 @@ PartDialog::PartDialog(AddJobBloc *editor, QWidget *parent)
     const std::optional<Job> &job = editor->state().job;
     m_bloc->add(LoadInitialParts{job && job->individualParts ? *job->individualParts : QList<IndividualPart>{}});
 
-    m_field = new CustomTextField({.label = QStringLiteral("Teile ID"), .topSpacing = 0}, this);
-    m_field->setObjectName(QStringLiteral("partIdField"));
+    m_field = makeField(
+        {.label = QStringLiteral("Teile ID"), .objectName = QStringLiteral("partIdField"), .topSpacing = 0}, this);
     auto *fieldRow = new QHBoxLayout;
     fieldRow->addWidget(m_field, 1);
     auto *search = new QToolButton(this);
@@ -196,8 +197,8 @@ PartSearchDialog::PartSearchDialog(AddPartJobBloc *bloc, QWidget *parent)
     , m_bloc(bloc)
 {
     setObjectName(QStringLiteral("partSearchDialog"));
-    auto *field = new CustomTextField({.label = QStringLiteral("Suchtext"), .topSpacing = 0}, this);
-    field->setObjectName(QStringLiteral("partSearchField"));
+    CustomTextField *field = makeField(
+        {.label = QStringLiteral("Suchtext"), .objectName = QStringLiteral("partSearchField"), .topSpacing = 0}, this);
     content()->addWidget(field);
     content()->addWidget(
         jobDialogGreyLabel(QStringLiteral("Suchen Sie nach Produktnummer oder Produktbezeichnung"), this));

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
@@ -41,6 +41,7 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
                                    "aktuellen Status der Reparatur vermerken"),
                     600, parent)
     , m_editor(editor)
+    , m_note(m_table, editor->state().deliveryNote)
 {
     setObjectName(QStringLiteral("thirdPartyDialog"));
     const AddJobState &state = editor->state();
@@ -53,12 +54,12 @@ ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     buildWorkshopField();
     buildNewWorkshopFields();
     buildTaskSection();
-    m_details = new CustomTextField(
-        {.label = QStringLiteral("Freitext"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 300}, this);
-    m_details->setObjectName(QStringLiteral("detailsField"));
-    if (state.deliveryNote)
-        m_details->setText(state.deliveryNote->details);
-    content()->addWidget(m_details);
+    m_table->add(content(), {{.label = QStringLiteral("Freitext"),
+                              .objectName = QStringLiteral("detailsField"),
+                              .keep = &m_details,
+                              .keyboardType = CustomKeyboardType::multiline,
+                              .maxLength = 300,
+                              .bind = m_note.bind(&DeliveryNote::details)}});
 
     buildButtons(state.deliveryNote.has_value());
     chooseTarget(m_target);
@@ -68,8 +69,9 @@ void ThirdPartyDialog::buildWorkshopField()
 {
     std::shared_ptr<JobRepository> jobs = m_editor->repositories().job;
     QPointer<ThirdPartyDialog> self(this);
-    CustomTextField::Options workshop;
-    workshop.label = QStringLiteral("Werkstatt");
+    // A chooser of stored workshops, not a text of the note: it is not checked with the form.
+    FieldRow workshop{
+        .label = QStringLiteral("Werkstatt"), .objectName = QStringLiteral("workshopField"), .keep = &m_workshop};
     workshop.description =
         QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schon einmal beauftragt haben");
     workshop.topSpacing = 0;
@@ -100,8 +102,7 @@ void ThirdPartyDialog::buildWorkshopField()
         else
             self->chooseTarget(std::nullopt);
     };
-    m_workshop = new CustomTextField(workshop, this);
-    m_workshop->setObjectName(QStringLiteral("workshopField"));
+    makeField(workshop, this);
     m_workshopMark = new QLabel(this);
     m_workshopMark->setObjectName(QStringLiteral("workshopChosenMark"));
     m_workshopMark->setPixmap(kitPixmap(IconKind::store, themeColors().primary, 20, devicePixelRatioF()));
@@ -130,16 +131,22 @@ void ThirdPartyDialog::buildNewWorkshopFields()
     m_newWorkshop->setObjectName(QStringLiteral("newWorkshopFields"));
     auto *fields = new QVBoxLayout(m_newWorkshop);
     fields->setContentsMargins(0, 0, 0, 0);
-    m_company = new CustomTextField({.label = QStringLiteral("Firma"), .required = true}, m_newWorkshop);
-    m_company->setObjectName(QStringLiteral("companyField"));
-    m_contact = new CustomTextField({.label = QStringLiteral("Ansprechpartner")}, m_newWorkshop);
-    m_contact->setObjectName(QStringLiteral("contactPersonField"));
-    m_street = new CustomTextField({.label = QStringLiteral("Straße / Hausnummer"), .required = true}, m_newWorkshop);
-    m_street->setObjectName(QStringLiteral("streetField"));
-    m_plzCity = new CustomTextField({.label = QStringLiteral("PLZ / Ort"), .required = true}, m_newWorkshop);
-    m_plzCity->setObjectName(QStringLiteral("plzCityField"));
-    for (CustomTextField *field : {m_company, m_contact, m_street, m_plzCity})
-        fields->addWidget(field);
+    m_table->add(fields, {{.label = QStringLiteral("Firma"),
+                           .objectName = QStringLiteral("companyField"),
+                           .keep = &m_company,
+                           .required = true,
+                           .bind = m_newTarget.bind(&DeliveryTarget::company)},
+                          {.label = QStringLiteral("Ansprechpartner"),
+                           .objectName = QStringLiteral("contactPersonField"),
+                           .bind = m_newTarget.bindAlways(&DeliveryTarget::contactPerson)},
+                          {.label = QStringLiteral("Straße / Hausnummer"),
+                           .objectName = QStringLiteral("streetField"),
+                           .required = true,
+                           .bind = m_newTarget.bind(&DeliveryTarget::street)},
+                          {.label = QStringLiteral("PLZ / Ort"),
+                           .objectName = QStringLiteral("plzCityField"),
+                           .required = true,
+                           .bind = m_newTarget.bind(&DeliveryTarget::plzCity)}});
     content()->addWidget(m_newWorkshop);
 }
 
@@ -156,10 +163,12 @@ void ThirdPartyDialog::buildTaskSection()
     content()->addWidget(
         jobDialogGreyLabel(QStringLiteral("Spezifizieren Sie den Auftrag, den Sie der Werkstatt geben möchten"), this));
 
-    CustomTextField::Options task;
-    task.label = QStringLiteral("Aufgabe");
-    task.description = QStringLiteral("Wählen Sie eine Aktion, die von der Werkstatt durchgeführt werden soll");
-    task.required = true;
+    FieldRow task{.label = QStringLiteral("Aufgabe"),
+                  .objectName = QStringLiteral("taskField"),
+                  .keep = &m_taskField,
+                  .required = true,
+                  .description =
+                      QStringLiteral("Wählen Sie eine Aktion, die von der Werkstatt durchgeführt werden soll")};
     task.allowFreeText = true;
     task.suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
         SuggestionResult result{int(thirdPartyTasks().size()), {}};
@@ -177,8 +186,7 @@ void ThirdPartyDialog::buildTaskSection()
             return QStringLiteral("Aufgabe kann nicht leer sein");
         return std::nullopt;
     };
-    m_taskField = new CustomTextField(task, this);
-    m_taskField->setObjectName(QStringLiteral("taskField"));
+    m_table->add(content(), {task});
     m_taskField->setText(m_task);
     connect(m_taskField, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         chooseTask(item ? item->text : QString());
@@ -187,7 +195,6 @@ void ThirdPartyDialog::buildTaskSection()
     connect(m_taskField, &CustomTextField::changed, this, [this] {
         m_task.clear(); // only typing emits: choosing writes the field silently
     });
-    content()->addWidget(m_taskField);
 }
 
 void ThirdPartyDialog::buildButtons(bool withDelete)
@@ -232,29 +239,12 @@ void ThirdPartyDialog::chooseTask(const QString &task)
 void ThirdPartyDialog::create()
 {
     // The hidden fields of a new workshop are checked only while they are the target.
-    bool valid = true;
-    QList<CustomTextField *> checked{m_taskField, m_details};
-    if (!m_target)
-        checked = QList<CustomTextField *>{m_company, m_contact, m_street, m_plzCity} + checked;
-    for (auto it = checked.crbegin(); it != checked.crend(); ++it) {
-        if ((*it)->validate())
-            valid = false;
-    }
-    if (!valid)
+    if (!m_table->validate(this))
         return;
     const AddJobState &state = m_editor->state();
-    DeliveryNote note;
-    note.deliveryNoteId = state.deliveryNote ? state.deliveryNote->deliveryNoteId : QString();
-    if (m_target) {
-        note.deliveryTarget = *m_target;
-    } else {
-        note.deliveryTarget.company = m_company->text();
-        note.deliveryTarget.contactPerson = m_contact->text();
-        note.deliveryTarget.street = m_street->text();
-        note.deliveryTarget.plzCity = m_plzCity->text();
-    }
+    DeliveryNote note = m_note.typed();
+    note.deliveryTarget = m_target ? *m_target : m_newTarget.typed();
     note.goal = m_task;
-    note.details = m_details->text();
     const qint64 pin = state.job && state.job->externalAccessPin ? *state.job->externalAccessPin : generateJobPin(6);
     m_editor->add(ChangeData{.deliveryNote = OptionalChange<DeliveryNote>(note), .pin = OptionalChange<qint64>(pin)});
     m_editor->papers().add(GenerateDeliveryNotePdf{});

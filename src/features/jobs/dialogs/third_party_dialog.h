@@ -4,11 +4,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include "components/field_table.h"
 #include "features/jobs/dialogs/job_dialog_body.h"
+#include "job_repository/models/delivery_note.h"
 #include "job_repository/models/delivery_target.h"
 
 class ContainerIconButton;
-class CustomTextField;
 class QLabel;
 
 namespace jobs {
@@ -50,11 +51,13 @@ private:
     QLabel *m_workshopMark = nullptr;
     QWidget *m_newWorkshop = nullptr;
     CustomTextField *m_company = nullptr;
-    CustomTextField *m_contact = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_plzCity = nullptr;
     CustomTextField *m_taskField = nullptr;
     CustomTextField *m_details = nullptr;
+    FieldTable *m_table = new FieldTable(this);
+    // The stored note, whose free text the form edits, and the new workshop typed in its place when
+    // none is chosen; that one starts empty.
+    RecordDraft<DeliveryNote> m_note;
+    RecordDraft<DeliveryTarget> m_newTarget{m_table};
 };
 
 // True after "Lieferschein erstellen" passed its check or after "Lieferschein löschen".

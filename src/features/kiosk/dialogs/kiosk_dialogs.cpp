@@ -230,11 +230,11 @@ QCoro::Task<bool> showTextPinPasswordDialog(QWidget *context, KioskContext kiosk
     QWidget *body = parts.body;
     QVBoxLayout *layout = parts.layout;
     body->setFixedWidth(qMax(300, dialogConstraits(context).width() - 100));
-    auto *field = new CustomTextField({.label = pinMode ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
-                                       .obscureText = true,
-                                       .revealToggle = true},
-                                      body);
-    field->setObjectName(QStringLiteral("lockCodeField"));
+    CustomTextField *field = makeField({.label = pinMode ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
+                                        .objectName = QStringLiteral("lockCodeField"),
+                                        .obscureText = true,
+                                        .revealToggle = true},
+                                       body);
     bindText(field, kiosk.bloc->form().codeController);
     layout->addWidget(field);
     layout->addSpacing(20);
@@ -372,21 +372,21 @@ QCoro::Task<bool> showB2BCustomerDialog(QWidget *context, KioskContext kiosk)
     QWidget *body = parts.body;
     QVBoxLayout *layout = parts.layout;
     body->setMinimumWidth(460);
-    auto *email = new CustomTextField({.label = QStringLiteral("E-Mail-Adresse"),
-                                       .keyboardType = CustomKeyboardType::email,
-                                       .required = true,
-                                       .description = QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein.")},
-                                      body);
-    email->setObjectName(QStringLiteral("b2bEmailField"));
+    CustomTextField *email = makeField({.label = QStringLiteral("E-Mail-Adresse"),
+                                        .objectName = QStringLiteral("b2bEmailField"),
+                                        .keyboardType = CustomKeyboardType::email,
+                                        .required = true,
+                                        .description = QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein.")},
+                                       body);
     layout->addWidget(email);
-    auto *password =
-        new CustomTextField({.label = QStringLiteral("Passwort"),
-                             .required = true,
-                             .obscureText = true,
-                             .revealToggle = true,
-                             .description = QStringLiteral("Geben Sie hier das von uns erhaltene Passwort ein.")},
-                            body);
-    password->setObjectName(QStringLiteral("b2bPasswordField"));
+    CustomTextField *password =
+        makeField({.label = QStringLiteral("Passwort"),
+                   .objectName = QStringLiteral("b2bPasswordField"),
+                   .required = true,
+                   .obscureText = true,
+                   .revealToggle = true,
+                   .description = QStringLiteral("Geben Sie hier das von uns erhaltene Passwort ein.")},
+                  body);
     layout->addWidget(password);
     layout->addSpacing(40);
     auto *start = new QPushButton(QStringLiteral("Starten"), body);

@@ -134,9 +134,11 @@ void ProductDialogBody::buildNameField(QWidget *form)
 {
     const bool editor = m_setup.mode == Mode::editor;
     auto *layout = static_cast<QVBoxLayout *>(form->layout());
-    CustomTextField::Options nameOptions;
-    nameOptions.label = QStringLiteral("Produktbezeichnung");
-    nameOptions.required = true;
+    FieldRow nameOptions{.label = QStringLiteral("Produktbezeichnung"),
+                         .objectName = QStringLiteral("nameField"),
+                         .keep = &m_name,
+                         .required = true,
+                         .bind = m_draft.bind(&Part::name)};
     nameOptions.allowFreeText = true; // a new product is typed, not chosen
     if (!editor && m_setup.parts) {
         nameOptions.allowNone = true;
@@ -169,9 +171,7 @@ void ProductDialogBody::buildNameField(QWidget *form)
             }
         };
     }
-    m_name = new CustomTextField(nameOptions, form);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    layout->addWidget(m_name);
+    m_table->add(layout, {nameOptions});
     m_chosenBadge = new QLabel(m_name);
     m_chosenBadge->setObjectName(QStringLiteral("chosenProductBadge"));
     m_chosenBadge->setPixmap(kitPixmap(IconKind::inventory, themeColors().primary, 20, devicePixelRatioF()));
@@ -198,22 +198,22 @@ void ProductDialogBody::buildProductFields(QWidget *form)
 {
     const bool editor = m_setup.mode == Mode::editor;
     auto *layout = static_cast<QVBoxLayout *>(form->layout());
-    m_number = new CustomTextField({.label = QStringLiteral("Produktnummer"),
-                                    .description = QStringLiteral("Lassen Sie das Feld leer um eine SKU generieren zu "
-                                                                  "lassen")},
-                                   form);
-    m_number->setObjectName(QStringLiteral("numberField"));
-    layout->addWidget(m_number);
-    m_description = new CustomTextField({.label = QStringLiteral("Produktbeschreibung"),
-                                         .keyboardType = CustomKeyboardType::multiline,
-                                         .minHeight = 80,
-                                         .maxLength = 1000},
-                                        form);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    layout->addWidget(m_description);
+    m_table->add(layout, {{.label = QStringLiteral("Produktnummer"),
+                           .objectName = QStringLiteral("numberField"),
+                           .keep = &m_number,
+                           .description = QStringLiteral("Lassen Sie das Feld leer um eine SKU generieren zu lassen"),
+                           .bind = m_draft.bind(&Part::partNumber)},
+                          {.label = QStringLiteral("Produktbeschreibung"),
+                           .objectName = QStringLiteral("descriptionField"),
+                           .keep = &m_description,
+                           .keyboardType = CustomKeyboardType::multiline,
+                           .minHeight = 80,
+                           .maxLength = 1000,
+                           .bind = m_draft.bind(&Part::description)}});
 
-    CustomTextField::Options deviceOptions;
-    deviceOptions.label = QStringLiteral("Geräte");
+    // The devices are chosen as chips, not typed: the search is no text of the product's.
+    FieldRow deviceOptions{
+        .label = QStringLiteral("Geräte"), .objectName = QStringLiteral("devicesField"), .keep = &m_deviceSearch};
     deviceOptions.fillOnSelect = false;
     deviceOptions.multiSelect = true;
     if (m_setup.devicesRepository) {
@@ -226,8 +226,7 @@ void ProductDialogBody::buildProductFields(QWidget *form)
     deviceOptions.onFocusLost = [this](std::optional<SuggestionResult>, int) {
         m_deviceSearch->setText(QString());
     };
-    m_deviceSearch = new CustomTextField(deviceOptions, form);
-    m_deviceSearch->setObjectName(QStringLiteral("devicesField"));
+    makeField(deviceOptions, form);
     connect(m_deviceSearch, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (item && item->value.canConvert<Device>())
             toggleDevice(item->value.value<Device>());
@@ -237,48 +236,63 @@ void ProductDialogBody::buildProductFields(QWidget *form)
     m_productOnly = new QWidget(form);
     auto *productLayout = new QVBoxLayout(m_productOnly);
     productLayout->setContentsMargins(0, 0, 0, 0);
-    m_quality = new CustomTextField({.label = QStringLiteral("Qualität")}, m_productOnly);
-    m_quality->setObjectName(QStringLiteral("qualityField"));
-    m_colour = new CustomTextField({.label = QStringLiteral("Farbe")}, m_productOnly);
-    m_colour->setObjectName(QStringLiteral("colourField"));
-    m_storage = new CustomTextField({.label = QStringLiteral("Lagerfach")}, m_productOnly);
-    m_storage->setObjectName(QStringLiteral("storageField"));
-    m_warn = new CustomTextField({.label = QStringLiteral("Warnen bei"),
-                                  .keyboardType = CustomKeyboardType::integer,
-                                  .description = QStringLiteral("Sinkt die Anzahl verfügbarer Produkte unter dieses "
-                                                                "Level, wird eine Warnung angezeigt")},
-                                 m_productOnly);
-    m_warn->setObjectName(QStringLiteral("warnField"));
-    for (CustomTextField *field : {m_quality, m_colour, m_storage, m_warn})
-        productLayout->addWidget(field);
+    const auto price = [](double Part::*member) {
+        return [member](const Part &part) {
+            return formatDecimal(part.*member);
+        };
+    };
+    const auto takePrice = [](double Part::*member) {
+        return [member](Part &part, const QString &text) {
+            part.*member = productDialogAmount(text);
+        };
+    };
+    m_table->add(productLayout,
+                 {{.label = QStringLiteral("Qualität"),
+                   .objectName = QStringLiteral("qualityField"),
+                   .keep = &m_quality,
+                   .bind = m_draft.bind(&Part::quality)},
+                  {.label = QStringLiteral("Farbe"),
+                   .objectName = QStringLiteral("colourField"),
+                   .keep = &m_colour,
+                   .bind = m_draft.bindAlways(&Part::color)},
+                  {.label = QStringLiteral("Lagerfach"),
+                   .objectName = QStringLiteral("storageField"),
+                   .keep = &m_storage,
+                   .bind = m_draft.bind(&Part::storage)},
+                  {.label = QStringLiteral("Warnen bei"),
+                   .objectName = QStringLiteral("warnField"),
+                   .keep = &m_warn,
+                   .keyboardType = CustomKeyboardType::integer,
+                   .description = QStringLiteral("Sinkt die Anzahl verfügbarer Produkte unter dieses Level, wird "
+                                                 "eine Warnung angezeigt"),
+                   .bind = m_draft.bind(&Part::warnAt)}});
     if (!editor) {
-        m_count = new CustomTextField({.label = QStringLiteral("Anzahl"),
-                                       .keyboardType = CustomKeyboardType::integer,
-                                       .required = true,
-                                       .description = QStringLiteral("Anzahl dieses Produkts in der Bestellung / "
-                                                                     "Lieferung")},
-                                      m_productOnly);
-        m_count->setObjectName(QStringLiteral("countField"));
-        productLayout->addWidget(m_count);
+        m_table->add(productLayout,
+                     {{.label = QStringLiteral("Anzahl"),
+                       .objectName = QStringLiteral("countField"),
+                       .keep = &m_count,
+                       .keyboardType = CustomKeyboardType::integer,
+                       .required = true,
+                       .description = QStringLiteral("Anzahl dieses Produkts in der Bestellung / Lieferung")}});
     }
     layout->addWidget(m_productOnly);
 
     if (!editor) {
-        m_purchase = new CustomTextField(
-            {.label = QStringLiteral("Einkaufspreis"), .keyboardType = CustomKeyboardType::decimal}, form);
-        m_purchase->setObjectName(QStringLiteral("purchasePriceField"));
-        layout->addWidget(m_purchase);
+        m_table->add(layout, {{.label = QStringLiteral("Einkaufspreis"),
+                               .objectName = QStringLiteral("purchasePriceField"),
+                               .keep = &m_purchase,
+                               .keyboardType = CustomKeyboardType::decimal}});
     }
     auto *prices = new QHBoxLayout();
-    m_b2b = new CustomTextField(
-        {.label = QStringLiteral("Preis B2B (Netto)"), .keyboardType = CustomKeyboardType::decimal}, form);
-    m_b2b->setObjectName(QStringLiteral("b2bPriceField"));
-    m_b2c = new CustomTextField(
-        {.label = QStringLiteral("Preis B2C (Brutto)"), .keyboardType = CustomKeyboardType::decimal}, form);
-    m_b2c->setObjectName(QStringLiteral("b2cPriceField"));
-    prices->addWidget(m_b2b);
-    prices->addSpacing(20);
-    prices->addWidget(m_b2c);
+    m_table->add(prices, {{.label = QStringLiteral("Preis B2B (Netto)"),
+                           .objectName = QStringLiteral("b2bPriceField"),
+                           .keyboardType = CustomKeyboardType::decimal,
+                           .bind = m_draft.bind(price(&Part::priceNettoB2B), takePrice(&Part::priceNettoB2B))},
+                          {.label = QStringLiteral("Preis B2C (Brutto)"),
+                           .objectName = QStringLiteral("b2cPriceField"),
+                           .keyboardType = CustomKeyboardType::decimal,
+                           .bind = m_draft.bind(price(&Part::priceBruttoB2C), takePrice(&Part::priceBruttoB2C))}});
+    prices->insertSpacing(1, 20);
     layout->addLayout(prices);
 }
 
@@ -345,7 +359,7 @@ void ProductDialogBody::fill(const std::optional<Part> &product)
     const bool editor = m_setup.mode == Mode::editor;
     if (editor) {
         const Part &source = *m_setup.source;
-        fillTexts(source);
+        m_draft.load(source);
         m_devices = m_setup.devices.value_or(source.devices);
         m_service = source.service;
         m_fractions = source.useFractions;
@@ -386,7 +400,7 @@ void ProductDialogBody::fill(const std::optional<Part> &product)
         count = ok ? typed : 1;
         m_devices = source.devices;
     }
-    fillTexts(source);
+    m_draft.load(source);
     if (m_count)
         m_count->setText(QString::number(count));
     if (position && m_purchase)
@@ -412,19 +426,6 @@ void ProductDialogBody::fill(const std::optional<Part> &product)
     if (!source.partNumber.isEmpty())
         m_chosen = source;
     syncSwitches();
-}
-
-void ProductDialogBody::fillTexts(const Part &source)
-{
-    m_number->setText(source.partNumber);
-    m_name->setText(source.name);
-    m_description->setText(source.description);
-    m_quality->setText(source.quality);
-    m_colour->setText(source.color.value_or(QString()));
-    m_storage->setText(source.storage);
-    m_warn->setText(QString::number(source.warnAt));
-    m_b2b->setText(formatDecimal(source.priceNettoB2B));
-    m_b2c->setText(formatDecimal(source.priceBruttoB2C));
 }
 
 void ProductDialogBody::chooseProduct(const std::optional<Part> &product)
@@ -538,37 +539,17 @@ void ProductDialogBody::showError(const QString &message)
 
 bool ProductDialogBody::submit()
 {
-    bool valid = true;
-    QList<CustomTextField *> fields{m_name,    m_number, m_description, m_quality, m_colour,
-                                    m_storage, m_warn,   m_b2b,         m_b2c};
-    if (m_count)
-        fields << m_count;
-    if (m_purchase)
-        fields << m_purchase;
-    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        // Hidden fields keep their texts but are not asked for.
-        if ((*it)->isVisibleTo(this) && (*it)->validate())
-            valid = false;
-    }
-    if (!valid)
+    // Hidden fields keep their texts but are not asked for.
+    if (!m_table->validate(this))
         return false;
     const std::optional<Tax> tax = chosenTax();
     if (!tax) {
         showError(QStringLiteral("Es muss ein Steuersatz für das Produkt ausgewählt werden"));
         return false;
     }
-    Part part;
+    Part part = m_draft.typed();
     part.devices = m_devices;
-    part.partNumber = m_number->text();
-    part.name = m_name->text();
-    part.description = m_description->text();
-    part.storage = m_storage->text();
-    part.quality = m_quality->text();
-    part.color = m_colour->text();
-    part.priceBruttoB2C = productDialogAmount(m_b2c->text());
-    part.priceNettoB2B = productDialogAmount(m_b2b->text());
     part.tax = tax;
-    part.warnAt = m_warn->text().toInt();
     part.service = m_service;
     part.useFractions = m_fractions;
     part.useSerial = m_serial;

@@ -8,12 +8,12 @@
 #include <QList>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "device_repository/models/device.h"
 #include "part_repository/models/part.h"
 #include "shop_repository/models/tax.h"
 
 class ContainerIconButton;
-class CustomTextField;
 class DeviceRepository;
 class DialogService;
 class PartRepository;
@@ -89,7 +89,6 @@ private:
     void buildProductFields(QWidget *form);
     void buildTaxAndSwitches(QWidget *form);
     void fill(const std::optional<Part> &product);
-    void fillTexts(const Part &source);
     void applyLock();
     void syncSwitches();
     void addCreatedDevice();
@@ -103,6 +102,9 @@ private:
     bool m_fractions = false;
     bool m_serial = true;
 
+    // The product's texts; count and purchase price belong to the position, not the product.
+    FieldTable *m_table = new FieldTable(this);
+    RecordDraft<Part> m_draft{m_table};
     CustomTextField *m_name = nullptr;
     CustomTextField *m_number = nullptr;
     CustomTextField *m_description = nullptr;
@@ -113,8 +115,6 @@ private:
     CustomTextField *m_warn = nullptr;
     CustomTextField *m_count = nullptr;
     CustomTextField *m_purchase = nullptr;
-    CustomTextField *m_b2b = nullptr;
-    CustomTextField *m_b2c = nullptr;
     QWidget *m_productOnly = nullptr;
     QLabel *m_chosenBadge = nullptr;
     QComboBox *m_tax = nullptr;

@@ -14,8 +14,9 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_text_field.h"
+#include "components/field_table.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -128,14 +129,14 @@ CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggested
         explanation += QStringLiteral(" Standardmäßig wird der Betrag des letzten Tagesabschlusses verwendet.");
     QVBoxLayout *layout =
         drawerFrame(this, 450, QStringLiteral("Bargeldbestand:"), explanation, [this] { Q_EMIT finished(); });
-    m_amount = new CustomTextField(
-        {.label = QStringLiteral("Bargeldbestand"), .keyboardType = CustomKeyboardType::decimal, .required = true},
-        this);
-    m_amount->setObjectName(QStringLiteral("openingCashField"));
+    m_table->add(layout, {{.label = QStringLiteral("Bargeldbestand"),
+                           .objectName = QStringLiteral("openingCashField"),
+                           .keep = &m_amount,
+                           .keyboardType = CustomKeyboardType::decimal,
+                           .required = true}});
     setFirstField(m_amount);
     if (suggestedAmount != 0)
         m_amount->setText(QString::number(suggestedAmount, 'f', 2).replace(u'.', u','));
-    layout->addWidget(m_amount);
     auto *save = new ContainerIconButton({.text = QStringLiteral("Speichern")}, this);
     save->setObjectName(QStringLiteral("saveButton"));
     layout->addWidget(save, 0, Qt::AlignRight);
@@ -145,7 +146,7 @@ CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggested
 
 void CashDrawerOpeningDialog::save()
 {
-    if (!m_bloc || !validateForm(this))
+    if (!m_bloc || !m_table->validate())
         return;
     const std::optional<double> amount = parseGermanNumber(m_amount->text());
     if (!amount)
@@ -185,26 +186,23 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
     layout->addWidget(m_reasons);
     connect(m_reasons, &QComboBox::activated, this, [this](int index) { chooseReason(index); });
 
-    m_description =
-        new CustomTextField({.label = QStringLiteral("Beschreibung"),
-                             .description = QStringLiteral("Beschreiben Sie den Grund hier etwas genauer.")},
-                            this);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    layout->addWidget(m_description);
+    m_table->add(layout,
+                 {{.label = QStringLiteral("Beschreibung"),
+                   .objectName = QStringLiteral("descriptionField"),
+                   .keep = &m_description,
+                   .description = QStringLiteral("Beschreiben Sie den Grund hier etwas genauer.")},
+                  {.label = QStringLiteral("Betragsänderung"),
+                   .objectName = QStringLiteral("amountField"),
+                   .keep = &m_amount,
+                   .keyboardType = CustomKeyboardType::decimal,
+                   .allowNegative = true,
+                   .required = true,
+                   .description = QStringLiteral("Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen "
+                                                 "wollen, müssen Sie einen negativen Betrag angeben.")}});
     connect(m_description, &CustomTextField::submitted, this, [this] {
         if (reason().movesCash)
             open();
     });
-    m_amount = new CustomTextField(
-        {.label = QStringLiteral("Betragsänderung"),
-         .keyboardType = CustomKeyboardType::decimal,
-         .allowNegative = true,
-         .required = true,
-         .description = QStringLiteral("Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen wollen, "
-                                       "müssen Sie einen negativen Betrag angeben.")},
-        this);
-    m_amount->setObjectName(QStringLiteral("amountField"));
-    layout->addWidget(m_amount);
     connect(m_amount, &CustomTextField::changed, this, [this] { render(); });
     connect(m_amount, &CustomTextField::submitted, this, [this] { open(); });
 
@@ -264,17 +262,16 @@ void DrawerEventDialog::open()
     const DrawerEventType type = reason();
     double amount = 0;
     if (type.movesCash) {
-        if (!m_amount->validate().has_value()) {
-            const QString text = m_amount->text().trimmed();
-            amount = parseGermanNumber(text).value_or(0);
-            const bool fits = type.withdrawal ? text.startsWith(u'-') : !text.startsWith(u'-');
-            if (roundToCents(amount) == 0 || !fits) {
-                generateCustomFlushBar(this, QStringLiteral("Die angegebene Betragsänderung ist ungültig."),
-                                       QStringLiteral("Fehler"), true)
-                    ->show();
-                return;
-            }
-        } else {
+        // The amount is asked for only while it is shown, for a reason that moves cash.
+        if (!m_table->validate(this))
+            return;
+        const QString text = m_amount->text().trimmed();
+        amount = parseGermanNumber(text).value_or(0);
+        const bool fits = type.withdrawal ? text.startsWith(u'-') : !text.startsWith(u'-');
+        if (roundToCents(amount) == 0 || !fits) {
+            generateCustomFlushBar(this, QStringLiteral("Die angegebene Betragsänderung ist ungültig."),
+                                   QStringLiteral("Fehler"), true)
+                ->show();
             return;
         }
     }
@@ -365,12 +362,13 @@ DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double
         auto *cellLayout = new QHBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->addWidget(new DenominationPicture(cents, cell));
-        auto *count = new CustomTextField({.keyboardType = CustomKeyboardType::integer,
-                                           .topSpacing = 0,
-                                           .hintText = QStringLiteral("0"),
-                                           .showLabel = false},
-                                          cell);
-        count->setObjectName(QStringLiteral("count") + QString::number(cents) + QStringLiteral("Field"));
+        CustomTextField *count =
+            makeField({.objectName = QStringLiteral("count") + QString::number(cents) + QStringLiteral("Field"),
+                       .keyboardType = CustomKeyboardType::integer,
+                       .topSpacing = 0,
+                       .hintText = QStringLiteral("0"),
+                       .showLabel = false},
+                      cell);
         connect(count, &CustomTextField::changed, this, [this] { recount(); });
         cellLayout->addWidget(count, 1);
         m_counts << count;
@@ -383,10 +381,10 @@ DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double
     layout->addWidget(infoBox(QStringLiteral("Differenz"), &dummy, this));
     m_differenceLabel = dummy;
     m_differenceLabel->setObjectName(QStringLiteral("differenceLabel"));
-    m_reason = new CustomTextField(
-        {.label = QStringLiteral("Grund für Differenz"), .description = QStringLiteral("Bitte Grund eingeben...")},
-        this);
-    m_reason->setObjectName(QStringLiteral("reasonField"));
+    m_reason = makeField({.label = QStringLiteral("Grund für Differenz"),
+                          .objectName = QStringLiteral("reasonField"),
+                          .description = QStringLiteral("Bitte Grund eingeben...")},
+                         this);
     layout->addWidget(m_reason);
 
     pos_ui::addActionRow(

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
-#include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/till_screen_logic.h"
@@ -27,10 +27,11 @@ ContainerIconButton *button(QWidget *owner, const QString &text, const QString &
     return button;
 }
 
-// "1,00" read as 1; none for text that is no number.
-std::optional<double> fieldNumber(const CustomTextField *field)
+ReceiptPosition onePiece()
 {
-    return parseGermanNumber(field->text());
+    ReceiptPosition position;
+    position.quantity = 1;
+    return position;
 }
 
 } // namespace pos_position_dialogs
@@ -49,6 +50,7 @@ QString positionFieldText(double value)
 
 PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
     : TillFormDialog(bloc, parent)
+    , m_draft(m_table, onePiece())
 {
     setObjectName(QStringLiteral("positionNameDialog"));
     QVBoxLayout *layout = pos_ui::explainedDialogColumn(
@@ -56,38 +58,43 @@ PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
         QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
                        "erscheint auch auf dem Kassenbon."),
         [this] { Q_EMIT finished(); });
-    m_name = new CustomTextField({.label = QStringLiteral("Bezeichnung"), .required = true}, this);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    setFirstField(m_name);
-    m_quantity = new CustomTextField(
-        {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this);
-    m_quantity->setObjectName(QStringLiteral("quantityField"));
-    m_quantity->setText(QStringLiteral("1,00"));
-    layout->addWidget(m_name);
-    layout->addWidget(m_quantity);
+    const QList<CustomTextField *> fields = m_table->add(
+        layout,
+        {{.label = QStringLiteral("Bezeichnung"),
+          .objectName = QStringLiteral("nameField"),
+          .required = true,
+          .bind = m_draft.bind(&ReceiptPosition::name)},
+         {.label = QStringLiteral("Menge"),
+          .objectName = QStringLiteral("quantityField"),
+          .keyboardType = CustomKeyboardType::decimal,
+          .required = true,
+          .bind = m_draft.bind([](const ReceiptPosition &position) { return positionFieldText(position.quantity); },
+                               [](ReceiptPosition &position, const QString &text) {
+                                   position.quantity = parseGermanNumber(text).value_or(1);
+                               })}});
+    setFirstField(fields.first());
     auto *add = button(this, QStringLiteral("Hinzufügen"), QStringLiteral("addButton"));
     layout->addWidget(add, 0, Qt::AlignRight);
     connect(add, &ContainerIconButton::clicked, this, [this] { this->add(); });
-    connect(m_name, &CustomTextField::submitted, this, [this] { this->add(); });
-    connect(m_quantity, &CustomTextField::submitted, this, [this] { this->add(); });
+    for (CustomTextField *field : fields)
+        connect(field, &CustomTextField::submitted, this, [this] { this->add(); });
 }
 
 void PositionNameDialog::add()
 {
-    if (!m_bloc || !validateForm(this))
+    if (!m_bloc)
+        return;
+    std::optional<ReceiptPosition> position = m_draft.read();
+    if (!position)
         return;
     // The numpad entry counts cents; an entry that is no amount is never taken as 0.
     const std::optional<double> unitPrice = till_screen::priceOfEntry(m_bloc->state().price);
     if (!unitPrice)
         return;
-    const double quantity = fieldNumber(m_quantity).value_or(1);
-    ReceiptPosition position;
-    position.quantity = quantity;
-    position.name = m_name->text();
-    position.unitPrice = *unitPrice;
-    position.totalPrice = roundToCents(*unitPrice * quantity);
-    position.taxRate = 19;
-    m_bloc->add(AddReceiptPosition{position, std::nullopt});
+    position->unitPrice = *unitPrice;
+    position->totalPrice = roundToCents(*unitPrice * position->quantity);
+    position->taxRate = 19;
+    m_bloc->add(AddReceiptPosition{*position, std::nullopt});
     Q_EMIT finished();
 }
 
@@ -97,13 +104,11 @@ PositionFieldDialog::PositionFieldDialog(PosBloc &bloc, ReceiptPosition position
 {
 }
 
-void PositionFieldDialog::addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value)
+void PositionFieldDialog::addField(QVBoxLayout *layout, FieldRow row)
 {
-    m_field = field;
-    m_field->setObjectName(name);
-    m_field->setText(positionFieldText(value));
+    row.keep = &m_field;
+    m_table->add(layout, {row});
     setFirstField(m_field);
-    layout->addWidget(m_field);
     auto *save = button(this, QStringLiteral("Speichern"), QStringLiteral("saveButton"));
     layout->addWidget(save, 0, Qt::AlignRight);
     connect(save, &ContainerIconButton::clicked, this, [this] { this->save(); });
@@ -130,28 +135,28 @@ PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position
                                       QStringLiteral("Geben Sie hier den Preis für eine Einheit an, den Sie in dieser "
                                                      "Position aufführen möchten."),
                                       [this] { Q_EMIT finished(); });
-    addField(layout,
-             new CustomTextField({.label = QStringLiteral("Preis"),
-                                  .keyboardType = CustomKeyboardType::decimal,
-                                  .allowNegative = true,
-                                  .required = true},
-                                 this),
-             QStringLiteral("priceField"), m_position.unitPrice);
+    addField(layout, {.label = QStringLiteral("Preis"),
+                      .objectName = QStringLiteral("priceField"),
+                      .keyboardType = CustomKeyboardType::decimal,
+                      .allowNegative = true,
+                      .required = true,
+                      .bind = m_draft.bind(
+                          [](const ReceiptPosition &position) { return positionFieldText(position.unitPrice); },
+                          [](ReceiptPosition &position, const QString &text) {
+                              position.unitPrice = parseGermanNumber(text).value_or(0);
+                          })});
 }
 
 void PositionPriceDialog::save()
 {
     if (!m_bloc)
         return;
-    double unitPrice = 0;
-    if (!m_field->text().trimmed().isEmpty()) {
-        const std::optional<double> typed = fieldNumber(m_field);
-        if (!typed) {
-            m_field->validate(); // shows why; an unreadable price is never taken as 0
-            return;
-        }
-        unitPrice = *typed;
+    // Empty is 0; an unreadable price is never taken as 0 but shows why.
+    if (!m_field->text().trimmed().isEmpty() && !parseGermanNumber(m_field->text())) {
+        m_field->validate();
+        return;
     }
+    const double unitPrice = m_draft.typed().unitPrice;
     sendChanged([unitPrice](ReceiptPosition &changed) { changed.unitPrice = unitPrice; });
 }
 
@@ -163,18 +168,25 @@ PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition po
         this, 450, QStringLiteral("Menge:"),
         QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
         [this] { Q_EMIT finished(); });
-    addField(
-        layout,
-        new CustomTextField(
-            {.label = QStringLiteral("Menge"), .keyboardType = CustomKeyboardType::decimal, .required = true}, this),
-        QStringLiteral("quantityField"), m_position.quantity);
+    addField(layout,
+             {.label = QStringLiteral("Menge"),
+              .objectName = QStringLiteral("quantityField"),
+              .keyboardType = CustomKeyboardType::decimal,
+              .required = true,
+              .bind = m_draft.bind([](const ReceiptPosition &position) { return positionFieldText(position.quantity); },
+                                   [](ReceiptPosition &position, const QString &text) {
+                                       position.quantity = parseGermanNumber(text).value_or(1);
+                                   })});
 }
 
 void PositionQuantityDialog::save()
 {
-    if (!m_bloc || !validateForm(this))
+    if (!m_bloc)
         return;
-    double quantity = fieldNumber(m_field).value_or(1);
+    const std::optional<ReceiptPosition> typed = m_draft.read();
+    if (!typed)
+        return;
+    double quantity = typed->quantity;
     if (m_position.part && !m_position.part->useFractions)
         quantity = std::trunc(quantity);
     if (m_position.part && !m_position.part->service && m_position.part->availableCount - quantity < 0) {
@@ -200,8 +212,7 @@ ReceiptPositionPositionSerialDialog::ReceiptPositionPositionSerialDialog(PosBloc
             m_done = true;
             Q_EMIT finished(std::nullopt);
         });
-    m_serial = new CustomTextField({.label = QStringLiteral("Produkt-ID")}, this);
-    m_serial->setObjectName(QStringLiteral("serialField"));
+    m_serial = makeField({.label = QStringLiteral("Produkt-ID"), .objectName = QStringLiteral("serialField")}, this);
     layout->addWidget(m_serial);
     m_notFoundLabel =
         new QLabel(QStringLiteral("Die eingegebene individuelle ID konnte nicht gefunden werden\noder passt nicht zu "

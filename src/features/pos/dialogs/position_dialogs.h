@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "cash_register_repository/models/receipt_position.h"
+#include "components/field_table.h"
 #include "features/pos/dialogs/till_form_dialog.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
@@ -28,8 +29,8 @@ public:
     void add();
 
 private:
-    CustomTextField *m_name = nullptr;
-    CustomTextField *m_quantity = nullptr;
+    // A new line of one piece; the till's numpad prices it.
+    RecordDraft<ReceiptPosition> m_draft;
 };
 
 // Changes one value of a line of the sale in one field, saved with "Speichern" or Enter.
@@ -42,12 +43,14 @@ public:
 protected:
     PositionFieldDialog(PosBloc &bloc, ReceiptPosition position, QWidget *parent);
 
-    // Puts `field` (named `name`, showing `value`) and the save button into `layout`.
-    void addField(QVBoxLayout *layout, CustomTextField *field, const QString &name, double value);
+    // Puts the field of `row` (bound to the draft) and the save button into `layout`.
+    void addField(QVBoxLayout *layout, FieldRow row);
     // Sends the line as `change` leaves it when the sale still holds it, and finishes.
     void sendChanged(const std::function<void(ReceiptPosition &)> &change);
 
     ReceiptPosition m_position;
+    // The line as the field changes it; m_position stays as the sale holds it, to be found there.
+    RecordDraft<ReceiptPosition> m_draft{m_table, m_position};
     CustomTextField *m_field = nullptr;
 };
 

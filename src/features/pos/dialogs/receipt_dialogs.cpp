@@ -11,6 +11,7 @@
 #include "components/custom_text_field.h"
 #include "components/date_time_pickers.h"
 #include "components/discard_from_layout.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/theme.h"
@@ -44,12 +45,11 @@ AnnulationDialog::AnnulationDialog(PosBloc &bloc, QWidget *parent)
         this, 450, QStringLiteral("Beleg Stornieren"),
         QStringLiteral("Geben Sie die Belegnummer des zu stornierenden Belegs ein, um die Positionen zu laden."),
         [this] { Q_EMIT finished(); });
-    m_number = new CustomTextField({.label = QStringLiteral("Belegnummer"),
-                                    .description = QStringLiteral("Die Belegnummer, des ursprünglichen Belegs.")},
-                                   this);
-    m_number->setObjectName(QStringLiteral("receiptNumberField"));
+    m_table->add(layout, {{.label = QStringLiteral("Belegnummer"),
+                           .objectName = QStringLiteral("receiptNumberField"),
+                           .keep = &m_number,
+                           .description = QStringLiteral("Die Belegnummer, des ursprünglichen Belegs.")}});
     setFirstField(m_number);
-    layout->addWidget(m_number);
     pos_ui::addActionRow(
         layout, this, QStringLiteral("Stornieren"), QStringLiteral("annulateButton"), [this] { this->annulate(); },
         [this] { Q_EMIT finished(); });

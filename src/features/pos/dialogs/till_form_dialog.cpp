@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "components/custom_text_field.h"
+#include "components/field_table.h"
 #include "features/pos/blocs/pos_bloc.h"
 
 namespace pos {
@@ -10,6 +10,7 @@ namespace pos {
 TillFormDialog::TillFormDialog(PosBloc &bloc, QWidget *parent)
     : QWidget(parent)
     , m_bloc(&bloc)
+    , m_table(new FieldTable(this))
 {
 }
 

@@ -4,13 +4,14 @@
 #include <QWidget>
 
 class CustomTextField;
+class FieldTable;
 
 namespace pos {
 
 class PosBloc;
 
 // A till dialog that sends its form to the till: it knows the till's PosBloc, says when it is done and,
-// once shown, puts the cursor into its first field.
+// once shown, puts the cursor into its first field. Its text fields are rows of its table.
 class TillFormDialog : public QWidget {
     Q_OBJECT
 
@@ -26,6 +27,7 @@ protected:
     void setFirstField(CustomTextField *field) { m_firstField = field; }
 
     QPointer<PosBloc> m_bloc;
+    FieldTable *m_table;
 
 private:
     CustomTextField *m_firstField = nullptr;

@@ -61,6 +61,18 @@ QWidget *infoCard(const QString &name, IconKind icon, const QString &line, const
     return card;
 }
 
+// A booking whose texts are all given, empty until typed.
+CalendarEventData blankBooking()
+{
+    CalendarEventData data;
+    for (std::optional<QString> CalendarEventData::*text :
+         {&CalendarEventData::description, &CalendarEventData::email, &CalendarEventData::firstName,
+          &CalendarEventData::lastName, &CalendarEventData::street, &CalendarEventData::zip, &CalendarEventData::city,
+          &CalendarEventData::telephone})
+        data.*text = QString();
+    return data;
+}
+
 } // namespace book_timeslot_dialog
 
 using namespace book_timeslot_dialog;
@@ -69,6 +81,7 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     : QWidget(parent)
     , m_bloc(bloc)
     , m_slot(std::move(slot))
+    , m_draft(m_table, blankBooking())
 {
     setObjectName(QStringLiteral("bookTimeslotDialog"));
 
@@ -146,29 +159,49 @@ void BookTimeslotDialog::buildBookingForm(QVBoxLayout *layout, QWidget *content)
     m_form->setObjectName(QStringLiteral("bookingForm"));
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
-    m_title = addField(QStringLiteral("Titel"), QStringLiteral("titleField"), int(CustomKeyboardType::text), true,
-                       QStringLiteral("Geben Sie hier eine kurze Beschreibung Ihres Problems an."), 30);
-    form->addWidget(m_title);
-    m_description = addField(QStringLiteral("Beschreibung"), QStringLiteral("descriptionField"),
-                             int(CustomKeyboardType::multiline), true,
-                             QStringLiteral("Beschreiben Sie Ihr Problem etwas genauer, damit wir Ihnen vor Ort "
-                                            "schneller helfen können."),
-                             500);
-    form->addWidget(m_description);
-    m_email =
-        addField(QStringLiteral("E-Mail-Adresse"), QStringLiteral("emailField"), int(CustomKeyboardType::email), true,
-                 QStringLiteral("Geben Sie eine E-Mail-Adresse an, damit wir Ihnen die Terminbestätigung "
-                                "und Benachrichtigungen über eventuelle Änderungen senden können."));
-    form->addWidget(m_email);
-    m_firstName =
-        addField(QStringLiteral("Vorname"), QStringLiteral("firstNameField"), int(CustomKeyboardType::text), false);
-    m_lastName =
-        addField(QStringLiteral("Nachname"), QStringLiteral("lastNameField"), int(CustomKeyboardType::text), false);
-    m_street = addField(QStringLiteral("Straße"), QStringLiteral("streetField"), int(CustomKeyboardType::text), false);
-    m_zip = addField(QStringLiteral("PLZ"), QStringLiteral("zipField"), int(CustomKeyboardType::integer), false);
-    m_city = addField(QStringLiteral("Ort"), QStringLiteral("cityField"), int(CustomKeyboardType::text), false);
-    m_telephone = addField(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
-                           int(CustomKeyboardType::phone), false);
+    m_table->add(form, {{.label = QStringLiteral("Titel"),
+                         .objectName = QStringLiteral("titleField"),
+                         .required = true,
+                         .description = QStringLiteral("Geben Sie hier eine kurze Beschreibung Ihres Problems an."),
+                         .maxLength = 30,
+                         .bind = m_draft.bind(&CalendarEventData::title)},
+                        {.label = QStringLiteral("Beschreibung"),
+                         .objectName = QStringLiteral("descriptionField"),
+                         .keyboardType = CustomKeyboardType::multiline,
+                         .required = true,
+                         .minHeight = 90,
+                         .description = QStringLiteral("Beschreiben Sie Ihr Problem etwas genauer, damit wir Ihnen "
+                                                       "vor Ort schneller helfen können."),
+                         .maxLength = 500,
+                         .bind = m_draft.bindAlways(&CalendarEventData::description)},
+                        {.label = QStringLiteral("E-Mail-Adresse"),
+                         .objectName = QStringLiteral("emailField"),
+                         .keyboardType = CustomKeyboardType::email,
+                         .required = true,
+                         .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, damit wir Ihnen die "
+                                                       "Terminbestätigung und Benachrichtigungen über eventuelle "
+                                                       "Änderungen senden können."),
+                         .bind = m_draft.bindAlways(&CalendarEventData::email)}});
+    const auto contact = [this](const QString &label, const QString &name, CustomKeyboardType keyboard,
+                                std::optional<QString> CalendarEventData::*member) {
+        return FieldRow{
+            .label = label, .objectName = name, .keyboardType = keyboard, .bind = m_draft.bindAlways(member)};
+    };
+    m_contactFields = m_table->add(form, {contact(QStringLiteral("Vorname"), QStringLiteral("firstNameField"),
+                                                  CustomKeyboardType::text, &CalendarEventData::firstName),
+                                          contact(QStringLiteral("Nachname"), QStringLiteral("lastNameField"),
+                                                  CustomKeyboardType::text, &CalendarEventData::lastName),
+                                          contact(QStringLiteral("Straße"), QStringLiteral("streetField"),
+                                                  CustomKeyboardType::text, &CalendarEventData::street),
+                                          contact(QStringLiteral("PLZ"), QStringLiteral("zipField"),
+                                                  CustomKeyboardType::integer, &CalendarEventData::zip),
+                                          contact(QStringLiteral("Ort"), QStringLiteral("cityField"),
+                                                  CustomKeyboardType::text, &CalendarEventData::city),
+                                          contact(QStringLiteral("Telefonnummer"), QStringLiteral("telephoneField"),
+                                                  CustomKeyboardType::phone, &CalendarEventData::telephone)});
+    // The grid below places them, in one column or two as the width allows.
+    for (CustomTextField *field : std::as_const(m_contactFields))
+        form->removeWidget(field);
     m_contactGrid = new QGridLayout();
     m_contactGrid->setHorizontalSpacing(20);
     m_contactGrid->setContentsMargins(0, 0, 0, 0);
@@ -186,22 +219,6 @@ QString BookTimeslotDialog::daysAheadText(const QDate &slotDay, const QDate &tod
            (days == 1 ? QStringLiteral(" Tag") : QStringLiteral(" Tagen"));
 }
 
-CustomTextField *BookTimeslotDialog::addField(const QString &label, const QString &name, int keyboard, bool required,
-                                              const QString &description, std::optional<int> maxLength)
-{
-    CustomTextField::Options options;
-    options.label = label;
-    options.keyboardType = CustomKeyboardType(keyboard);
-    options.required = required;
-    options.description = description;
-    options.maxLength = maxLength;
-    if (options.keyboardType == CustomKeyboardType::multiline)
-        options.minHeight = 90;
-    auto *field = new CustomTextField(options, m_form);
-    field->setObjectName(name);
-    return field;
-}
-
 void BookTimeslotDialog::placeContactFields(bool twoColumns)
 {
     if (!m_contactGrid || m_columns == (twoColumns ? 2 : 1))
@@ -209,7 +226,7 @@ void BookTimeslotDialog::placeContactFields(bool twoColumns)
     m_columns = twoColumns ? 2 : 1;
     // Read line by line, left to right, in the order Tab walks through them: Vorname, Nachname,
     // Straße, PLZ, Ort, Telefonnummer.
-    const QList<CustomTextField *> fields{m_firstName, m_lastName, m_street, m_zip, m_city, m_telephone};
+    const QList<CustomTextField *> &fields = m_contactFields;
     for (CustomTextField *field : fields)
         m_contactGrid->removeWidget(field);
     for (int i = 0; i < fields.size(); ++i) {
@@ -229,24 +246,12 @@ void BookTimeslotDialog::resizeEvent(QResizeEvent *event)
 
 CalendarEvent BookTimeslotDialog::appointment() const
 {
-    const auto typed = [](const CustomTextField *field) {
-        return field ? field->text() : QString();
-    };
-    CalendarEventData data;
-    data.title = typed(m_title);
-    data.description = typed(m_description);
-    data.email = typed(m_email);
+    CalendarEventData data = m_draft.typed();
     data.category = std::nullopt;
     data.confirmed = false;
     data.startTime = m_slot.startTime;
     data.endTime = m_slot.endTime;
     data.branchNumber = m_bloc.state().branch;
-    data.firstName = typed(m_firstName);
-    data.lastName = typed(m_lastName);
-    data.street = typed(m_street);
-    data.zip = typed(m_zip);
-    data.city = typed(m_city);
-    data.telephone = typed(m_telephone);
     return CalendarEvent(data);
 }
 
@@ -254,7 +259,7 @@ void BookTimeslotDialog::book()
 {
     if (m_pending)
         return;
-    if (m_form && !validateForm(m_form))
+    if (!m_table->validate())
         return;
     m_error->hide();
     m_pending = true;

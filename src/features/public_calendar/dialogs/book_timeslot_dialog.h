@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "job_repository/models/calendar_event.h"
 #include "shop_repository/models/public_calendar_time_slot.h"
 
@@ -54,23 +55,17 @@ private:
     void buildBookingForm(QVBoxLayout *layout, QWidget *content);
     void onState();
     void placeContactFields(bool twoColumns);
-    CustomTextField *addField(const QString &label, const QString &name, int keyboard, bool required,
-                              const QString &description = {}, std::optional<int> maxLength = {});
 
     PublicCalendarBloc &m_bloc;
     PublicCalendarTimeSlot m_slot;
     QWidget *m_form = nullptr;
     QGridLayout *m_contactGrid = nullptr;
     int m_columns = 0;
-    CustomTextField *m_title = nullptr;
-    CustomTextField *m_description = nullptr;
-    CustomTextField *m_email = nullptr;
-    CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_zip = nullptr;
-    CustomTextField *m_city = nullptr;
-    CustomTextField *m_telephone = nullptr;
+    // Vorname to Telefonnummer, in the order Tab walks through them.
+    QList<CustomTextField *> m_contactFields;
+    FieldTable *m_table = new FieldTable(this);
+    // The booking's texts; without a form (a booking for a job) they go out empty.
+    RecordDraft<CalendarEventData> m_draft;
     QLabel *m_error = nullptr;
     ContainerIconButton *m_bookButton = nullptr;
     bool m_pending = false;

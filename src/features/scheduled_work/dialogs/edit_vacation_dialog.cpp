@@ -103,8 +103,8 @@ void EditVacationDialog::buildTypeField(QVBoxLayout *layout)
         else
             chooseType(std::nullopt);
     };
-    m_typeField = new CustomTextField(typeOptions);
-    m_typeField->setObjectName(QStringLiteral("typeField"));
+    typeOptions.objectName = QStringLiteral("typeField");
+    m_typeField = makeField(typeOptions);
     auto *typeIcon = new QLabel();
     typeIcon->setObjectName(QStringLiteral("typeSelectedIcon"));
     typeIcon->setPixmap(kitPixmap(IconKind::checkBox, themeColors().primary, 20));

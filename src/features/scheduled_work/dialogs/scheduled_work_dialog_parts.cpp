@@ -9,6 +9,7 @@
 #include "components/custom_text_field.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/style.h"
@@ -197,8 +198,8 @@ WorkerPickerField::WorkerPickerField(std::function<QList<User>()> workers, std::
         choose(std::nullopt);
         m_field->setText(QString());
     };
-    m_field = new CustomTextField(options);
-    m_field->setObjectName(QStringLiteral("workerField"));
+    options.objectName = QStringLiteral("workerField");
+    m_field = makeField(options);
     layout->addWidget(m_field);
     m_selectedIcon = new QLabel();
     m_selectedIcon->setObjectName(QStringLiteral("workerSelectedIcon"));

@@ -118,12 +118,12 @@ PasswordDialog::PasswordDialog(SignatureBloc *bloc, bool numbersOnly, QWidget *p
                            QStringLiteral(" ein, damit wir Ihr Gerät vollständig auf Funktion prüfen können."),
                        this));
     // Masked like every code the customer types, with a way to look at it.
-    m_field = new CustomTextField({.label = numbersOnly ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
-                                   .keyboardType = numbersOnly ? CustomKeyboardType::integer : CustomKeyboardType::text,
-                                   .obscureText = true,
-                                   .revealToggle = true},
-                                  this);
-    m_field->setObjectName(QStringLiteral("codeField"));
+    m_field = makeField({.label = numbersOnly ? QStringLiteral("PIN") : QStringLiteral("Passwort"),
+                         .objectName = QStringLiteral("codeField"),
+                         .keyboardType = numbersOnly ? CustomKeyboardType::integer : CustomKeyboardType::text,
+                         .obscureText = true,
+                         .revealToggle = true},
+                        this);
     layout->addWidget(m_field);
     ContainerIconButton *confirm = codeDialogButtons(this, layout);
     const auto send = [this] {

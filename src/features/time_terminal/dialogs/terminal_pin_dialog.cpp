@@ -9,6 +9,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
@@ -60,28 +61,26 @@ TerminalPinDialog::TerminalPinDialog(Config config, QWidget *parent)
     text->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(text);
 
-    m_pin = new CustomTextField(
-        CustomTextField::Options{.label = QStringLiteral("PIN"),
-                                 .keyboardType = CustomKeyboardType::integer,
-                                 .required = true,
-                                 .obscureText = true,
-                                 .validator = [this]() -> std::optional<QString> {
-                                     if (!m_config.pattern.match(m_pin->text().trimmed()).hasMatch())
-                                         return m_config.errorText;
-                                     return std::nullopt;
-                                 }});
-    m_pin->setObjectName(QStringLiteral("pinField"));
-    m_repeat =
-        new CustomTextField(CustomTextField::Options{.label = QStringLiteral("PIN wiederholen"),
-                                                     .keyboardType = CustomKeyboardType::integer,
-                                                     .required = true,
-                                                     .obscureText = true,
-                                                     .validator = [this]() -> std::optional<QString> {
-                                                         if (m_repeat->text().trimmed() != m_pin->text().trimmed())
-                                                             return QStringLiteral("Die PINs stimmen nicht überein");
-                                                         return std::nullopt;
-                                                     }});
-    m_repeat->setObjectName(QStringLiteral("repeatPinField"));
+    m_pin = makeField({.label = QStringLiteral("PIN"),
+                       .objectName = QStringLiteral("pinField"),
+                       .keyboardType = CustomKeyboardType::integer,
+                       .required = true,
+                       .obscureText = true,
+                       .validator = [this]() -> std::optional<QString> {
+                           if (!m_config.pattern.match(m_pin->text().trimmed()).hasMatch())
+                               return m_config.errorText;
+                           return std::nullopt;
+                       }});
+    m_repeat = makeField({.label = QStringLiteral("PIN wiederholen"),
+                          .objectName = QStringLiteral("repeatPinField"),
+                          .keyboardType = CustomKeyboardType::integer,
+                          .required = true,
+                          .obscureText = true,
+                          .validator = [this]() -> std::optional<QString> {
+                              if (m_repeat->text().trimmed() != m_pin->text().trimmed())
+                                  return QStringLiteral("Die PINs stimmen nicht überein");
+                              return std::nullopt;
+                          }});
     connect(m_pin, &CustomTextField::submitted, this, [this] { m_repeat->focusInput(Qt::TabFocusReason); });
     connect(m_repeat, &CustomTextField::submitted, this, &TerminalPinDialog::save);
     layout->addWidget(m_pin);

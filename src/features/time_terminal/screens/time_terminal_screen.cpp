@@ -22,6 +22,7 @@
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/font_scale.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/page_stack.h"
@@ -174,10 +175,9 @@ TimeTerminalScreen::TimeTerminalScreen(TimeTerminalBloc &bloc, QString shopName,
     m_refreshTimer->start();
 
     const auto pinField = [this](const QString &label, const QString &name) {
-        auto *field = new CustomTextField(
-            CustomTextField::Options{.label = label, .keyboardType = CustomKeyboardType::integer, .obscureText = true},
+        CustomTextField *field = makeField(
+            {.label = label, .objectName = name, .keyboardType = CustomKeyboardType::integer, .obscureText = true},
             this);
-        field->setObjectName(name);
         field->hide();
         return field;
     };

@@ -15,6 +15,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/editor_page.h"
+#include "components/form_fields.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/plain_label.h"
@@ -156,10 +157,10 @@ void EditGroupsDialog::buildCategory(QVBoxLayout *column)
 void EditGroupsDialog::buildSearches(QVBoxLayout *column)
 {
     // Choosing one of the offered records toggles it as a rule and empties the search again.
-    const auto addSearch = [this, column](const CustomTextField::Options &options, const QString &name,
-                                          const auto &offered, auto toggle) {
-        auto *search = new CustomTextField(options);
-        search->setObjectName(name);
+    const auto addSearch = [this, column](CustomTextField::Options options, const QString &name, const auto &offered,
+                                          auto toggle) {
+        options.objectName = name;
+        CustomTextField *search = makeField(options);
         connect(search, &CustomTextField::selected, this,
                 [this, search, &offered, toggle](std::optional<SuggestionItem> item) {
                     if (item && offered.contains(item->value.toString()))
