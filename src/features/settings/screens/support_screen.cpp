@@ -121,20 +121,22 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
     });
     fields->addWidget(m_categories);
 
-    const QList<CustomTextField *> inputs = addFields(
+    m_fields->add(
         fields,
         {{.label = QStringLiteral("Titel"),
           .objectName = QStringLiteral("titleField"),
           .required = true,
           .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch kurz in einer Zeile, damit wir Ihnen "
-                                        "schneller helfen können.")},
+                                        "schneller helfen können."),
+          .bind = m_request.bind(&SendSupportRequest::title)},
          {.label = QStringLiteral("E-Mail-Adresse"),
           .objectName = QStringLiteral("emailField"),
           .keyboardType = CustomKeyboardType::email,
           .required = true,
           .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn "
                                         "wir Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
-                                        "haben0.")},
+                                        "haben0."),
+          .bind = m_request.bind(&SendSupportRequest::email)},
          {.label = QStringLiteral("Beschreibung"),
           .objectName = QStringLiteral("descriptionField"),
           .keyboardType = CustomKeyboardType::multiline,
@@ -142,10 +144,8 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
           .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
                                         "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "
                                         "Problem kam, und was Sie im unmittelbar vorausgegangenen Zeitraum getan "
-                                        "haben.")}});
-    m_title = inputs.at(0);
-    m_email = inputs.at(1);
-    m_description = inputs.at(2);
+                                        "haben."),
+          .bind = m_request.bind(&SendSupportRequest::description)}});
     fields->addSpacing(10);
     m_attachLog = new QCheckBox(QStringLiteral("Protokoll anhängen"), form);
     m_attachLog->setObjectName(QStringLiteral("attachLogCheckBox"));
@@ -169,12 +169,11 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
 
 void SupportScreen::send()
 {
-    bool valid = true;
-    for (CustomTextField *field : {m_title, m_email, m_description})
-        valid = !field->validate().has_value() && valid;
-    if (valid)
-        m_bloc.add(
-            SendSupportRequest{m_title->text(), m_email->text(), m_description->text(), m_attachLog->isChecked()});
+    std::optional<SendSupportRequest> request = m_request.read();
+    if (!request)
+        return;
+    request->attachLog = m_attachLog->isChecked();
+    m_bloc.add(*request);
 }
 
 void SupportScreen::onState()
@@ -184,7 +183,9 @@ void SupportScreen::onState()
     m_shown = state;
 
     if (state.status == SupportStatus::initial) {
-        m_email->setText(state.email);
+        SendSupportRequest prefilled;
+        prefilled.email = state.email;
+        m_request.load(prefilled);
         m_bloc.add(SupportInitialized{});
         return;
     }
