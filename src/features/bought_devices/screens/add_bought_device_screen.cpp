@@ -15,9 +15,11 @@
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -264,10 +266,8 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     layout->addWidget(m_used);
     layout->addWidget(m_usedHint);
 
-    auto *picturesCaption = new QLabel(QStringLiteral("Bilder:"));
-    picturesCaption->setFont(scaledFont(picturesCaption->font(), 1.0, QFont::Bold));
     layout->addSpacing(10);
-    layout->addWidget(picturesCaption);
+    layout->addWidget(formHeading(QStringLiteral("Bilder:")));
     auto *imageScroll = new QScrollArea();
     imageScroll->setWidgetResizable(true);
     imageScroll->setFrameShape(QFrame::NoFrame);
@@ -573,9 +573,7 @@ QWidget *AddBoughtDeviceScreen::buildSignaturePanel()
     panel->setAlignment(Qt::AlignCenter);
     // Our own waiting animation in place of a vector animation.
     panel->addWidget(new BusyIndicator(64), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("Warten auf Unterschrift"));
-    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
-    panel->addWidget(title, 0, Qt::AlignHCenter);
+    panel->addWidget(formHeading(QStringLiteral("Warten auf Unterschrift"), 1.5), 0, Qt::AlignHCenter);
     panel->addWidget(new QLabel(QStringLiteral("Bitte lassen Sie den Kunden auf dem Unterschriftenpad "
                                                "unterschreiben.")),
                      0, Qt::AlignHCenter);
@@ -639,9 +637,7 @@ void AddBoughtDeviceScreen::rebuildSummary()
     if (!stored || !stored->soldDevice)
         return;
     const SoldDevice &sale = *stored->soldDevice;
-    auto *heading = new QLabel(QStringLiteral("Verkaufsübersicht"));
-    heading->setFont(scaledFont(heading->font(), 1.4, QFont::Bold));
-    layout->addWidget(heading);
+    layout->addWidget(formHeading(QStringLiteral("Verkaufsübersicht"), 1.4));
     auto *hint = new QLabel(QStringLiteral("Alle Informationen zum Verkauf auf einen Blick"));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(hint);

@@ -13,6 +13,7 @@
 #include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -67,10 +68,10 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_heading = new QLabel(m_content);
-    m_heading->setObjectName(QStringLiteral("jobNumberLabel"));
-    m_heading->setTextFormat(Qt::PlainText);
-    m_heading->setFont(TextStyle{28, 700}.font(m_heading->font()));
+    m_heading = formHeading(
+        QString(),
+        {.style = TextStyle{28, 700}, .objectName = QStringLiteral("jobNumberLabel"), .format = Qt::PlainText},
+        m_content);
     layout->addWidget(m_heading);
     layout->addSpacing(10);
 

@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -74,10 +75,9 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
         leaveAfterConfirmation(this, [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
     });
     top->addWidget(back);
-    auto *heading = new QLabel(QStringLiteral("Lokale Einstellungen"), content);
-    heading->setObjectName(QStringLiteral("headingLabel"));
-    heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    top->addWidget(heading, 1);
+    top->addWidget(formHeading(QStringLiteral("Lokale Einstellungen"),
+                               {.scale = 2.0, .objectName = QStringLiteral("headingLabel")}, content),
+                   1);
     column->addLayout(top);
 
     auto *form = new QWidget(content);

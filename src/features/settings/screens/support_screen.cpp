@@ -12,6 +12,7 @@
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -92,10 +93,8 @@ void SupportScreen::buildIntro(QVBoxLayout *column, QWidget *content)
         image->setAlignment(Qt::AlignCenter);
         column->addWidget(image);
     }
-    auto *heading = new QLabel(QStringLiteral("Benötigen Sie Support?"), content);
-    heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
+    column->addWidget(
+        formHeading(QStringLiteral("Benötigen Sie Support?"), {.scale = 2.0, .alignment = Qt::AlignCenter}, content));
     column->addWidget(greyCentred(QStringLiteral("Wir stehen Ihnen gerne zur Seite."), content));
     column->addWidget(
         greyCentred(QStringLiteral("Wählen Sie zunächst den Typ Ihrer Anfrage aus, damit wir uns schneller "
