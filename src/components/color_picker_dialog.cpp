@@ -12,6 +12,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -195,9 +196,7 @@ ColorPickerDialog::ColorPickerDialog(const QString &title, std::optional<QColor>
     layout->setSpacing(14);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setFont(scaledFont(font(), 1.45, QFont::Bold));
+    QLabel *titleLabel = formHeading(title, {.scale = 1.45, .objectName = QStringLiteral("titleLabel")}, this);
     layout->addWidget(titleLabel);
 
     m_area = new SaturationValueArea(this);

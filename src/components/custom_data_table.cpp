@@ -30,6 +30,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/elided_label.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
@@ -760,9 +761,8 @@ void CustomDataTable::buildSearchPanel(QVBoxLayout *layout)
 
     auto *fieldColumn = new QVBoxLayout;
     fieldColumn->setSpacing(8);
-    auto *caption = new QLabel(QStringLiteral("Suchtext eingeben"), m_searchPanel);
-    caption->setObjectName(QStringLiteral("searchCaption"));
-    caption->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    QLabel *caption = formHeading(QStringLiteral("Suchtext eingeben"), {.objectName = QStringLiteral("searchCaption")},
+                                  m_searchPanel);
     fieldColumn->addWidget(caption);
     const QString hint = QStringLiteral("Suche nach ") + m_options.noun.indefiniteDative();
     m_searchField = new CustomTextField({.keyboardType = CustomKeyboardType::text,

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -49,9 +50,7 @@ QVBoxLayout *headedColumn(QWidget *parent, const QString &heading, const QString
         return layout;
     if (!heading.isEmpty()) {
         layout->addSpacing(5);
-        auto *label = new QLabel(heading, parent);
-        label->setObjectName(QStringLiteral("headingLabel"));
-        label->setFont(scaledFont(parent->font(), 1.1, QFont::Bold));
+        QLabel *label = formHeading(heading, {.scale = 1.1, .objectName = QStringLiteral("headingLabel")}, parent);
         layout->addWidget(label);
     }
     if (!description.isEmpty()) {

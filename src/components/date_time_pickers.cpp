@@ -11,6 +11,8 @@
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
+#include "components/form_heading.h"
 #include "components/style.h"
 
 namespace {
@@ -21,8 +23,7 @@ QWidget *pickerBody(QWidget *picker, const QString &heading, CustomDialog **dial
     auto *body = new QWidget();
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 20, 24, 20);
-    auto *title = new QLabel(heading);
-    title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
+    QLabel *title = formHeading(heading, 1.3);
     layout->addWidget(title);
     layout->addWidget(picker);
     auto *buttons = new QHBoxLayout();

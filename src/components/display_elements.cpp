@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
@@ -30,9 +31,7 @@ IconContainer::IconContainer(const QColor &color, IconKind icon, const QString &
     m_iconLabel->setFixedSize(38, 38);
     m_iconLabel->setAlignment(Qt::AlignCenter);
     row->addWidget(m_iconLabel);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setFont(scaledFont(font(), 1.2, QFont::Bold));
+    QLabel *titleLabel = formHeading(title, {.scale = 1.2, .objectName = QStringLiteral("titleLabel")}, this);
     row->addWidget(titleLabel, 1);
     outer->addLayout(row);
     if (content) {
@@ -70,9 +69,7 @@ TitleAndValue::TitleAndValue(const QString &title, const QString &value, const Q
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 3, 0, 3);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setFont(scaledFont(font(), 1.0, QFont::Bold));
+    QLabel *titleLabel = formHeading(title, {.objectName = QStringLiteral("titleLabel")}, this);
     titleLabel->setFixedWidth(150);
     row->addWidget(titleLabel);
     m_valueLabel = new QLabel(this);
@@ -111,11 +108,10 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
     column->setContentsMargins(14, 8, 14 + 10, 8);
     column->setSpacing(5);
     column->addStretch();
-    m_title = new QLabel(options.title, this);
-    m_title->setObjectName(QStringLiteral("titleLabel"));
-    m_title->setFont(scaledFont(font(), 1.4, QFont::Bold));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
+    m_title = formHeading(
+        options.title,
+        {.scale = 1.4, .objectName = QStringLiteral("titleLabel"), .alignment = Qt::AlignCenter, .wordWrap = true},
+        this);
     m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 2);
     column->addWidget(m_title);
     m_value = new QLabel(this);

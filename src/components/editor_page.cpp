@@ -10,6 +10,7 @@
 #include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -86,12 +87,7 @@ QToolButton *EditorPage::addDeleteAction(const QString &tooltip, const QString &
 
 QLabel *EditorPage::addSection(const QString &heading, const QString &explanation, qreal scale, int gap)
 {
-    QLabel *title = formHeading(heading, scale);
-    m_form->addSpacing(gap);
-    m_form->addWidget(title);
-    if (!explanation.isEmpty())
-        m_form->addWidget(formExplanation(explanation));
-    return title;
+    return addFormSection(m_form, heading, explanation, HeadingLook{.scale = scale}, gap);
 }
 
 void EditorPage::finishForm()
@@ -142,9 +138,7 @@ void EditorPage::showSavedNotice(const QString &text)
 
 QLabel *formHeading(const QString &text, qreal scale, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), scale, QFont::Bold));
-    return label;
+    return formHeading(text, HeadingLook{.scale = scale}, parent);
 }
 
 QLabel *formExplanation(const QString &text, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "components/custom_text_field.h"
+#include "core/utils/german_number.h"
 
 class QBoxLayout;
 
@@ -38,6 +39,12 @@ template <> struct FieldText<int> {
 template <> struct FieldText<qint64> {
     static QString show(qint64 value) { return QString::number(value); }
     static qint64 take(const QString &text) { return text.trimmed().toLongLong(); }
+};
+
+// German amounts ("1.234,50"); an empty field is 0.
+template <> struct FieldText<double> {
+    static QString show(double value) { return formatDecimal(value); }
+    static double take(const QString &text) { return parseGermanNumber(text.trimmed()).value_or(0); }
 };
 
 // An empty field is no value.

@@ -8,6 +8,7 @@
 
 #include "components/custom_dialog.h"
 #include "components/editor_page.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -48,12 +49,8 @@ QToolButton *addDialogHeading(QBoxLayout *layout, const QString &heading, const 
                               const QString &explanationName, qreal scale, int pointSize)
 {
     auto *row = new QHBoxLayout();
-    auto *title = new QLabel(heading);
-    title->setObjectName(QStringLiteral("headingLabel"));
-    QFont font = scaledFont(title->font(), pointSize > 0 ? 1.0 : scale, QFont::Bold);
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    title->setFont(font);
+    QLabel *title =
+        formHeading(heading, {.scale = scale, .pointSize = pointSize, .objectName = QStringLiteral("headingLabel")});
     auto *close = new QToolButton();
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(kitIcon(IconKind::close, themeColors().onSurface));

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "components/form_heading.h"
 #include "components/theme.h"
 
 QLabel *plainLabel(const QString &text, QWidget *parent, bool bold)
@@ -30,12 +31,7 @@ QLabel *greyNote(const QString &text, QWidget *parent)
 
 QLabel *pageTitleLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(25);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return formHeading(text, {.style = TextStyle{25, QFont::Bold}}, parent);
 }
 
 void makeBold(QWidget *widget)

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -41,10 +42,8 @@ SettingsGrid::SettingsGrid(QList<SettingsGridTile> tiles, QWidget *parent)
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        auto *title = new QLabel(tile.title, box);
-        title->setObjectName(QStringLiteral("tileTitle"));
-        title->setFont(scaledFont(font(), 1.4, QFont::Bold));
-        title->setWordWrap(true);
+        QLabel *title =
+            formHeading(tile.title, {.scale = 1.4, .objectName = QStringLiteral("tileTitle"), .wordWrap = true}, box);
         texts->addWidget(title);
         auto *description = new QLabel(tile.description, box);
         description->setObjectName(QStringLiteral("tileDescription"));

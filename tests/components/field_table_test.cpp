@@ -21,6 +21,10 @@ struct Contact {
     std::optional<QString> note;
 };
 
+struct PricedItem {
+    double price = 0;
+};
+
 // A record that adds behaviour to its data, as the stored models do: rows bind to the data's members.
 struct StoredContact : Contact {
     QString title() const { return name; }
@@ -201,6 +205,37 @@ private Q_SLOTS:
         QCOMPARE(read->note, std::optional<QString>(note));
         // The read-only row wrote nothing back.
         QCOMPARE(read->createdAt, QStringLiteral("01.02.2025"));
+    }
+
+    void anAmountRowShowsAndReadsGermanAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("read");
+        QTest::newRow("thousands and cents") << QStringLiteral("1.234,56") << 1234.56;
+        QTest::newRow("decimal comma") << QStringLiteral("7,5") << 7.5;
+        QTest::newRow("decimal point") << QStringLiteral("12.25") << 12.25;
+        QTest::newRow("empty is no amount") << QString() << 0.0;
+    }
+
+    void anAmountRowShowsAndReadsGermanAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, read);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        FieldTable table;
+        RecordDraft<PricedItem> draft(&table, PricedItem{.price = 1234.5});
+        const QList<CustomTextField *> fields = table.add(layout, {{.label = QStringLiteral("Preis"),
+                                                                    .keyboardType = CustomKeyboardType::decimal,
+                                                                    .bind = draft.bind(&PricedItem::price)}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(fields.first()->text(), QStringLiteral("1234,50"));
+
+        typeIntoRowField(fields.first(), typed);
+        const std::optional<PricedItem> item = draft.read();
+        QVERIFY(item);
+        QCOMPARE(item->price, read);
     }
 
     void anInvalidFieldKeepsTheRecordAndTakesTheFocus()

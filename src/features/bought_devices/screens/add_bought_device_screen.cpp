@@ -15,9 +15,11 @@
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -129,14 +131,19 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     QVBoxLayout *layout = form();
     m_customerHeading = addSection(QStringLiteral("Kundendaten"),
                                    QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"));
-    const CustomTextField::Options customerOptions = purchaseCustomerOptions(
+    // The chosen seller lives in the holder; the row shows the stored purchase's seller.
+    FieldRow customerRow = purchaseCustomerOptions(
         m_bloc.customerRepository(), [this] { createCustomer(); },
         [this](std::optional<Customer> customer) {
             showPurchaseCustomer(m_customer, customer);
             m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(customer)});
         });
-    m_customer = new CustomTextField(customerOptions);
-    m_customer->setObjectName(QStringLiteral("customerField"));
+    customerRow.objectName = QStringLiteral("customerField");
+    customerRow.keep = &m_customer;
+    customerRow.bind = m_draft.show([](const BoughtDevice &device) { return device.seller.toString(); });
+    auto *customerLine = new QHBoxLayout();
+    addFields({customerRow}, customerLine);
+    customerLine->setStretchFactor(m_customer, 1);
     connect(m_customer, &CustomTextField::changed, this, [this] {
         m_customer->setSelectedValue(std::nullopt);
         m_bloc.add(purchase_editor::ChangeData{.customer = OptionalChange<Customer>(cleared)});
@@ -160,8 +167,6 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     new QHBoxLayout(m_customerSigns);
     m_customerSigns->layout()->setContentsMargins(0, 0, 0, 0);
     m_customer->setSuffix(m_customerSigns);
-    auto *customerRow = new QHBoxLayout();
-    customerRow->addWidget(m_customer, 1);
     m_editCustomer = new QToolButton();
     m_editCustomer->setObjectName(QStringLiteral("editCustomerButton"));
     m_editCustomer->setText(m_services.mobileMode ? QString() : QStringLiteral("Bearbeiten"));
@@ -169,14 +174,19 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     m_editCustomer->setToolButtonStyle(m_services.mobileMode ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     m_editCustomer->setToolTip(QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"));
     connect(m_editCustomer, &QToolButton::clicked, this, [this] { editCustomer(); });
-    customerRow->addWidget(m_editCustomer, 0, Qt::AlignBottom);
-    layout->addLayout(customerRow);
-    const QList<CustomTextField *> ids = addFields(
-        {{.label = QStringLiteral("Ausweis Art"), .objectName = QStringLiteral("idTypeField"), .required = true},
-         {.label = QStringLiteral("Ausweis Nummer"), .objectName = QStringLiteral("idNumberField"), .required = true}},
-        layout);
-    m_idType = ids[0];
-    m_idNumber = ids[1];
+    customerLine->addWidget(m_editCustomer, 0, Qt::AlignBottom);
+    layout->addLayout(customerLine);
+    addFields({{.label = QStringLiteral("Ausweis Art"),
+                .objectName = QStringLiteral("idTypeField"),
+                .keep = &m_idType,
+                .required = true,
+                .bind = m_draft.bind(&BoughtDevice::idType)},
+               {.label = QStringLiteral("Ausweis Nummer"),
+                .objectName = QStringLiteral("idNumberField"),
+                .keep = &m_idNumber,
+                .required = true,
+                .bind = m_draft.bind(&BoughtDevice::idNumber)}},
+              layout);
 }
 
 void AddBoughtDeviceScreen::buildDeviceSection()
@@ -184,8 +194,12 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     QVBoxLayout *layout = form();
     addSection(QStringLiteral("Gerätedaten"),
                QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"));
-    CustomTextField::Options deviceOptions;
+    // The chosen device lives in the holder; the row shows the stored purchase's device.
+    FieldRow deviceOptions;
     deviceOptions.label = QStringLiteral("Gerät");
+    deviceOptions.objectName = QStringLiteral("deviceField");
+    deviceOptions.keep = &m_device;
+    deviceOptions.bind = m_draft.show([](const BoughtDevice &device) { return device.device.toString(); });
     deviceOptions.required = true;
     deviceOptions.allowNone = true;
     // A failed lookup offers no suggestions (the field logs it).
@@ -208,8 +222,7 @@ void AddBoughtDeviceScreen::buildDeviceSection()
             m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
         }
     };
-    m_device = new CustomTextField(deviceOptions);
-    m_device->setObjectName(QStringLiteral("deviceField"));
+    addFields({deviceOptions}, layout);
     connect(m_device, &CustomTextField::changed, this, [this] {
         m_device->setSelectedValue(std::nullopt);
         m_bloc.add(purchase_editor::ChangeData{.device = OptionalChange<Device>(cleared)});
@@ -228,15 +241,18 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     m_deviceSign->setPixmap(masterDataPixmap(MasterDataIcon::smartphone, themeColors().primary, 20));
     m_deviceSign->setToolTip(QStringLiteral("Es ist ein\nGerät ausgewählt"));
     m_device->setSuffix(m_deviceSign);
-    layout->addWidget(m_device);
-    const QList<CustomTextField *> details = addFields(
-        {{.label = QStringLiteral("IMEI / Seriennummer"), .objectName = QStringLiteral("imeiField"), .required = true},
-         {.label = QStringLiteral("Mitgeliefertes Zubehör"), .objectName = QStringLiteral("additionsField")},
-         {.label = QStringLiteral("Schäden / sonstige Mängel"), .objectName = QStringLiteral("defectsField")}},
-        layout);
-    m_imei = details[0];
-    m_additions = details[1];
-    m_defects = details[2];
+    addFields({{.label = QStringLiteral("IMEI / Seriennummer"),
+                .objectName = QStringLiteral("imeiField"),
+                .keep = &m_imei,
+                .required = true,
+                .bind = m_draft.bind(&BoughtDevice::imei)},
+               {.label = QStringLiteral("Mitgeliefertes Zubehör"),
+                .objectName = QStringLiteral("additionsField"),
+                .bind = m_draft.bindAlways(&BoughtDevice::additions)},
+               {.label = QStringLiteral("Schäden / sonstige Mängel"),
+                .objectName = QStringLiteral("defectsField"),
+                .bind = m_draft.bindAlways(&BoughtDevice::otherDefects)}},
+              layout);
 
     m_used = new QCheckBox();
     m_used->setObjectName(QStringLiteral("usedSwitch"));
@@ -250,10 +266,8 @@ void AddBoughtDeviceScreen::buildDeviceSection()
     layout->addWidget(m_used);
     layout->addWidget(m_usedHint);
 
-    auto *picturesCaption = new QLabel(QStringLiteral("Bilder:"));
-    picturesCaption->setFont(scaledFont(picturesCaption->font(), 1.0, QFont::Bold));
     layout->addSpacing(10);
-    layout->addWidget(picturesCaption);
+    layout->addWidget(formHeading(QStringLiteral("Bilder:")));
     auto *imageScroll = new QScrollArea();
     imageScroll->setWidgetResizable(true);
     imageScroll->setFrameShape(QFrame::NoFrame);
@@ -300,8 +314,12 @@ void AddBoughtDeviceScreen::buildExtraFields()
 
 void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
 {
-    CustomTextField::Options options;
+    BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
+    // The holder keeps the typed text until the save reads it.
+    FieldRow options;
     options.label = field.fieldName;
+    options.objectName = QStringLiteral("extraField_") + field.extraFieldId;
+    options.controller = entry->text.get();
     options.required = field.required;
     options.description = field.description.value_or(QString());
     options.keyboardType = field.category == ExtraFieldCategory::money       ? CustomKeyboardType::decimal
@@ -310,22 +328,16 @@ void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
     if (field.category == ExtraFieldCategory::select) {
         options.suggestions = choiceSuggestions(field.options.value_or(QStringList()));
     }
-    BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
-    auto *input = new CustomTextField(options);
-    input->setObjectName(QStringLiteral("extraField_") + field.extraFieldId);
-    input->setText(entry->text->text());
+    CustomTextField *input = addFields({options}).constFirst();
     const QString id = field.extraFieldId;
-    connect(input, &CustomTextField::changed, this, [this, input, id, field] {
-        BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
-        if (!target)
-            return;
-        target->text->setText(input->text());
-        if (field.category == ExtraFieldCategory::select) {
-            target->value = std::monostate{};
-            input->setSelectedValue(std::nullopt);
-        }
-    });
     if (field.category == ExtraFieldCategory::select) {
+        // Typing drops the choice.
+        connect(input, &CustomTextField::changed, this, [this, input, id] {
+            if (BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id)) {
+                target->value = std::monostate{};
+                input->setSelectedValue(std::nullopt);
+            }
+        });
         if (const auto *chosen = std::get_if<QString>(&entry->value))
             input->setSelectedValue(SuggestionItem{*chosen, *chosen});
         connect(input, &CustomTextField::selected, this, [this, input, id](std::optional<SuggestionItem> item) {
@@ -337,8 +349,6 @@ void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
             input->setSelectedValue(item);
         });
     }
-    form()->addWidget(input);
-    m_extraInputs << input;
 }
 
 void AddBoughtDeviceScreen::buildPaymentSection()
@@ -346,11 +356,12 @@ void AddBoughtDeviceScreen::buildPaymentSection()
     QVBoxLayout *layout = form();
     addSection(QStringLiteral("Ankaufsdaten"),
                QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zum Finanziellen"));
-    m_price = makeField({.label = QStringLiteral("Ankaufspreis"),
-                         .objectName = QStringLiteral("purchasePriceField"),
-                         .keyboardType = CustomKeyboardType::decimal,
-                         .required = true});
-    layout->addWidget(m_price);
+    addFields({{.label = QStringLiteral("Ankaufspreis"),
+                .objectName = QStringLiteral("purchasePriceField"),
+                .keyboardType = CustomKeyboardType::decimal,
+                .required = true,
+                .bind = m_draft.bind(&BoughtDevice::purchasePrice)}},
+              layout);
     m_b2b = new QCheckBox();
     m_b2b->setObjectName(QStringLiteral("b2bSwitch"));
     m_b2b->setFont(scaledFont(m_b2b->font(), 1.0, QFont::Bold));
@@ -393,21 +404,20 @@ void AddBoughtDeviceScreen::buildResaleSection()
     addSection(QStringLiteral("Wiederverkaufsdaten"),
                QStringLiteral("Vermerken Sie Informationen die für den Wiederkauf relevant sind (Diese können auch "
                               "später noch jederzeit bearbeitet / hinzugefügt werden)."));
-    const QList<CustomTextField *> resale = addFields(
-        {{.label = QStringLiteral("Verkaufspreis"),
-          .objectName = QStringLiteral("salePriceField"),
-          .keyboardType = CustomKeyboardType::decimal,
-          .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
-                                        "auch beim Verkauf noch geändert werden.")},
-         {.label = QStringLiteral("Hinweise"),
-          .objectName = QStringLiteral("notesField"),
-          .description =
-              QStringLiteral("Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
-                             "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
-          .maxLength = 60}},
-        layout);
-    m_salePrice = resale[0];
-    m_notes = resale[1];
+    addFields({{.label = QStringLiteral("Verkaufspreis"),
+                .objectName = QStringLiteral("salePriceField"),
+                .keyboardType = CustomKeyboardType::decimal,
+                .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
+                                              "auch beim Verkauf noch geändert werden."),
+                .bind = m_draft.bind(&BoughtDevice::projectedSalePrice)},
+               {.label = QStringLiteral("Hinweise"),
+                .objectName = QStringLiteral("notesField"),
+                .description = QStringLiteral(
+                    "Hinweise, die für den Wiederverkauf Relevant sind. Diese werden auch auf den Etiketten "
+                    "angezeigt, daher empfiehlt es sich die Informationen kurz zu halten."),
+                .maxLength = 60,
+                .bind = m_draft.bind(&BoughtDevice::saleNotes)}},
+              layout);
 
     auto *buttons = new QHBoxLayout();
     m_saveButton = new ContainerIconButton(ContainerIconButton::Options{
@@ -435,17 +445,9 @@ void AddBoughtDeviceScreen::fillOnce()
     m_filled = true;
     const AddBoughtDeviceState &state = m_bloc.state();
     if (const std::optional<BoughtDevice> &stored = state.boughtDevice) {
-        m_customer->setText(stored->seller.toString());
-        m_idType->setText(stored->idType);
-        m_idNumber->setText(stored->idNumber);
-        m_device->setText(stored->device.toString());
-        m_imei->setText(stored->imei);
-        m_additions->setText(stored->additions.value_or(QString()));
-        m_price->setText(formatDecimal(stored->purchasePrice));
-        m_defects->setText(stored->otherDefects.value_or(QString()));
-        m_salePrice->setText(formatDecimal(stored->projectedSalePrice));
-        m_notes->setText(stored->saleNotes);
+        m_draft.load(*stored);
     } else if (state.customer) {
+        // A further purchase from the same seller: a new record whose seller and ID the page carries over.
         m_customer->setText(state.customer->toString());
         m_idType->setText(state.initialIdType);
         m_idNumber->setText(state.initialIdNumber);
@@ -492,15 +494,10 @@ void AddBoughtDeviceScreen::render()
         signs->addWidget(kind);
     }
     m_customerHeading->setText(sold ? QStringLiteral("Kundendaten (Ankauf)") : QStringLiteral("Kundendaten"));
-    for (CustomTextField *field :
-         {m_customer, m_idType, m_idNumber, m_device, m_imei, m_additions, m_defects, m_price, m_salePrice, m_notes})
+    for (CustomTextField *field : fieldTable()->fields())
         field->setFieldEnabled(!sold);
-    for (QWidget *input : m_extraInputs) {
-        if (auto *field = qobject_cast<CustomTextField *>(input))
-            field->setFieldEnabled(!sold);
-        else
-            input->setEnabled(!sold);
-    }
+    for (QWidget *input : m_extraInputs)
+        input->setEnabled(!sold);
     {
         const QSignalBlocker usedBlocker(m_used);
         m_used->setChecked(state.usedDevice);
@@ -576,9 +573,7 @@ QWidget *AddBoughtDeviceScreen::buildSignaturePanel()
     panel->setAlignment(Qt::AlignCenter);
     // Our own waiting animation in place of a vector animation.
     panel->addWidget(new BusyIndicator(64), 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("Warten auf Unterschrift"));
-    title->setFont(scaledFont(title->font(), 1.5, QFont::Bold));
-    panel->addWidget(title, 0, Qt::AlignHCenter);
+    panel->addWidget(formHeading(QStringLiteral("Warten auf Unterschrift"), 1.5), 0, Qt::AlignHCenter);
     panel->addWidget(new QLabel(QStringLiteral("Bitte lassen Sie den Kunden auf dem Unterschriftenpad "
                                                "unterschreiben.")),
                      0, Qt::AlignHCenter);
@@ -642,9 +637,7 @@ void AddBoughtDeviceScreen::rebuildSummary()
     if (!stored || !stored->soldDevice)
         return;
     const SoldDevice &sale = *stored->soldDevice;
-    auto *heading = new QLabel(QStringLiteral("Verkaufsübersicht"));
-    heading->setFont(scaledFont(heading->font(), 1.4, QFont::Bold));
-    layout->addWidget(heading);
+    layout->addWidget(formHeading(QStringLiteral("Verkaufsübersicht"), 1.4));
     auto *hint = new QLabel(QStringLiteral("Alle Informationen zum Verkauf auf einen Blick"));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
     layout->addWidget(hint);
@@ -808,29 +801,23 @@ void AddBoughtDeviceScreen::skipSignatureRequest()
     m_bloc.add(SkipBoughtDeviceSignature{});
 }
 
-std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm() const
+std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm()
 {
     const AddBoughtDeviceState &state = m_bloc.state();
-    const std::optional<double> price = parseGermanNumber(m_price->text().trimmed());
-    const std::optional<double> salePrice = m_salePrice->text().trimmed().isEmpty()
-                                                ? std::optional<double>(0)
-                                                : parseGermanNumber(m_salePrice->text().trimmed());
-    if (!price || !salePrice || !state.customer || !state.device)
+    std::optional<BoughtDevice> typed = m_draft.read();
+    if (!typed || !state.customer || !state.device)
         return std::nullopt;
-    BoughtDevice device;
+    BoughtDevice device = std::move(*typed);
+    // A save carries the form's values and the holder's choices; the number, the checklist and a sale
+    // are not this page's to send.
+    device.number = std::nullopt;
+    device.checklist.clear();
+    device.soldDevice = std::nullopt;
     device.boughtDeviceId = state.boughtDevice ? state.boughtDevice->boughtDeviceId : QString();
     device.sellerCustomerNumber = state.customer->customerNumber.value_or(QString());
     device.seller = *state.customer;
-    device.idType = m_idType->text();
-    device.idNumber = m_idNumber->text();
     device.deviceId = state.device->deviceId;
     device.device = *state.device;
-    device.imei = m_imei->text();
-    device.additions = m_additions->text();
-    device.otherDefects = m_defects->text();
-    device.purchasePrice = *price;
-    device.projectedSalePrice = *salePrice;
-    device.saleNotes = m_notes->text();
     device.isB2b = state.b2b;
     device.paymentMethod = state.paymentMethod;
     device.usedDevice = state.usedDevice;
@@ -843,8 +830,6 @@ std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm() const
 QCoro::Task<void> AddBoughtDeviceScreen::submitBoughtDevice(bool startNext)
 {
     if (m_submitting)
-        co_return;
-    if (!validateForm(this))
         co_return;
     std::optional<BoughtDevice> device = purchaseFromForm();
     if (!device)

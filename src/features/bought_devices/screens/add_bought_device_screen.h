@@ -14,6 +14,7 @@
 #include "cash_register_repository/models/receipt_position.h"
 #include "components/custom_text_field.h"
 #include "components/editor_page.h"
+#include "components/field_table.h"
 #include "shop_repository/models/shop.h"
 #include "signature_repository/models/job_to_sign.h"
 
@@ -91,7 +92,9 @@ private:
     void rebuildImages();
     void rebuildSummary();
     void rebuildActions();
-    std::optional<BoughtDevice> purchaseFromForm() const;
+    // The form's purchase, or none when a field is invalid (which then shows why) or no seller or
+    // device is chosen.
+    std::optional<BoughtDevice> purchaseFromForm();
     QCoro::Task<void> createCustomer();
     QCoro::Task<void> editCustomer();
     QCoro::Task<void> createDevice();
@@ -104,6 +107,8 @@ private:
 
     AddBoughtDeviceBloc &m_bloc;
     PurchasePageServices m_services;
+    // Bound to the form's rows; holds the stored purchase once it is filled in.
+    RecordDraft<BoughtDevice> m_draft{fieldTable()};
     bool m_filled = false;
     bool m_nextPurchasePending = false;
     // A payout finished at the till for this page: a second save never pays out again.
@@ -121,17 +126,13 @@ private:
     CustomTextField *m_idNumber = nullptr;
     CustomTextField *m_device = nullptr;
     CustomTextField *m_imei = nullptr;
-    CustomTextField *m_additions = nullptr;
-    CustomTextField *m_defects = nullptr;
-    CustomTextField *m_price = nullptr;
-    CustomTextField *m_salePrice = nullptr;
-    CustomTextField *m_notes = nullptr;
     QCheckBox *m_used = nullptr;
     QLabel *m_usedHint = nullptr;
     QCheckBox *m_b2b = nullptr;
     QLabel *m_b2bHint = nullptr;
     QList<QPushButton *> m_paymentTiles;
     QWidget *m_images = nullptr;
+    // The switches among the shop's extra fields; their text fields are rows of the field table.
     QList<QWidget *> m_extraInputs;
     ContainerIconButton *m_saveButton = nullptr;
     ContainerIconButton *m_nextButton = nullptr;

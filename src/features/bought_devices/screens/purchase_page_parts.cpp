@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "components/editor_page.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -71,10 +73,8 @@ PurchaseTile purchaseTile(IconKind icon, const QString &title, const QString &na
     auto *head = new QHBoxLayout();
     auto *sign = new QLabel();
     sign->setPixmap(kitPixmap(icon, themeColors().primary, 22));
-    auto *caption = new QLabel(title);
-    caption->setFont(scaledFont(caption->font(), 1.0, QFont::Bold));
     head->addWidget(sign);
-    head->addWidget(caption, 1);
+    head->addWidget(formHeading(title), 1);
     layout->addLayout(head);
     return {tile, layout};
 }

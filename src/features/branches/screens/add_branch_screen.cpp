@@ -10,8 +10,10 @@
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -151,9 +153,7 @@ void AddBranchScreen::buildCoordinates()
 void AddBranchScreen::buildLetterhead()
 {
     QVBoxLayout *layout = form();
-    auto *letterhead = new QLabel(QStringLiteral("Briefpapier:"));
-    letterhead->setFont(scaledFont(letterhead->font(), 1.1, QFont::Bold));
-    layout->addWidget(letterhead);
+    layout->addWidget(formHeading(QStringLiteral("Briefpapier:"), 1.1));
     auto *previewBox = new QWidget();
     previewBox->setFixedSize(210, 297);
     m_preview = new QToolButton(previewBox);

@@ -10,6 +10,7 @@
 #include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -82,10 +83,8 @@ CalendarView::CalendarView(CalendarBloc &bloc, CalendarServices services, StoreB
     auto *header = new QHBoxLayout();
     if (narrow)
         header->addWidget(pageMenuButton(openHomeMenu(m_home)));
-    auto *title = new QLabel(QStringLiteral("Kalender"));
-    title->setObjectName(QStringLiteral("titleLabel"));
-    title->setFont(scaledFont(title->font(), 1.8, QFont::Bold));
-    header->addWidget(title);
+    header->addWidget(
+        formHeading(QStringLiteral("Kalender"), {.scale = 1.8, .objectName = QStringLiteral("titleLabel")}));
     header->addStretch();
 
     QToolButton *reload = reloadToolButton(themeColors().onSurface);

@@ -21,6 +21,7 @@
 #include "components/editor_page.h"
 #include "components/file_choice_row.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -169,10 +170,7 @@ void CsvImportScreen::addAttributeCard()
     card->setPadding(15);
     auto *column = new QVBoxLayout(card);
     auto *titleRow = new QHBoxLayout;
-    auto *label = new QLabel(attribute.label, card);
-    label->setObjectName(QStringLiteral("attributeLabel"));
-    label->setFont(scaledFont(font(), 1.0, QFont::Bold));
-    titleRow->addWidget(label);
+    titleRow->addWidget(formHeading(attribute.label, {.objectName = QStringLiteral("attributeLabel")}, card));
     if (attribute.required) {
         auto *mark = new QLabel(QStringLiteral("*"), card);
         mark->setObjectName(QStringLiteral("requiredMark"));

@@ -16,9 +16,11 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -234,9 +236,7 @@ void AddCustomerScreen::buildForm(QVBoxLayout *layout)
     m_categoryBox = new QWidget(m_form);
     auto *categoryLayout = new QVBoxLayout(m_categoryBox);
     categoryLayout->setContentsMargins(0, 15, 0, 0);
-    auto *categoryLabel = new QLabel(QStringLiteral("Kategorie:"), m_categoryBox);
-    categoryLabel->setFont(scaledFont(font(), 1.0, QFont::Bold));
-    categoryLayout->addWidget(categoryLabel);
+    categoryLayout->addWidget(formHeading(QStringLiteral("Kategorie:"), 1.0, m_categoryBox));
     m_category = new QComboBox(m_categoryBox);
     m_category->setObjectName(QStringLiteral("categoryCombo"));
     m_category->setPlaceholderText(QStringLiteral("Kategorie auswählen"));

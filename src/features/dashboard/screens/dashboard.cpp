@@ -12,6 +12,7 @@
 #include "components/display_elements.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/theme.h"
@@ -39,10 +40,7 @@ const QColor reducedGrey(0x9e, 0x9e, 0x9e);
 
 QLabel *boldHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(label->font(), 2.0, QFont::Bold));
-    label->setWordWrap(true);
-    return label;
+    return formHeading(text, {.scale = 2.0, .wordWrap = true}, parent);
 }
 
 QList<MonthlyStat> asStats(const auto &values)

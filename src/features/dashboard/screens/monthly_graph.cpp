@@ -7,6 +7,7 @@
 
 #include "components/color_dot.h"
 #include "components/flow_layout.h"
+#include "components/form_heading.h"
 #include "components/theme.h"
 #include "core/modules/module_loader.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
@@ -34,10 +35,7 @@ MonthlyGraph::MonthlyGraph(const QString &title, const QList<MonthlyGraphData> &
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("titleLabel"));
-    heading->setFont(scaledFont(font(), 1.2, QFont::Bold));
-    column->addWidget(heading);
+    column->addWidget(formHeading(title, {.scale = 1.2, .objectName = QStringLiteral("titleLabel")}, this));
     auto *subtitle = new QLabel(QStringLiteral("(Im oben ausgewählten Jahr)"), this);
     subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     column->addWidget(subtitle);

@@ -13,9 +13,11 @@
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/editor_page.h"
 #include "components/field_table.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -280,8 +282,7 @@ void AddMaintenanceScreen::buildHistory()
     auto *toggle = new QToolButton();
     toggle->setObjectName(QStringLiteral("historyToggleButton"));
     toggle->setAutoRaise(true);
-    m_historyHeader = new QLabel(QStringLiteral("Historie:"));
-    m_historyHeader->setFont(scaledFont(m_historyHeader->font(), 1.3, QFont::Bold));
+    m_historyHeader = formHeading(QStringLiteral("Historie:"), 1.3);
     connect(toggle, &QToolButton::clicked, this, [this] { m_bloc.add(ToggleMaintenanceJobHistory{}); });
     historyHead->addWidget(m_historyHeader);
     historyHead->addWidget(toggle);

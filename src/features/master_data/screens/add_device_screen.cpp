@@ -20,6 +20,7 @@
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/hover_price_box.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -356,9 +357,7 @@ void AddDeviceScreen::connectDeviceFields()
 void AddDeviceScreen::buildPriceHeading(QVBoxLayout *layout)
 {
     auto *heading = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Reparaturpreise"));
-    title->setFont(scaledFont(title->font(), 1.3, QFont::Bold));
-    heading->addWidget(title);
+    heading->addWidget(formHeading(QStringLiteral("Reparaturpreise"), 1.3));
     QToolButton *edit = iconToolButton(kitIcon(IconKind::edit, themeColors().primary),
                                        QStringLiteral("editPricesButton"), QString(), 22);
     edit->setFocusPolicy(Qt::StrongFocus);

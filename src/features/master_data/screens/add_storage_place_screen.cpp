@@ -18,6 +18,7 @@
 #include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -117,14 +118,11 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
         m_branch->setText(chosen ? chosen->toString() : QString());
     });
 
-    auto *groupsLabel = new QLabel(QStringLiteral("Gerätegruppen:"));
-    groupsLabel->setFont(scaledFont(groupsLabel->font(), 1.1, QFont::Bold));
-    layout->addSpacing(15);
-    layout->addWidget(groupsLabel);
-    layout->addWidget(
-        formExplanation(QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
-                                       "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
-                                       "diesem Lagerfach abgelegt werden)")));
+    addFormSection(layout, QStringLiteral("Gerätegruppen:"),
+                   QStringLiteral("Wenn das Lagerfach nur für bestimmte Gerätegruppen ist, kann dies hier "
+                                  "eingestellt werden\n(ist keine Gruppe ausgewählt, kann jedes Gerät in "
+                                  "diesem Lagerfach abgelegt werden)"),
+                   {.scale = 1.1}, 15);
     m_groupsBusy = new BusyIndicator();
     m_groupsBusy->setObjectName(QStringLiteral("groupsBusyIndicator"));
     m_groupsBusy->setFixedSize(24, 24);

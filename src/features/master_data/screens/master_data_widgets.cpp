@@ -13,6 +13,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/editor_page.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/style.h"
@@ -186,9 +187,7 @@ QWidget *switchRow(const QString &title, const QString &note, const QString &obj
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     auto *texts = new QVBoxLayout;
-    auto *heading = new QLabel(title, row);
-    heading->setFont(scaledFont(heading->font(), 1.0, QFont::Bold));
-    texts->addWidget(heading);
+    texts->addWidget(formHeading(title, 1.0, row));
     if (!note.isEmpty())
         texts->addWidget(formExplanation(note, row));
     layout->addLayout(texts, 1);

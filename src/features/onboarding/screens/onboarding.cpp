@@ -16,8 +16,10 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/field_table.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/theme.h"
@@ -79,12 +81,10 @@ public:
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("headingLabel"));
-    label->setFont(scaledFont(label->font(), 2.0, QFont::Bold));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+    return formHeading(
+        text,
+        {.scale = 2.0, .objectName = QStringLiteral("headingLabel"), .alignment = Qt::AlignCenter, .wordWrap = true},
+        parent);
 }
 
 QLabel *bodyText(const QString &text, QWidget *parent)
@@ -256,6 +256,11 @@ ContainerIconButton *Onboarding::addMoveButton(QVBoxLayout *column, const QStrin
     return action;
 }
 
+QList<CustomTextField *> Onboarding::shopFields() const
+{
+    return m_shopFields ? m_shopFields->fields() : QList<CustomTextField *>();
+}
+
 QWidget *Onboarding::storePage()
 {
     const auto [page, column, content] =
@@ -285,17 +290,15 @@ QWidget *Onboarding::storePage()
         {QStringLiteral("E-Mail"), inputs.email, CustomKeyboardType::email, true, QStringLiteral("emailField")},
         {QStringLiteral("Website"), inputs.url, CustomKeyboardType::text, false, QStringLiteral("websiteField")},
     };
-    for (const auto &row : rows) {
-        auto *field =
-            new CustomTextField({.label = row.label, .keyboardType = row.type, .required = row.required}, form);
-        field->setObjectName(row.name);
-        field->setText(row.controller->text());
-        TextController *controller = row.controller;
-        connect(field, &CustomTextField::changed, controller,
-                [field, controller] { controller->setText(field->text()); });
-        fields->addWidget(field);
-        m_fields << field;
-    }
+    QList<FieldRow> shopRows;
+    for (const auto &row : rows)
+        shopRows.append({.label = row.label,
+                         .objectName = row.name,
+                         .keyboardType = row.type,
+                         .required = row.required,
+                         .controller = row.controller});
+    m_shopFields = new FieldTable(this);
+    m_shopFields->add(fields, shopRows);
     fields->addSpacing(20);
     fields->addWidget(colorRow(QStringLiteral("Appfarbe:"), QStringLiteral("Hauptfarbe auswählen"), true, form));
     fields->addSpacing(20);
@@ -307,10 +310,7 @@ QWidget *Onboarding::storePage()
     column->addSpacing(50);
     auto *next = pageButton(QStringLiteral("Mehr Einstellungen"), content);
     connect(next, &ContainerIconButton::clicked, this, [this] {
-        bool valid = true;
-        for (CustomTextField *field : std::as_const(m_fields))
-            valid = !field->validate().has_value() && valid;
-        if (valid)
+        if (m_shopFields->validate())
             m_bloc.add(MoveToScreen{.target = OnboardingStatus::moreSettings});
     });
     column->addWidget(next, 0, Qt::AlignHCenter);

@@ -9,6 +9,7 @@
 class ContainerIconButton;
 class CustomTextField;
 class DialogService;
+class FieldTable;
 class LoadingOverlay;
 class QLabel;
 class QStackedWidget;
@@ -34,7 +35,7 @@ public:
     Onboarding(OnboardingBloc &bloc, store::StoreBloc &storeBloc, DialogService &dialogs, QWidget *parent = nullptr);
 
     // The form page's fields, in the order they show.
-    QList<CustomTextField *> shopFields() const { return m_fields; }
+    QList<CustomTextField *> shopFields() const;
 
 Q_SIGNALS:
     void finished();
@@ -77,7 +78,8 @@ private:
     QStackedWidget *m_pages = nullptr;
     QToolButton *m_backButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;
-    QList<CustomTextField *> m_fields;
+    // The shop's fields, each bound to its text in the holder.
+    FieldTable *m_shopFields = nullptr;
     QList<QWidget *> m_pictures; // refitted to the window's width
     QHash<bool, QWidget *> m_colorCircles;
     CataloguePage m_devices;

@@ -13,6 +13,7 @@
 #include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -67,10 +68,10 @@ OutsideWorkshopJob::OutsideWorkshopJob(OutsideWorkshopBloc *bloc, QWidget *paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    m_heading = new QLabel(m_content);
-    m_heading->setObjectName(QStringLiteral("jobNumberLabel"));
-    m_heading->setTextFormat(Qt::PlainText);
-    m_heading->setFont(TextStyle{28, 700}.font(m_heading->font()));
+    m_heading = formHeading(
+        QString(),
+        {.style = TextStyle{28, 700}, .objectName = QStringLiteral("jobNumberLabel"), .format = Qt::PlainText},
+        m_content);
     layout->addWidget(m_heading);
     layout->addSpacing(10);
 
@@ -118,14 +119,16 @@ void OutsideWorkshopJob::addHistorySection(QVBoxLayout *layout)
     QLabel *hint = greyNote(QStringLiteral("Die Einträge sieht nur der Sender, nicht dessen Kunde."), m_content);
     hint->setObjectName(QStringLiteral("historyHintLabel"));
     layout->addWidget(hint);
-    m_creator = new CustomTextField({.label = QStringLiteral("Name"), .maxLength = 100}, m_content);
-    m_creator->setObjectName(QStringLiteral("creatorField"));
-    layout->addWidget(m_creator);
-    m_message = new CustomTextField(
-        {.label = QStringLiteral("Eintrag"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 1500},
-        m_content);
-    m_message->setObjectName(QStringLiteral("messageField"));
-    layout->addWidget(m_message);
+    m_fields->add(layout, {{.label = QStringLiteral("Name"),
+                            .objectName = QStringLiteral("creatorField"),
+                            .maxLength = 100,
+                            .bind = m_entry.bind(&JobHistory::creator)},
+                           {.label = QStringLiteral("Eintrag"),
+                            .objectName = QStringLiteral("messageField"),
+                            .keep = &m_message,
+                            .keyboardType = CustomKeyboardType::multiline,
+                            .maxLength = 1500,
+                            .bind = m_entry.bind(&JobHistory::message)}});
     auto *entryButtons = new QHBoxLayout();
     m_addEntry = new ContainerIconButton(
         {.text = QStringLiteral("Eintrag hinzufügen"), .icon = IconKind::add, .small = true}, m_content);
@@ -257,11 +260,13 @@ void OutsideWorkshopJob::startEditing(int index)
     const QList<JobHistory> history = m_bloc->state().jobHistory.value_or(QList<JobHistory>());
     m_editing = index >= 0 && index < history.size() ? index : -1;
     if (m_editing >= 0) {
-        m_creator->setText(history.at(m_editing).creator);
-        m_message->setText(history.at(m_editing).message);
+        m_entry.load(history.at(m_editing));
         m_message->focusInput();
     } else {
-        m_message->setText(QString());
+        // A new entry; the name typed stays for it.
+        JobHistory next;
+        next.creator = m_entry.typed().creator;
+        m_entry.load(next);
     }
     m_addEntry->setLabel(m_editing >= 0 ? QStringLiteral("Eintrag ändern") : QStringLiteral("Eintrag hinzufügen"));
     m_cancelEdit->setVisible(m_editing >= 0);
@@ -269,8 +274,9 @@ void OutsideWorkshopJob::startEditing(int index)
 
 void OutsideWorkshopJob::submitEntry()
 {
-    const QString creator = m_creator->text().trimmed();
-    const QString message = m_message->text().trimmed();
+    const JobHistory typed = m_entry.typed();
+    const QString creator = typed.creator.trimmed();
+    const QString message = typed.message.trimmed();
     if (message.isEmpty()) {
         m_message->focusInput();
         return;

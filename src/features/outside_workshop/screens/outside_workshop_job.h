@@ -5,6 +5,9 @@
 #include <QList>
 #include <QWidget>
 
+#include "components/field_table.h"
+#include "job_repository/models/job_history.h"
+
 class CustomTextField;
 class ContainerIconButton;
 class ExpressApiRepository;
@@ -51,7 +54,9 @@ private:
     QLabel *m_faults = nullptr;
     QLabel *m_task = nullptr;
     QComboBox *m_status = nullptr;
-    CustomTextField *m_creator = nullptr;
+    FieldTable *m_fields = new FieldTable(this);
+    // The history entry in the fields: a stored one while it is changed, else a new one.
+    RecordDraft<JobHistory> m_entry{m_fields};
     CustomTextField *m_message = nullptr;
     ContainerIconButton *m_addEntry = nullptr;
     ContainerIconButton *m_cancelEdit = nullptr;

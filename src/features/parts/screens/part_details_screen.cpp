@@ -21,6 +21,7 @@
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -139,9 +140,7 @@ void PartDetailsScreen::buildPiecesToolbar(QVBoxLayout *pieces)
         toolbar->addWidget(m_search);
         toolbar->addSpacing(15);
     }
-    m_heading = new QLabel(m_pieces);
-    m_heading->setObjectName(QStringLiteral("piecesHeadingLabel"));
-    m_heading->setFont(scaledFont(m_heading->font(), 1.2, QFont::Bold));
+    m_heading = formHeading(QString(), {.scale = 1.2, .objectName = QStringLiteral("piecesHeadingLabel")}, m_pieces);
     toolbar->addWidget(m_heading);
     toolbar->addStretch();
     auto *back = iconToolButton(kitIcon(IconKind::chevronLeft, themeColors().onSurface),

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
@@ -87,11 +88,8 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
 
 QLabel *headingLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("headingLabel"));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(headingStyle.font(parent ? parent->font() : label->font()));
-    return label;
+    return formHeading(
+        text, {.style = headingStyle, .objectName = QStringLiteral("headingLabel"), .format = Qt::PlainText}, parent);
 }
 
 void setTextColor(QLabel *label, const QColor &color)

@@ -15,6 +15,7 @@
 #include "components/editor_page.h"
 #include "components/file_choice_row.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -49,10 +50,7 @@ public:
         picture->setPixmap(kitPixmap(icon, themeColors().primary, 64, devicePixelRatioF()));
         picture->setAlignment(Qt::AlignCenter);
         column->addWidget(picture);
-        auto *heading = new QLabel(title, this);
-        heading->setFont(scaledFont(font(), 1.3, QFont::Bold));
-        heading->setAlignment(Qt::AlignCenter);
-        column->addWidget(heading);
+        column->addWidget(formHeading(title, {.scale = 1.3, .alignment = Qt::AlignCenter}, this));
         QLabel *explanation = greyNote(text, this);
         explanation->setAlignment(Qt::AlignCenter);
         column->addWidget(explanation);
@@ -100,9 +98,7 @@ BackupScreen::BackupScreen(BackupBloc &bloc, HomeBloc &homeBloc, DialogService &
             m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings});
     });
     top->addWidget(m_backButton);
-    m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("headingLabel"));
-    m_heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
+    m_heading = formHeading(QString(), {.scale = 2.0, .objectName = QStringLiteral("headingLabel")}, this);
     top->addWidget(m_heading, 1);
     column->addLayout(top);
 

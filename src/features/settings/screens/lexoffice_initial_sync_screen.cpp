@@ -12,6 +12,7 @@
 #include "components/custom_app_bar.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -147,9 +148,7 @@ LexofficeSyncSection::LexofficeSyncSection(bool isCustomer, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     auto *head = new QHBoxLayout;
-    m_heading = new QLabel(this);
-    m_heading->setObjectName(QStringLiteral("sectionHeading"));
-    m_heading->setFont(scaledFont(font(), 1.5, QFont::Bold));
+    m_heading = formHeading(QString(), {.scale = 1.5, .objectName = QStringLiteral("sectionHeading")}, this);
     head->addWidget(m_heading);
     m_toggle = sectionRequestButton(this, {.small = true}, QStringLiteral("toggleConflictButton"),
                                     &LexofficeSyncSection::toggleRequested);

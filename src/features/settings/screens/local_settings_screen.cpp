@@ -10,6 +10,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
@@ -74,10 +75,9 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
         leaveAfterConfirmation(this, [this] { m_homeBloc.add(HomeChangeMenu{.status = HomeStatus::settings}); });
     });
     top->addWidget(back);
-    auto *heading = new QLabel(QStringLiteral("Lokale Einstellungen"), content);
-    heading->setObjectName(QStringLiteral("headingLabel"));
-    heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    top->addWidget(heading, 1);
+    top->addWidget(formHeading(QStringLiteral("Lokale Einstellungen"),
+                               {.scale = 2.0, .objectName = QStringLiteral("headingLabel")}, content),
+                   1);
     column->addLayout(top);
 
     auto *form = new QWidget(content);
@@ -85,22 +85,22 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(16);
-    m_padNumber = new CustomTextField(
-        {.label = QStringLiteral("Unterschriftenpad (Nummer)"),
-         .required = true,
-         .description = QStringLiteral("Diese Nummer bestimmt an welches, als Unterschriftenpad genutztes Gerät, das "
-                                       "aktuelle Gerät die Unterschrifts- bzw. Codeanfragen schickt.\nUm ein "
-                                       "Unterschriftenpad zu \"koppeln\" müssen an dieser Stelle sowohl auf dem "
-                                       "Unterschriftenpad als auch auf dem aktuellen Gerät die gleiche Zahl stehen."),
-         // Pads are numbered from 1: any other text would send this workstation's requests nowhere.
-         .validator = [this]() -> std::optional<QString> {
-             if (LocalSettingsBloc::readPadNumber(m_padNumber->text()))
-                 return std::nullopt;
-             return QStringLiteral("Bitte eine ganze Zahl ab 1 eingeben");
-         }},
-        form);
-    m_padNumber->setObjectName(QStringLiteral("keypadNumberField"));
-    fields->addWidget(m_padNumber);
+    m_fields->add(fields, {{.label = QStringLiteral("Unterschriftenpad (Nummer)"),
+                            .objectName = QStringLiteral("keypadNumberField"),
+                            .keep = &m_padNumber,
+                            .required = true,
+                            .description = QStringLiteral(
+                                "Diese Nummer bestimmt an welches, als Unterschriftenpad genutztes Gerät, das "
+                                "aktuelle Gerät die Unterschrifts- bzw. Codeanfragen schickt.\nUm ein "
+                                "Unterschriftenpad zu \"koppeln\" müssen an dieser Stelle sowohl auf dem "
+                                "Unterschriftenpad als auch auf dem aktuellen Gerät die gleiche Zahl stehen."),
+                            // Pads are numbered from 1: any other text would send this workstation's requests nowhere.
+                            .validator = [this]() -> std::optional<QString> {
+                                if (LocalSettingsBloc::readPadNumber(m_padNumber->text()))
+                                    return std::nullopt;
+                                return QStringLiteral("Bitte eine ganze Zahl ab 1 eingeben");
+                            },
+                            .bind = m_draft.bind(&LocalSettingsState::keypadNumber)}});
 
     auto *mode = new QWidget(form);
     auto *modeRow = new QHBoxLayout(mode);
@@ -146,7 +146,7 @@ LocalSettingsScreen::LocalSettingsScreen(LocalSettingsBloc &bloc, HomeBloc &home
 
 void LocalSettingsScreen::save()
 {
-    if (m_padNumber->validate())
+    if (!m_fields->validate())
         return;
     const LocalSettingsState &state = m_bloc.state();
     m_bloc.add(SaveLocalSettings{.keypadNumber = *LocalSettingsBloc::readPadNumber(m_padNumber->text()),
@@ -162,7 +162,7 @@ void LocalSettingsScreen::onState()
     m_shown = state;
 
     if (state.status == LocalSettingsStatus::initial || state.status == LocalSettingsStatus::saved)
-        m_padNumber->setText(state.keypadNumber ? QString::number(*state.keypadNumber) : QString());
+        m_draft.load(state);
     for (auto [box, value] :
          {std::pair{m_darkMode, state.darkMode}, std::pair{m_workerStatistics, state.showWorkerStatistics},
           std::pair{m_predictedRevenue, state.showPredictedRevenue}}) {

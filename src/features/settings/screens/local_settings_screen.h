@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "components/unsaved_changes.h"
 #include "features/settings/blocs/local_settings_bloc.h"
 
@@ -42,6 +43,9 @@ private:
     home::HomeBloc &m_homeBloc;
     std::function<void(bool)> m_changeLightness;
     LocalSettingsState m_shown;
+    FieldTable *m_fields = new FieldTable(this);
+    // The settings the pad number field shows, filled when they are read and after a save.
+    RecordDraft<LocalSettingsState> m_draft{m_fields};
     CustomTextField *m_padNumber = nullptr;
     QCheckBox *m_darkMode = nullptr;
     QLabel *m_modeLabel = nullptr;

@@ -12,7 +12,9 @@
 
 #include "assets/assets.h"
 #include "components/click_release.h"
+#include "components/editor_page.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/settings_grid.h"
@@ -37,13 +39,6 @@ SettingsGridTile gridTile(const SettingsHubTile &tile)
     grid.drawing = tile.drawing;
     grid.targetPage = int(tile.page);
     return grid;
-}
-
-QLabel *hubHeading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(scaledFont(parent->font(), 1.5, QFont::Bold));
-    return label;
 }
 
 // The grey version lines; the whole row reacts to a tap except the video picture.
@@ -189,7 +184,7 @@ void SettingsScreen::refresh()
 
     const auto addGrid = [this, column](const QString &heading, const QList<SettingsHubTile> &tiles,
                                         const QString &name) {
-        column->addWidget(hubHeading(heading, m_content));
+        column->addWidget(formHeading(heading, 1.5, m_content));
         QList<SettingsGridTile> gridTiles;
         for (const SettingsHubTile &tile : tiles)
             gridTiles << gridTile(tile);

@@ -12,6 +12,7 @@
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -92,10 +93,8 @@ void SupportScreen::buildIntro(QVBoxLayout *column, QWidget *content)
         image->setAlignment(Qt::AlignCenter);
         column->addWidget(image);
     }
-    auto *heading = new QLabel(QStringLiteral("Benötigen Sie Support?"), content);
-    heading->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
+    column->addWidget(
+        formHeading(QStringLiteral("Benötigen Sie Support?"), {.scale = 2.0, .alignment = Qt::AlignCenter}, content));
     column->addWidget(greyCentred(QStringLiteral("Wir stehen Ihnen gerne zur Seite."), content));
     column->addWidget(
         greyCentred(QStringLiteral("Wählen Sie zunächst den Typ Ihrer Anfrage aus, damit wir uns schneller "
@@ -121,20 +120,22 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
     });
     fields->addWidget(m_categories);
 
-    const QList<CustomTextField *> inputs = addFields(
+    m_fields->add(
         fields,
         {{.label = QStringLiteral("Titel"),
           .objectName = QStringLiteral("titleField"),
           .required = true,
           .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch kurz in einer Zeile, damit wir Ihnen "
-                                        "schneller helfen können.")},
+                                        "schneller helfen können."),
+          .bind = m_request.bind(&SendSupportRequest::title)},
          {.label = QStringLiteral("E-Mail-Adresse"),
           .objectName = QStringLiteral("emailField"),
           .keyboardType = CustomKeyboardType::email,
           .required = true,
           .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn "
                                         "wir Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
-                                        "haben0.")},
+                                        "haben0."),
+          .bind = m_request.bind(&SendSupportRequest::email)},
          {.label = QStringLiteral("Beschreibung"),
           .objectName = QStringLiteral("descriptionField"),
           .keyboardType = CustomKeyboardType::multiline,
@@ -142,10 +143,8 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
           .description = QStringLiteral("Beschreiben Sie Ihr Problem / Wunsch möglichst genau und beschreiben Sie, "
                                         "sollte es sich um ein Problem handeln, möglichst genau, wie es zu diesem "
                                         "Problem kam, und was Sie im unmittelbar vorausgegangenen Zeitraum getan "
-                                        "haben.")}});
-    m_title = inputs.at(0);
-    m_email = inputs.at(1);
-    m_description = inputs.at(2);
+                                        "haben."),
+          .bind = m_request.bind(&SendSupportRequest::description)}});
     fields->addSpacing(10);
     m_attachLog = new QCheckBox(QStringLiteral("Protokoll anhängen"), form);
     m_attachLog->setObjectName(QStringLiteral("attachLogCheckBox"));
@@ -169,12 +168,11 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
 
 void SupportScreen::send()
 {
-    bool valid = true;
-    for (CustomTextField *field : {m_title, m_email, m_description})
-        valid = !field->validate().has_value() && valid;
-    if (valid)
-        m_bloc.add(
-            SendSupportRequest{m_title->text(), m_email->text(), m_description->text(), m_attachLog->isChecked()});
+    std::optional<SendSupportRequest> request = m_request.read();
+    if (!request)
+        return;
+    request->attachLog = m_attachLog->isChecked();
+    m_bloc.add(*request);
 }
 
 void SupportScreen::onState()
@@ -184,7 +182,9 @@ void SupportScreen::onState()
     m_shown = state;
 
     if (state.status == SupportStatus::initial) {
-        m_email->setText(state.email);
+        SendSupportRequest prefilled;
+        prefilled.email = state.email;
+        m_request.load(prefilled);
         m_bloc.add(SupportInitialized{});
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "components/field_table.h"
 #include "components/unsaved_changes.h"
 #include "features/settings/blocs/support_bloc.h"
 
@@ -38,10 +39,10 @@ private:
     SupportBloc &m_bloc;
     home::HomeBloc &m_homeBloc;
     SupportState m_shown;
+    FieldTable *m_fields = new FieldTable(this);
+    // The request the fields show and write; it starts with the e-mail address the holder offers.
+    RecordDraft<SendSupportRequest> m_request{m_fields};
     CustomListTileList *m_categories = nullptr;
-    CustomTextField *m_title = nullptr;
-    CustomTextField *m_email = nullptr;
-    CustomTextField *m_description = nullptr;
     QCheckBox *m_attachLog = nullptr;
     ContainerIconButton *m_sendButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;

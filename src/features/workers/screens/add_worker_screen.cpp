@@ -18,8 +18,10 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/discard_from_layout.h"
+#include "components/editor_page.h"
 #include "components/field_table.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
@@ -59,9 +61,7 @@ std::function<QCoro::Task<SuggestionResult>(QString)> branchSuggestions(std::sha
 // A section of the administrator's part: a heading with a grey explanation below.
 void addWorkerSection(QVBoxLayout *column, const QString &heading, const QString &explanation)
 {
-    column->addSpacing(10);
-    column->addWidget(formHeading(heading, 1.2));
-    column->addWidget(formExplanation(explanation));
+    addFormSection(column, heading, explanation, {.scale = 1.2}, 10);
 }
 
 // A check box with a bold label and a grey description.

@@ -17,6 +17,7 @@
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
 #include "components/page_scroll_area.h"
@@ -51,12 +52,7 @@ QLabel *aiText(const QString &text, QWidget *parent, bool grey = false)
 
 QLabel *aiHeading(const QString &text, QWidget *parent)
 {
-    auto *label = aiText(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(20);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return formHeading(text, {.style = TextStyle{20, QFont::Bold}, .wordWrap = true, .format = Qt::PlainText}, parent);
 }
 
 // The page's card style: the on-primary-container colour of the theme, radius 12.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/dialog_service.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/text_helpers.h"
@@ -64,8 +65,7 @@ QToolButton *letterLogoSection(QVBoxLayout *form, const QString &heading, const 
                                const QString &name, const QString &removeName, QObject *context,
                                std::function<void()> pick, std::function<void()> remove)
 {
-    form->addWidget(formHeading(heading, 1.1));
-    form->addWidget(formExplanation(explanation));
+    addFormSection(form, heading, explanation, {.scale = 1.1});
     auto *holder = new QWidget();
     QToolButton *removeButton = nullptr;
     QToolButton *box = letterLogoBox(holder, size, name, &removeButton, removeName);

@@ -8,6 +8,7 @@
 
 #include "components/custom_list_tile.h"
 #include "components/custom_text_field.h"
+#include "components/field_table.h"
 #include "components/form_fields.h"
 #include "features/settings/general_settings/blocs/time_tracking_settings_bloc.h"
 #include "features/settings/general_settings/screens/settings_switch_row.h"
@@ -56,6 +57,7 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
     : SettingsPageFrame(QStringLiteral("Zeiterfassungs-Einstellungen"), parent)
     , m_bloc(bloc)
     , m_dialogs(std::move(dialogs))
+    , m_draft(fieldTable(), bloc.state().settings)
 {
     setObjectName(QStringLiteral("generalSettingsTimeTrackingScreen"));
     m_app =
@@ -111,37 +113,38 @@ GeneralSettingsTimeTrackingScreen::GeneralSettingsTimeTrackingScreen(TimeTrackin
                   &TimeTrackingSettings::deductLegalBreaks);
     finishForm();
 
-    const TimeTrackingSettings &settings = m_bloc.state().settings;
-    m_radius->setText(QString::number(settings.gpsRadiusMeters));
-    m_pauseLimit->setText(settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay)
-                                                         : QString());
+    // The holder keeps the settings as they are typed, over what the switches changed.
+    connect(fieldTable(), &FieldTable::edited, this, [this] {
+        m_draft.record() = m_bloc.state().settings;
+        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{m_draft.typed()});
+    });
     followHolder(this, m_bloc, &GeneralSettingsTimeTrackingScreen::onState, &GeneralSettingsTimeTrackingScreen::save);
     render();
 }
 
 void GeneralSettingsTimeTrackingScreen::buildRadiusField()
 {
-    m_radius = makeField({.label = QStringLiteral("Umkreis um die Filiale (Meter)"),
-                          .objectName = QStringLiteral("gpsRadiusField"),
-                          .keyboardType = CustomKeyboardType::integer,
-                          .required = true,
-                          .description = QStringLiteral("Empfohlen: 100–200 m. Die Koordinaten der Filialen werden "
-                                                        "unter Einstellungen › Filialen gepflegt."),
-                          .validator = [this]() -> std::optional<QString> {
-                              if (parseGpsRadius(m_radius->text()))
-                                  return std::nullopt;
-                              return QStringLiteral("Bitte eine ganze Zahl zwischen 10 und 5000 eingeben");
-                          }});
-    connect(m_radius, &CustomTextField::changed, this, [this] {
-        bool readable = false;
-        const int value = m_radius->text().trimmed().toInt(&readable);
-        if (!readable)
-            return;
-        TimeTrackingSettings settings = m_bloc.state().settings;
-        settings.gpsRadiusMeters = value;
-        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
-    });
-    form()->addWidget(m_radius);
+    // A text that is no number yet leaves the radius as it was.
+    addFields({{.label = QStringLiteral("Umkreis um die Filiale (Meter)"),
+                .objectName = QStringLiteral("gpsRadiusField"),
+                .keep = &m_radius,
+                .keyboardType = CustomKeyboardType::integer,
+                .required = true,
+                .description = QStringLiteral("Empfohlen: 100–200 m. Die Koordinaten der Filialen werden "
+                                              "unter Einstellungen › Filialen gepflegt."),
+                .validator = [this]() -> std::optional<QString> {
+                    if (parseGpsRadius(m_radius->text()))
+                        return std::nullopt;
+                    return QStringLiteral("Bitte eine ganze Zahl zwischen 10 und 5000 eingeben");
+                },
+                .bind = m_draft.bind(
+                    [](const TimeTrackingSettings &settings) { return QString::number(settings.gpsRadiusMeters); },
+                    [](TimeTrackingSettings &settings, const QString &text) {
+                        bool readable = false;
+                        const int value = text.trimmed().toInt(&readable);
+                        if (readable)
+                            settings.gpsRadiusMeters = value;
+                    })}});
 }
 
 void GeneralSettingsTimeTrackingScreen::buildTerminalPinTile()
@@ -167,32 +170,32 @@ void GeneralSettingsTimeTrackingScreen::buildTerminalPinTile()
 
 void GeneralSettingsTimeTrackingScreen::buildPauseLimitField()
 {
-    m_pauseLimit = makeField(
-        {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
-         .objectName = QStringLiteral("pauseLimitField"),
-         .keyboardType = CustomKeyboardType::integer,
-         .description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
-                                       "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden."),
-         .validator = [this]() -> std::optional<QString> {
-             if (m_pauseLimit->text().trimmed().isEmpty() || parsePauseLimit(m_pauseLimit->text()))
-                 return std::nullopt;
-             return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-         }});
-    connect(m_pauseLimit, &CustomTextField::changed, this, [this] {
-        const QString text = m_pauseLimit->text().trimmed();
-        TimeTrackingSettings settings = m_bloc.state().settings;
-        if (text.isEmpty()) {
-            settings.maxPauseMinutesPerDay = std::nullopt;
-        } else {
-            bool readable = false;
-            const int value = text.toInt(&readable);
-            if (!readable)
-                return; // the form refuses it on saving
-            settings.maxPauseMinutesPerDay = value;
-        }
-        m_bloc.add(TimeTrackingSettingsEvent::ChangeTimeTrackingSettings{settings});
-    });
-    form()->addWidget(m_pauseLimit);
+    // Empty is no limit; a text that is no number yet leaves the limit as it was (the save refuses it).
+    addFields(
+        {{.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
+          .objectName = QStringLiteral("pauseLimitField"),
+          .keep = &m_pauseLimit,
+          .keyboardType = CustomKeyboardType::integer,
+          .description = QStringLiteral("Leer lassen für unbegrenzt. Kann pro Arbeitsvertrag überschrieben werden. "
+                                        "Wird das Limit überschritten, muss die Arbeitszeit freigegeben werden."),
+          .validator = [this]() -> std::optional<QString> {
+              if (m_pauseLimit->text().trimmed().isEmpty() || parsePauseLimit(m_pauseLimit->text()))
+                  return std::nullopt;
+              return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+          },
+          .bind = m_draft.bind(
+              [](const TimeTrackingSettings &settings) {
+                  return settings.maxPauseMinutesPerDay ? QString::number(*settings.maxPauseMinutesPerDay) : QString();
+              },
+              [](TimeTrackingSettings &settings, const QString &text) {
+                  const QString trimmed = text.trimmed();
+                  bool readable = false;
+                  const int value = trimmed.toInt(&readable);
+                  if (trimmed.isEmpty())
+                      settings.maxPauseMinutesPerDay = std::nullopt;
+                  else if (readable)
+                      settings.maxPauseMinutesPerDay = value;
+              })}});
 }
 
 void GeneralSettingsTimeTrackingScreen::render()
@@ -239,7 +242,7 @@ void GeneralSettingsTimeTrackingScreen::onState()
 
 void GeneralSettingsTimeTrackingScreen::save()
 {
-    if (!validateForm(formWidget()))
+    if (!fieldTable()->validate())
         return;
     m_bloc.add(TimeTrackingSettingsEvent::SaveTimeTrackingSettings{});
 }

@@ -4,14 +4,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include "components/field_table.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
+#include "scheduled_work_repository/models/time_tracking_settings.h"
 
 class CustomListTile;
 class CustomTextField;
 class DialogService;
 class QCheckBox;
 class QLabel;
-class TimeTrackingSettings;
 
 namespace settings {
 
@@ -41,6 +42,8 @@ private:
 
     TimeTrackingSettingsBloc &m_bloc;
     std::shared_ptr<DialogService> m_dialogs;
+    // The settings the two number fields show and write; the holder's settings are the truth.
+    RecordDraft<TimeTrackingSettings> m_draft;
     QCheckBox *m_app = nullptr;
     QCheckBox *m_manual = nullptr;
     QCheckBox *m_gps = nullptr;
