@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/editor_page.h"
 #include "components/suggestion.h"
-#include "components/unsaved_changes.h"
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/screens/job_editor_context.h"
@@ -18,15 +18,12 @@
 #include "signature_repository/models/job_to_sign.h"
 
 class ContainerIconButton;
-class CustomAppBar;
 class CustomTextField;
 class JobHistoryEditor;
-class LoadingOverlay;
 class QVariantAnimation;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 struct Shop;
@@ -41,13 +38,14 @@ class JobHandlingSection;
 struct KvaDialogContext;
 struct AddJobState;
 
-// The page on which a repair job is taken in or edited. It owns its state holder (closed with the
-// page), renders every state into its inputs in place, so that focus and typing survive, and turns
-// the form into a job only when saving.
-class AddJobScreen : public QWidget, public UnsavedChangesSource {
+// The page on which a repair job is taken in or edited, on the editor frame. It owns its state holder
+// (closed with the page), renders every state into its inputs in place, so that focus and typing
+// survive, and turns the form into a job only when saving.
+class AddJobScreen : public EditorPage {
     Q_OBJECT
 
 public:
+    // The holder's: its own edits count as well as the user's typing.
     bool hasUnsavedChanges() const override;
     AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent = nullptr);
     ~AddJobScreen() override;
@@ -89,7 +87,7 @@ protected:
 
 private:
     void buildAppBar();
-    QWidget *buildForm();
+    void buildForm();
     void buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form);
     void buildErrorSection(QVBoxLayout *layout, QWidget *form);
     QWidget *buildWaitingCards();
@@ -125,7 +123,6 @@ private:
     void scrollFocusedIntoView(QWidget *focused);
     int centredScrollValue(QWidget *target) const;
 
-    void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;
     double jobPrice(const AddJobState &state) const;
     double releaseLimit() const;
@@ -147,13 +144,9 @@ private:
     QMetaObject::Connection m_focusWatch;
     std::optional<AddJobState> m_lastReacted;
 
-    CustomAppBar *m_appBar = nullptr;
     ContainerIconButton *m_topSaveButton = nullptr;
+    // The print actions, shown for a saved job (the frame's delete action shows with them).
     QList<QWidget *> m_jobActions;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_form = nullptr;
-    LoadingOverlay *m_busy = nullptr;    // only while loading
-    LoadingOverlay *m_waiting = nullptr; // only while waiting for a signature or a card
     QWidget *m_waitingCards = nullptr;
     QWidget *m_returnCardCard = nullptr;
     QWidget *m_signatureCard = nullptr;
