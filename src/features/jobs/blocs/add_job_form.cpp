@@ -7,6 +7,14 @@
 
 namespace jobs {
 
+JobDraft JobDraft::of(const std::optional<Job> &job)
+{
+    JobDraft draft;
+    if (job)
+        static_cast<JobData &>(draft) = *job;
+    return draft;
+}
+
 namespace addjobform {
 
 std::optional<double> readAmount(const QString &text)
@@ -16,27 +24,21 @@ std::optional<double> readAmount(const QString &text)
     return parseGermanNumber(text.trimmed());
 }
 
-std::optional<Customer> quickModeCustomer(const AddJobState &state, const AddJobFormSnapshot &form)
+std::optional<Customer> quickModeCustomer(const AddJobState &state, const JobDraft &draft)
 {
     if (!state.quickMode)
         return std::nullopt;
-    Customer customer;
-    customer.firstName = form.firstName;
-    customer.lastName = form.lastName;
-    customer.street = form.street;
-    customer.plz = form.plz;
-    customer.city = form.city;
-    customer.telephone = form.telephone;
-    customer.email = form.email;
+    Customer customer = draft.quickCustomer;
     customer.category = Customer::customerCategory;
     return customer;
 }
 
 namespace {
 
-std::optional<QString> addJobFormText(const QString &text)
+// The texts of a saved job are always there, empty or not.
+std::optional<QString> addJobFormText(const std::optional<QString> &text)
 {
-    return text;
+    return text.value_or(QString());
 }
 
 // The value an extra field is saved with; money as "12.50", none when it is no number.
@@ -71,7 +73,7 @@ ExtraFieldValue addJobFormExtraValue(const ExtraFieldControllers::Entry &entry)
 
 } // namespace
 
-Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std::optional<Customer> &quickCustomer,
+Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optional<Customer> &quickCustomer,
              const Shop &shop)
 {
     const std::optional<Job> &open = state.job;
@@ -81,18 +83,18 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
     data.status = state.statusElement;
     if (shop.shopDetails && shop.shopDetails->useStoragePlaces)
         data.storage = state.storagePlace;
-    data.notes = addJobFormText(form.notes);
+    data.notes = addJobFormText(draft.notes);
     data.process = state.process;
     data.user = state.user;
     data.device = state.device;
-    data.color = addJobFormText(form.color);
+    data.color = addJobFormText(draft.color);
     data.serialNumber = state.serialNumberController ? state.serialNumberController->text() : QString();
-    data.additions = addJobFormText(form.additions);
+    data.additions = addJobFormText(draft.additions);
     data.condition = state.condition;
-    data.conditionNotes = addJobFormText(form.conditionNotes);
-    data.code = addJobFormText(form.code);
+    data.conditionNotes = addJobFormText(draft.conditionNotes);
+    data.code = addJobFormText(draft.code);
     data.errors = state.errors;
-    data.errorNotes = addJobFormText(form.errorNotes);
+    data.errorNotes = addJobFormText(draft.errorNotes);
     if (open) {
         for (const Kva &kva : open->kvas) {
             if (!state.kvaData || kva.kvaId != state.kvaData->kvaId)
@@ -102,7 +104,7 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
     if (state.kvaData)
         data.kvas.append(*state.kvaData);
     data.history = state.jobHistory;
-    data.kvaFrom = readAmount(form.kvaFrom);
+    data.kvaFrom = draft.kvaFrom;
     data.jobChecklist = state.checklistItems;
     data.loaner = state.loaner;
     if (open) {
@@ -114,12 +116,12 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
         data.branchNumber = *state.currentUser.branchNumber;
     }
     data.individualParts = state.individualParts;
-    if (!form.returnCard.isEmpty())
-        data.returnCard = form.returnCard;
+    if (draft.returnCard && !draft.returnCard->isEmpty())
+        data.returnCard = draft.returnCard;
     data.externalAccessPin = state.pin;
     if (state.deliveryNote)
         data.deliveryNotes = {*state.deliveryNote};
-    data.reference = addJobFormText(form.reference);
+    data.reference = addJobFormText(draft.reference);
     data.maintenance = state.maintenance ? state.maintenance : (open ? open->maintenance : std::nullopt);
     data.trackingNumber = state.trackingNumber ? state.trackingNumber : (open ? open->trackingNumber : std::nullopt);
     data.deliveryService =

@@ -79,7 +79,7 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
                  parent)
     , m_bloc(bloc)
     , m_existingJob(existingJob)
-    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services)))
+    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services), fieldTable()))
 {
     setObjectName(QStringLiteral("addJobScreen"));
     bloc->setParent(this);
@@ -203,24 +203,36 @@ void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
     quick->addWidget(jobscreen::heading(QStringLiteral("Kundendaten"), m_quickCustomer));
     quick->addWidget(
         greyNote(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), m_quickCustomer));
-    const auto input = [this](const QString &label, const QString &name, bool required = false) {
-        auto *field = new CustomTextField({.label = label, .required = required}, m_quickCustomer);
-        field->setObjectName(name);
-        return field;
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    const auto input = [&draft](const QString &label, const QString &name, QString CustomerData::*member,
+                                bool required = false) {
+        return FieldRow{
+            .label = label,
+            .objectName = name,
+            .required = required,
+            .bind = draft.bind([member](const JobDraft &job) { return job.quickCustomer.*member; },
+                               [member](JobDraft &job, const QString &text) { job.quickCustomer.*member = text; })};
     };
-    m_firstName = input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"));
-    m_lastName = input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), true);
-    m_street = input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"));
-    m_plz = input(QStringLiteral("PLZ"), QStringLiteral("quickPlzField"));
-    m_city = input(QStringLiteral("Ort"), QStringLiteral("quickCityField"));
-    m_telephone = input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"));
-    m_email = input(QStringLiteral("E-Mail"), QStringLiteral("quickEmailField"));
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_firstName, m_lastName}));
-    quick->addWidget(m_street);
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_plz, m_city}));
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_telephone, m_email}));
-    for (CustomTextField *field : {m_firstName, m_lastName, m_street, m_plz, m_city, m_telephone, m_email})
-        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    // Two inputs share a line in equal parts.
+    const auto line = [this, quick](const FieldRow &left, const FieldRow &right) {
+        QWidget *row = jobscreen::hBox(m_quickCustomer, {});
+        auto *rowLayout = static_cast<QBoxLayout *>(row->layout());
+        m_context->addFields(rowLayout, {left, right});
+        rowLayout->setStretch(0, 1);
+        rowLayout->setStretch(1, 1);
+        quick->addWidget(row);
+    };
+    FieldRow firstName =
+        input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"), &CustomerData::firstName);
+    firstName.keep = &m_firstName;
+    line(firstName,
+         input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), &CustomerData::lastName, true));
+    m_context->addFields(quick,
+                         {input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"), &CustomerData::street)});
+    line(input(QStringLiteral("PLZ"), QStringLiteral("quickPlzField"), &CustomerData::plz),
+         input(QStringLiteral("Ort"), QStringLiteral("quickCityField"), &CustomerData::city));
+    line(input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"), &CustomerData::telephone),
+         input(QStringLiteral("E-Mail"), QStringLiteral("quickEmailField"), &CustomerData::email));
     layout->addWidget(m_quickCustomer);
 }
 
@@ -283,23 +295,24 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
     errorRowLayout->addWidget(m_partsButton, 0, Qt::AlignBottom);
     layout->addWidget(errorRow);
 
-    m_errorNotes = new CustomTextField(
-        {.label = QStringLiteral("Fehler Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
-        form);
-    m_errorNotes->setObjectName(QStringLiteral("errorNotesField"));
-    layout->addWidget(m_errorNotes);
-
-    m_kvaFrom = new CustomTextField(
-        {.label = QStringLiteral("Reparaturfreigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal}, form);
-    m_kvaFrom->setObjectName(QStringLiteral("kvaFromField"));
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    m_context->addFields(
+        layout, {{.label = QStringLiteral("Fehler Ergänzung"),
+                  .objectName = QStringLiteral("errorNotesField"),
+                  .keyboardType = CustomKeyboardType::multiline,
+                  .maxLength = 500,
+                  .bind = draft.bindAlways(&JobData::errorNotes)},
+                 // The field's own check refuses what is no amount before the draft reads it.
+                 {.label = QStringLiteral("Reparaturfreigabe bis (in €)"),
+                  .objectName = QStringLiteral("kvaFromField"),
+                  .keep = &m_kvaFrom,
+                  .keyboardType = CustomKeyboardType::decimal,
+                  .bind = draft.bind(
+                      [](const JobDraft &job) { return job.kvaFrom ? jobscreen::amountText(*job.kvaFrom) : QString(); },
+                      [](JobDraft &job, const QString &text) { job.kvaFrom = addjobform::readAmount(text); })}});
     connect(m_kvaFrom, &CustomTextField::finished, this, &AddJobScreen::finishReleaseInput);
     m_kvaFrom->inputWidget()->installEventFilter(this); // leaving the input ends the editing too
-    connect(m_kvaFrom, &CustomTextField::changed, this, [this] {
-        m_bloc->markUnsavedChanges();
-        updatePrice(m_bloc->state());
-    });
-    layout->addWidget(m_kvaFrom);
-    connect(m_errorNotes, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    connect(m_kvaFrom, &CustomTextField::changed, this, [this] { updatePrice(m_bloc->state()); });
 }
 
 // Leaving the errors field after typing takes the highlighted error, as every suggestion field does;
@@ -362,11 +375,13 @@ QWidget *AddJobScreen::buildWaitingCards()
     cardLayout->addWidget(cardIcon, 0, Qt::AlignHCenter);
     cardLayout->addWidget(jobscreen::heading(QStringLiteral("Abholkarte scannen"), m_returnCardCard), 0,
                           Qt::AlignHCenter);
-    m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
-    m_returnCard->setObjectName(QStringLiteral("returnCardField"));
+    m_context->addFields(cardLayout, {{.label = QStringLiteral("Abholkarte"),
+                                       .objectName = QStringLiteral("returnCardField"),
+                                       .keep = &m_returnCard,
+                                       .showLabel = false,
+                                       .bind = m_context->draft().bind(&JobData::returnCard)}});
     connect(m_returnCard, &CustomTextField::changed, this,
             [this] { m_bloc->signatures().add(UpdateScannedReturnCard{m_returnCard->text()}); });
-    cardLayout->addWidget(m_returnCard);
     m_returnCardSave =
         new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
     m_returnCardSave->setObjectName(QStringLiteral("returnCardSaveButton"));
@@ -491,7 +506,7 @@ void AddJobScreen::focusFirstInput()
 
 void AddJobScreen::applyState(const AddJobState &state)
 {
-    fillTexts(state);
+    fillDraft(state);
     updateAppBar(state);
     const Shop current = shop();
     m_quickCustomer->setVisible(state.quickMode);
@@ -518,21 +533,23 @@ void AddJobScreen::updateErrors(const AddJobState &state)
     updatePrice(state);
 }
 
-void AddJobScreen::fillTexts(const AddJobState &state)
+// Every state of a job that arrived (the first load, a reload) shows the stored texts again, and a
+// copy empties them but the colour, with a note of the job it was made from. The customer typed in
+// quick intake is the user's alone.
+void AddJobScreen::fillDraft(const AddJobState &state)
 {
-    m_customerSection->fillTexts(state);
-    m_deviceSection->fillTexts(state);
-    m_handlingSection->fillTexts(state);
     if (state.status != AddJobStatus::initial && state.status != AddJobStatus::copy)
         return;
-    const auto set = [](CustomTextField *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-    const std::optional<Job> &job = state.job;
-    set(m_errorNotes, job ? job->errorNotes.value_or(QString()) : QString());
-    set(m_returnCard, job ? job->returnCard.value_or(QString()) : QString());
-    set(m_kvaFrom, job && job->kvaFrom ? jobscreen::amountText(*job->kvaFrom) : QString());
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    const JobDraft typed = draft.typed();
+    JobDraft next = JobDraft::of(state.job);
+    next.quickCustomer = typed.quickCustomer;
+    if (state.status == AddJobStatus::copy) {
+        next.color = typed.color;
+        if (next.notes.value_or(QString()).isEmpty() && state.referencedJob)
+            next.notes = QStringLiteral("Auftragsreferenz: ") + state.referencedJob->jobNumber;
+    }
+    draft.load(std::move(next));
 }
 
 void AddJobScreen::updateAppBar(const AddJobState &state)
@@ -605,7 +622,7 @@ void AddJobScreen::react(const AddJobState &state)
         saveJob();
         break;
     case AddJobStatus::gotCode:
-        m_deviceSection->codeField()->setText(state.code.value_or(QString()));
+        changeDraft([&state](JobDraft &job) { job.code = state.code.value_or(QString()); });
         showNotice(QStringLiteral("der vom Kunden eingegebene Code wurde vermerkt"), QStringLiteral("Code angegeben"));
         break;
     case AddJobStatus::awaitingSignature:
@@ -728,22 +745,11 @@ void AddJobScreen::reactToQuietState(const AddJobState &state)
 
 // ---- saving
 
-AddJobFormSnapshot AddJobScreen::formSnapshot() const
+void AddJobScreen::changeDraft(const std::function<void(JobDraft &)> &change)
 {
-    AddJobFormSnapshot form;
-    m_customerSection->fillSnapshot(form);
-    m_deviceSection->fillSnapshot(form);
-    form.errorNotes = m_errorNotes->text();
-    form.kvaFrom = m_kvaFrom->text();
-    form.returnCard = m_returnCard->text();
-    form.firstName = m_firstName->text();
-    form.lastName = m_lastName->text();
-    form.street = m_street->text();
-    form.plz = m_plz->text();
-    form.city = m_city->text();
-    form.telephone = m_telephone->text();
-    form.email = m_email->text();
-    return form;
+    JobDraft job = m_context->draft().typed();
+    change(job);
+    m_context->draft().load(std::move(job));
 }
 
 bool AddJobScreen::saveJob(bool overrideLoaner)
@@ -757,10 +763,10 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     if (!validateShownInputs())
         return false;
     const AddJobState state = m_bloc->state();
-    const AddJobFormSnapshot form = formSnapshot();
-    const std::optional<Customer> quick = addjobform::quickModeCustomer(state, form);
+    const JobDraft draft = m_context->draft().typed();
+    const std::optional<Customer> quick = addjobform::quickModeCustomer(state, draft);
     const Shop current = shop();
-    const Job job = addjobform::buildJob(state, form, quick, current);
+    const Job job = addjobform::buildJob(state, draft, quick, current);
     if (!state.job)
         m_bloc->signatures().add(
             RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
@@ -788,9 +794,9 @@ void AddJobScreen::skipSignatureRequest()
     if (!m_bloc || m_bloc->state().status != AddJobStatus::awaitingSignature)
         return; // "Keine Unterschrift" pressed twice: the first one is under way
     const QString card = m_returnCard->text();
-    m_bloc->signatures().add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
-                                                  card.isEmpty() ? std::nullopt : std::optional(card), shop(),
-                                                  userLastName(), true});
+    m_bloc->signatures().add(
+        SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), m_context->draft().typed()),
+                             card.isEmpty() ? std::nullopt : std::optional(card), shop(), userLastName(), true});
 }
 
 QCoro::Task<void> AddJobScreen::signHere()
@@ -833,7 +839,8 @@ QCoro::Task<void> AddJobScreen::createError()
 
 QString AddJobScreen::serialText() const
 {
-    return m_deviceSection ? m_deviceSection->serialText() : QString();
+    // The holder keeps the serial number's text in step with its input.
+    return m_bloc ? m_bloc->state().serialNumberController->text() : QString();
 }
 
 void AddJobScreen::openChecklist()

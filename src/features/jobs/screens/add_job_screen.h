@@ -64,9 +64,6 @@ public:
     // Whether the program runs in its reduced mobile layout.
     bool mobileMode() const;
 
-    // The texts of the inputs as they stand.
-    AddJobFormSnapshot formSnapshot() const;
-
     // Validates the form and sends the job: `RequestSignature` for a new job, `EditJob` for a saved one.
     // False when the form is invalid (the inputs show why) or the holder has a save under way.
     bool saveJob(bool overrideLoaner = false);
@@ -97,7 +94,9 @@ private:
     void focusOnceReady(const AddJobState &state);
     void focusFirstInput();
     void applyState(const AddJobState &state);
-    void fillTexts(const AddJobState &state);
+    void fillDraft(const AddJobState &state);
+    // The draft as the inputs hold it, changed by `change`, shown again.
+    void changeDraft(const std::function<void(JobDraft &)> &change);
     void updateErrors(const AddJobState &state);
     void updateAppBar(const AddJobState &state);
     void updatePrice(const AddJobState &state);
@@ -157,12 +156,6 @@ private:
 
     QWidget *m_quickCustomer = nullptr;
     CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_plz = nullptr;
-    CustomTextField *m_city = nullptr;
-    CustomTextField *m_telephone = nullptr;
-    CustomTextField *m_email = nullptr;
 
     JobCustomerSection *m_customerSection = nullptr;
     JobDeviceSection *m_deviceSection = nullptr;
@@ -170,7 +163,6 @@ private:
     CustomTextField *m_errors = nullptr;
     QToolButton *m_partsButton = nullptr;
     QLabel *m_priceCell = nullptr;
-    CustomTextField *m_errorNotes = nullptr;
     CustomTextField *m_kvaFrom = nullptr;
 };
 

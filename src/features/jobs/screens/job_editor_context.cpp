@@ -7,14 +7,21 @@
 
 namespace jobs {
 
-JobEditorContext::JobEditorContext(AddJobBloc *bloc, AddJobScreenServices services)
+JobEditorContext::JobEditorContext(AddJobBloc *bloc, AddJobScreenServices services, FieldTable *fields)
     : m_bloc(bloc)
     , m_services(std::move(services))
+    , m_fields(fields)
+    , m_draft(fields)
 {
     if (!m_services.signatureDialog)
         m_services.signatureDialog = [](QWidget *, JobToSign) -> QCoro::Task<std::optional<QByteArray>> {
             co_return std::nullopt;
         };
+}
+
+QList<CustomTextField *> JobEditorContext::addFields(QBoxLayout *layout, const QList<FieldRow> &rows)
+{
+    return m_fields->add(layout, rows);
 }
 
 Shop JobEditorContext::shop() const
