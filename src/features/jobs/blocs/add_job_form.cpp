@@ -35,12 +35,6 @@ std::optional<Customer> quickModeCustomer(const AddJobState &state, const JobDra
 
 namespace {
 
-// The texts of a saved job are always there, empty or not.
-std::optional<QString> addJobFormText(const std::optional<QString> &text)
-{
-    return text.value_or(QString());
-}
-
 // The value an extra field is saved with; money as "12.50", none when it is no number.
 ExtraFieldValue addJobFormExtraValue(const ExtraFieldControllers::Entry &entry)
 {
@@ -77,24 +71,25 @@ Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optiona
              const Shop &shop)
 {
     const std::optional<Job> &open = state.job;
-    JobData data;
+    // The texts go as the draft holds them; every other member is what the editor chose, set here,
+    // and what the backend keeps for itself (dates, appointments) is not sent back.
+    JobData data = draft;
+    data.calendarEvents.clear();
+    data.createdAt.reset();
+    data.updatedAt.reset();
+    data.statusUpdatedAt.reset();
+    data.closedAt.reset();
     data.jobNumber = open ? open->jobNumber : QString();
     data.customer = quickCustomer ? quickCustomer : state.customer;
     data.status = state.statusElement;
-    if (shop.shopDetails && shop.shopDetails->useStoragePlaces)
-        data.storage = state.storagePlace;
-    data.notes = addJobFormText(draft.notes);
+    data.storage = shop.shopDetails && shop.shopDetails->useStoragePlaces ? state.storagePlace : std::nullopt;
     data.process = state.process;
     data.user = state.user;
     data.device = state.device;
-    data.color = addJobFormText(draft.color);
     data.serialNumber = state.serialNumberController ? state.serialNumberController->text() : QString();
-    data.additions = addJobFormText(draft.additions);
     data.condition = state.condition;
-    data.conditionNotes = addJobFormText(draft.conditionNotes);
-    data.code = addJobFormText(draft.code);
     data.errors = state.errors;
-    data.errorNotes = addJobFormText(draft.errorNotes);
+    data.kvas.clear();
     if (open) {
         for (const Kva &kva : open->kvas) {
             if (!state.kvaData || kva.kvaId != state.kvaData->kvaId)
@@ -104,7 +99,6 @@ Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optiona
     if (state.kvaData)
         data.kvas.append(*state.kvaData);
     data.history = state.jobHistory;
-    data.kvaFrom = draft.kvaFrom;
     data.jobChecklist = state.checklistItems;
     data.loaner = state.loaner;
     if (open) {
@@ -112,16 +106,20 @@ Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optiona
         data.signatureFinished = open->signatureFinished;
         data.branchNumber = open->branchNumber;
         data.externalKvas = open->externalKvas;
-    } else if (state.currentUser.branchNumber) {
-        data.branchNumber = *state.currentUser.branchNumber;
+    } else {
+        data.signatureCreated.clear();
+        data.signatureFinished.clear();
+        data.branchNumber = state.currentUser.branchNumber;
+        data.externalKvas.clear();
     }
     data.individualParts = state.individualParts;
-    if (draft.returnCard && !draft.returnCard->isEmpty())
-        data.returnCard = draft.returnCard;
+    // No card scanned is none.
+    if (data.returnCard && data.returnCard->isEmpty())
+        data.returnCard.reset();
     data.externalAccessPin = state.pin;
+    data.deliveryNotes.clear();
     if (state.deliveryNote)
         data.deliveryNotes = {*state.deliveryNote};
-    data.reference = addJobFormText(draft.reference);
     data.maintenance = state.maintenance ? state.maintenance : (open ? open->maintenance : std::nullopt);
     data.trackingNumber = state.trackingNumber ? state.trackingNumber : (open ? open->trackingNumber : std::nullopt);
     data.deliveryService =
@@ -129,6 +127,7 @@ Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optiona
     data.jobSum = state.jobSum;
     // Only the job's own fields go with it. A stored value of a job field the form has no input for
     // (the shop removed the field) stays as it was.
+    data.jobExtraFields.clear();
     if (open) {
         for (const ExtraFieldValue &stored : open->jobExtraFields) {
             const bool shown = state.extraFieldControllers && state.extraFieldControllers->find(stored.extraField);

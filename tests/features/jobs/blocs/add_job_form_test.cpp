@@ -151,6 +151,49 @@ private Q_SLOTS:
         QCOMPARE(job.kvas, (QList<Kva>{answered, pending}));
     }
 
+    // The draft of a stored job holds all of it: the save takes its texts as typed, and of the rest only
+    // what the editor chose, so that nothing stored goes twice and the backend's own dates stay its own.
+    void storedJobsDraftSendsItsTextsAndTheEditorsChoices()
+    {
+        Shop shop;
+        const ExtraField shown = addJobFormField(QStringLiteral("farbe"), ExtraFieldCategory::text);
+        shop.extraFields = {shown};
+        JobData stored;
+        stored.jobNumber = QStringLiteral("4711");
+        stored.color = QStringLiteral("rot");
+        stored.notes = QStringLiteral("Kratzer am Rand");
+        stored.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
+        stored.calendarEvents = {CalendarEvent()};
+        StoragePlace place;
+        place.name = QStringLiteral("A1");
+        stored.storage = place;
+        Kva estimate;
+        estimate.kvaId = QStringLiteral("kva-1");
+        stored.kvas = {estimate};
+        DeliveryNote note;
+        note.deliveryNoteId = QStringLiteral("LS-1");
+        stored.deliveryNotes = {note};
+        stored.jobExtraFields = {ExtraFieldValue{shown, QStringLiteral("grün")}};
+        AddJobState state =
+            AddJobState::initial(User(), std::nullopt, Job(stored), QStringLiteral("4711"), false, shop, &m_owner);
+        state.job = Job(stored);
+        state.deliveryNote.reset();
+        state.extraFieldControllers->entries()[0].input.controller->setText(QStringLiteral("gelb"));
+
+        JobDraft draft = JobDraft::of(state.job);
+        draft.color = QStringLiteral("blau");
+        const Job job = addjobform::buildJob(state, draft, std::nullopt, shop);
+        QCOMPARE(job.color, std::optional<QString>(QStringLiteral("blau")));
+        QCOMPARE(job.notes, stored.notes);
+        QCOMPARE(job.createdAt, std::optional<QDateTime>());
+        QVERIFY(job.calendarEvents.isEmpty());
+        QCOMPARE(job.storage, std::optional<StoragePlace>());
+        QCOMPARE(job.kvas, stored.kvas);
+        QVERIFY(job.deliveryNotes.isEmpty());
+        QCOMPARE(job.jobExtraFields.size(), 1);
+        QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("gelb"))));
+    }
+
     void storagePlaceOnlyWhenTheShopUsesThem()
     {
         AddJobState state = newJobState();
