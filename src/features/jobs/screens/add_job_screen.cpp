@@ -508,12 +508,8 @@ void AddJobScreen::applyState(const AddJobState &state)
 {
     fillDraft(state);
     updateAppBar(state);
-    const Shop current = shop();
     m_quickCustomer->setVisible(state.quickMode);
-    m_customerSection->applyState(state, current);
-    m_deviceSection->applyState(state);
     updateErrors(state);
-    m_handlingSection->applyState(state, current);
     updateOverlays(state);
 }
 

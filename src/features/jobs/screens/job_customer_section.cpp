@@ -64,6 +64,7 @@ JobCustomerSection::JobCustomerSection(std::shared_ptr<JobEditorContext> context
                            .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
                            .maxLength = 300,
                            .bind = draft.bindAlways(&JobData::reference)}});
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobCustomerSection::buildCustomerField()
@@ -218,8 +219,9 @@ void JobCustomerSection::buildStorageField()
     });
 }
 
-void JobCustomerSection::applyState(const AddJobState &state, const Shop &shop)
+void JobCustomerSection::applyState(const AddJobState &state)
 {
+    const Shop shop = m_context->shop();
     const auto set = [](CustomTextField *field, const QString &text) {
         if (field->text() != text)
             field->setText(text);

@@ -33,13 +33,14 @@ public:
     JobCustomerSection(std::shared_ptr<JobEditorContext> context, QWidget *parent);
 
     CustomTextField *customerField() const { return m_customer; }
-    void applyState(const AddJobState &state, const Shop &shop);
 
 Q_SIGNALS:
     // An appointment card switched the home page to the calendar.
     void closeRequested();
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildCustomerField();
     void buildCustomerBadges();
     void buildStatusField();

@@ -66,6 +66,7 @@ JobDeviceSection::JobDeviceSection(std::shared_ptr<JobEditorContext> context, QW
                                    .bind = draft.bindAlways(&JobData::code)}});
     decorateCodeField();
     m_notInQuickMode = {m_color, m_additions, m_condition, m_conditionNotes};
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobDeviceSection::buildDeviceField()

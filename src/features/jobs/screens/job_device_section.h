@@ -29,9 +29,10 @@ public:
     JobDeviceSection(std::shared_ptr<JobEditorContext> context, QWidget *parent);
 
     CustomTextField *deviceField() const { return m_device; }
-    void applyState(const AddJobState &state);
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildDeviceField();
     void buildSerialField();
     void buildConditionField();

@@ -38,6 +38,17 @@ QString JobEditorContext::userLastName() const
     return m_bloc ? m_bloc->state().currentUser.lastName : QString();
 }
 
+void JobEditorContext::renderStates(QObject *receiver, std::function<void(const AddJobState &)> render) const
+{
+    if (!m_bloc)
+        return;
+    QObject::connect(m_bloc, &BlocBase::stateChanged, receiver, [bloc = m_bloc, render] {
+        if (bloc)
+            render(bloc->state());
+    });
+    render(m_bloc->state());
+}
+
 bool JobEditorContext::mobileMode() const
 {
     return store::inMobileMode(m_services.store);

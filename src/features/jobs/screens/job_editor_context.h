@@ -16,6 +16,7 @@
 
 class DialogService;
 class QBoxLayout;
+class QObject;
 class QWidget;
 class Job;
 struct Shop;
@@ -33,6 +34,7 @@ class StoreBloc;
 namespace jobs {
 
 class AddJobBloc;
+struct AddJobState;
 struct SecondaryAction;
 
 // What the job editor page reads around itself: the shop and the signed-in worker (read at the moment
@@ -64,6 +66,9 @@ public:
     // The signed-in worker's last name (the session's, else the holder's).
     QString userLastName() const;
     bool mobileMode() const;
+    // Calls `render` with the holder's state now and again with each new one while `receiver` lives:
+    // a section renders the holder's states itself.
+    void renderStates(QObject *receiver, std::function<void(const AddJobState &)> render) const;
     // The tools offered for the saved job (the checklist alone while the job is unsaved).
     ActionsOfJob actionsOfJob;
 

@@ -97,6 +97,7 @@ JobHandlingSection::JobHandlingSection(std::shared_ptr<JobEditorContext> context
     layout->addWidget(m_billingBlock);
     buildActionRow();
     buildHistory();
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobHandlingSection::buildProcessField()
@@ -324,8 +325,9 @@ void JobHandlingSection::showExtraSelection(CustomTextField *text, const CustomF
         text->setSelectedValue(chosen);
 }
 
-void JobHandlingSection::applyState(const AddJobState &state, const Shop &shop)
+void JobHandlingSection::applyState(const AddJobState &state)
 {
+    const Shop shop = m_context->shop();
     if (state.process && m_process->text() != state.process->name)
         m_process->setText(state.process->name);
     updateExtraValues();

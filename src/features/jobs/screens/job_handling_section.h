@@ -32,13 +32,14 @@ public:
 
     // The history rows, whose entry being typed must report its text before a save.
     QWidget *historyRows() const { return m_historyRows; }
-    void applyState(const AddJobState &state, const Shop &shop);
 
 Q_SIGNALS:
     // The save button was pressed.
     void saveRequested();
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildProcessField();
     void buildExtraFields();
     void addExtraToggle(const ExtraField &field, const CustomFieldController &input);
