@@ -18,6 +18,8 @@
 EditorPage::EditorPage(const EditorPageOptions &options, QWidget *parent)
     : QWidget(parent)
     , m_overlayName(options.overlayName)
+    , m_waitingName(options.waitingName)
+    , m_busyCoversPage(options.busyCoversPage)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -108,14 +110,40 @@ void EditorPage::watchInputs()
 void EditorPage::setBusy(bool busy)
 {
     m_wantBusy = busy;
-    if (busy && !m_overlay && m_scroll->isVisible()) {
-        m_overlay = new LoadingOverlay(m_scroll);
+    QWidget *covered = m_busyCoversPage ? static_cast<QWidget *>(this) : m_scroll;
+    if (busy && !m_overlay && covered->isVisible()) {
+        m_overlay = new LoadingOverlay(covered);
         m_overlay->setObjectName(m_overlayName);
         m_overlay->show();
     } else if (!busy && m_overlay) {
+        // Gone at once, so that it hands the focus back before the page moves it on.
+        m_overlay->hide();
         m_overlay->deleteLater();
         m_overlay = nullptr;
     }
+}
+
+void EditorPage::setWaiting(QWidget *content)
+{
+    if (content && !m_waiting && isVisible()) {
+        m_waitingContent = content;
+        content->show();
+        m_waiting = new LoadingOverlay(this, {}, content);
+        m_waiting->setObjectName(m_waitingName);
+        m_waiting->show();
+    } else if (!content && m_waiting) {
+        // The overlay took the content as its child; the page keeps it for the next time.
+        m_waitingContent->hide();
+        m_waitingContent->setParent(this);
+        m_waitingContent = nullptr;
+        m_waiting->hide();
+        m_waiting->deleteLater();
+        m_waiting = nullptr;
+    }
+    if (m_waiting)
+        m_waiting->raise();
+    if (m_overlay)
+        m_overlay->raise();
 }
 
 void EditorPage::showEvent(QShowEvent *event)
@@ -128,6 +156,11 @@ void EditorPage::showEvent(QShowEvent *event)
 void EditorPage::showErrorNotice(const QString &text)
 {
     generateCustomFlushBar(this, text, QStringLiteral("Fehler"), true)->show();
+}
+
+void EditorPage::showNotice(const QString &text, const QString &title)
+{
+    generateCustomFlushBar(this, text, title)->show();
 }
 
 void EditorPage::showSavedNotice(const QString &text)

@@ -39,6 +39,9 @@ struct EditorPageOptions {
     // The save button spans the form's width.
     bool saveExpands = false;
     QString overlayName = QStringLiteral("loadingOverlay");
+    // The busy overlay covers the whole page, its app bar's actions too, instead of the form alone.
+    bool busyCoversPage = false;
+    QString waitingName = QStringLiteral("waitingOverlay");
 };
 
 // The frame of an editor page: the top bar with the title, the back arrow and the page's actions, a
@@ -84,6 +87,13 @@ public:
     // Covers the form while true; made when needed, since the overlay pictures the page behind it.
     void setBusy(bool busy);
     bool isBusy() const { return m_overlay != nullptr; }
+    // Covers the page while the user answers elsewhere (a pad, a card reader): `content` (the page's,
+    // kept when the overlay goes) shows in place of the busy indicator; none takes the overlay away.
+    // Made only on a page on screen, like the busy overlay, which stays above it.
+    void setWaiting(QWidget *content);
+
+    // A result notice with its own title.
+    void showNotice(const QString &text, const QString &title);
 
     // "Fehler" in the error style, or "Gespeichert" (which marks the form saved).
     void showErrorNotice(const QString &text);
@@ -105,9 +115,13 @@ private:
     ContainerIconButton *m_save = nullptr;
     QToolButton *m_deleteAction = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    LoadingOverlay *m_waiting = nullptr;
+    QWidget *m_waitingContent = nullptr;
     FormChangeTracker *m_changes = nullptr;
     FieldTable *m_fields = nullptr;
     QString m_overlayName;
+    QString m_waitingName;
+    bool m_busyCoversPage = false;
     bool m_wantBusy = false;
 };
 

@@ -29,8 +29,13 @@ QList<CustomTextField *> FieldTable::add(QBoxLayout *layout, const QList<FieldRo
 void FieldTable::fill()
 {
     for (CustomTextField *field : std::as_const(m_fields)) {
-        if (field->options().bind.read)
-            field->setText(field->options().bind.read());
+        if (!field->options().bind.read)
+            continue;
+        // A field that shows its value already keeps its cursor: a form may be filled again while the
+        // user types in it.
+        const QString text = field->options().bind.read();
+        if (field->text() != text)
+            field->setText(text);
     }
     markSaved();
 }

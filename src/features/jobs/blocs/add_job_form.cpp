@@ -7,6 +7,14 @@
 
 namespace jobs {
 
+JobDraft JobDraft::of(const std::optional<Job> &job)
+{
+    JobDraft draft;
+    if (job)
+        static_cast<JobData &>(draft) = *job;
+    return draft;
+}
+
 namespace addjobform {
 
 std::optional<double> readAmount(const QString &text)
@@ -16,28 +24,16 @@ std::optional<double> readAmount(const QString &text)
     return parseGermanNumber(text.trimmed());
 }
 
-std::optional<Customer> quickModeCustomer(const AddJobState &state, const AddJobFormSnapshot &form)
+std::optional<Customer> quickModeCustomer(const AddJobState &state, const JobDraft &draft)
 {
     if (!state.quickMode)
         return std::nullopt;
-    Customer customer;
-    customer.firstName = form.firstName;
-    customer.lastName = form.lastName;
-    customer.street = form.street;
-    customer.plz = form.plz;
-    customer.city = form.city;
-    customer.telephone = form.telephone;
-    customer.email = form.email;
+    Customer customer = draft.quickCustomer;
     customer.category = Customer::customerCategory;
     return customer;
 }
 
 namespace {
-
-std::optional<QString> addJobFormText(const QString &text)
-{
-    return text;
-}
 
 // The value an extra field is saved with; money as "12.50", none when it is no number.
 ExtraFieldValue addJobFormExtraValue(const ExtraFieldControllers::Entry &entry)
@@ -71,28 +67,29 @@ ExtraFieldValue addJobFormExtraValue(const ExtraFieldControllers::Entry &entry)
 
 } // namespace
 
-Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std::optional<Customer> &quickCustomer,
+Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optional<Customer> &quickCustomer,
              const Shop &shop)
 {
     const std::optional<Job> &open = state.job;
-    JobData data;
+    // The texts go as the draft holds them; every other member is what the editor chose, set here,
+    // and what the backend keeps for itself (dates, appointments) is not sent back.
+    JobData data = draft;
+    data.calendarEvents.clear();
+    data.createdAt.reset();
+    data.updatedAt.reset();
+    data.statusUpdatedAt.reset();
+    data.closedAt.reset();
     data.jobNumber = open ? open->jobNumber : QString();
     data.customer = quickCustomer ? quickCustomer : state.customer;
     data.status = state.statusElement;
-    if (shop.shopDetails && shop.shopDetails->useStoragePlaces)
-        data.storage = state.storagePlace;
-    data.notes = addJobFormText(form.notes);
+    data.storage = shop.shopDetails && shop.shopDetails->useStoragePlaces ? state.storagePlace : std::nullopt;
     data.process = state.process;
     data.user = state.user;
     data.device = state.device;
-    data.color = addJobFormText(form.color);
     data.serialNumber = state.serialNumberController ? state.serialNumberController->text() : QString();
-    data.additions = addJobFormText(form.additions);
     data.condition = state.condition;
-    data.conditionNotes = addJobFormText(form.conditionNotes);
-    data.code = addJobFormText(form.code);
     data.errors = state.errors;
-    data.errorNotes = addJobFormText(form.errorNotes);
+    data.kvas.clear();
     if (open) {
         for (const Kva &kva : open->kvas) {
             if (!state.kvaData || kva.kvaId != state.kvaData->kvaId)
@@ -102,7 +99,6 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
     if (state.kvaData)
         data.kvas.append(*state.kvaData);
     data.history = state.jobHistory;
-    data.kvaFrom = readAmount(form.kvaFrom);
     data.jobChecklist = state.checklistItems;
     data.loaner = state.loaner;
     if (open) {
@@ -110,16 +106,20 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
         data.signatureFinished = open->signatureFinished;
         data.branchNumber = open->branchNumber;
         data.externalKvas = open->externalKvas;
-    } else if (state.currentUser.branchNumber) {
-        data.branchNumber = *state.currentUser.branchNumber;
+    } else {
+        data.signatureCreated.clear();
+        data.signatureFinished.clear();
+        data.branchNumber = state.currentUser.branchNumber;
+        data.externalKvas.clear();
     }
     data.individualParts = state.individualParts;
-    if (!form.returnCard.isEmpty())
-        data.returnCard = form.returnCard;
+    // No card scanned is none.
+    if (data.returnCard && data.returnCard->isEmpty())
+        data.returnCard.reset();
     data.externalAccessPin = state.pin;
+    data.deliveryNotes.clear();
     if (state.deliveryNote)
         data.deliveryNotes = {*state.deliveryNote};
-    data.reference = addJobFormText(form.reference);
     data.maintenance = state.maintenance ? state.maintenance : (open ? open->maintenance : std::nullopt);
     data.trackingNumber = state.trackingNumber ? state.trackingNumber : (open ? open->trackingNumber : std::nullopt);
     data.deliveryService =
@@ -127,6 +127,7 @@ Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std
     data.jobSum = state.jobSum;
     // Only the job's own fields go with it. A stored value of a job field the form has no input for
     // (the shop removed the field) stays as it was.
+    data.jobExtraFields.clear();
     if (open) {
         for (const ExtraFieldValue &stored : open->jobExtraFields) {
             const bool shown = state.extraFieldControllers && state.extraFieldControllers->find(stored.extraField);

@@ -12,29 +12,16 @@ namespace jobs {
 
 struct AddJobState;
 
-// The texts of the job editor's inputs at the moment of saving. The selected records (customer,
-// status, device ...) live in the state; only the free texts live in the form.
-struct AddJobFormSnapshot {
-    QString notes;
-    QString reference;
-    QString color;
-    QString additions;
-    QString conditionNotes;
-    QString code;
-    QString errorNotes;
-    QString kvaFrom; // as typed: "12,5"
-    QString returnCard;
-    // The quick-intake customer inputs, in the order first name, last name, street, postcode, city,
-    // telephone, e-mail.
-    QString firstName;
-    QString lastName;
-    QString street;
-    QString plz;
-    QString city;
-    QString telephone;
-    QString email;
+// The job being edited as the editor's inputs hold it: the record's texts as typed (its selections,
+// such as the customer, status and device, live in the state), and the customer typed in quick
+// intake. A text the user left empty is the empty text.
+struct JobDraft : JobData {
+    Customer quickCustomer;
 
-    bool operator==(const AddJobFormSnapshot &) const = default;
+    // The draft of the stored job (a new job's: empty); the quick-intake customer is left empty.
+    static JobDraft of(const std::optional<Job> &job);
+
+    bool operator==(const JobDraft &) const = default;
 };
 
 namespace addjobform {
@@ -43,15 +30,15 @@ namespace addjobform {
 std::optional<double> readAmount(const QString &text);
 
 // The customer typed into the quick-intake inputs; none outside quick mode.
-std::optional<Customer> quickModeCustomer(const AddJobState &state, const AddJobFormSnapshot &form);
+std::optional<Customer> quickModeCustomer(const AddJobState &state, const JobDraft &draft);
 
-// The job the save sends: the selections of `state`, the texts of `form`, the customer typed in quick
+// The job the save sends: the selections of `state`, the texts of `draft`, the customer typed in quick
 // mode (when given) in place of the selected one.
 //
 // A saved job keeps the branch it belongs to and its outside workshops' estimates: the worker who
 // edits it may work in another branch, and an answer to an outside estimate must not be dropped by a
 // save of the form that does not show it. A new job takes the worker's branch.
-Job buildJob(const AddJobState &state, const AddJobFormSnapshot &form, const std::optional<Customer> &quickCustomer,
+Job buildJob(const AddJobState &state, const JobDraft &draft, const std::optional<Customer> &quickCustomer,
              const Shop &shop);
 
 } // namespace addjobform

@@ -24,15 +24,12 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
-#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
-#include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
-#include "components/unsaved_changes.h"
 #include "condition_repository/condition_repository.h"
 #include "core/bloc/text_controller.h"
 #include "core/local_cache.h"
@@ -69,30 +66,31 @@ using namespace home;
 namespace jobs {
 
 AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(EditorPageOptions{.title = QStringLiteral("Auftrag anlegen"),
+                                   .appBarName = QStringLiteral("addJobAppBar"),
+                                   .scrollName = QStringLiteral("addJobScrollArea"),
+                                   .formName = QStringLiteral("addJobForm"),
+                                   .formMargins = QMargins(30, 10, 30, 60),
+                                   .formSpacing = 0,
+                                   .outerSpacing = 0,
+                                   .overlayName = QStringLiteral("addJobBusyOverlay"),
+                                   .busyCoversPage = true,
+                                   .waitingName = QStringLiteral("addJobWaitingOverlay")},
+                 parent)
     , m_bloc(bloc)
     , m_existingJob(existingJob)
-    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services)))
+    , m_context(std::make_shared<JobEditorContext>(bloc, std::move(services), fieldTable()))
 {
     setObjectName(QStringLiteral("addJobScreen"));
     bloc->setParent(this);
     m_context->actionsOfJob = [page = QPointer<AddJobScreen>(this)](const std::optional<Job> &savedJob) {
         return page ? generateSecondaryActions(page, savedJob) : QList<SecondaryAction>();
     };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The frame asks before unsaved edits are dropped (see hasUnsavedChanges).
+    connect(this, &EditorPage::leaveRequested, this, &AddJobScreen::closeRequested);
     buildAppBar();
-    layout->addWidget(m_appBar);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("addJobScrollArea"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->viewport()->installEventFilter(this);
-    m_form = buildForm();
-    m_scroll->setWidget(m_form);
-    layout->addWidget(m_scroll, 1);
+    scrollArea()->viewport()->installEventFilter(this);
+    buildForm();
 
     m_waitingCards = buildWaitingCards();
     m_waitingCards->setParent(this);
@@ -104,13 +102,13 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
                            [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
     // Whatever the user types is unsaved until the job was saved, including text that has not become a
     // selection yet (a device typed but not chosen).
-    for (CustomTextField *field : m_form->findChildren<CustomTextField *>())
+    for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>())
         connect(field, &CustomTextField::changed, this, [this] {
             if (m_bloc)
                 m_bloc->markUnsavedChanges();
         });
     // Every suggestion list takes the wheel while the pointer is over it.
-    for (CustomTextField *field : m_form->findChildren<CustomTextField *>()) {
+    for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>()) {
         if (field->options().suggestions)
             connect(field, &CustomTextField::suggestionsHover, this, &AddJobScreen::blockScroll);
     }
@@ -145,32 +143,22 @@ bool AddJobScreen::mobileMode() const
     return m_context->mobileMode();
 }
 
-void AddJobScreen::notice(const QString &message, const QString &title, bool error)
-{
-    generateCustomFlushBar(this, message, title, error)->show();
-}
-
 // ---- building
 
 void AddJobScreen::buildAppBar()
 {
-    m_appBar = new CustomAppBar(QStringLiteral("Auftrag anlegen"), this);
-    m_appBar->setObjectName(QStringLiteral("addJobAppBar"));
-    connect(m_appBar, &CustomAppBar::backRequested, this,
-            [this] { leaveAfterConfirmation(this, [this] { Q_EMIT closeRequested(); }); });
+    CustomAppBar *bar = appBar();
     if (!mobileMode()) {
-        m_topSaveButton = new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_appBar);
+        m_topSaveButton = new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, bar);
         m_topSaveButton->setObjectName(QStringLiteral("topSaveButton"));
         connect(m_topSaveButton, &QAbstractButton::clicked, this, [this] { saveJob(); });
-        m_appBar->setButton(m_topSaveButton);
+        bar->setButton(m_topSaveButton);
     }
     const bool letterhead = shop().shopFiles && shop().shopFiles->pdf;
-    const auto action = [this](IconKind icon, const QString &tooltip, const QString &name, auto onClick,
-                               QColor color = {}) {
-        QToolButton *button =
-            jobscreen::iconButton(icon, tooltip, name, m_appBar, color.isValid() ? color : themeColors().onPrimary);
+    const auto action = [this, bar](IconKind icon, const QString &tooltip, const QString &name, auto onClick) {
+        QToolButton *button = jobscreen::iconButton(icon, tooltip, name, bar, themeColors().onPrimary);
         connect(button, &QToolButton::clicked, this, onClick);
-        m_appBar->addAction(button);
+        bar->addAction(button);
         m_jobActions.append(button);
     };
     if (!mobileMode() || letterhead)
@@ -185,18 +173,14 @@ void AddJobScreen::buildAppBar()
         action(IconKind::receipt, QStringLiteral("Etiketten + Abholschein\ndrucken"),
                QStringLiteral("printLabelsCombinedButton"), [this] { m_bloc->papers().add(GenerateJobLabels{true}); });
     }
-    action(
-        IconKind::deleteForever, QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton"),
-        [this] { jobscreen::launch(deleteJob()); }, themeColors().error);
+    connect(addDeleteAction(QStringLiteral("Auftrag löschen"), QStringLiteral("deleteJobButton")),
+            &QToolButton::clicked, this, [this] { jobscreen::launch(deleteJob()); });
 }
 
-QWidget *AddJobScreen::buildForm()
+void AddJobScreen::buildForm()
 {
-    auto *form = new QWidget();
-    form->setObjectName(QStringLiteral("addJobForm"));
-    auto *outer = new QVBoxLayout(form);
-    outer->setContentsMargins(30, 10, 30, 60);
-    outer->setSpacing(0);
+    QWidget *form = formWidget();
+    QVBoxLayout *outer = this->form();
     buildQuickCustomerSection(outer, form);
     m_customerSection = new JobCustomerSection(m_context, form);
     connect(m_customerSection, &JobCustomerSection::closeRequested, this, &AddJobScreen::closeRequested);
@@ -208,7 +192,6 @@ QWidget *AddJobScreen::buildForm()
     connect(m_handlingSection, &JobHandlingSection::saveRequested, this, [this] { saveJob(); });
     outer->addWidget(m_handlingSection);
     outer->addStretch();
-    return form;
 }
 
 void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
@@ -220,24 +203,36 @@ void AddJobScreen::buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form)
     quick->addWidget(jobscreen::heading(QStringLiteral("Kundendaten"), m_quickCustomer));
     quick->addWidget(
         greyNote(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Kunden"), m_quickCustomer));
-    const auto input = [this](const QString &label, const QString &name, bool required = false) {
-        auto *field = new CustomTextField({.label = label, .required = required}, m_quickCustomer);
-        field->setObjectName(name);
-        return field;
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    const auto input = [&draft](const QString &label, const QString &name, QString CustomerData::*member,
+                                bool required = false) {
+        return FieldRow{
+            .label = label,
+            .objectName = name,
+            .required = required,
+            .bind = draft.bind([member](const JobDraft &job) { return job.quickCustomer.*member; },
+                               [member](JobDraft &job, const QString &text) { job.quickCustomer.*member = text; })};
     };
-    m_firstName = input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"));
-    m_lastName = input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), true);
-    m_street = input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"));
-    m_plz = input(QStringLiteral("PLZ"), QStringLiteral("quickPlzField"));
-    m_city = input(QStringLiteral("Ort"), QStringLiteral("quickCityField"));
-    m_telephone = input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"));
-    m_email = input(QStringLiteral("E-Mail"), QStringLiteral("quickEmailField"));
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_firstName, m_lastName}));
-    quick->addWidget(m_street);
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_plz, m_city}));
-    quick->addWidget(jobscreen::hBox(m_quickCustomer, {m_telephone, m_email}));
-    for (CustomTextField *field : {m_firstName, m_lastName, m_street, m_plz, m_city, m_telephone, m_email})
-        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    // Two inputs share a line in equal parts.
+    const auto line = [this, quick](const FieldRow &left, const FieldRow &right) {
+        QWidget *row = jobscreen::hBox(m_quickCustomer, {});
+        auto *rowLayout = static_cast<QBoxLayout *>(row->layout());
+        m_context->addFields(rowLayout, {left, right});
+        rowLayout->setStretch(0, 1);
+        rowLayout->setStretch(1, 1);
+        quick->addWidget(row);
+    };
+    FieldRow firstName =
+        input(QStringLiteral("Vorname"), QStringLiteral("quickFirstNameField"), &CustomerData::firstName);
+    firstName.keep = &m_firstName;
+    line(firstName,
+         input(QStringLiteral("Nachname"), QStringLiteral("quickLastNameField"), &CustomerData::lastName, true));
+    m_context->addFields(quick,
+                         {input(QStringLiteral("Straße"), QStringLiteral("quickStreetField"), &CustomerData::street)});
+    line(input(QStringLiteral("PLZ"), QStringLiteral("quickPlzField"), &CustomerData::plz),
+         input(QStringLiteral("Ort"), QStringLiteral("quickCityField"), &CustomerData::city));
+    line(input(QStringLiteral("Telefon"), QStringLiteral("quickTelephoneField"), &CustomerData::telephone),
+         input(QStringLiteral("E-Mail"), QStringLiteral("quickEmailField"), &CustomerData::email));
     layout->addWidget(m_quickCustomer);
 }
 
@@ -300,23 +295,24 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
     errorRowLayout->addWidget(m_partsButton, 0, Qt::AlignBottom);
     layout->addWidget(errorRow);
 
-    m_errorNotes = new CustomTextField(
-        {.label = QStringLiteral("Fehler Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
-        form);
-    m_errorNotes->setObjectName(QStringLiteral("errorNotesField"));
-    layout->addWidget(m_errorNotes);
-
-    m_kvaFrom = new CustomTextField(
-        {.label = QStringLiteral("Reparaturfreigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal}, form);
-    m_kvaFrom->setObjectName(QStringLiteral("kvaFromField"));
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    m_context->addFields(
+        layout, {{.label = QStringLiteral("Fehler Ergänzung"),
+                  .objectName = QStringLiteral("errorNotesField"),
+                  .keyboardType = CustomKeyboardType::multiline,
+                  .maxLength = 500,
+                  .bind = draft.bindAlways(&JobData::errorNotes)},
+                 // The field's own check refuses what is no amount before the draft reads it.
+                 {.label = QStringLiteral("Reparaturfreigabe bis (in €)"),
+                  .objectName = QStringLiteral("kvaFromField"),
+                  .keep = &m_kvaFrom,
+                  .keyboardType = CustomKeyboardType::decimal,
+                  .bind = draft.bind(
+                      [](const JobDraft &job) { return job.kvaFrom ? jobscreen::amountText(*job.kvaFrom) : QString(); },
+                      [](JobDraft &job, const QString &text) { job.kvaFrom = addjobform::readAmount(text); })}});
     connect(m_kvaFrom, &CustomTextField::finished, this, &AddJobScreen::finishReleaseInput);
     m_kvaFrom->inputWidget()->installEventFilter(this); // leaving the input ends the editing too
-    connect(m_kvaFrom, &CustomTextField::changed, this, [this] {
-        m_bloc->markUnsavedChanges();
-        updatePrice(m_bloc->state());
-    });
-    layout->addWidget(m_kvaFrom);
-    connect(m_errorNotes, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    connect(m_kvaFrom, &CustomTextField::changed, this, [this] { updatePrice(m_bloc->state()); });
 }
 
 // Leaving the errors field after typing takes the highlighted error, as every suggestion field does;
@@ -379,11 +375,13 @@ QWidget *AddJobScreen::buildWaitingCards()
     cardLayout->addWidget(cardIcon, 0, Qt::AlignHCenter);
     cardLayout->addWidget(jobscreen::heading(QStringLiteral("Abholkarte scannen"), m_returnCardCard), 0,
                           Qt::AlignHCenter);
-    m_returnCard = new CustomTextField({.label = QStringLiteral("Abholkarte"), .showLabel = false}, m_returnCardCard);
-    m_returnCard->setObjectName(QStringLiteral("returnCardField"));
+    m_context->addFields(cardLayout, {{.label = QStringLiteral("Abholkarte"),
+                                       .objectName = QStringLiteral("returnCardField"),
+                                       .keep = &m_returnCard,
+                                       .showLabel = false,
+                                       .bind = m_context->draft().bind(&JobData::returnCard)}});
     connect(m_returnCard, &CustomTextField::changed, this,
             [this] { m_bloc->signatures().add(UpdateScannedReturnCard{m_returnCard->text()}); });
-    cardLayout->addWidget(m_returnCard);
     m_returnCardSave =
         new ContainerIconButton({.text = QStringLiteral("Speichern"), .saveIcon = true}, m_returnCardCard);
     m_returnCardSave->setObjectName(QStringLiteral("returnCardSaveButton"));
@@ -450,14 +448,14 @@ bool AddJobScreen::eventFilter(QObject *watched, QEvent *event)
         jobscreen::launch(editJobSum());
         return true;
     }
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel && m_scrollBlocked)
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Wheel && m_scrollBlocked)
         return true;
-    return QWidget::eventFilter(watched, event);
+    return EditorPage::eventFilter(watched, event);
 }
 
 void AddJobScreen::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EditorPage::showEvent(event);
     QMetaObject::invokeMethod(
         this, [this] { updateOverlays(m_bloc->state()); }, Qt::QueuedConnection);
 }
@@ -496,7 +494,7 @@ void AddJobScreen::focusFirstInput()
 {
     // An input the user went to meanwhile keeps the focus.
     const QWidget *focused = QApplication::focusWidget();
-    if (!m_bloc || (focused && m_form->isAncestorOf(focused)))
+    if (!m_bloc || (focused && formWidget()->isAncestorOf(focused)))
         return;
     if (m_bloc->state().quickMode)
         m_firstName->focusInput();
@@ -508,14 +506,10 @@ void AddJobScreen::focusFirstInput()
 
 void AddJobScreen::applyState(const AddJobState &state)
 {
-    fillTexts(state);
+    fillDraft(state);
     updateAppBar(state);
-    const Shop current = shop();
     m_quickCustomer->setVisible(state.quickMode);
-    m_customerSection->applyState(state, current);
-    m_deviceSection->applyState(state);
     updateErrors(state);
-    m_handlingSection->applyState(state, current);
     updateOverlays(state);
 }
 
@@ -535,30 +529,31 @@ void AddJobScreen::updateErrors(const AddJobState &state)
     updatePrice(state);
 }
 
-void AddJobScreen::fillTexts(const AddJobState &state)
+// Every state of a job that arrived (the first load, a reload) shows the stored texts again, and a
+// copy empties them but the colour, with a note of the job it was made from. The customer typed in
+// quick intake is the user's alone.
+void AddJobScreen::fillDraft(const AddJobState &state)
 {
-    m_customerSection->fillTexts(state);
-    m_deviceSection->fillTexts(state);
-    m_handlingSection->fillTexts(state);
     if (state.status != AddJobStatus::initial && state.status != AddJobStatus::copy)
         return;
-    const auto set = [](CustomTextField *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-    const std::optional<Job> &job = state.job;
-    set(m_errorNotes, job ? job->errorNotes.value_or(QString()) : QString());
-    set(m_returnCard, job ? job->returnCard.value_or(QString()) : QString());
-    set(m_kvaFrom, job && job->kvaFrom ? jobscreen::amountText(*job->kvaFrom) : QString());
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    const JobDraft typed = draft.typed();
+    JobDraft next = JobDraft::of(state.job);
+    next.quickCustomer = typed.quickCustomer;
+    if (state.status == AddJobStatus::copy) {
+        next.color = typed.color;
+        if (next.notes.value_or(QString()).isEmpty() && state.referencedJob)
+            next.notes = QStringLiteral("Auftragsreferenz: ") + state.referencedJob->jobNumber;
+    }
+    draft.load(std::move(next));
 }
 
 void AddJobScreen::updateAppBar(const AddJobState &state)
 {
-    QString title = QStringLiteral("Auftrag ");
+    QString noun = QStringLiteral("Auftrag");
     if (state.job && !mobileMode())
-        title += state.job->jobNumber + u' ';
-    title += state.job ? QStringLiteral("bearbeiten") : QStringLiteral("anlegen");
-    m_appBar->setTitle(title);
+        noun += u' ' + state.job->jobNumber;
+    setRecordTitle(noun, state.job.has_value());
     for (QWidget *action : std::as_const(m_jobActions))
         action->setVisible(state.job.has_value());
 }
@@ -603,41 +598,14 @@ void AddJobScreen::updateOverlays(const AddJobState &state)
 {
     const bool signature = state.status == AddJobStatus::awaitingSignature;
     const bool waiting = isVisible() && (signature || state.status == AddJobStatus::awaitingCard);
-    m_form->setAttribute(Qt::WA_TransparentForMouseEvents, signature);
-    // The overlays take a picture of the page when they come up, so they exist only while shown, and
-    // only on a page that is on screen: a page not yet laid out resizes while it is pictured.
-    const bool onScreen = isVisible();
-    const bool busy = onScreen && state.status == AddJobStatus::loading;
-    if (busy && !m_busy) {
-        m_busy = new LoadingOverlay(this);
-        m_busy->setObjectName(QStringLiteral("addJobBusyOverlay"));
-        m_busy->show();
-    } else if (!busy && m_busy) {
-        m_busy->hide();
-        m_busy->deleteLater();
-        m_busy = nullptr;
-    }
+    formWidget()->setAttribute(Qt::WA_TransparentForMouseEvents, signature);
+    setBusy(state.status == AddJobStatus::loading);
     m_signatureCard->setVisible(signature);
     m_returnCardClose->setVisible(!signature);
     m_returnCardSave->setVisible(state.status == AddJobStatus::awaitingCard);
     m_signHereButton->setVisible(state.jobToSign.has_value());
-    if (waiting && !m_waiting) {
-        m_waitingCards->show();
-        m_waiting = new LoadingOverlay(this, {}, m_waitingCards);
-        m_waiting->setObjectName(QStringLiteral("addJobWaitingOverlay"));
-        m_waiting->show();
-    } else if (!waiting && m_waiting) {
-        // The cards outlive the overlay: they keep the return-card input.
-        m_waitingCards->hide();
-        m_waitingCards->setParent(this);
-        m_waiting->hide();
-        m_waiting->deleteLater();
-        m_waiting = nullptr;
-    }
-    if (m_waiting)
-        m_waiting->raise();
-    if (m_busy)
-        m_busy->raise();
+    // The cards outlive the overlay: they keep the return-card input.
+    setWaiting(waiting ? m_waitingCards : nullptr);
 }
 
 void AddJobScreen::react(const AddJobState &state)
@@ -650,8 +618,8 @@ void AddJobScreen::react(const AddJobState &state)
         saveJob();
         break;
     case AddJobStatus::gotCode:
-        m_deviceSection->codeField()->setText(state.code.value_or(QString()));
-        notice(QStringLiteral("der vom Kunden eingegebene Code wurde vermerkt"), QStringLiteral("Code angegeben"));
+        changeDraft([&state](JobDraft &job) { job.code = state.code.value_or(QString()); });
+        showNotice(QStringLiteral("der vom Kunden eingegebene Code wurde vermerkt"), QStringLiteral("Code angegeben"));
         break;
     case AddJobStatus::awaitingSignature:
         m_returnCard->setText(QString());
@@ -698,7 +666,7 @@ bool AddJobScreen::noticeResult(const AddJobState &state)
             message = QStringLiteral("beim Speichern des Auftrags ist ein Fehler aufgetreten") +
                       (message.isEmpty() ? QString() : QStringLiteral(" (") + message + u')');
         }
-        notice(message, QStringLiteral("Fehler"), true);
+        showErrorNotice(message);
         return true;
     }
     // The successes that are told: the notice's text and title.
@@ -714,7 +682,7 @@ bool AddJobScreen::noticeResult(const AddJobState &state)
     };
     for (const auto &success : successes) {
         if (success.status == state.status) {
-            notice(QString::fromUtf16(success.text), QString::fromUtf16(success.title));
+            showNotice(QString::fromUtf16(success.text), QString::fromUtf16(success.title));
             return true;
         }
     }
@@ -764,7 +732,7 @@ void AddJobScreen::reactToQuietState(const AddJobState &state)
         return;
     }
     if (state.status == AddJobStatus::copy) {
-        m_scroll->verticalScrollBar()->setValue(0);
+        scrollArea()->verticalScrollBar()->setValue(0);
         m_customerSection->customerField()->focusInput();
     } else if (state.status == AddJobStatus::kvaSelectOptions) {
         jobscreen::launch(chooseEstimateOptions(state));
@@ -773,22 +741,11 @@ void AddJobScreen::reactToQuietState(const AddJobState &state)
 
 // ---- saving
 
-AddJobFormSnapshot AddJobScreen::formSnapshot() const
+void AddJobScreen::changeDraft(const std::function<void(JobDraft &)> &change)
 {
-    AddJobFormSnapshot form;
-    m_customerSection->fillSnapshot(form);
-    m_deviceSection->fillSnapshot(form);
-    form.errorNotes = m_errorNotes->text();
-    form.kvaFrom = m_kvaFrom->text();
-    form.returnCard = m_returnCard->text();
-    form.firstName = m_firstName->text();
-    form.lastName = m_lastName->text();
-    form.street = m_street->text();
-    form.plz = m_plz->text();
-    form.city = m_city->text();
-    form.telephone = m_telephone->text();
-    form.email = m_email->text();
-    return form;
+    JobDraft job = m_context->draft().typed();
+    change(job);
+    m_context->draft().load(std::move(job));
 }
 
 bool AddJobScreen::saveJob(bool overrideLoaner)
@@ -802,10 +759,10 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
     if (!validateShownInputs())
         return false;
     const AddJobState state = m_bloc->state();
-    const AddJobFormSnapshot form = formSnapshot();
-    const std::optional<Customer> quick = addjobform::quickModeCustomer(state, form);
+    const JobDraft draft = m_context->draft().typed();
+    const std::optional<Customer> quick = addjobform::quickModeCustomer(state, draft);
     const Shop current = shop();
-    const Job job = addjobform::buildJob(state, form, quick, current);
+    const Job job = addjobform::buildJob(state, draft, quick, current);
     if (!state.job)
         m_bloc->signatures().add(
             RequestSignature{job, quick, SignatureType::jobCreated, current, userLastName(), false});
@@ -823,8 +780,8 @@ bool AddJobScreen::validateShownInputs()
 {
     // Inputs of the other mode (quick intake or full form) are hidden and take no part. The first invalid
     // one is scrolled into view and takes the focus, wherever the page stood.
-    QList<CustomTextField *> fields = m_form->findChildren<CustomTextField *>();
-    fields.removeIf([this](CustomTextField *field) { return !field->isVisibleTo(m_form); });
+    QList<CustomTextField *> fields = formWidget()->findChildren<CustomTextField *>();
+    fields.removeIf([this](CustomTextField *field) { return !field->isVisibleTo(formWidget()); });
     return validateFields(fields);
 }
 
@@ -833,9 +790,9 @@ void AddJobScreen::skipSignatureRequest()
     if (!m_bloc || m_bloc->state().status != AddJobStatus::awaitingSignature)
         return; // "Keine Unterschrift" pressed twice: the first one is under way
     const QString card = m_returnCard->text();
-    m_bloc->signatures().add(SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), formSnapshot()),
-                                                  card.isEmpty() ? std::nullopt : std::optional(card), shop(),
-                                                  userLastName(), true});
+    m_bloc->signatures().add(
+        SkipRequestSignature{addjobform::quickModeCustomer(m_bloc->state(), m_context->draft().typed()),
+                             card.isEmpty() ? std::nullopt : std::optional(card), shop(), userLastName(), true});
 }
 
 QCoro::Task<void> AddJobScreen::signHere()
@@ -878,7 +835,8 @@ QCoro::Task<void> AddJobScreen::createError()
 
 QString AddJobScreen::serialText() const
 {
-    return m_deviceSection ? m_deviceSection->serialText() : QString();
+    // The holder keeps the serial number's text in step with its input.
+    return m_bloc ? m_bloc->state().serialNumberController->text() : QString();
 }
 
 void AddJobScreen::openChecklist()
@@ -1034,7 +992,7 @@ void AddJobScreen::blockScroll(bool blocked)
 
 void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
 {
-    if (!focused || !m_scroll || !m_form->isAncestorOf(focused) || !focused->isVisible())
+    if (!focused || !formWidget()->isAncestorOf(focused) || !focused->isVisible())
         return;
     // Only an input is brought to the middle: a button pressed (a save) leaves the form where it stands.
     if (!qobject_cast<QLineEdit *>(focused) && !qobject_cast<QPlainTextEdit *>(focused))
@@ -1047,7 +1005,7 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
             if (!target || !target->isVisible() || QApplication::focusWidget() != target)
                 return;
             const int wanted = centredScrollValue(target);
-            QScrollBar *bar = m_scroll->verticalScrollBar();
+            QScrollBar *bar = scrollArea()->verticalScrollBar();
             if (wanted == bar->value())
                 return;
             if (!m_scrollAnimation) {
@@ -1055,7 +1013,7 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
                 m_scrollAnimation->setDuration(300);
                 m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
                 connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-                    m_scroll->verticalScrollBar()->setValue(value.toInt());
+                    scrollArea()->verticalScrollBar()->setValue(value.toInt());
                     // The form may still change above the input (a closing suggestion list): follow it.
                     if (m_scrollTarget && m_scrollTarget->isVisible()) {
                         const int end = centredScrollValue(m_scrollTarget);
@@ -1074,9 +1032,9 @@ void AddJobScreen::scrollFocusedIntoView(QWidget *focused)
 
 int AddJobScreen::centredScrollValue(QWidget *target) const
 {
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int centre = target->mapTo(m_form, target->rect().center()).y();
-    return qBound(bar->minimum(), centre - m_scroll->viewport()->height() / 2, bar->maximum());
+    QScrollBar *bar = scrollArea()->verticalScrollBar();
+    const int centre = target->mapTo(formWidget(), target->rect().center()).y();
+    return qBound(bar->minimum(), centre - scrollArea()->viewport()->height() / 2, bar->maximum());
 }
 
 } // namespace jobs

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/editor_page.h"
 #include "components/suggestion.h"
-#include "components/unsaved_changes.h"
 #include "features/jobs/blocs/add_job_form.h"
 #include "features/jobs/blocs/add_job_state.h"
 #include "features/jobs/screens/job_editor_context.h"
@@ -18,15 +18,12 @@
 #include "signature_repository/models/job_to_sign.h"
 
 class ContainerIconButton;
-class CustomAppBar;
 class CustomTextField;
 class JobHistoryEditor;
-class LoadingOverlay;
 class QVariantAnimation;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 struct Shop;
@@ -41,13 +38,14 @@ class JobHandlingSection;
 struct KvaDialogContext;
 struct AddJobState;
 
-// The page on which a repair job is taken in or edited. It owns its state holder (closed with the
-// page), renders every state into its inputs in place, so that focus and typing survive, and turns
-// the form into a job only when saving.
-class AddJobScreen : public QWidget, public UnsavedChangesSource {
+// The page on which a repair job is taken in or edited, on the editor frame. It owns its state holder
+// (closed with the page), renders every state into its inputs in place, so that focus and typing
+// survive, and turns the form into a job only when saving.
+class AddJobScreen : public EditorPage {
     Q_OBJECT
 
 public:
+    // The holder's: its own edits count as well as the user's typing.
     bool hasUnsavedChanges() const override;
     AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServices services, QWidget *parent = nullptr);
     ~AddJobScreen() override;
@@ -65,9 +63,6 @@ public:
     QString userLastName() const;
     // Whether the program runs in its reduced mobile layout.
     bool mobileMode() const;
-
-    // The texts of the inputs as they stand.
-    AddJobFormSnapshot formSnapshot() const;
 
     // Validates the form and sends the job: `RequestSignature` for a new job, `EditJob` for a saved one.
     // False when the form is invalid (the inputs show why) or the holder has a save under way.
@@ -89,7 +84,7 @@ protected:
 
 private:
     void buildAppBar();
-    QWidget *buildForm();
+    void buildForm();
     void buildQuickCustomerSection(QVBoxLayout *layout, QWidget *form);
     void buildErrorSection(QVBoxLayout *layout, QWidget *form);
     QWidget *buildWaitingCards();
@@ -99,7 +94,9 @@ private:
     void focusOnceReady(const AddJobState &state);
     void focusFirstInput();
     void applyState(const AddJobState &state);
-    void fillTexts(const AddJobState &state);
+    void fillDraft(const AddJobState &state);
+    // The draft as the inputs hold it, changed by `change`, shown again.
+    void changeDraft(const std::function<void(JobDraft &)> &change);
     void updateErrors(const AddJobState &state);
     void updateAppBar(const AddJobState &state);
     void updatePrice(const AddJobState &state);
@@ -125,7 +122,6 @@ private:
     void scrollFocusedIntoView(QWidget *focused);
     int centredScrollValue(QWidget *target) const;
 
-    void notice(const QString &message, const QString &title, bool error = false);
     Shop shop() const;
     double jobPrice(const AddJobState &state) const;
     double releaseLimit() const;
@@ -147,13 +143,9 @@ private:
     QMetaObject::Connection m_focusWatch;
     std::optional<AddJobState> m_lastReacted;
 
-    CustomAppBar *m_appBar = nullptr;
     ContainerIconButton *m_topSaveButton = nullptr;
+    // The print actions, shown for a saved job (the frame's delete action shows with them).
     QList<QWidget *> m_jobActions;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_form = nullptr;
-    LoadingOverlay *m_busy = nullptr;    // only while loading
-    LoadingOverlay *m_waiting = nullptr; // only while waiting for a signature or a card
     QWidget *m_waitingCards = nullptr;
     QWidget *m_returnCardCard = nullptr;
     QWidget *m_signatureCard = nullptr;
@@ -164,12 +156,6 @@ private:
 
     QWidget *m_quickCustomer = nullptr;
     CustomTextField *m_firstName = nullptr;
-    CustomTextField *m_lastName = nullptr;
-    CustomTextField *m_street = nullptr;
-    CustomTextField *m_plz = nullptr;
-    CustomTextField *m_city = nullptr;
-    CustomTextField *m_telephone = nullptr;
-    CustomTextField *m_email = nullptr;
 
     JobCustomerSection *m_customerSection = nullptr;
     JobDeviceSection *m_deviceSection = nullptr;
@@ -177,7 +163,6 @@ private:
     CustomTextField *m_errors = nullptr;
     QToolButton *m_partsButton = nullptr;
     QLabel *m_priceCell = nullptr;
-    CustomTextField *m_errorNotes = nullptr;
     CustomTextField *m_kvaFrom = nullptr;
 };
 

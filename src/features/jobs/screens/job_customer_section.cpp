@@ -30,7 +30,7 @@ namespace jobs {
 
 using jobscreen::suggestionsOf;
 
-JobCustomerSection::JobCustomerSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
+JobCustomerSection::JobCustomerSection(std::shared_ptr<JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_bloc(m_context->bloc())
@@ -50,9 +50,21 @@ JobCustomerSection::JobCustomerSection(std::shared_ptr<const JobEditorContext> c
     block->addWidget(m_status);
     buildStorageField();
     block->addWidget(m_storage);
-    buildNotes();
-    block->addWidget(m_notes);
-    block->addWidget(m_reference);
+    RecordDraft<JobDraft> &draft = m_context->draft();
+    m_context->addFields(block,
+                         {{.label = QStringLiteral("Notizen"),
+                           .objectName = QStringLiteral("notesField"),
+                           .keep = &m_notes,
+                           .keyboardType = CustomKeyboardType::multiline,
+                           .maxLength = 1000,
+                           .bind = draft.bindAlways(&JobData::notes)},
+                          {.label = QStringLiteral("Referenz"),
+                           .objectName = QStringLiteral("referenceField"),
+                           .keyboardType = CustomKeyboardType::multiline,
+                           .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
+                           .maxLength = 300,
+                           .bind = draft.bindAlways(&JobData::reference)}});
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobCustomerSection::buildCustomerField()
@@ -207,36 +219,13 @@ void JobCustomerSection::buildStorageField()
     });
 }
 
-void JobCustomerSection::buildNotes()
+void JobCustomerSection::applyState(const AddJobState &state)
 {
-    m_notes = new CustomTextField(
-        {.label = QStringLiteral("Notizen"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 1000}, this);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_reference =
-        new CustomTextField({.label = QStringLiteral("Referenz"),
-                             .keyboardType = CustomKeyboardType::multiline,
-                             .description = QStringLiteral("Nach diesem Feld kann im Kundenfrontend gesucht werden."),
-                             .maxLength = 300},
-                            this);
-    m_reference->setObjectName(QStringLiteral("referenceField"));
-    for (CustomTextField *field : {m_notes, m_reference})
-        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
-}
-
-void JobCustomerSection::fillTexts(const AddJobState &state)
-{
+    const Shop shop = m_context->shop();
     const auto set = [](CustomTextField *field, const QString &text) {
         if (field->text() != text)
             field->setText(text);
     };
-    const std::optional<Job> &job = state.job;
-    if (state.status == AddJobStatus::initial || state.status == AddJobStatus::copy) {
-        QString notes = job ? job->notes.value_or(QString()) : QString();
-        if (notes.isEmpty() && state.status == AddJobStatus::copy && state.referencedJob)
-            notes = QStringLiteral("Auftragsreferenz: ") + state.referencedJob->jobNumber;
-        set(m_notes, notes);
-        set(m_reference, job ? job->reference.value_or(QString()) : QString());
-    }
     if (state.customer)
         set(m_customer, state.customer->toString());
     if (state.statusElement)
@@ -247,16 +236,6 @@ void JobCustomerSection::fillTexts(const AddJobState &state)
     if (state.storagePlace || m_storage->text() == m_storageShown)
         set(m_storage, place);
     m_storageShown = place;
-}
-
-void JobCustomerSection::fillSnapshot(AddJobFormSnapshot &form) const
-{
-    form.notes = m_notes->text();
-    form.reference = m_reference->text();
-}
-
-void JobCustomerSection::applyState(const AddJobState &state, const Shop &shop)
-{
     setVisible(!state.quickMode);
     m_storage->setVisible(shop.shopDetails && shop.shopDetails->useStoragePlaces);
     m_customer->setSelectedValue(recordItem(state.customer));

@@ -24,28 +24,27 @@ class AddJobBloc;
 class JobEditorContext;
 
 // The job editor's customer block: the customer picker with its badges and the upcoming appointments,
-// the status with its notification button, the storage place, notes and reference.
+// the status with its notification button, the storage place, and the notes and reference, rows bound
+// to the job's draft.
 class JobCustomerSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobCustomerSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
+    JobCustomerSection(std::shared_ptr<JobEditorContext> context, QWidget *parent);
 
     CustomTextField *customerField() const { return m_customer; }
-    void fillTexts(const AddJobState &state);
-    void fillSnapshot(AddJobFormSnapshot &form) const;
-    void applyState(const AddJobState &state, const Shop &shop);
 
 Q_SIGNALS:
     // An appointment card switched the home page to the calendar.
     void closeRequested();
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildCustomerField();
     void buildCustomerBadges();
     void buildStatusField();
     void buildStorageField();
-    void buildNotes();
     void statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted);
     void updateCustomerBadges(const AddJobState &state);
     void updateAppointments(const AddJobState &state);
@@ -56,7 +55,7 @@ private:
     QCoro::Task<SuggestionResult> storageSuggestions(QString text);
     QCoro::Task<void> settleTypedStatus(QString typed);
 
-    std::shared_ptr<const JobEditorContext> m_context;
+    std::shared_ptr<JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     // The status the job had when typing in the status field cleared it; it comes back when the typed
     // text names no status.
@@ -74,7 +73,6 @@ private:
     CustomTextField *m_storage = nullptr;
     QString m_storageShown; // the place's name the field was last given from the state
     CustomTextField *m_notes = nullptr;
-    CustomTextField *m_reference = nullptr;
 };
 
 } // namespace jobs

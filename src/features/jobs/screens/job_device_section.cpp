@@ -23,7 +23,7 @@ namespace jobs {
 
 using jobscreen::suggestionsOf;
 
-JobDeviceSection::JobDeviceSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
+JobDeviceSection::JobDeviceSection(std::shared_ptr<JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_bloc(m_context->bloc())
@@ -38,24 +38,35 @@ JobDeviceSection::JobDeviceSection(std::shared_ptr<const JobEditorContext> conte
     headingLayout->addWidget(
         greyNote(QStringLiteral("Vermerken Sie schnell die wichtigsten Daten zu einem Gerät"), m_quickHeading));
     layout->addWidget(m_quickHeading);
+    RecordDraft<JobDraft> &draft = m_context->draft();
     buildDeviceField();
     layout->addWidget(m_device);
-    m_color = new CustomTextField({.label = QStringLiteral("Farbe")}, this);
-    m_color->setObjectName(QStringLiteral("colorField"));
-    layout->addWidget(m_color);
+    m_context->addFields(layout, {{.label = QStringLiteral("Farbe"),
+                                   .objectName = QStringLiteral("colorField"),
+                                   .keep = &m_color,
+                                   .bind = draft.bindAlways(&JobData::color)}});
     buildSerialField();
     layout->addWidget(m_serial);
-    m_additions = new CustomTextField({.label = QStringLiteral("Zubehör")}, this);
-    m_additions->setObjectName(QStringLiteral("additionsField"));
-    layout->addWidget(m_additions);
+    m_context->addFields(layout, {{.label = QStringLiteral("Zubehör"),
+                                   .objectName = QStringLiteral("additionsField"),
+                                   .keep = &m_additions,
+                                   .bind = draft.bindAlways(&JobData::additions)}});
     buildConditionField();
     layout->addWidget(m_condition);
-    layout->addWidget(m_conditionNotes);
-    buildCodeField();
-    layout->addWidget(m_code);
+    m_context->addFields(layout, {{.label = QStringLiteral("Zustand Ergänzung"),
+                                   .objectName = QStringLiteral("conditionNotesField"),
+                                   .keep = &m_conditionNotes,
+                                   .keyboardType = CustomKeyboardType::multiline,
+                                   .maxLength = 500,
+                                   .bind = draft.bindAlways(&JobData::conditionNotes)},
+                                  {.label = QStringLiteral("Sperrcode"),
+                                   .objectName = QStringLiteral("codeField"),
+                                   .keep = &m_code,
+                                   .obscureText = true,
+                                   .bind = draft.bindAlways(&JobData::code)}});
+    decorateCodeField();
     m_notInQuickMode = {m_color, m_additions, m_condition, m_conditionNotes};
-    for (CustomTextField *field : {m_color, m_additions, m_conditionNotes, m_code})
-        connect(field, &CustomTextField::changed, this, [this] { m_bloc->markUnsavedChanges(); });
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobDeviceSection::buildDeviceField()
@@ -115,16 +126,10 @@ void JobDeviceSection::buildConditionField()
         picker.choose(item);
         m_conditionNotes->focusInput();
     });
-    m_conditionNotes = new CustomTextField(
-        {.label = QStringLiteral("Zustand Ergänzung"), .keyboardType = CustomKeyboardType::multiline, .maxLength = 500},
-        this);
-    m_conditionNotes->setObjectName(QStringLiteral("conditionNotesField"));
 }
 
-void JobDeviceSection::buildCodeField()
+void JobDeviceSection::decorateCodeField()
 {
-    m_code = new CustomTextField({.label = QStringLiteral("Sperrcode"), .obscureText = true}, this);
-    m_code->setObjectName(QStringLiteral("codeField"));
     m_codeEye = jobscreen::iconButton(IconKind::visibilityOff, QString(), QStringLiteral("codeVisibilityButton"),
                                       m_code, themeColors().muted);
     m_codeEye->setFocusPolicy(Qt::NoFocus);
@@ -156,43 +161,16 @@ void JobDeviceSection::toggleCodeVisibility()
                                m_codeHidden ? themeColors().muted : themeColors().primary));
 }
 
-QString JobDeviceSection::serialText() const
-{
-    return m_serial->text();
-}
-
-void JobDeviceSection::fillTexts(const AddJobState &state)
+void JobDeviceSection::applyState(const AddJobState &state)
 {
     const auto set = [](CustomTextField *field, const QString &text) {
         if (field->text() != text)
             field->setText(text);
     };
-    const std::optional<Job> &job = state.job;
-    if (state.status == AddJobStatus::initial) {
-        set(m_serial, job ? job->serialNumber : QString());
-        set(m_color, job ? job->color.value_or(QString()) : QString());
-    }
-    if (state.status == AddJobStatus::initial || state.status == AddJobStatus::copy) {
-        set(m_additions, job ? job->additions.value_or(QString()) : QString());
-        set(m_conditionNotes, job ? job->conditionNotes.value_or(QString()) : QString());
-        set(m_code, job ? job->code.value_or(QString()) : QString());
-    }
     if (state.device)
         set(m_device, state.device->toString());
     if (state.condition)
         set(m_condition, state.condition->name);
-}
-
-void JobDeviceSection::fillSnapshot(AddJobFormSnapshot &form) const
-{
-    form.color = m_color->text();
-    form.additions = m_additions->text();
-    form.conditionNotes = m_conditionNotes->text();
-    form.code = m_code->text();
-}
-
-void JobDeviceSection::applyState(const AddJobState &state)
-{
     m_quickHeading->setVisible(state.quickMode);
     for (QWidget *widget : std::as_const(m_notInQuickMode))
         widget->setVisible(!state.quickMode);

@@ -19,30 +19,28 @@ class AddJobBloc;
 class JobEditorContext;
 
 // The job editor's device block: the device picker, colour, serial number, accessories, condition
-// and the lock code with its reveal and its requests to the customer. In quick intake it shows its own
+// and the lock code with its reveal and its requests to the customer. Its texts but the serial number
+// (which the holder keeps) are rows bound to the job's draft. In quick intake it shows its own
 // heading and only the device, serial number and code.
 class JobDeviceSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobDeviceSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
+    JobDeviceSection(std::shared_ptr<JobEditorContext> context, QWidget *parent);
 
     CustomTextField *deviceField() const { return m_device; }
-    CustomTextField *codeField() const { return m_code; }
-    QString serialText() const;
-    void fillTexts(const AddJobState &state);
-    void fillSnapshot(AddJobFormSnapshot &form) const;
-    void applyState(const AddJobState &state);
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildDeviceField();
     void buildSerialField();
     void buildConditionField();
-    void buildCodeField();
+    void decorateCodeField();
     void toggleCodeVisibility();
     QCoro::Task<void> createDevice();
 
-    std::shared_ptr<const JobEditorContext> m_context;
+    std::shared_ptr<JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     bool m_codeHidden = true;
     QWidget *m_quickHeading = nullptr;

@@ -71,7 +71,7 @@ private:
 
 } // namespace jobhandling
 
-JobHandlingSection::JobHandlingSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent)
+JobHandlingSection::JobHandlingSection(std::shared_ptr<JobEditorContext> context, QWidget *parent)
     : QWidget(parent)
     , m_context(std::move(context))
     , m_bloc(m_context->bloc())
@@ -97,6 +97,7 @@ JobHandlingSection::JobHandlingSection(std::shared_ptr<const JobEditorContext> c
     layout->addWidget(m_billingBlock);
     buildActionRow();
     buildHistory();
+    m_context->renderStates(this, [this](const AddJobState &state) { applyState(state); });
 }
 
 void JobHandlingSection::buildProcessField()
@@ -291,13 +292,6 @@ void JobHandlingSection::buildHistory()
     layout()->addWidget(m_historyRows);
 }
 
-void JobHandlingSection::fillTexts(const AddJobState &state)
-{
-    if (state.process && m_process->text() != state.process->name)
-        m_process->setText(state.process->name);
-    updateExtraValues();
-}
-
 // The choices and switches of the extra fields as the holder keeps them: a loaded job's values come
 // after the form was built.
 void JobHandlingSection::updateExtraValues()
@@ -331,8 +325,12 @@ void JobHandlingSection::showExtraSelection(CustomTextField *text, const CustomF
         text->setSelectedValue(chosen);
 }
 
-void JobHandlingSection::applyState(const AddJobState &state, const Shop &shop)
+void JobHandlingSection::applyState(const AddJobState &state)
 {
+    const Shop shop = m_context->shop();
+    if (state.process && m_process->text() != state.process->name)
+        m_process->setText(state.process->name);
+    updateExtraValues();
     m_process->setVisible(!state.quickMode);
     m_extraFields->setVisible(!state.quickMode);
     m_process->setSelectedValue(recordItem(state.process));

@@ -28,18 +28,18 @@ class JobHandlingSection : public QWidget {
     Q_OBJECT
 
 public:
-    JobHandlingSection(std::shared_ptr<const JobEditorContext> context, QWidget *parent);
+    JobHandlingSection(std::shared_ptr<JobEditorContext> context, QWidget *parent);
 
     // The history rows, whose entry being typed must report its text before a save.
     QWidget *historyRows() const { return m_historyRows; }
-    void fillTexts(const AddJobState &state);
-    void applyState(const AddJobState &state, const Shop &shop);
 
 Q_SIGNALS:
     // The save button was pressed.
     void saveRequested();
 
 private:
+    // Renders every state of the holder, from the first on.
+    void applyState(const AddJobState &state);
     void buildProcessField();
     void buildExtraFields();
     void addExtraToggle(const ExtraField &field, const CustomFieldController &input);
@@ -55,7 +55,7 @@ private:
     void updateSecondaryActions(const AddJobState &state, const Shop &shop);
     void updateHistory(const AddJobState &state);
 
-    std::shared_ptr<const JobEditorContext> m_context;
+    std::shared_ptr<JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
     ExtraFieldControllers *m_controllers = nullptr;
     std::shared_ptr<JobHistoryEditor> m_historyEditor;

@@ -54,17 +54,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<double>, kvaFrom);
-        AddJobFormSnapshot form;
-        form.kvaFrom = typed;
-        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).kvaFrom, kvaFrom);
+        // As the release limit's input hands its text to the draft.
+        JobDraft draft;
+        draft.kvaFrom = addjobform::readAmount(typed);
+        QCOMPARE(addjobform::buildJob(newJobState(), draft, std::nullopt, Shop()).kvaFrom, kvaFrom);
     }
 
     void emptyReturnCardSavesNone()
     {
-        AddJobFormSnapshot form;
-        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).returnCard, std::optional<QString>());
-        form.returnCard = QStringLiteral("K-77");
-        QCOMPARE(addjobform::buildJob(newJobState(), form, std::nullopt, Shop()).returnCard,
+        JobDraft draft;
+        draft.returnCard = QString();
+        QCOMPARE(addjobform::buildJob(newJobState(), draft, std::nullopt, Shop()).returnCard, std::optional<QString>());
+        draft.returnCard = QStringLiteral("K-77");
+        QCOMPARE(addjobform::buildJob(newJobState(), draft, std::nullopt, Shop()).returnCard,
                  std::optional<QString>(QStringLiteral("K-77")));
     }
 
@@ -80,7 +82,7 @@ private Q_SLOTS:
         entries[0].input.controller->setText(QStringLiteral("3,5"));
         entries[1].input.controller->setText(QStringLiteral("drei"));
         entries[2].input.controller->setText(QStringLiteral("Hülle"));
-        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop);
+        const Job job = addjobform::buildJob(state, JobDraft(), std::nullopt, shop);
         QCOMPARE(job.jobExtraFields.size(), 4);
         QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("3.50"))));
         QVERIFY(std::holds_alternative<std::monostate>(job.jobExtraFields[1].value));
@@ -111,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(state.extraFieldControllers->entries().size(), 1);
         state.extraFieldControllers->entries()[0].input.controller->setText(QStringLiteral("blau"));
 
-        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop);
+        const Job job = addjobform::buildJob(state, JobDraft(), std::nullopt, shop);
         QCOMPARE(job.jobExtraFields.size(), 2);
         QCOMPARE(job.jobExtraFields[0].extraField.extraFieldId, QStringLiteral("entfernt"));
         QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("alt"))));
@@ -122,8 +124,7 @@ private Q_SLOTS:
     void newJobTakesTheWorkersBranchAndSavedJobKeepsItsOwn()
     {
         AddJobState state = newJobState();
-        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, Shop()).branchNumber,
-                 std::optional<qint64>(3));
+        QCOMPARE(addjobform::buildJob(state, JobDraft(), std::nullopt, Shop()).branchNumber, std::optional<qint64>(3));
 
         Job stored;
         stored.jobNumber = QStringLiteral("4711");
@@ -142,12 +143,55 @@ private Q_SLOTS:
         pending.kvaDescription = QStringLiteral("neu");
         state.kvaData = pending;
 
-        const Job job = addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, Shop());
+        const Job job = addjobform::buildJob(state, JobDraft(), std::nullopt, Shop());
         QCOMPARE(job.jobNumber, QStringLiteral("4711"));
         QCOMPARE(job.branchNumber, std::optional<qint64>(1));
         QCOMPARE(job.externalKvas, stored.externalKvas);
         QCOMPARE(job.signatureCreated, QStringLiteral("sig.png"));
         QCOMPARE(job.kvas, (QList<Kva>{answered, pending}));
+    }
+
+    // The draft of a stored job holds all of it: the save takes its texts as typed, and of the rest only
+    // what the editor chose, so that nothing stored goes twice and the backend's own dates stay its own.
+    void storedJobsDraftSendsItsTextsAndTheEditorsChoices()
+    {
+        Shop shop;
+        const ExtraField shown = addJobFormField(QStringLiteral("farbe"), ExtraFieldCategory::text);
+        shop.extraFields = {shown};
+        JobData stored;
+        stored.jobNumber = QStringLiteral("4711");
+        stored.color = QStringLiteral("rot");
+        stored.notes = QStringLiteral("Kratzer am Rand");
+        stored.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
+        stored.calendarEvents = {CalendarEvent()};
+        StoragePlace place;
+        place.name = QStringLiteral("A1");
+        stored.storage = place;
+        Kva estimate;
+        estimate.kvaId = QStringLiteral("kva-1");
+        stored.kvas = {estimate};
+        DeliveryNote note;
+        note.deliveryNoteId = QStringLiteral("LS-1");
+        stored.deliveryNotes = {note};
+        stored.jobExtraFields = {ExtraFieldValue{shown, QStringLiteral("grün")}};
+        AddJobState state =
+            AddJobState::initial(User(), std::nullopt, Job(stored), QStringLiteral("4711"), false, shop, &m_owner);
+        state.job = Job(stored);
+        state.deliveryNote.reset();
+        state.extraFieldControllers->entries()[0].input.controller->setText(QStringLiteral("gelb"));
+
+        JobDraft draft = JobDraft::of(state.job);
+        draft.color = QStringLiteral("blau");
+        const Job job = addjobform::buildJob(state, draft, std::nullopt, shop);
+        QCOMPARE(job.color, std::optional<QString>(QStringLiteral("blau")));
+        QCOMPARE(job.notes, stored.notes);
+        QCOMPARE(job.createdAt, std::optional<QDateTime>());
+        QVERIFY(job.calendarEvents.isEmpty());
+        QCOMPARE(job.storage, std::optional<StoragePlace>());
+        QCOMPARE(job.kvas, stored.kvas);
+        QVERIFY(job.deliveryNotes.isEmpty());
+        QCOMPARE(job.jobExtraFields.size(), 1);
+        QCOMPARE(job.jobExtraFields[0].value, (decltype(ExtraFieldValue::value)(QStringLiteral("gelb"))));
     }
 
     void storagePlaceOnlyWhenTheShopUsesThem()
@@ -157,28 +201,27 @@ private Q_SLOTS:
         place.name = QStringLiteral("A1");
         state.storagePlace = place;
         Shop shop;
-        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop).storage,
-                 std::optional<StoragePlace>());
+        QCOMPARE(addjobform::buildJob(state, JobDraft(), std::nullopt, shop).storage, std::optional<StoragePlace>());
         shop.shopDetails = ShopDetails();
         shop.shopDetails->useStoragePlaces = true;
-        QCOMPARE(addjobform::buildJob(state, AddJobFormSnapshot(), std::nullopt, shop).storage,
+        QCOMPARE(addjobform::buildJob(state, JobDraft(), std::nullopt, shop).storage,
                  std::optional<StoragePlace>(place));
     }
 
     void quickModeCustomerComesFromTheInputs()
     {
         AddJobState state = newJobState();
-        AddJobFormSnapshot form;
-        form.lastName = QStringLiteral("Kaya");
-        form.telephone = QStringLiteral("0170 1");
-        QCOMPARE(addjobform::quickModeCustomer(state, form), std::optional<Customer>());
+        JobDraft draft;
+        draft.quickCustomer.lastName = QStringLiteral("Kaya");
+        draft.quickCustomer.telephone = QStringLiteral("0170 1");
+        QCOMPARE(addjobform::quickModeCustomer(state, draft), std::optional<Customer>());
         state.quickMode = true;
-        const std::optional<Customer> customer = addjobform::quickModeCustomer(state, form);
+        const std::optional<Customer> customer = addjobform::quickModeCustomer(state, draft);
         QVERIFY(customer);
         QCOMPARE(customer->lastName, QStringLiteral("Kaya"));
         QCOMPARE(customer->telephone, QStringLiteral("0170 1"));
         QCOMPARE(customer->category, QStringLiteral("Kunde"));
-        QCOMPARE(addjobform::buildJob(state, form, customer, Shop()).customer, customer);
+        QCOMPARE(addjobform::buildJob(state, draft, customer, Shop()).customer, customer);
     }
 };
 

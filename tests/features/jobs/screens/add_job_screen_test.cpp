@@ -33,6 +33,7 @@
 #include "support/test_main.h"
 
 using namespace jobs;
+using namespace Qt::StringLiterals;
 
 class AddJobScreenTest : public QObject {
     Q_OBJECT
@@ -44,10 +45,11 @@ private:
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     EntryPoints m_savedPoints;
 
-    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false, bool withCustomer = true)
+    AddJobScreen &openScreen(std::optional<Job> job = std::nullopt, bool quickMode = false, bool withCustomer = true,
+                             std::optional<QString> number = std::nullopt)
     {
-        const bool existing = job.has_value();
-        m_fixture->open(std::move(job), std::nullopt, withCustomer, quickMode);
+        const bool existing = job.has_value() || number.has_value();
+        m_fixture->open(std::move(job), std::move(number), withCustomer, quickMode);
         AddJobBloc *bloc = m_fixture->bloc.release();
         AddJobScreenServices services;
         services.dialogs = m_dialogs;
@@ -176,6 +178,42 @@ private Q_SLOTS:
                      QStringLiteral("Auftrag 4711 bearbeiten"));
         QVERIFY(child<QWidget>(QStringLiteral("deleteJobButton"))->isVisible());
         QCOMPARE(child<CustomTextField>(QStringLiteral("serialField"))->text(), QStringLiteral("SN-4711"));
+    }
+
+    // A job opened by its number arrives after the page was built: its texts show once it is in, and a
+    // save of one changed text sends the others as they were stored.
+    void aJobOpenedByNumberShowsItsTextsOnceItArrives()
+    {
+        Job stored = m_fixture->storedJob(QStringLiteral("4711"));
+        stored.process = m_fixture->processes->mainProcess;
+        const QList<std::pair<QString, std::optional<QString> JobData::*>> texts{
+            {QStringLiteral("notesField"), &JobData::notes},
+            {QStringLiteral("referenceField"), &JobData::reference},
+            {QStringLiteral("colorField"), &JobData::color},
+            {QStringLiteral("additionsField"), &JobData::additions},
+            {QStringLiteral("conditionNotesField"), &JobData::conditionNotes},
+            {QStringLiteral("codeField"), &JobData::code},
+            {QStringLiteral("errorNotesField"), &JobData::errorNotes}};
+        for (const auto &[field, member] : texts)
+            stored.*member = u"gespeichert: "_s + field;
+        stored.kvaFrom = 80;
+        m_fixture->jobs->jobs.insert(stored.jobNumber, stored);
+        openScreen(std::nullopt, false, true, QStringLiteral("4711"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_fixture->kvas->script.calls.size() > 0 && bloc().state().status == AddJobStatus::loaded; }));
+        for (const auto &[field, member] : texts)
+            QCOMPARE(child<CustomTextField>(field)->text(), u"gespeichert: "_s + field);
+        QCOMPARE(child<CustomTextField>(QStringLiteral("kvaFromField"))->text(), QStringLiteral("80,00"));
+
+        retype(QStringLiteral("colorField"), QStringLiteral("Mitternachtsblau"));
+        QTest::mouseClick(child<QWidget>(QStringLiteral("topSaveButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
+        const Job saved = m_fixture->jobs->updates.first().edited;
+        for (const auto &[field, member] : texts) {
+            const QString expected = field == u"colorField"_s ? u"Mitternachtsblau"_s : u"gespeichert: "_s + field;
+            QCOMPARE(saved.*member, std::optional<QString>(expected));
+        }
+        QCOMPARE(saved.kvaFrom, std::optional<double>(80));
     }
 
     // The label goes to the print dialog; a printer that does not take it is reported on the page, a
