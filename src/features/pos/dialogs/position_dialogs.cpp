@@ -48,6 +48,23 @@ QString positionFieldText(double value)
     return QString::number(value, 'f', 2).replace(u'.', u',');
 }
 
+namespace pos_position_dialogs {
+
+// The quantity as both dialogs that ask for it describe it; an unreadable quantity is one piece.
+FieldRow quantityRow(RecordDraft<ReceiptPosition> &draft)
+{
+    return {.label = QStringLiteral("Menge"),
+            .objectName = QStringLiteral("quantityField"),
+            .keyboardType = CustomKeyboardType::decimal,
+            .required = true,
+            .bind = draft.bind([](const ReceiptPosition &position) { return positionFieldText(position.quantity); },
+                               [](ReceiptPosition &position, const QString &text) {
+                                   position.quantity = parseGermanNumber(text).value_or(1);
+                               })};
+}
+
+} // namespace pos_position_dialogs
+
 PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
     : TillFormDialog(bloc, parent)
     , m_draft(m_table, onePiece())
@@ -58,20 +75,11 @@ PositionNameDialog::PositionNameDialog(PosBloc &bloc, QWidget *parent)
         QStringLiteral("Geben Sie eine Bezeichnung für die Position an. Diese Bezeichnung "
                        "erscheint auch auf dem Kassenbon."),
         [this] { Q_EMIT finished(); });
-    const QList<CustomTextField *> fields = m_table->add(
-        layout,
-        {{.label = QStringLiteral("Bezeichnung"),
-          .objectName = QStringLiteral("nameField"),
-          .required = true,
-          .bind = m_draft.bind(&ReceiptPosition::name)},
-         {.label = QStringLiteral("Menge"),
-          .objectName = QStringLiteral("quantityField"),
-          .keyboardType = CustomKeyboardType::decimal,
-          .required = true,
-          .bind = m_draft.bind([](const ReceiptPosition &position) { return positionFieldText(position.quantity); },
-                               [](ReceiptPosition &position, const QString &text) {
-                                   position.quantity = parseGermanNumber(text).value_or(1);
-                               })}});
+    const QList<CustomTextField *> fields = m_table->add(layout, {{.label = QStringLiteral("Bezeichnung"),
+                                                                   .objectName = QStringLiteral("nameField"),
+                                                                   .required = true,
+                                                                   .bind = m_draft.bind(&ReceiptPosition::name)},
+                                                                  quantityRow(m_draft)});
     setFirstField(fields.first());
     auto *add = button(this, QStringLiteral("Hinzufügen"), QStringLiteral("addButton"));
     layout->addWidget(add, 0, Qt::AlignRight);
@@ -168,15 +176,7 @@ PositionQuantityDialog::PositionQuantityDialog(PosBloc &bloc, ReceiptPosition po
         this, 450, QStringLiteral("Menge:"),
         QStringLiteral("Geben Sie hier eine Menge an, die Sie in dieser Position aufführen möchten."),
         [this] { Q_EMIT finished(); });
-    addField(layout,
-             {.label = QStringLiteral("Menge"),
-              .objectName = QStringLiteral("quantityField"),
-              .keyboardType = CustomKeyboardType::decimal,
-              .required = true,
-              .bind = m_draft.bind([](const ReceiptPosition &position) { return positionFieldText(position.quantity); },
-                                   [](ReceiptPosition &position, const QString &text) {
-                                       position.quantity = parseGermanNumber(text).value_or(1);
-                                   })});
+    addField(layout, quantityRow(m_draft));
 }
 
 void PositionQuantityDialog::save()

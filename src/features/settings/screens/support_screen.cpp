@@ -134,7 +134,7 @@ QWidget *SupportScreen::buildRequestForm(QWidget *content)
           .required = true,
           .description = QStringLiteral("Geben Sie eine E-Mail-Adresse an, unter der wir Sie erreichen können, wenn "
                                         "wir Rückfragen haben oder uns mit Ihrem Problem / Wunsch auseinandergesetzt "
-                                        "haben0."),
+                                        "haben."),
           .bind = m_request.bind(&SendSupportRequest::email)},
          {.label = QStringLiteral("Beschreibung"),
           .objectName = QStringLiteral("descriptionField"),
