@@ -171,32 +171,31 @@ public:
 
     void reload()
     {
-        beginResetModel();
-        m_columns = m_page.dataColumns();
-        m_rows.clear();
-        m_selected.clear();
-        m_colours.clear();
-        m_inks.clear();
-        if (!m_page.listState().loading) {
-            const int count = m_page.recordCount();
-            m_rows.reserve(count);
-            m_selected.reserve(count);
-            m_colours.reserve(count);
-            m_inks.reserve(count);
-            for (int i = 0; i < count; ++i) {
-                m_rows.append(m_page.cells(i));
-                const bool selected = m_page.isSelected(i);
-                m_selected.append(selected);
-                const std::optional<QColor> colour = m_page.rowColor(i);
-                m_colours.append(colour && colour->alpha() > 0 ? *colour : QColor());
-                // A row in a colour of its own writes in the colour that reads on it, whatever the theme's
-                // text colour is; a selected row shows the selection's shade and the theme's colours.
-                m_inks.append(m_colours.last().isValid() && !selected ? Theme::contrastingText(m_colours.last())
-                                                                      : QColor());
-            }
+        const QStringList columns = m_page.dataColumns();
+        if (columns != m_columns) {
+            beginResetModel();
+            m_columns = columns;
+            clearRows();
+            readRows();
+            endResetModel();
+            return;
         }
-        m_canSelect = m_page.hasSelect();
-        endResetModel();
+        // The same columns: the rows go and come, and the header stays as it is. A reset would reset the
+        // header too, which then measures and draws every heading again (an emoji heading loads its
+        // glyph's picture each time), on every page and every refresh.
+        if (!m_rows.isEmpty()) {
+            beginRemoveRows({}, 0, static_cast<int>(m_rows.size()) - 1);
+            clearRows();
+            endRemoveRows();
+        }
+        const int count = m_page.listState().loading ? 0 : m_page.recordCount();
+        if (count > 0) {
+            beginInsertRows({}, 0, count - 1);
+            readRows();
+            endInsertRows();
+        } else {
+            readRows();
+        }
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -305,6 +304,37 @@ public:
     QStringList columns() const { return m_columns; }
 
 private:
+    void clearRows()
+    {
+        m_rows.clear();
+        m_selected.clear();
+        m_colours.clear();
+        m_inks.clear();
+    }
+
+    void readRows()
+    {
+        if (!m_page.listState().loading) {
+            const int count = m_page.recordCount();
+            m_rows.reserve(count);
+            m_selected.reserve(count);
+            m_colours.reserve(count);
+            m_inks.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                m_rows.append(m_page.cells(i));
+                const bool selected = m_page.isSelected(i);
+                m_selected.append(selected);
+                const std::optional<QColor> colour = m_page.rowColor(i);
+                m_colours.append(colour && colour->alpha() > 0 ? *colour : QColor());
+                // A row in a colour of its own writes in the colour that reads on it, whatever the theme's
+                // text colour is; a selected row shows the selection's shade and the theme's colours.
+                m_inks.append(m_colours.last().isValid() && !selected ? Theme::contrastingText(m_colours.last())
+                                                                      : QColor());
+            }
+        }
+        m_canSelect = m_page.hasSelect();
+    }
+
     ListPage &m_page;
     bool m_selectionColumn;
     QStringList m_columns;
@@ -1261,6 +1291,8 @@ void CustomDataTable::fitColumns()
     // lowest hide first, and what still does not fit scrolls sideways.
     QHeaderView *header = m_table->horizontalHeader();
     const int count = m_model->columnCount();
+    if (count <= 0)
+        return;
     QList<int> needed(count, 0);
     QList<bool> flexible(count, false);
     for (int column = 0; column < count; ++column) {

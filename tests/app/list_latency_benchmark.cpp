@@ -155,11 +155,15 @@ class ListLatencyBenchmark : public QObject {
             const QString before = counter->text();
             QVERIFY(next->isEnabled());
             int newRows = 0;
-            const QMetaObject::Connection counting =
+            // The table takes a page's rows in, or resets when its columns change.
+            const QMetaObject::Connection inserted =
+                connect(table->model(), &QAbstractItemModel::rowsInserted, this, [&] { ++newRows; });
+            const QMetaObject::Connection reset =
                 connect(table->model(), &QAbstractItemModel::modelReset, this, [&] { ++newRows; });
             QTest::mouseClick(next, Qt::LeftButton);
             const bool shown = latencySettle([&] { return counter->isEnabled() && counter->text() != before; });
-            disconnect(counting);
+            disconnect(inserted);
+            disconnect(reset);
             QVERIFY2(shown, qPrintable(name + u": Blättern"_s));
             // A page step that left the rows in view as they were measured nothing.
             QVERIFY2(newRows > 0 && table->model()->rowCount() > 0,

@@ -340,6 +340,73 @@ private Q_SLOTS:
         QVERIFY(child(table.get(), QStringLiteral("nextPageButton"))->isEnabled());
     }
 
+    // The next page, a page with other columns, a reload while a page loads: the headings are the page's
+    // columns, the rows its records, and each row in view has its action widget.
+    void aRefreshShowsThePageColumnsAndRows_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("loadingBetween");
+        QTest::newRow("next page") << strings({"Nr.", "Name", "Ort", "Aktionen"}) << 25 << false;
+        QTest::newRow("next page after loading") << strings({"Nr.", "Name", "Ort", "Aktionen"}) << 25 << true;
+        QTest::newRow("a column more") << strings({"Nr.", "Name", "Ort", "PLZ", "Aktionen"}) << 25 << true;
+        QTest::newRow("a column fewer") << strings({"Nr.", "Ort", "Aktionen"}) << 0 << false;
+    }
+
+    void aRefreshShowsThePageColumnsAndRows()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(int, first);
+        QFETCH(bool, loadingBetween);
+        FakeListPage page;
+        page.fill(25);
+        page.state = {0, 60, {}, false};
+        auto table = showTable(page);
+        QVERIFY(table);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        settleTable();
+        QCOMPARE(view->model()->rowCount(), 25);
+
+        if (loadingBetween) {
+            page.state = {first, 60, {}, true};
+            table->refresh();
+            QCOMPARE(view->model()->rowCount(), 0);
+        }
+        page.columns = columns;
+        page.rows.clear();
+        for (int i = first; i < first + 25; ++i) {
+            QStringList texts;
+            for (const QString &column : columns)
+                texts << (column == QStringLiteral("Nr.") ? QStringLiteral("K-%1").arg(1000 + i)
+                                                          : column + u' ' + QString::number(i));
+            page.rows << texts;
+        }
+        page.state = {first, 60, {}, false};
+        table->refresh();
+        settleTable();
+
+        QAbstractItemModel *model = view->model();
+        QCOMPARE(model->columnCount(), columns.size());
+        QStringList headings;
+        for (int column = 0; column < model->columnCount(); ++column)
+            headings << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headings, columns);
+        QCOMPARE(model->rowCount(), 25);
+        for (const int row : {0, 24})
+            QCOMPARE(model->index(row, 0).data().toString(), QStringLiteral("K-%1").arg(1000 + first + row));
+        const int last = view->rowAt(view->viewport()->height() - 1);
+        QVERIFY(last > 0);
+        for (int row = 0; row <= last; ++row)
+            QVERIFY2(view->indexWidget(model->index(row, columns.size() - 1)), qPrintable(QString::number(row)));
+        // Each column has room for its heading, and the columns fill the view.
+        int total = 0;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            QVERIFY(!view->isColumnHidden(column));
+            total += view->columnWidth(column);
+        }
+        QCOMPARE(total, view->viewport()->width());
+    }
+
     void searchRunsOnEveryChangeAndResetsOnce()
     {
         FakeListPage page;
