@@ -1,4 +1,7 @@
+#include <thread>
+
 #include <QApplication>
+#include <QFontDatabase>
 #include <QScreen>
 
 #include "app/app_view.h"
@@ -26,6 +29,11 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    // Reading the desktop's font configuration is the longest single step of a start, and the first text
+    // the program shows needs it. A thread reads it while the main thread sets up and shows the first
+    // frame; the font database may be used from any thread, and the main thread's first text waits for
+    // it there instead of reading it again.
+    const std::jthread fontConfiguration([] { QFontDatabase::families(); });
     // The server addresses are options, not locations: taken first, before anything asks for the
     // backend; what remains is the program and its start location.
     const QStringList arguments = serveraddresses::takeOptions(QApplication::arguments());

@@ -44,7 +44,11 @@ void clearCache()
 // whole window of one colour would cost every start a few frames for nothing to see.
 class BusyPage : public QWidget {
 public:
-    BusyPage() { setObjectName(QStringLiteral("busyPage")); }
+    explicit BusyPage(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("busyPage"));
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -213,19 +217,21 @@ void Morvantis::leave()
     m_session.reset();
 }
 
+// Each screen is made in its place: under the application's style sheet a screen given its parent only
+// afterwards is styled twice, every widget of it polished again for the new parent.
 QWidget *Morvantis::build(RootScreen screen)
 {
     switch (screen) {
     case RootScreen::none:
     case RootScreen::busy:
-        return new BusyPage();
+        return new BusyPage(this);
     case RootScreen::error:
-        return new ErrorScreen(m_authentication, m_authentication->state().message);
+        return new ErrorScreen(m_authentication, m_authentication->state().message, this);
     case RootScreen::welcome:
         m_welcomeSignIn = makeSignIn(m_authentication);
-        return new WelcomeScreen(m_welcomeSignIn.get());
+        return new WelcomeScreen(m_welcomeSignIn.get(), this);
     case RootScreen::splash:
-        return new SplashScreen(m_services.store, m_authentication);
+        return new SplashScreen(m_services.store, m_authentication, this);
     case RootScreen::home: {
         m_session = std::make_unique<HomeSession>(m_services, m_authentication);
         HomeServices services;
@@ -241,8 +247,8 @@ QWidget *Morvantis::build(RootScreen screen)
         services.printer = m_services.printer;
         installHomeEntryPoints(services);
         installJobEditorEntryPoint(services);
-        return new HomeScreen(services);
+        return new HomeScreen(services, this);
     }
     }
-    return new QWidget();
+    return new QWidget(this);
 }

@@ -36,7 +36,10 @@ WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
+    // In the scroll area before it is filled: the scroll area's own style sheet then styles each widget
+    // once as it is made, where a filled page set into it later would be styled all over again.
     auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
@@ -57,7 +60,6 @@ WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     formRow->addStretch(1);
     column->addLayout(formRow);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
