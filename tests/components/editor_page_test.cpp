@@ -179,6 +179,58 @@ private Q_SLOTS:
         QVERIFY(!page.isBusy());
         QTRY_VERIFY(!page.findChild<LoadingOverlay *>());
     }
+
+    // While the customer answers on a pad the page shows the page's own card over everything; a save that
+    // runs meanwhile on a page covered whole shows its busy mark above that card, and the card is the
+    // page's again once the wait ends, for the next one.
+    void theWaitingCardCoversThePageAndComesBackToIt()
+    {
+        EditorPage page(EditorPageOptions{.title = QStringLiteral("Auftrag anlegen"), .busyCoversPage = true});
+        page.resize(700, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *card = new QLabel(QStringLiteral("Bitte am Unterschriftenpad unterschreiben"), &page);
+        card->hide();
+        page.setWaiting(card);
+        auto *waiting = page.findChild<LoadingOverlay *>(QStringLiteral("waitingOverlay"));
+        QVERIFY(waiting);
+        QCOMPARE(waiting->parentWidget(), &page);
+        QTRY_COMPARE(waiting->geometry(), page.rect());
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(waiting->isAncestorOf(card));
+        page.setBusy(true);
+        auto *busy = page.findChild<LoadingOverlay *>(QStringLiteral("loadingOverlay"));
+        QVERIFY(busy);
+        QWidget *top = page.childAt(page.rect().center());
+        QVERIFY(top == busy || busy->isAncestorOf(top));
+        page.setBusy(false);
+        page.setWaiting(nullptr);
+        QCOMPARE(card->parentWidget(), &page);
+        QVERIFY(!card->isVisible());
+        QTRY_VERIFY(!page.findChild<LoadingOverlay *>());
+        page.setWaiting(card);
+        QTRY_VERIFY(card->isVisible());
+    }
+
+    // A page whose app bar actions must not be pressed while it saves lays its busy mark over them too.
+    void aBusyMarkOverThePageCoversItsAppBar()
+    {
+        StoragePage page;
+        EditorPage covering(EditorPageOptions{.title = QStringLiteral("Auftrag bearbeiten"), .busyCoversPage = true});
+        for (EditorPage *shown : {static_cast<EditorPage *>(&page), &covering}) {
+            shown->resize(700, 700);
+            shown->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            shown->setBusy(true);
+        }
+        // The form's own mark leaves the app bar to the pointer.
+        QWidget *underPointer = page.childAt(page.appBar()->geometry().center());
+        QVERIFY(underPointer == page.appBar() || page.appBar()->isAncestorOf(underPointer));
+        auto *overlay = covering.findChild<LoadingOverlay *>(QStringLiteral("loadingOverlay"));
+        QVERIFY(overlay);
+        QCOMPARE(overlay->parentWidget(), &covering);
+        QVERIFY(overlay->geometry().contains(covering.appBar()->geometry()));
+    }
 };
 
 MORVANTIS_TEST(EditorPageTest)
