@@ -94,7 +94,17 @@ class PageSwitchingEndToEndTest : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return census.countsByClass();
+        QMap<QByteArray, int> counts = census.countsByClass();
+        // Qt's shared thread pool starts a thread when two workers overlap and ends it after half a minute
+        // of rest, up to one a core: its threads, each with its event dispatcher, come and go on Qt's time,
+        // not with a page.
+        const int poolThreads = counts.take("QThreadPoolThread");
+        for (const QByteArray &dispatcher :
+             {QByteArrayLiteral("QEventDispatcherGlib"), QByteArrayLiteral("QEventDispatcherUNIX")}) {
+            if (counts.contains(dispatcher))
+                counts[dispatcher] -= poolThreads;
+        }
+        return counts;
     }
 
 private Q_SLOTS:

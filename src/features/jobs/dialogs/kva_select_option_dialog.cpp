@@ -8,6 +8,7 @@
 
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
+#include "components/form_heading.h"
 #include "components/hover_price_box.h"
 #include "components/theme.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -55,10 +56,7 @@ void KvaSelectOptionDialog::rebuild()
     clearJobDialogRows(layout);
     const AddJobState state = m_context.bloc->state();
     const auto section = [&](const QString &heading, const KvaGroups &groups, bool required) {
-        auto *title = new QLabel(heading, m_groups);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
+        QLabel *title = formHeading(heading, HeadingLook{}, m_groups);
         layout->addWidget(title);
         for (int g = 0; g < groups.size(); ++g) {
             layout->addSpacing(6);

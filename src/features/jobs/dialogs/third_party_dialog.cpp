@@ -9,6 +9,7 @@
 #include "components/container_icon_button.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
@@ -153,11 +154,7 @@ void ThirdPartyDialog::buildNewWorkshopFields()
 void ThirdPartyDialog::buildTaskSection()
 {
     QPointer<ThirdPartyDialog> self(this);
-    auto *heading = new QLabel(QStringLiteral("Beauftragung:"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
+    QLabel *heading = formHeading(QStringLiteral("Beauftragung:"), HeadingLook{.scale = 1.2}, this);
     content()->addSpacing(20);
     content()->addWidget(heading);
     content()->addWidget(

@@ -15,6 +15,7 @@
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/page_scroll_area.h"
 #include "components/pattern_lock.h"
@@ -41,12 +42,7 @@ QToolButton *kioskCloseIcon(QWidget *parent)
 
 QLabel *kioskDialogTitle(const QString &text, QWidget *parent)
 {
-    auto *title = new QLabel(text, parent);
-    QFont font = title->font();
-    font.setPointSize(25);
-    font.setBold(true);
-    title->setFont(font);
-    return title;
+    return formHeading(text, HeadingLook{.pointSize = 25}, parent);
 }
 
 // The head of the kiosk's small dialogs: the title with the close cross beside it, the grey hint below;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include "components/editor_page.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
+#include "components/form_heading.h"
 #include "components/icons.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
@@ -70,13 +70,8 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
 
     auto *header = new QHBoxLayout();
     auto *titles = new QVBoxLayout();
-    auto *title =
-        new QLabel(editor ? QStringLiteral("Produkt bearbeiten") : QStringLiteral("Produkt hinzufügen"), form);
-    title->setObjectName(QStringLiteral("dialogTitleLabel"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(QFontInfo(titleFont).pointSizeF() * 1.5);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel *title = formHeading(editor ? QStringLiteral("Produkt bearbeiten") : QStringLiteral("Produkt hinzufügen"),
+                                HeadingLook{.scale = 1.5, .objectName = QStringLiteral("dialogTitleLabel")}, form);
     titles->addWidget(title);
     titles->addWidget(formExplanation(editor ? QStringLiteral("Bearbeiten Sie ein bestehendes Produkt")
                                              : QStringLiteral("Fügen Sie der Bestellung / dem Lieferschein ein "
