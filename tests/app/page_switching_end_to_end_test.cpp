@@ -172,11 +172,13 @@ private Q_SLOTS:
             QVERIFY(switchTo(other));
         }
         QVERIFY(switchTo(counted));
-        // Qt's HTTP thread lets go of a finished request's objects on its own time, so what is alive is
-        // looked at again for a while: what a page left behind stays, a request's remains go.
+        // Qt's HTTP thread lets go of a finished request's objects on its own time, and a page left while its
+        // requests ran leaves them to be answered, so what is alive is looked at again until it settles:
+        // what a page left behind stays, a request's remains go. Under the sanitizer on a loaded machine the
+        // twelve visits' last requests took longer than three seconds to be answered.
         QByteArrayList grown;
         (void)QTest::qWaitFor(
-            [&] { return (grown = LiveObjectCensus::grown(before, settledCounts(census))).isEmpty(); }, 3000);
+            [&] { return (grown = LiveObjectCensus::grown(before, settledCounts(census))).isEmpty(); }, 20000);
         QVERIFY2(grown.isEmpty(), grown.join(", ").constData());
         QVERIFY2(windows.shown.isEmpty(), qPrintable(windows.shown.join(u", ")));
     }
