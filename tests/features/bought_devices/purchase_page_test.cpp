@@ -374,6 +374,37 @@ private Q_SLOTS:
         QVERIFY(bloc->state().b2b);
     }
 
+    void savingAStoredPurchaseKeepsWhatThePageDoesNotShow()
+    {
+        BoughtDevice stored;
+        stored.boughtDeviceId = u"bd-2"_s;
+        stored.seller = pageSeller();
+        stored.device = pageDevice();
+        stored.idType = u"Reisepass"_s;
+        stored.idNumber = u"C01X00T47"_s;
+        stored.purchasePrice = 90;
+        stored.checklist = {BoughtDeviceChecklist{u"bdc-1"_s, u"bd-2"_s, u"Display"_s, 1, 2},
+                            BoughtDeviceChecklist{u"bdc-2"_s, u"bd-2"_s, u"Akku"_s, 2, 0}};
+        auto bloc = pageBloc(stored);
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        screen.findChild<CustomTextField *>(u"imeiField"_s)->setText(u"356938035643809"_s);
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(m_devices->updated.size(), 1);
+        const BoughtDevice &sent = m_devices->updated[0].second;
+        QCOMPARE(sent.imei, u"356938035643809"_s);
+        QCOMPARE(sent.checklist, stored.checklist);
+        // A new purchase has no lines to keep.
+        auto fresh = pageBloc();
+        AddBoughtDeviceScreen page(*fresh, PurchasePageServices{});
+        fillNewPurchase(page, *fresh, u"80"_s);
+        fresh->add(purchase_editor::ChangeData{.paymentMethod = u"PayPal"_s});
+        page.submitBoughtDevice(false);
+        QTRY_COMPARE(fresh->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        page.skipSignatureRequest();
+        QTRY_COMPARE(m_devices->created.size(), 1);
+        QVERIFY(m_devices->created[0].checklist.isEmpty());
+    }
+
     void aSoldPurchaseIsReadOnlyAndShowsItsMargin()
     {
         BoughtDevice stored;

@@ -808,10 +808,11 @@ std::optional<BoughtDevice> AddBoughtDeviceScreen::purchaseFromForm()
     if (!typed || !state.customer || !state.device)
         return std::nullopt;
     BoughtDevice device = std::move(*typed);
-    // A save carries the form's values and the holder's choices; the number, the checklist and a sale
-    // are not this page's to send.
+    // A save carries the form's values and the holder's choices; the number and a sale are not this
+    // page's to send. The page does not show the inspection lines, and a save sends the whole record, so
+    // a stored purchase's lines go back as they came: an empty list would clear them on the backend.
     device.number = std::nullopt;
-    device.checklist.clear();
+    device.checklist = state.boughtDevice ? state.boughtDevice->checklist : QList<BoughtDeviceChecklist>();
     device.soldDevice = std::nullopt;
     device.boughtDeviceId = state.boughtDevice ? state.boughtDevice->boughtDeviceId : QString();
     device.sellerCustomerNumber = state.customer->customerNumber.value_or(QString());
