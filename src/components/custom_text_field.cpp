@@ -606,10 +606,16 @@ void CustomTextField::setText(const QString &text)
 void CustomTextField::setTextSilently(const QString &text)
 {
     m_settingText = true;
-    if (m_textEdit)
+    if (m_textEdit) {
         m_textEdit->setPlainText(text);
-    else
+    } else {
         m_lineEdit->setText(text);
+        // Qt leaves the cursor, and with it the view, at the end of a text it is given: a stored
+        // customer longer than the field would show its address rather than its name.
+        m_showsStartOfGivenText = !m_lineEdit->hasFocus();
+        if (m_showsStartOfGivenText)
+            m_lineEdit->setCursorPosition(0);
+    }
     m_settingText = false;
     updateLabelRow();
     recheck();
@@ -795,6 +801,14 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
 
     if (!onInput)
         return false;
+
+    if (m_showsStartOfGivenText && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress)) {
+        m_showsStartOfGivenText = false;
+        // A click puts the cursor where it lands; focus from the keyboard or the program, or a key,
+        // continues the text at its end.
+        if (event->type() == QEvent::KeyPress || static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            m_lineEdit->end(false);
+    }
 
     if (event->type() == QEvent::FocusIn) {
         handleFocusChange(true);

@@ -245,6 +245,9 @@ private:
     bool m_typed = false;
     bool m_hasFocus = false;
     bool m_settingText = false;
+    // Set while a one-line field shows the start of a text it was given without the focus; the cursor
+    // goes to the end once the user is about to type.
+    bool m_showsStartOfGivenText = false;
     bool m_tapOutsidePending = false;
     quint64 m_requestSerial = 0;
     std::optional<QString> m_error;

@@ -921,6 +921,55 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
     }
 
+    void aGivenTextShowsItsStartUntilTheUserTypes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("after");
+        const QString stored = QStringLiteral("Anna Berg, Lindenstraße 12, 10115 Berlin");
+        // Focus given by the program or a key typed goes on at the end; Tab selects the whole text, as
+        // everywhere in Qt; a click puts the cursor where it lands.
+        QTest::newRow("focus from the program") << QStringLiteral("program") << stored + u'X';
+        QTest::newRow("a key without the focus") << QStringLiteral("key") << stored + u'X';
+        QTest::newRow("tab") << QStringLiteral("tab") << QStringLiteral("X");
+        QTest::newRow("click at the start") << QStringLiteral("click") << u'X' + stored;
+    }
+    void aGivenTextShowsItsStartUntilTheUserTypes()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, after);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new CustomTextField({.label = QStringLiteral("Auftrag")}, &window);
+        auto *customer = new CustomTextField({.label = QStringLiteral("Kunde")}, &window);
+        auto *shortOne = new CustomTextField({.label = QStringLiteral("Kunde")}, &window);
+        layout->addWidget(before);
+        layout->addWidget(customer);
+        layout->addWidget(shortOne);
+        window.setFixedWidth(180);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->inputWidget()->setFocus();
+        customer->setText(QStringLiteral("Anna Berg, Lindenstraße 12, 10115 Berlin"));
+        shortOne->setText(QStringLiteral("Anna Berg"));
+        QVERIFY(edit(customer)->width() < edit(customer)->fontMetrics().horizontalAdvance(customer->text()));
+
+        // Unfocused, the long text shows the same first letters as the short one.
+        const QImage longView = edit(customer)->grab().toImage();
+        const QImage shortView = edit(shortOne)->grab().toImage();
+        const QRect start(0, 0, edit(customer)->fontMetrics().horizontalAdvance(QStringLiteral("Anna")) + 4,
+                          longView.height());
+        QCOMPARE(longView.copy(start), shortView.copy(start));
+
+        if (how == u"program")
+            edit(customer)->setFocus();
+        else if (how == u"tab")
+            QTest::keyClick(edit(before), Qt::Key_Tab);
+        else if (how == u"click")
+            QTest::mouseClick(edit(customer), Qt::LeftButton, {}, QPoint(1, edit(customer)->height() / 2));
+        QTest::keyClicks(edit(customer), QStringLiteral("X"));
+        QCOMPARE(customer->text(), after);
+    }
+
     void secretIsHiddenUntilRevealed()
     {
         CustomTextField field({.label = QStringLiteral("SMTP-Passwort"),
