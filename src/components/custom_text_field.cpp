@@ -805,8 +805,10 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
     if (m_showsStartOfGivenText && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress)) {
         m_showsStartOfGivenText = false;
         // A click puts the cursor where it lands; focus from the keyboard or the program, or a key,
-        // continues the text at its end.
-        if (event->type() == QEvent::KeyPress || static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        // continues the text at its end, unless the program has since selected or moved in the text.
+        const bool untouched = m_lineEdit->cursorPosition() == 0 && !m_lineEdit->hasSelectedText();
+        if (untouched &&
+            (event->type() == QEvent::KeyPress || static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason))
             m_lineEdit->end(false);
     }
 
