@@ -1,5 +1,6 @@
 #include "components/custom_data_table.h"
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -1294,6 +1295,7 @@ void CustomDataTable::fitColumns()
     if (count <= 0)
         return;
     QList<int> needed(count, 0);
+    QList<int> least(count, 0);
     QList<bool> flexible(count, false);
     for (int column = 0; column < count; ++column) {
         const int data = m_model->dataColumn(column);
@@ -1310,6 +1312,8 @@ void CustomDataTable::fitColumns()
             const TableCell *cell = m_model->cell(index);
             if (!cell)
                 continue;
+            if (cell->minimumWidth > 0)
+                least[column] = qMax(least[column], cell->minimumWidth + 2 * cellMargin + cellPadding);
             int width = textWidth(cell->text, cell->bold) + cellPadding;
             // A built element (a status chip) has room around its text of its own.
             if (cell->widget || cell->paint)
@@ -1320,7 +1324,7 @@ void CustomDataTable::fitColumns()
                 width = qMax(width, cellWidgetWidth(built));
             content = qMax(content, width);
         }
-        needed[column] = qMax(headingWidth(column), qMin(content, widestContent));
+        needed[column] = std::max({headingWidth(column), qMin(content, widestContent), least[column]});
     }
 
     const int available = m_table->viewport()->width();
@@ -1347,7 +1351,7 @@ void CustomDataTable::fitColumns()
     QList<int> floor(count, 0);
     int squeezable = 0;
     for (int column = 0; column < count; ++column) {
-        floor[column] = flexible[column] ? headingWidth(column) : needed[column];
+        floor[column] = flexible[column] ? qMax(headingWidth(column), least[column]) : needed[column];
         squeezable += hidden[column] ? 0 : needed[column] - floor[column];
     }
     if (total > available && squeezable > 0) {

@@ -55,6 +55,9 @@ struct TableCell {
     // the room it gets, as a widget without a minimum size is; otherwise it keeps its size and what
     // reaches past the cell is cut off there.
     bool paintShrinks = false;
+    // The least width the element needs to show what matters of it (a picture beside its text): a
+    // fitted column that gives way in a narrow table stops there rather than cut the element.
+    int minimumWidth = 0;
     // A widget that a later page can take over: the table keeps the widgets of a page it leaves, and a
     // cell of the next page with the same `reuseKey` gets one of them through `rebind`, which gives it
     // this record's content (its text, state and what a click does) as `widget` would have built it.

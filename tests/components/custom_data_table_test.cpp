@@ -53,6 +53,7 @@ public:
     };
     Qt::Alignment actionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     int actionWidth = 0;
+    int actionMinimum = 0; // the action element's least width
     // Drawn by the table instead of built, when given.
     std::function<void(QPainter *, const QRect &)> actionPaint;
     QSize actionPaintSize;
@@ -91,6 +92,7 @@ public:
         cells.last().paint = actionPaint;
         cells.last().paintSize = actionPaintSize;
         cells.last().paintShrinks = actionPaintShrinks;
+        cells.last().minimumWidth = actionMinimum;
         if (actionBind) {
             cells.last().widget = [this, record](QWidget *parent) {
                 QWidget *widget = actionWidget(parent);
@@ -820,6 +822,52 @@ private Q_SLOTS:
         QTRY_VERIFY(view->columnWidth(column) != 0);
         QCoreApplication::processEvents();
         check();
+    }
+
+    // A table too narrow for its texts squeezes the fitted columns towards their headings, but not a
+    // column below the least width its element declares: a picture with its name stays whole.
+    void aSqueezedColumnKeepsTheLeastWidthOfItsElement_data()
+    {
+        QTest::addColumn<int>("minimum");
+        QTest::newRow("declared") << 120;
+        QTest::newRow("not declared: cut") << 0;
+    }
+    void aSqueezedColumnKeepsTheLeastWidthOfItsElement()
+    {
+        QFETCH(int, minimum);
+        FakeListPage page;
+        page.columns.last() = QStringLiteral("Bild");
+        for (int i = 0; i < 3; ++i)
+            page.rows.append({QStringLiteral("K-%1 mit einer langen Nummer").arg(i),
+                              QStringLiteral("Kundin %1 mit einem sehr langen Namen").arg(i),
+                              QStringLiteral("Mönchengladbach-Rheydt Hauptstraße"),
+                              {}});
+        page.state = {0, 3, {}, false};
+        page.actionMinimum = minimum;
+        page.actionWidget = [](QWidget *parent) {
+            auto *element = new ProbeElement(QSize(120, 28), false, parent);
+            element->setObjectName(QStringLiteral("rowActionElement"));
+            return element;
+        };
+        auto table = showTable(page);
+        QVERIFY(table);
+        table->resize(520, 800);
+        auto *view = child<QTableView>(table.get(), QStringLiteral("recordsTable"));
+        const int column = view->model()->columnCount() - 1;
+        // The texts are cut: the table is squeezed.
+        QTRY_VERIFY(view->columnWidth(1) < QFontMetrics(view->font()).horizontalAdvance(page.rows[0][1]));
+        settleTable();
+        const auto elements = table->findChildren<ProbeElement *>(QStringLiteral("rowActionElement"));
+        QCOMPARE(elements.size(), 3);
+        for (ProbeElement *element : elements) {
+            const QRect shown = element->visibleRegion().boundingRect();
+            if (minimum > 0) {
+                QVERIFY2(view->columnWidth(column) >= minimum, qPrintable(QString::number(view->columnWidth(column))));
+                QCOMPARE(shown, element->rect());
+            } else {
+                QVERIFY(shown.width() < element->width());
+            }
+        }
     }
 
     // A new page (or a refresh) takes over the cell widgets of the rows it leaves rather than build them

@@ -1,5 +1,6 @@
 #include "features/bought_devices/screens/bought_devices_screen.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +25,11 @@ using namespace master_data;
 namespace bought_devices {
 
 namespace {
+
+// The device cell: the catalogue's picture beside the model's name.
+constexpr int pictureSide = 40;
+constexpr int pictureCellMargin = 4;
+constexpr int pictureCellSpacing = 6;
 
 QToolButton *boughtListButton(QWidget *parent, IconKind icon, const QString &name, const QString &tooltip, bool enabled)
 {
@@ -114,9 +120,9 @@ int BoughtDevicesScreen::columnWidth(int column) const
     case 6:
         return 60;
     case 7:
-        return 130;
+        return 110;
     case 8:
-        return 150;
+        return 130;
     default:
         return 0;
     }
@@ -169,17 +175,28 @@ QList<TableCell> BoughtDevicesScreen::cells(int record) const
 
     TableCell model{.text = device.device.model};
     if (device.device.imageUrl && !device.device.imageUrl->isEmpty()) {
-        model.widget = [url = *device.device.imageUrl, text = device.device.model](QWidget *parent) -> QWidget * {
+        // The picture and the longest word of the name beside it: squeezed further, the table would
+        // cut the picture and leave no room for the name at all.
+        const QFontMetrics metrics(QGuiApplication::font());
+        int longestWord = 0;
+        for (const QString &word : device.device.model.split(u' ', Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
+        longestWord = qMin(longestWord, 100);
+        model.minimumWidth = pictureSide + 2 * pictureCellMargin + pictureCellSpacing + longestWord;
+        model.widget = [url = *device.device.imageUrl, text = device.device.model,
+                        longestWord](QWidget *parent) -> QWidget * {
             auto *cell = new QWidget(parent);
             auto *row = new QHBoxLayout(cell);
-            row->setContentsMargins(4, 0, 4, 0);
+            row->setContentsMargins(pictureCellMargin, 0, pictureCellMargin, 0);
+            row->setSpacing(pictureCellSpacing);
             // Loaded in the background; a failure shows the grey picture sign.
-            auto *picture = new UrlPicture(QSize(40, 40), MasterDataIcon::picture, MasterDataIcon::picture,
-                                           themeColors().muted, cell);
+            auto *picture = new UrlPicture(QSize(pictureSide, pictureSide), MasterDataIcon::picture,
+                                           MasterDataIcon::picture, themeColors().muted, cell);
             picture->setObjectName(QStringLiteral("devicePicture"));
             picture->setUrl(url);
             auto *label = new QLabel(text, cell);
             label->setWordWrap(true);
+            label->setMinimumWidth(longestWord);
             row->addWidget(picture);
             row->addWidget(label, 1);
             return cell;
