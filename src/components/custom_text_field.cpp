@@ -397,15 +397,11 @@ void CustomTextField::buildLayout()
     boxLayout->setContentsMargins(20, 0, 20, 0);
     boxLayout->setSpacing(0);
 
-    m_chipScroll = fieldBoxScroll(m_box, QStringLiteral("chipScroll"), Qt::Horizontal);
-    m_chipRow = new QWidget;
-    m_chipRow->setObjectName(QStringLiteral("scrollContents"));
-    auto *chipLayout = new QHBoxLayout(m_chipRow);
-    chipLayout->setContentsMargins(0, 10, 0, 0);
-    chipLayout->setSpacing(8);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipScroll->hide();
-    boxLayout->addWidget(m_chipScroll);
+    m_boxLayout = boxLayout;
+    // The chips' and the suggestions' scroll areas (each with its viewport and scroll bars, styled under
+    // the application's style sheet) are made only for a field that can show them: most fields never do.
+    if (m_options.multiSelect)
+        buildChipArea();
 
     m_inputRow = new QHBoxLayout;
     m_inputRow->setContentsMargins(0, 0, 0, 0);
@@ -418,22 +414,8 @@ void CustomTextField::buildLayout()
     buildInput();
     boxLayout->addLayout(m_inputRow);
 
-    m_suggestionScroll = fieldBoxScroll(m_box, QStringLiteral("suggestionList"), Qt::Vertical);
-    m_suggestionScroll->setAttribute(Qt::WA_Hover);
-    m_suggestionScroll->installEventFilter(this);
-    m_suggestionContainer = new QWidget;
-    m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
-    m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
-    m_suggestionLayout->setContentsMargins(0, 0, 0, 10);
-    m_suggestionLayout->setSpacing(0);
-    m_suggestionScroll->setWidget(m_suggestionContainer);
-    m_suggestionScroll->hide();
-    boxLayout->addWidget(m_suggestionScroll);
-
-    // A press on a row walks up to the first widget that takes the focus on a click: the page's scroll
-    // area, which would take the focus from the input and close the list before the release chooses
-    // the row. With the input as the list's focus proxy the walk stops at the list.
-    m_suggestionScroll->setFocusProxy(inputWidget());
+    if (m_options.suggestions)
+        buildSuggestionArea();
 
     if (m_options.onCreate) {
         m_createOffer = addCreateOfferButton(outer, this, [this] {
@@ -453,6 +435,41 @@ void CustomTextField::buildLayout()
         inputWidget()->setFont(m_options.style->font(font()));
     applyInputStyle();
     updateLabelRow();
+}
+
+// Above the input line, shown while the field holds chips.
+void CustomTextField::buildChipArea()
+{
+    m_chipScroll = fieldBoxScroll(m_box, QStringLiteral("chipScroll"), Qt::Horizontal);
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("scrollContents"));
+    auto *chipLayout = new QHBoxLayout(m_chipRow);
+    chipLayout->setContentsMargins(0, 10, 0, 0);
+    chipLayout->setSpacing(8);
+    m_chipScroll->setWidget(m_chipRow);
+    m_chipScroll->hide();
+    m_boxLayout->insertWidget(0, m_chipScroll);
+}
+
+// Under the input line, shown while the source's answer has rows.
+void CustomTextField::buildSuggestionArea()
+{
+    m_suggestionScroll = fieldBoxScroll(m_box, QStringLiteral("suggestionList"), Qt::Vertical);
+    m_suggestionScroll->setAttribute(Qt::WA_Hover);
+    m_suggestionScroll->installEventFilter(this);
+    m_suggestionContainer = new QWidget;
+    m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
+    m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
+    m_suggestionLayout->setContentsMargins(0, 0, 0, 10);
+    m_suggestionLayout->setSpacing(0);
+    m_suggestionScroll->setWidget(m_suggestionContainer);
+    m_suggestionScroll->hide();
+    m_boxLayout->addWidget(m_suggestionScroll);
+
+    // A press on a row walks up to the first widget that takes the focus on a click: the page's scroll
+    // area, which would take the focus from the input and close the list before the release chooses
+    // the row. With the input as the list's focus proxy the walk stops at the list.
+    m_suggestionScroll->setFocusProxy(inputWidget());
 }
 
 void CustomTextField::buildInput()
@@ -719,8 +736,11 @@ void CustomTextField::setChips(const QList<SuggestionItem> &chips)
 
 void CustomTextField::updateChips()
 {
-    if (!m_chipRow)
-        return;
+    if (!m_chipRow) {
+        if (m_chips.isEmpty())
+            return;
+        buildChipArea();
+    }
     auto *layout = static_cast<QHBoxLayout *>(m_chipRow->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         discardWidget(item->widget());
@@ -1086,7 +1106,8 @@ void CustomTextField::hideSuggestions()
     for (SuggestionRow *row : std::as_const(m_rows))
         discardWidget(row);
     m_rows.clear();
-    m_suggestionScroll->hide();
+    if (m_suggestionScroll)
+        m_suggestionScroll->hide();
 }
 
 void CustomTextField::renderSuggestions()
