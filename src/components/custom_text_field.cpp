@@ -90,6 +90,13 @@ bool isTime(const QString &text)
     return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
 }
 
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 // The labels above the box: "Label:" with the counter and the required mark, then the description.
 struct FieldLabels {
     QLabel *text = nullptr;
@@ -427,6 +434,9 @@ void CustomTextField::buildLayout()
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
+    QFont small;
+    small.setPixelSize(12);
+    m_errorLabel->setFont(small);
     m_errorLabel->setContentsMargins(20, 4, 0, 0);
     m_errorLabel->hide();
     outer->addWidget(m_errorLabel);
@@ -501,6 +511,9 @@ void CustomTextField::buildInput()
 
     m_lineEdit = new QLineEdit(m_box);
     m_lineEdit->setObjectName(QStringLiteral("inputEdit"));
+    // Its look is the application style sheet's rule for field inputs: a style sheet of its own is
+    // parsed and gives the input a style object of its own in every field.
+    m_lineEdit->setProperty("fieldInput", m_options.isDense ? QStringLiteral("dense") : QStringLiteral("regular"));
     m_lineEdit->setFrame(false);
     m_lineEdit->setPlaceholderText(hint);
     m_lineEdit->installEventFilter(this);
@@ -532,15 +545,12 @@ void CustomTextField::buildInput()
 void CustomTextField::applyInputStyle()
 {
     const ThemeColors &c = themeColors();
-    const int vertical = m_options.isDense ? 6 : 11;
-    const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
-                                         "selection-background-color: %2; selection-color: %3; padding: %4px 0;")
-                              .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name())
-                              .arg(vertical);
-    if (m_lineEdit)
-        m_lineEdit->setStyleSheet(
-            QStringLiteral("QLineEdit { %1 } QLineEdit:disabled { color: %2; }").arg(sheet, c.muted.name()));
     if (m_textEdit) {
+        const int vertical = m_options.isDense ? 6 : 11;
+        const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
+                                             "selection-background-color: %2; selection-color: %3; padding: %4px 0;")
+                                  .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name())
+                                  .arg(vertical);
         m_textEdit->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(sheet));
         updateMultilineHeight();
     }
@@ -549,11 +559,13 @@ void CustomTextField::applyInputStyle()
     if (m_revealButton)
         m_revealButton->setIcon(
             kitIcon(m_options.obscureText ? IconKind::visibility : IconKind::visibilityOff, c.muted));
+    // The labels take their colours from their palettes: a style sheet each would be parsed, and give
+    // each label a style object of its own, in every field.
     if (m_descriptionLabel)
-        m_descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.muted.name()));
+        setTextColor(m_descriptionLabel, c.muted);
     if (m_requiredMark)
-        m_requiredMark->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name()));
+        setTextColor(m_requiredMark, c.error);
+    setTextColor(m_errorLabel, c.error);
     if (m_createOffer)
         m_createOffer->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; "
                                                     "padding: 2px 8px; text-align: left; }")
@@ -606,8 +618,7 @@ void CustomTextField::updateLabelRow()
     m_counterLabel->setText(QStringLiteral(" (%1 / %2)").arg(count).arg(*m_options.maxLength));
     const bool tooLong = count > *m_options.maxLength;
     m_counterLabel->setProperty("tooLong", tooLong);
-    m_counterLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg((tooLong ? themeColors().error : themeColors().onSurface).name()));
+    setTextColor(m_counterLabel, tooLong ? themeColors().error : themeColors().onSurface);
 }
 
 QString CustomTextField::text() const

@@ -652,15 +652,18 @@ private Q_SLOTS:
         CustomTextField field({.label = QStringLiteral("Name")});
         ContainerIconButton button(QStringLiteral("Kunde anlegen"));
         field.show();
-        const QString lightText = themeColors().onSurface.name();
-        QVERIFY(field.inputWidget()->styleSheet().contains(lightText));
+        // The input's text is drawn in the palette's text colour, which the style sheet's rule sets.
+        const QColor lightText = themeColors().onSurface;
+        QCOMPARE(field.inputWidget()->palette().color(QPalette::Text), lightText);
+        // It lies see-through on the field's rounded box, without a box of its own.
+        QCOMPARE(field.inputWidget()->palette().color(QPalette::Base).alpha(), 0);
 
         Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
         Theme::instance().setDarkMode(true);
         QCOMPARE(qApp->palette().color(QPalette::Window), themeColors().background);
         QCOMPARE(button.effectiveBackground(), QColor(0x8e, 0x24, 0xaa));
-        QTRY_VERIFY(field.inputWidget()->styleSheet().contains(themeColors().onSurface.name()));
-        QVERIFY(!field.inputWidget()->styleSheet().contains(lightText));
+        QTRY_COMPARE(field.inputWidget()->palette().color(QPalette::Text), themeColors().onSurface);
+        QVERIFY(themeColors().onSurface != lightText);
         Theme::instance().reset();
     }
 };
