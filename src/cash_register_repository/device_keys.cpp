@@ -1,9 +1,9 @@
 #include "cash_register_repository/device_keys.h"
 
-#include <sodium.h>
-
 #include <QByteArray>
 
+#include "cash_register_repository/device_signing.h"
+#include "core/modules/module_loader.h"
 #include "core/storage/secure_key_store.h"
 
 namespace {
@@ -15,32 +15,30 @@ QString damagedKeyText()
                           "erneut als Kasse.");
 }
 
-// libsodium wants one initialisation before first use; it is safe to call again.
-void deviceKeysInitSodium()
+void signingUnavailable()
 {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw DeviceKeysError("libsodium could not be initialised",
-                              QStringLiteral("Die Verschlüsselung der Kasse konnte nicht gestartet werden"));
+    throw DeviceKeysError("libsodium could not be initialised",
+                          QStringLiteral("Die Verschlüsselung der Kasse konnte nicht gestartet werden"));
 }
 
-// The full signing key libsodium works with: seed followed by public key, wiped when it goes.
-class DeviceKeysSecretKey {
-public:
-    explicit DeviceKeysSecretKey(const QByteArray &seed)
-    {
-        unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-        crypto_sign_seed_keypair(publicKey, m_bytes, reinterpret_cast<const unsigned char *>(seed.constData()));
+// The signing module's function `symbol`; a module that cannot be loaded is an error of the till's
+// keys, with the loader's text.
+template <typename Function> Function *signingFunction(const char *symbol)
+{
+    try {
+        return moduleFunction<Function>(deviceSigningModule, symbol);
+    } catch (const ModuleUnavailable &unavailable) {
+        throw DeviceKeysError(unavailable.what(), QString::fromUtf8(unavailable.what()));
     }
-    ~DeviceKeysSecretKey() { sodium_memzero(m_bytes, sizeof m_bytes); }
-    DeviceKeysSecretKey(const DeviceKeysSecretKey &) = delete;
-    DeviceKeysSecretKey &operator=(const DeviceKeysSecretKey &) = delete;
+}
 
-    const unsigned char *bytes() const { return m_bytes; }
-
-private:
-    unsigned char m_bytes[crypto_sign_SECRETKEYBYTES];
-};
+// Overwrites key material in a way the compiler may not leave out as a dead store.
+void wipe(QByteArray &bytes)
+{
+    volatile char *data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        data[i] = 0;
+}
 
 } // namespace
 
@@ -60,14 +58,12 @@ QByteArray DeviceKeys::decode(const QString &text)
 
 NewDeviceKeys DeviceKeys::generateKeyPair()
 {
-    deviceKeysInitSodium();
-    QByteArray seed(crypto_sign_SEEDBYTES, Qt::Uninitialized);
-    randombytes_buf(seed.data(), size_t(seed.size()));
-    QByteArray publicKey(crypto_sign_PUBLICKEYBYTES, Qt::Uninitialized);
-    const DeviceKeysSecretKey secret(seed);
-    std::copy_n(secret.bytes() + crypto_sign_SEEDBYTES, crypto_sign_PUBLICKEYBYTES, publicKey.data());
+    QByteArray seed;
+    QByteArray publicKey;
+    if (!signingFunction<DeviceKeyPairFunction>(deviceKeyPairSymbol)(seed, publicKey))
+        signingUnavailable();
     NewDeviceKeys keys{encode(publicKey), encode(seed)};
-    sodium_memzero(seed.data(), size_t(seed.size()));
+    wipe(seed);
     return keys;
 }
 
@@ -97,18 +93,18 @@ QCoro::Task<QString> DeviceKeys::signToBase64Url(QString text)
     if (!privateText || !publicText)
         throw DeviceKeysError("Device keypair not initialized",
                               QStringLiteral("Dieser Arbeitsplatz ist nicht als Kasse registriert"));
+    DeviceSignFunction *sign = signingFunction<DeviceSignFunction>(deviceSignSymbol);
     QByteArray seed = decode(*privateText);
     const QByteArray publicKey = decode(*publicText);
-    if (seed.size() != crypto_sign_SEEDBYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+    if (seed.size() != deviceSeedBytes || publicKey.size() != devicePublicKeyBytes) {
+        wipe(seed);
         throw DeviceKeysError("Device key has the wrong length", damagedKeyText());
-    deviceKeysInitSodium();
-    const DeviceKeysSecretKey secret(seed);
-    sodium_memzero(seed.data(), size_t(seed.size()));
-    const QByteArray message = text.toUtf8();
-    QByteArray signature(crypto_sign_BYTES, Qt::Uninitialized);
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char *>(message.constData()),
-                         static_cast<unsigned long long>(message.size()), secret.bytes());
+    }
+    QByteArray signature;
+    const bool done = sign(seed, text.toUtf8(), signature);
+    wipe(seed);
+    if (!done)
+        signingUnavailable();
     co_return encode(signature);
 }
 

@@ -90,6 +90,13 @@ bool isTime(const QString &text)
     return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
 }
 
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 // The labels above the box: "Label:" with the counter and the required mark, then the description.
 struct FieldLabels {
     QLabel *text = nullptr;
@@ -397,15 +404,11 @@ void CustomTextField::buildLayout()
     boxLayout->setContentsMargins(20, 0, 20, 0);
     boxLayout->setSpacing(0);
 
-    m_chipScroll = fieldBoxScroll(m_box, QStringLiteral("chipScroll"), Qt::Horizontal);
-    m_chipRow = new QWidget;
-    m_chipRow->setObjectName(QStringLiteral("scrollContents"));
-    auto *chipLayout = new QHBoxLayout(m_chipRow);
-    chipLayout->setContentsMargins(0, 10, 0, 0);
-    chipLayout->setSpacing(8);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipScroll->hide();
-    boxLayout->addWidget(m_chipScroll);
+    m_boxLayout = boxLayout;
+    // The chips' and the suggestions' scroll areas (each with its viewport and scroll bars, styled under
+    // the application's style sheet) are made only for a field that can show them: most fields never do.
+    if (m_options.multiSelect)
+        buildChipArea();
 
     m_inputRow = new QHBoxLayout;
     m_inputRow->setContentsMargins(0, 0, 0, 0);
@@ -418,22 +421,8 @@ void CustomTextField::buildLayout()
     buildInput();
     boxLayout->addLayout(m_inputRow);
 
-    m_suggestionScroll = fieldBoxScroll(m_box, QStringLiteral("suggestionList"), Qt::Vertical);
-    m_suggestionScroll->setAttribute(Qt::WA_Hover);
-    m_suggestionScroll->installEventFilter(this);
-    m_suggestionContainer = new QWidget;
-    m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
-    m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
-    m_suggestionLayout->setContentsMargins(0, 0, 0, 10);
-    m_suggestionLayout->setSpacing(0);
-    m_suggestionScroll->setWidget(m_suggestionContainer);
-    m_suggestionScroll->hide();
-    boxLayout->addWidget(m_suggestionScroll);
-
-    // A press on a row walks up to the first widget that takes the focus on a click: the page's scroll
-    // area, which would take the focus from the input and close the list before the release chooses
-    // the row. With the input as the list's focus proxy the walk stops at the list.
-    m_suggestionScroll->setFocusProxy(inputWidget());
+    if (m_options.suggestions)
+        buildSuggestionArea();
 
     if (m_options.onCreate) {
         m_createOffer = addCreateOfferButton(outer, this, [this] {
@@ -445,6 +434,9 @@ void CustomTextField::buildLayout()
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
+    QFont small;
+    small.setPixelSize(12);
+    m_errorLabel->setFont(small);
     m_errorLabel->setContentsMargins(20, 4, 0, 0);
     m_errorLabel->hide();
     outer->addWidget(m_errorLabel);
@@ -453,6 +445,41 @@ void CustomTextField::buildLayout()
         inputWidget()->setFont(m_options.style->font(font()));
     applyInputStyle();
     updateLabelRow();
+}
+
+// Above the input line, shown while the field holds chips.
+void CustomTextField::buildChipArea()
+{
+    m_chipScroll = fieldBoxScroll(m_box, QStringLiteral("chipScroll"), Qt::Horizontal);
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("scrollContents"));
+    auto *chipLayout = new QHBoxLayout(m_chipRow);
+    chipLayout->setContentsMargins(0, 10, 0, 0);
+    chipLayout->setSpacing(8);
+    m_chipScroll->setWidget(m_chipRow);
+    m_chipScroll->hide();
+    m_boxLayout->insertWidget(0, m_chipScroll);
+}
+
+// Under the input line, shown while the source's answer has rows.
+void CustomTextField::buildSuggestionArea()
+{
+    m_suggestionScroll = fieldBoxScroll(m_box, QStringLiteral("suggestionList"), Qt::Vertical);
+    m_suggestionScroll->setAttribute(Qt::WA_Hover);
+    m_suggestionScroll->installEventFilter(this);
+    m_suggestionContainer = new QWidget;
+    m_suggestionContainer->setObjectName(QStringLiteral("scrollContents"));
+    m_suggestionLayout = new QVBoxLayout(m_suggestionContainer);
+    m_suggestionLayout->setContentsMargins(0, 0, 0, 10);
+    m_suggestionLayout->setSpacing(0);
+    m_suggestionScroll->setWidget(m_suggestionContainer);
+    m_suggestionScroll->hide();
+    m_boxLayout->addWidget(m_suggestionScroll);
+
+    // A press on a row walks up to the first widget that takes the focus on a click: the page's scroll
+    // area, which would take the focus from the input and close the list before the release chooses
+    // the row. With the input as the list's focus proxy the walk stops at the list.
+    m_suggestionScroll->setFocusProxy(inputWidget());
 }
 
 void CustomTextField::buildInput()
@@ -484,6 +511,9 @@ void CustomTextField::buildInput()
 
     m_lineEdit = new QLineEdit(m_box);
     m_lineEdit->setObjectName(QStringLiteral("inputEdit"));
+    // Its look is the application style sheet's rule for field inputs: a style sheet of its own is
+    // parsed and gives the input a style object of its own in every field.
+    m_lineEdit->setProperty("fieldInput", m_options.isDense ? QStringLiteral("dense") : QStringLiteral("regular"));
     m_lineEdit->setFrame(false);
     m_lineEdit->setPlaceholderText(hint);
     m_lineEdit->installEventFilter(this);
@@ -515,15 +545,12 @@ void CustomTextField::buildInput()
 void CustomTextField::applyInputStyle()
 {
     const ThemeColors &c = themeColors();
-    const int vertical = m_options.isDense ? 6 : 11;
-    const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
-                                         "selection-background-color: %2; selection-color: %3; padding: %4px 0;")
-                              .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name())
-                              .arg(vertical);
-    if (m_lineEdit)
-        m_lineEdit->setStyleSheet(
-            QStringLiteral("QLineEdit { %1 } QLineEdit:disabled { color: %2; }").arg(sheet, c.muted.name()));
     if (m_textEdit) {
+        const int vertical = m_options.isDense ? 6 : 11;
+        const QString sheet = QStringLiteral("background: transparent; border: none; color: %1; "
+                                             "selection-background-color: %2; selection-color: %3; padding: %4px 0;")
+                                  .arg(c.onSurface.name(), c.primary.name(), c.onPrimary.name())
+                                  .arg(vertical);
         m_textEdit->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(sheet));
         updateMultilineHeight();
     }
@@ -532,11 +559,13 @@ void CustomTextField::applyInputStyle()
     if (m_revealButton)
         m_revealButton->setIcon(
             kitIcon(m_options.obscureText ? IconKind::visibility : IconKind::visibilityOff, c.muted));
+    // The labels take their colours from their palettes: a style sheet each would be parsed, and give
+    // each label a style object of its own, in every field.
     if (m_descriptionLabel)
-        m_descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.muted.name()));
+        setTextColor(m_descriptionLabel, c.muted);
     if (m_requiredMark)
-        m_requiredMark->setStyleSheet(QStringLiteral("color: %1;").arg(c.error.name()));
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(c.error.name()));
+        setTextColor(m_requiredMark, c.error);
+    setTextColor(m_errorLabel, c.error);
     if (m_createOffer)
         m_createOffer->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; "
                                                     "padding: 2px 8px; text-align: left; }")
@@ -589,8 +618,7 @@ void CustomTextField::updateLabelRow()
     m_counterLabel->setText(QStringLiteral(" (%1 / %2)").arg(count).arg(*m_options.maxLength));
     const bool tooLong = count > *m_options.maxLength;
     m_counterLabel->setProperty("tooLong", tooLong);
-    m_counterLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg((tooLong ? themeColors().error : themeColors().onSurface).name()));
+    setTextColor(m_counterLabel, tooLong ? themeColors().error : themeColors().onSurface);
 }
 
 QString CustomTextField::text() const
@@ -725,8 +753,11 @@ void CustomTextField::setChips(const QList<SuggestionItem> &chips)
 
 void CustomTextField::updateChips()
 {
-    if (!m_chipRow)
-        return;
+    if (!m_chipRow) {
+        if (m_chips.isEmpty())
+            return;
+        buildChipArea();
+    }
     auto *layout = static_cast<QHBoxLayout *>(m_chipRow->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         discardWidget(item->widget());
@@ -1102,7 +1133,8 @@ void CustomTextField::hideSuggestions()
     for (SuggestionRow *row : std::as_const(m_rows))
         discardWidget(row);
     m_rows.clear();
-    m_suggestionScroll->hide();
+    if (m_suggestionScroll)
+        m_suggestionScroll->hide();
 }
 
 void CustomTextField::renderSuggestions()

@@ -177,6 +177,8 @@ protected:
 private:
     void buildLayout();
     void buildInput();
+    void buildChipArea();
+    void buildSuggestionArea();
     void updateLabelRow();
     void updateChips();
     void applyInputStyle();
@@ -220,6 +222,7 @@ private:
     QTimer *m_searchTimer = nullptr;
     QHBoxLayout *m_inputLine = nullptr;
     QHBoxLayout *m_inputRow = nullptr;
+    QVBoxLayout *m_boxLayout = nullptr;
     FieldBox *m_box = nullptr;
     QLineEdit *m_lineEdit = nullptr;
     QPlainTextEdit *m_textEdit = nullptr;

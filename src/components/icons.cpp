@@ -1,6 +1,7 @@
 #include "components/icons.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -160,12 +161,89 @@ void releaseUnheldLineDrawings()
     }
 }
 
+namespace {
+
+constexpr int iconSizes[] = {16, 20, 24, 32, 48};
+
+// An icon of a line drawing in the sizes above, each drawn when first asked for: a button shows one or
+// two of them, and drawing all five (the SVG renderer at up to 48 pixels) cost more than the rest of a
+// button's start. Every answer is that of an icon holding all five pixmaps: the size picked for a
+// request is the one Qt's pixmap icon picks (the smallest that is large enough, else the largest), and
+// it is drawn into such an icon before the icon answers.
+class LineDrawingIconEngine : public QIconEngine {
+public:
+    LineDrawingIconEngine(const char *drawing, const QColor &color)
+        : m_drawing(drawing)
+        , m_color(color)
+    {
+    }
+
+    QIconEngine *clone() const override { return new LineDrawingIconEngine(*this); }
+    QString key() const override { return QStringLiteral("LineDrawingIconEngine"); }
+    bool isNull() override { return false; }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize actual(pickedSize(size), pickedSize(size));
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const int size : iconSizes)
+                sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // In device pixels already: the drawn icon is asked at a ratio of 1 so as not to scale again.
+        return drawn(size).pixmap(size, 1.0, mode, state);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize pixels = rect.size() * painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, drawn(pixels).pixmap(pixels, 1.0, mode, state));
+    }
+
+private:
+    static int pickedSize(const QSize &size)
+    {
+        const qint64 asked = qint64(size.width()) * size.height();
+        for (const int candidate : iconSizes) {
+            if (qint64(candidate) * candidate >= asked)
+                return candidate;
+        }
+        return iconSizes[std::size(iconSizes) - 1];
+    }
+
+    const QIcon &drawn(const QSize &size)
+    {
+        const int picked = pickedSize(size);
+        if (!m_sizesDrawn.contains(picked)) {
+            m_sizesDrawn.append(picked);
+            m_drawn.addPixmap(lineDrawingPixmap(m_drawing.constData(), m_color, picked));
+        }
+        return m_drawn;
+    }
+
+    QByteArray m_drawing;
+    QColor m_color;
+    QIcon m_drawn;
+    QList<int> m_sizesDrawn;
+};
+
+} // namespace
+
 QIcon lineDrawingIcon(const char *drawing, const QColor &color)
 {
-    QIcon icon;
-    for (const int size : {16, 20, 24, 32, 48})
-        icon.addPixmap(lineDrawingPixmap(drawing, color, size));
-    return icon;
+    return QIcon(new LineDrawingIconEngine(drawing, color));
 }
 
 QPixmap kitPixmap(IconKind kind, const QColor &color, int size, qreal devicePixelRatio)

@@ -236,6 +236,11 @@ QLineEdit { background: @panel; color: @onSurface; border: 1px solid transparent
     padding: 8px 12px; selection-background-color: @primary; }
 QLineEdit:focus { border-color: @primary; }
 QComboBox QLineEdit { background: transparent; border: none; padding: 0px; }
+QLineEdit[fieldInput="regular"], QLineEdit[fieldInput="dense"] { background: transparent; border: none;
+    color: @onSurface; selection-background-color: @primary; selection-color: @onPrimary; }
+QLineEdit[fieldInput="regular"] { padding: 11px 0; }
+QLineEdit[fieldInput="dense"] { padding: 6px 0; }
+QLineEdit[fieldInput="regular"]:disabled, QLineEdit[fieldInput="dense"]:disabled { color: @muted; }
 QPushButton { background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 10px;
     padding: 7px 18px; }
 QPushButton:hover { background: @hover; }
@@ -253,6 +258,7 @@ QPushButton[cellLink="mobile"] { color: blue; text-decoration: underline; border
         .replace(QStringLiteral("@surface"), css(c.surface))
         .replace(QStringLiteral("@hover"), css(c.hover))
         .replace(QStringLiteral("@panel"), css(c.panel))
+        .replace(QStringLiteral("@onPrimary"), css(c.onPrimary))
         .replace(QStringLiteral("@primary"), css(c.primary))
         .replace(QStringLiteral("@muted"), css(c.muted))
         .replace(QStringLiteral("@checkBorder"), css(Theme::mix(c.muted, c.background, 0.3)));

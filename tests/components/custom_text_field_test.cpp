@@ -303,7 +303,8 @@ private Q_SLOTS:
         QVERIFY(counterLabel);
         QCOMPARE(counterLabel->text().trimmed(), counter);
         QCOMPARE(counterLabel->property("tooLong").toBool(), tooLong);
-        QCOMPARE(counterLabel->styleSheet().contains(Theme::instance().colors().error.name()), tooLong);
+        // The counter is drawn in the error colour while the text is too long.
+        QCOMPARE(counterLabel->palette().color(QPalette::WindowText) == Theme::instance().colors().error, tooLong);
         QCOMPARE(field.validate().value_or(QString()), message);
     }
 

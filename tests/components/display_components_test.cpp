@@ -178,6 +178,55 @@ private Q_SLOTS:
         QCOMPARE(kitPixmap(kind, color, size, ratio).cacheKey(), pixmap.cacheKey());
     }
 
+    // A kit icon draws each of its sizes when first asked for, and answers every request as an icon
+    // holding all of its sizes drawn up front would: the same pixels, sizes and ratios, in every mode.
+    void kitIconsAnswerAsIconsWithEverySize_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QIcon::Mode>("mode");
+        QTest::newRow("one of its sizes") << QSize(20, 20) << 1.0 << QIcon::Normal;
+        QTest::newRow("between two sizes") << QSize(18, 18) << 1.0 << QIcon::Normal;
+        QTest::newRow("below the smallest") << QSize(10, 10) << 1.0 << QIcon::Normal;
+        QTest::newRow("beyond the largest") << QSize(64, 64) << 1.0 << QIcon::Normal;
+        QTest::newRow("not square") << QSize(16, 30) << 1.0 << QIcon::Normal;
+        QTest::newRow("double ratio") << QSize(16, 16) << 2.0 << QIcon::Normal;
+        QTest::newRow("fractional ratio") << QSize(20, 20) << 1.5 << QIcon::Normal;
+        QTest::newRow("disabled") << QSize(24, 24) << 1.0 << QIcon::Disabled;
+        QTest::newRow("active, between two sizes") << QSize(28, 28) << 1.0 << QIcon::Active;
+    }
+
+    void kitIconsAnswerAsIconsWithEverySize()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(qreal, ratio);
+        QFETCH(QIcon::Mode, mode);
+        const QColor color(0x2e, 0x7d, 0x32);
+        QIcon everySize;
+        for (const int size : {16, 20, 24, 32, 48})
+            everySize.addPixmap(kitPixmap(IconKind::visibility, color, size));
+        const QIcon icon = kitIcon(IconKind::visibility, color);
+
+        QCOMPARE(icon.actualSize(asked, mode), everySize.actualSize(asked, mode));
+        const QPixmap drawn = icon.pixmap(asked, ratio, mode);
+        const QPixmap expected = everySize.pixmap(asked, ratio, mode);
+        QCOMPARE(drawn.size(), expected.size());
+        QCOMPARE(drawn.devicePixelRatio(), expected.devicePixelRatio());
+        QCOMPARE(drawn.toImage(), expected.toImage());
+
+        // Painted into a picture of the asked size, as a button paints it.
+        const auto painted = [&](const QIcon &shown) {
+            QImage canvas(asked * ratio, QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            shown.paint(&painter, QRect(QPoint(), asked), Qt::AlignCenter, mode);
+            painter.end();
+            return canvas;
+        };
+        QCOMPARE(painted(icon), painted(everySize));
+    }
+
     // What an icon or a label still shows stays cached; a drawing nothing holds any more is let go, and
     // drawn again, the same, when it is asked for.
     void onlyTheDrawingsSomethingHoldsStayCachedOnRelease()
@@ -185,13 +234,22 @@ private Q_SLOTS:
         const QColor color(0x6a, 0x1b, 0x9a);
         const QPixmap held = kitPixmap(IconKind::print, color, 31);
         const QIcon icon = kitIcon(IconKind::send, color);
+        // The icon is shown at 24 pixels and holds that drawing; a size it was never shown at it never drew.
+        QImage shown(24, 24, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        {
+            QPainter painter(&shown);
+            icon.paint(&painter, shown.rect());
+        }
         const QImage unheldPixels = kitPixmap(IconKind::cash, color, 31).toImage();
         const qint64 unheldKey = kitPixmap(IconKind::cash, color, 31).cacheKey();
         const qint64 iconSizeKey = kitPixmap(IconKind::send, color, 24).cacheKey();
+        const qint64 unshownSizeKey = kitPixmap(IconKind::send, color, 48).cacheKey();
 
         releaseUnheldLineDrawings();
         QCOMPARE(kitPixmap(IconKind::print, color, 31).cacheKey(), held.cacheKey());
         QCOMPARE(kitPixmap(IconKind::send, color, 24).cacheKey(), iconSizeKey);
+        QVERIFY(kitPixmap(IconKind::send, color, 48).cacheKey() != unshownSizeKey);
         const QPixmap again = kitPixmap(IconKind::cash, color, 31);
         QVERIFY(again.cacheKey() != unheldKey);
         QCOMPARE(again.toImage(), unheldPixels);
@@ -652,15 +710,18 @@ private Q_SLOTS:
         CustomTextField field({.label = QStringLiteral("Name")});
         ContainerIconButton button(QStringLiteral("Kunde anlegen"));
         field.show();
-        const QString lightText = themeColors().onSurface.name();
-        QVERIFY(field.inputWidget()->styleSheet().contains(lightText));
+        // The input's text is drawn in the palette's text colour, which the style sheet's rule sets.
+        const QColor lightText = themeColors().onSurface;
+        QCOMPARE(field.inputWidget()->palette().color(QPalette::Text), lightText);
+        // It lies see-through on the field's rounded box, without a box of its own.
+        QCOMPARE(field.inputWidget()->palette().color(QPalette::Base).alpha(), 0);
 
         Theme::instance().setShopColors(QColor(0x8e, 0x24, 0xaa), QColor(0xff, 0x98, 0x00));
         Theme::instance().setDarkMode(true);
         QCOMPARE(qApp->palette().color(QPalette::Window), themeColors().background);
         QCOMPARE(button.effectiveBackground(), QColor(0x8e, 0x24, 0xaa));
-        QTRY_VERIFY(field.inputWidget()->styleSheet().contains(themeColors().onSurface.name()));
-        QVERIFY(!field.inputWidget()->styleSheet().contains(lightText));
+        QTRY_COMPARE(field.inputWidget()->palette().color(QPalette::Text), themeColors().onSurface);
+        QVERIFY(themeColors().onSurface != lightText);
         Theme::instance().reset();
     }
 };

@@ -7,8 +7,8 @@ the sign-in screen, and its main thread has nothing left to do), with the wall t
 start to then and the shared objects loaded. One more start of each under LD_DEBUG=statistics counts
 the dynamic loader's relocations. The figures are medians; the table gives the program's cost as a
 multiple of the bare window's. Fails when a start fails, and when the program loads at start a library
-it should load only when a page needs it (mail delivery, camera, PDF and printing, charts); never on a
-figure: the figures depend on the build type and the machine.
+it should load only when a page needs it (mail delivery, camera, PDF and printing, charts, the till's
+keys and QR codes); never on a figure: the figures depend on the build type and the machine.
 """
 
 import argparse
@@ -27,9 +27,10 @@ PROBE_LINE = re.compile(r"^startup (.*)$", re.MULTILINE)
 LOADED_LINE = re.compile(r"^loaded (.*)$", re.MULTILINE)
 
 # Libraries the program reaches through modules loaded on first use (mail delivery, camera, PDF and
-# printing, charts): a start that loads one of them has lost that, and fails the benchmark.
+# printing, charts, the till's keys and its receipts' QR codes): a start that loads one of them has
+# lost that, and fails the benchmark.
 ON_DEMAND = ("libcurl.", "libQt6Multimedia", "libQt6Pdf", "libQt6PrintSupport", "libQt6Charts",
-             "libmorvantis_")
+             "libsodium.", "libqrencode.", "libmorvantis_")
 
 
 class RefusingBackend(http.server.BaseHTTPRequestHandler):

@@ -34,11 +34,13 @@ WelcomeScreen::WelcomeScreen(SignInBloc *signIn, QWidget *parent)
     scroll->setObjectName(QStringLiteral("welcomeScrollArea"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
-    // In the scroll area before it is filled: the scroll area's own style sheet then styles each widget
-    // once as it is made, where a filled page set into it later would be styled all over again.
+    // In the scroll area before it is filled: each widget is then styled once as it is made, where a
+    // filled page set into it later would be styled all over again. Named as the application's style
+    // sheet names a scroll area's see-through contents: a style sheet of the area's own would be
+    // looked through for every widget of the page.
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("scrollContents"));
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);

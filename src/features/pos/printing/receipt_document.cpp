@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include <QRegularExpression>
-#include <qrencode.h>
 
 #include "core/json/raw_record.h"
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
+#include "core/modules/module_loader.h"
 #include "features/pos/printing/escpos_writer.h"
+#include "features/pos/printing/receipt_qr_code.h"
 #include "record_helpers/job_texts.h"
 
 namespace pos {
@@ -142,21 +143,20 @@ QImage floydSteinbergDither(const QImage &image)
 
 QImage receiptQrImage(const QByteArray &data, int size)
 {
-    QRcode *code =
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
-    if (!code)
+    int modules = 0;
+    const QByteArray code =
+        moduleFunction<ReceiptQrModulesFunction>(receiptQrModule, receiptQrModulesSymbol)(data, modules);
+    if (code.isEmpty())
         return {};
-    const int modules = code->width;
     QImage image(size, size, QImage::Format_Grayscale8);
     for (int y = 0; y < size; ++y) {
         uchar *line = image.scanLine(y);
         const int row = y * modules / size;
         for (int x = 0; x < size; ++x) {
             const int column = x * modules / size;
-            line[x] = (code->data[row * modules + column] & 1) ? 0 : 255;
+            line[x] = code.at(row * modules + column) ? 0 : 255;
         }
     }
-    QRcode_free(code);
     return image;
 }
 
