@@ -3,10 +3,14 @@
 // A flat record read and written from one list of its wire keys, so that each key is spelled once, not
 // once in the reader and again in the writer. Include only from .cpp files.
 
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 
 #include "core/json/wire.h"
+#include "core/json/wire_lists.h"
+#include "core/json/wire_optional_dates.h"
 
 namespace wire {
 
@@ -23,22 +27,40 @@ enum class Written {
     never,   // read only
 };
 
-template <typename Record, typename Value> struct Field {
+namespace detail {
+template <typename Value> struct FieldKind;
+template <typename Value> struct Unwrapped {
+    using type = Value;
+};
+template <typename Value> struct Unwrapped<std::optional<Value>> {
+    using type = Value;
+};
+// The kind a field is read and written as: the one named, else the one of its member's type.
+template <typename Kind, typename Value>
+using KindOf = std::conditional_t<std::is_void_v<Kind>, FieldKind<typename Unwrapped<Value>::type>, Kind>;
+} // namespace detail
+
+template <typename Record, typename Value, typename Kind = detail::KindOf<void, Value>> struct Field {
+    using ValueKind = Kind;
     const char *key;
     Value Record::*member;
     WhenAbsent whenAbsent = WhenAbsent::fail;
     Written written = Written::always;
 };
 
-template <typename Record, typename Value>
-constexpr Field<Record, Value> field(const char *key, Value Record::*member, WhenAbsent whenAbsent = WhenAbsent::fail,
-                                     Written written = Written::always)
+// `Kind` names how a value travels where its type alone does not say (times as sent, nested records):
+// a struct with the static `require`, `optional` and `write` of the kinds below.
+template <typename Kind = void, typename Record, typename Value>
+constexpr Field<Record, Value, detail::KindOf<Kind, Value>> field(const char *key, Value Record::*member,
+                                                                  WhenAbsent whenAbsent = WhenAbsent::fail,
+                                                                  Written written = Written::always)
 {
     return {key, member, whenAbsent, written};
 }
 
-template <typename Record, typename Value>
-constexpr Field<Record, Value> field(const char *key, Value Record::*member, Written written)
+template <typename Kind = void, typename Record, typename Value>
+constexpr Field<Record, Value, detail::KindOf<Kind, Value>> field(const char *key, Value Record::*member,
+                                                                  Written written)
 {
     return {key, member, WhenAbsent::fail, written};
 }
@@ -46,7 +68,6 @@ constexpr Field<Record, Value> field(const char *key, Value Record::*member, Wri
 namespace detail {
 
 // The kinds a field may hold: each with its required reader, its optional reader and how it is written.
-template <typename Value> struct FieldKind;
 
 template <> struct FieldKind<QString> {
     static QString require(const Json &json, const char *key) { return requireString(json, key); }
@@ -59,6 +80,12 @@ template <> struct FieldKind<double> {
     static double require(const Json &json, const char *key) { return requireDouble(json, key); }
     static std::optional<double> optional(const Json &json, const char *key) { return optionalDouble(json, key); }
     static Json write(double value) { return value; }
+};
+
+template <> struct FieldKind<qint64> {
+    static qint64 require(const Json &json, const char *key) { return requireInt(json, key); }
+    static std::optional<qint64> optional(const Json &json, const char *key) { return optionalInt(json, key); }
+    static Json write(qint64 value) { return value; }
 };
 
 template <> struct FieldKind<int> {
@@ -79,34 +106,114 @@ template <> struct FieldKind<QDateTime> {
     static Json write(const QDateTime &value) { return toStd(formatDateTime(value)); }
 };
 
-template <typename Value> void readField(const Json &json, const char *key, WhenAbsent whenAbsent, Value &into)
+} // namespace detail
+
+// Times kept as the backend sent them (wire_as_held.h); an invalid time in an optional is none.
+struct TimeAsSent {
+    static QDateTime require(const Json &json, const char *key) { return requireDateTimeAsSent(json, key); }
+    static std::optional<QDateTime> optional(const Json &json, const char *key)
+    {
+        return optionalDateTimeAsSent(json, key);
+    }
+    static Json write(const QDateTime &value) { return toStd(formatDateTimeAsHeld(value)); }
+    static bool holds(const QDateTime &value) { return value.isValid(); }
+};
+
+// A text whose optional writes null for an empty text as for none; read as any text.
+struct TextOrNull : detail::FieldKind<QString> {
+    static bool holds(const QString &value) { return !value.isEmpty(); }
+};
+
+// A nested object: read by `Model::fromJson` and written by `toJson`, or through `Entity` when one is
+// named (`Model::fromEntity(Entity::fromJson(...))`, `model.toEntity().toJson()`).
+template <typename Model, typename Entity = void> struct Nested {
+    static Model read(const Json &value)
+    {
+        if constexpr (std::is_void_v<Entity>)
+            return Model::fromJson(value);
+        else
+            return Model::fromEntity(Entity::fromJson(value));
+    }
+    static Model require(const Json &json, const char *key) { return read(requireObject(json, key)); }
+    static std::optional<Model> optional(const Json &json, const char *key)
+    {
+        return optionalObject<Model>(json, key, &read);
+    }
+    static Json write(const Model &model)
+    {
+        if constexpr (std::is_void_v<Entity>)
+            return model.toJson();
+        else
+            return model.toEntity().toJson();
+    }
+};
+
+// A nested object held behind a shared pointer (a record that holds its holder); null is none.
+template <typename Model, typename Entity = void> struct SharedNested {
+    using Held = std::shared_ptr<const Model>;
+    static Held require(const Json &json, const char *key)
+    {
+        return std::make_shared<const Model>(Nested<Model, Entity>::require(json, key));
+    }
+    static std::optional<Held> optional(const Json &json, const char *key)
+    {
+        if (std::optional<Model> model = Nested<Model, Entity>::optional(json, key))
+            return std::make_shared<const Model>(std::move(*model));
+        return std::nullopt;
+    }
+    static Json write(const Held &model) { return model ? Nested<Model, Entity>::write(*model) : Json(nullptr); }
+};
+
+// A list of nested objects, each as by Nested; kept by default it is empty when absent or null.
+template <typename Model, typename Entity = void> struct NestedList {
+    static QList<Model> require(const Json &json, const char *key)
+    {
+        return requireObjectList<Model>(json, key, &Nested<Model, Entity>::read);
+    }
+    static std::optional<QList<Model>> optional(const Json &json, const char *key)
+    {
+        return optionalObjectList<Model>(json, key, &Nested<Model, Entity>::read);
+    }
+    static Json write(const QList<Model> &models) { return listToJson(models, &Nested<Model, Entity>::write); }
+};
+
+namespace detail {
+
+template <typename Kind, typename Value>
+void readField(const Json &json, const char *key, WhenAbsent whenAbsent, Value &into)
 {
     if (whenAbsent == WhenAbsent::fail) {
-        into = FieldKind<Value>::require(json, key);
-    } else if (std::optional<Value> value = FieldKind<Value>::optional(json, key)) {
+        into = Kind::require(json, key);
+    } else if (std::optional<Value> value = Kind::optional(json, key)) {
         into = std::move(*value);
     }
 }
 
-template <typename Value> void readField(const Json &json, const char *key, WhenAbsent, std::optional<Value> &into)
+template <typename Kind, typename Value>
+void readField(const Json &json, const char *key, WhenAbsent, std::optional<Value> &into)
 {
-    into = FieldKind<Value>::optional(json, key);
+    into = Kind::optional(json, key);
 }
 
-template <typename Value> void writeField(Json &json, const char *key, Written written, const Value &value)
+template <typename Kind, typename Value>
+void writeField(Json &json, const char *key, Written written, const Value &value)
 {
-    if constexpr (requires { FieldKind<Value>::isSet(value); }) {
-        if (written == Written::whenSet && !FieldKind<Value>::isSet(value))
+    if constexpr (requires { Kind::isSet(value); }) {
+        if (written == Written::whenSet && !Kind::isSet(value))
             return;
     }
-    json[key] = FieldKind<Value>::write(value);
+    json[key] = Kind::write(value);
 }
 
-template <typename Value>
+// A kind with `holds` tells which values of an optional count as none (an invalid time).
+template <typename Kind, typename Value>
 void writeField(Json &json, const char *key, Written written, const std::optional<Value> &value)
 {
-    if (value)
-        json[key] = FieldKind<Value>::write(*value);
+    bool held = value.has_value();
+    if constexpr (requires { Kind::holds(*value); })
+        held = held && Kind::holds(*value);
+    if (held)
+        json[key] = Kind::write(*value);
     else if (written != Written::whenSet)
         json[key] = nullptr;
 }
@@ -118,7 +225,11 @@ template <typename Record, typename Fields> Record readRecord(const Json &json, 
 {
     Record record;
     std::apply(
-        [&](const auto &...each) { (detail::readField(json, each.key, each.whenAbsent, record.*each.member), ...); },
+        [&](const auto &...each) {
+            (detail::readField<typename std::decay_t<decltype(each)>::ValueKind>(json, each.key, each.whenAbsent,
+                                                                                 record.*each.member),
+             ...);
+        },
         fields);
     return record;
 }
@@ -130,7 +241,8 @@ template <typename Record, typename Fields> Json writeRecord(const Record &recor
     std::apply(
         [&](const auto &...each) {
             ((each.written == Written::never ? void()
-                                             : detail::writeField(json, each.key, each.written, record.*each.member)),
+                                             : detail::writeField<typename std::decay_t<decltype(each)>::ValueKind>(
+                                                   json, each.key, each.written, record.*each.member)),
              ...);
         },
         fields);
