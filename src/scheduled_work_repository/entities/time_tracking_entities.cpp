@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "api_repository/entity_reader.h"
-#include "core/json/wire.h"
-#include "core/json/wire_lists.h"
+#include "core/json/wire_fields.h"
 #include "user_repository/entities/user_entity.h"
 
 using wire::Json;
@@ -62,6 +61,44 @@ const char *verificationName(std::optional<VerificationMethod> method)
     }
     return "N/A";
 }
+
+// A radius may come with a fraction, which is dropped.
+struct TruncatedRadius {
+    static int require(const Json &json, const char *key) { return wire::requireTruncatedInt32(json, key); }
+    static std::optional<int> optional(const Json &json, const char *key)
+    {
+        if (!wire::detail::findMember(json, key))
+            return std::nullopt;
+        return require(json, key);
+    }
+    static Json write(int value) { return value; }
+};
+
+using wire::field;
+using wire::WhenAbsent;
+using wire::Written;
+
+constexpr auto scheduledWorkFields = std::make_tuple(
+    field("scheduled_work_id", &ScheduledWorkData::scheduledWorkId, WhenAbsent::keepDefault, Written::whenSet),
+    field("user_email", &ScheduledWorkData::userEmail), field("start_time", &ScheduledWorkData::startTime),
+    field("end_time", &ScheduledWorkData::endTime),
+    field("remote", &ScheduledWorkData::remote, WhenAbsent::keepDefault),
+    field<wire::Nested<User, UserEntity>>("user", &ScheduledWorkData::user, Written::never));
+
+constexpr auto timeTrackingSettingsFields = std::make_tuple(
+    field("auto_approve_manual_entries", &TimeTrackingSettingsData::autoApproveManualEntries, WhenAbsent::keepDefault),
+    field("auto_approve_gps_entries", &TimeTrackingSettingsData::autoApproveGpsEntries, WhenAbsent::keepDefault),
+    field("auto_approve_tag_entries", &TimeTrackingSettingsData::autoApproveTagEntries, WhenAbsent::keepDefault),
+    field("auto_approve_terminal_entries", &TimeTrackingSettingsData::autoApproveTerminalEntries,
+          WhenAbsent::keepDefault),
+    field("app_stamping_enabled", &TimeTrackingSettingsData::appStampingEnabled, WhenAbsent::keepDefault),
+    field("pauses_enabled", &TimeTrackingSettingsData::pausesEnabled, WhenAbsent::keepDefault),
+    field("max_pause_minutes_per_day", &TimeTrackingSettingsData::maxPauseMinutesPerDay),
+    field("deduct_legal_breaks", &TimeTrackingSettingsData::deductLegalBreaks, WhenAbsent::keepDefault),
+    field("gps_enabled", &TimeTrackingSettingsData::gpsEnabled, WhenAbsent::keepDefault),
+    field<TruncatedRadius>("gps_radius_meters", &TimeTrackingSettingsData::gpsRadiusMeters, WhenAbsent::keepDefault),
+    field("has_terminal_exit_pin", &TimeTrackingSettingsData::hasTerminalExitPin, WhenAbsent::keepDefault,
+          Written::never));
 
 } // namespace
 
@@ -226,58 +263,20 @@ ScheduledWorkEntity ScheduledWorkEntity::fromJson(const Json &json)
 {
     if (!json.is_object())
         throw wire::ReadError(std::string("scheduled work: expected an object, got ") + json.type_name());
-    ScheduledWorkData data;
-    data.scheduledWorkId = wire::stringOr(json, "scheduled_work_id");
-    data.userEmail = wire::requireString(json, "user_email");
-    data.startTime = wire::requireDateTime(json, "start_time");
-    data.endTime = wire::requireDateTime(json, "end_time");
-    data.remote = wire::boolOr(json, "remote", false);
-    data.user = timeTrackingUser(json);
-    return ScheduledWorkEntity(std::move(data));
+    return wire::readRecord<ScheduledWorkEntity>(json, scheduledWorkFields);
 }
 
 Json ScheduledWorkEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "scheduled_work_id", scheduledWorkId);
-    json["user_email"] = wire::toStd(userEmail);
-    json["start_time"] = timeTrackingTime(startTime);
-    json["end_time"] = timeTrackingTime(endTime);
-    json["remote"] = remote;
-    return json;
+    return wire::writeRecord(*this, scheduledWorkFields);
 }
 
 TimeTrackingSettingsEntity TimeTrackingSettingsEntity::fromJson(const Json &json)
 {
-    TimeTrackingSettingsData data;
-    data.autoApproveManualEntries = wire::boolOr(json, "auto_approve_manual_entries", false);
-    data.autoApproveGpsEntries = wire::boolOr(json, "auto_approve_gps_entries", false);
-    data.autoApproveTagEntries = wire::boolOr(json, "auto_approve_tag_entries", true);
-    data.autoApproveTerminalEntries = wire::boolOr(json, "auto_approve_terminal_entries", false);
-    data.appStampingEnabled = wire::boolOr(json, "app_stamping_enabled", true);
-    data.pausesEnabled = wire::boolOr(json, "pauses_enabled", false);
-    data.maxPauseMinutesPerDay = wire::optionalInt32(json, "max_pause_minutes_per_day");
-    data.deductLegalBreaks = wire::boolOr(json, "deduct_legal_breaks", false);
-    data.gpsEnabled = wire::boolOr(json, "gps_enabled", false);
-    const auto radius = json.find("gps_radius_meters");
-    if (radius != json.end() && !radius->is_null())
-        data.gpsRadiusMeters = wire::requireTruncatedInt32(json, "gps_radius_meters");
-    data.hasTerminalExitPin = wire::boolOr(json, "has_terminal_exit_pin", false);
-    return TimeTrackingSettingsEntity(data);
+    return wire::readRecord<TimeTrackingSettingsEntity>(json, timeTrackingSettingsFields);
 }
 
 Json TimeTrackingSettingsEntity::toJson() const
 {
-    Json json = Json::object();
-    json["auto_approve_manual_entries"] = autoApproveManualEntries;
-    json["auto_approve_gps_entries"] = autoApproveGpsEntries;
-    json["auto_approve_tag_entries"] = autoApproveTagEntries;
-    json["auto_approve_terminal_entries"] = autoApproveTerminalEntries;
-    json["app_stamping_enabled"] = appStampingEnabled;
-    json["pauses_enabled"] = pausesEnabled;
-    json["max_pause_minutes_per_day"] = maxPauseMinutesPerDay ? Json(*maxPauseMinutesPerDay) : Json(nullptr);
-    json["deduct_legal_breaks"] = deductLegalBreaks;
-    json["gps_enabled"] = gpsEnabled;
-    json["gps_radius_meters"] = gpsRadiusMeters;
-    return json;
+    return wire::writeRecord(*this, timeTrackingSettingsFields);
 }
