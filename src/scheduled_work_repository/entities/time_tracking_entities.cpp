@@ -10,6 +10,10 @@ using wire::Json;
 
 namespace {
 
+using wire::field;
+using wire::WhenAbsent;
+using wire::Written;
+
 std::optional<User> timeTrackingUser(const Json &json)
 {
     return wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
@@ -73,10 +77,6 @@ struct TruncatedRadius {
     }
     static Json write(int value) { return value; }
 };
-
-using wire::field;
-using wire::WhenAbsent;
-using wire::Written;
 
 constexpr auto scheduledWorkFields = std::make_tuple(
     field("scheduled_work_id", &ScheduledWorkData::scheduledWorkId, WhenAbsent::keepDefault, Written::whenSet),
