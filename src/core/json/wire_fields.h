@@ -18,6 +18,7 @@ namespace wire {
 enum class WhenAbsent {
     fail,
     keepDefault, // the member keeps the value the record starts with
+    notRead,     // written only: a key the backend wants that another key already reads (an id beside its record)
 };
 
 // When writing puts the key in. Written always, an optional without a value is null.
@@ -119,8 +120,9 @@ struct TimeAsSent {
     static bool holds(const QDateTime &value) { return value.isValid(); }
 };
 
-// A text whose optional writes null for an empty text as for none; read as any text.
+// A text written as null when empty, as an optional without one; read as any text.
 struct TextOrNull : detail::FieldKind<QString> {
+    static Json write(const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(toStd(value)); }
     static bool holds(const QString &value) { return !value.isEmpty(); }
 };
 
@@ -182,6 +184,8 @@ namespace detail {
 template <typename Kind, typename Value>
 void readField(const Json &json, const char *key, WhenAbsent whenAbsent, Value &into)
 {
+    if (whenAbsent == WhenAbsent::notRead)
+        return;
     if (whenAbsent == WhenAbsent::fail) {
         into = Kind::require(json, key);
     } else if (std::optional<Value> value = Kind::optional(json, key)) {
@@ -190,9 +194,10 @@ void readField(const Json &json, const char *key, WhenAbsent whenAbsent, Value &
 }
 
 template <typename Kind, typename Value>
-void readField(const Json &json, const char *key, WhenAbsent, std::optional<Value> &into)
+void readField(const Json &json, const char *key, WhenAbsent whenAbsent, std::optional<Value> &into)
 {
-    into = Kind::optional(json, key);
+    if (whenAbsent != WhenAbsent::notRead)
+        into = Kind::optional(json, key);
 }
 
 template <typename Kind, typename Value>
