@@ -126,6 +126,18 @@ struct TextOrNull : detail::FieldKind<QString> {
     static bool holds(const QString &value) { return !value.isEmpty(); }
 };
 
+// Any number, its fraction dropped (requireTruncatedInt32), as an int.
+struct TruncatedInt {
+    static int require(const Json &json, const char *key) { return requireTruncatedInt32(json, key); }
+    static std::optional<int> optional(const Json &json, const char *key)
+    {
+        if (!detail::findMember(json, key))
+            return std::nullopt;
+        return require(json, key);
+    }
+    static Json write(int value) { return value; }
+};
+
 // A nested object: read by `Model::fromJson` and written by `toJson`, or through `Entity` when one is
 // named (`Model::fromEntity(Entity::fromJson(...))`, `model.toEntity().toJson()`).
 template <typename Model, typename Entity = void> struct Nested {

@@ -66,18 +66,6 @@ const char *verificationName(std::optional<VerificationMethod> method)
     return "N/A";
 }
 
-// A radius may come with a fraction, which is dropped.
-struct TruncatedRadius {
-    static int require(const Json &json, const char *key) { return wire::requireTruncatedInt32(json, key); }
-    static std::optional<int> optional(const Json &json, const char *key)
-    {
-        if (!wire::detail::findMember(json, key))
-            return std::nullopt;
-        return require(json, key);
-    }
-    static Json write(int value) { return value; }
-};
-
 constexpr auto scheduledWorkFields = std::make_tuple(
     field("scheduled_work_id", &ScheduledWorkData::scheduledWorkId, WhenAbsent::keepDefault, Written::whenSet),
     field("user_email", &ScheduledWorkData::userEmail), field("start_time", &ScheduledWorkData::startTime),
@@ -96,7 +84,7 @@ constexpr auto timeTrackingSettingsFields = std::make_tuple(
     field("max_pause_minutes_per_day", &TimeTrackingSettingsData::maxPauseMinutesPerDay),
     field("deduct_legal_breaks", &TimeTrackingSettingsData::deductLegalBreaks, WhenAbsent::keepDefault),
     field("gps_enabled", &TimeTrackingSettingsData::gpsEnabled, WhenAbsent::keepDefault),
-    field<TruncatedRadius>("gps_radius_meters", &TimeTrackingSettingsData::gpsRadiusMeters, WhenAbsent::keepDefault),
+    field<wire::TruncatedInt>("gps_radius_meters", &TimeTrackingSettingsData::gpsRadiusMeters, WhenAbsent::keepDefault),
     field("has_terminal_exit_pin", &TimeTrackingSettingsData::hasTerminalExitPin, WhenAbsent::keepDefault,
           Written::never));
 
