@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "core/json/wire.h"
 #include "core/json/wire_lists.h"
@@ -70,40 +71,28 @@ namespace detail {
 
 // The kinds a field may hold: each with its required reader, its optional reader and how it is written.
 
-template <> struct FieldKind<QString> {
-    static QString require(const Json &json, const char *key) { return requireString(json, key); }
-    static std::optional<QString> optional(const Json &json, const char *key) { return optionalString(json, key); }
+// A kind read by the named readers of wire.h and written as the JSON value it converts to.
+template <typename Value, Value (*requireOne)(const Json &, std::string_view),
+          std::optional<Value> (*optionalOne)(const Json &, std::string_view)>
+struct ReadByName {
+    static Value require(const Json &json, const char *key) { return requireOne(json, key); }
+    static std::optional<Value> optional(const Json &json, const char *key) { return optionalOne(json, key); }
+    static Json write(const Value &value) { return value; }
+};
+
+template <> struct FieldKind<QString> : ReadByName<QString, &requireString, &optionalString> {
     static Json write(const QString &value) { return toStd(value); }
     static bool isSet(const QString &value) { return !value.isEmpty(); }
 };
-
-template <> struct FieldKind<double> {
-    static double require(const Json &json, const char *key) { return requireDouble(json, key); }
-    static std::optional<double> optional(const Json &json, const char *key) { return optionalDouble(json, key); }
-    static Json write(double value) { return value; }
+template <> struct FieldKind<double> : ReadByName<double, &requireDouble, &optionalDouble> {
 };
-
-template <> struct FieldKind<qint64> {
-    static qint64 require(const Json &json, const char *key) { return requireInt(json, key); }
-    static std::optional<qint64> optional(const Json &json, const char *key) { return optionalInt(json, key); }
-    static Json write(qint64 value) { return value; }
+template <> struct FieldKind<qint64> : ReadByName<qint64, &requireInt, &optionalInt> {
 };
-
-template <> struct FieldKind<int> {
-    static int require(const Json &json, const char *key) { return requireInt32(json, key); }
-    static std::optional<int> optional(const Json &json, const char *key) { return optionalInt32(json, key); }
-    static Json write(int value) { return value; }
+template <> struct FieldKind<int> : ReadByName<int, &requireInt32, &optionalInt32> {
 };
-
-template <> struct FieldKind<bool> {
-    static bool require(const Json &json, const char *key) { return requireBool(json, key); }
-    static std::optional<bool> optional(const Json &json, const char *key) { return optionalBool(json, key); }
-    static Json write(bool value) { return value; }
+template <> struct FieldKind<bool> : ReadByName<bool, &requireBool, &optionalBool> {
 };
-
-template <> struct FieldKind<QDateTime> {
-    static QDateTime require(const Json &json, const char *key) { return requireDateTime(json, key); }
-    static std::optional<QDateTime> optional(const Json &json, const char *key) { return optionalDateTime(json, key); }
+template <> struct FieldKind<QDateTime> : ReadByName<QDateTime, &requireDateTime, &optionalDateTime> {
     static Json write(const QDateTime &value) { return toStd(formatDateTime(value)); }
 };
 
@@ -138,28 +127,41 @@ struct TruncatedInt {
     static Json write(int value) { return value; }
 };
 
-// A nested object: read by `Model::fromJson` and written by `toJson`, or through `Entity` when one is
-// named (`Model::fromEntity(Entity::fromJson(...))`, `model.toEntity().toJson()`).
-template <typename Model, typename Entity = void> struct Nested {
-    static Model read(const Json &value)
-    {
-        if constexpr (std::is_void_v<Entity>)
-            return Model::fromJson(value);
-        else
-            return Model::fromEntity(Entity::fromJson(value));
-    }
-    static Model require(const Json &json, const char *key) { return read(requireObject(json, key)); }
+// A nested object read by `readOne` and written by `writeOne`.
+template <typename Model, Model (*readOne)(const Json &), Json (*writeOne)(const Model &)> struct NestedVia {
+    static Model read(const Json &value) { return readOne(value); }
+    static Model require(const Json &json, const char *key) { return readOne(requireObject(json, key)); }
     static std::optional<Model> optional(const Json &json, const char *key)
     {
-        return optionalObject<Model>(json, key, &read);
+        return optionalObject<Model>(json, key, readOne);
     }
-    static Json write(const Model &model)
-    {
-        if constexpr (std::is_void_v<Entity>)
-            return model.toJson();
-        else
-            return model.toEntity().toJson();
-    }
+    static Json write(const Model &model) { return writeOne(model); }
+};
+
+namespace detail {
+
+template <typename Model, typename Entity> Model readNested(const Json &value)
+{
+    if constexpr (std::is_void_v<Entity>)
+        return Model::fromJson(value);
+    else
+        return Model::fromEntity(Entity::fromJson(value));
+}
+
+template <typename Model, typename Entity> Json writeNested(const Model &model)
+{
+    if constexpr (std::is_void_v<Entity>)
+        return model.toJson();
+    else
+        return model.toEntity().toJson();
+}
+
+} // namespace detail
+
+// A nested object: read by `Model::fromJson` and written by `toJson`, or through `Entity` when one is
+// named (`Model::fromEntity(Entity::fromJson(...))`, `model.toEntity().toJson()`).
+template <typename Model, typename Entity = void>
+struct Nested : NestedVia<Model, &detail::readNested<Model, Entity>, &detail::writeNested<Model, Entity>> {
 };
 
 // A nested object held behind a shared pointer (a record that holds its holder); null is none.
@@ -178,18 +180,30 @@ template <typename Model, typename Entity = void> struct SharedNested {
     static Json write(const Held &model) { return model ? Nested<Model, Entity>::write(*model) : Json(nullptr); }
 };
 
-// A list of nested objects, each as by Nested; kept by default it is empty when absent or null.
-template <typename Model, typename Entity = void> struct NestedList {
+// A list of nested objects, each read and written by the kind `Item` (Nested, NestedVia); kept by
+// default it is empty when absent or null. Unless `objectsOnly`, an item that is no object is left for
+// the item's reader to refuse.
+template <typename Item, bool objectsOnly = true> struct ListOf {
+    using Model = decltype(Item::read(std::declval<const Json &>()));
     static QList<Model> require(const Json &json, const char *key)
     {
-        return requireObjectList<Model>(json, key, &Nested<Model, Entity>::read);
+        if constexpr (objectsOnly)
+            return requireObjectList<Model>(json, key, &Item::read);
+        else
+            return requireList<Model>(json, key, &Item::read);
     }
     static std::optional<QList<Model>> optional(const Json &json, const char *key)
     {
-        return optionalObjectList<Model>(json, key, &Nested<Model, Entity>::read);
+        if constexpr (objectsOnly)
+            return optionalObjectList<Model>(json, key, &Item::read);
+        if (!detail::findMember(json, key))
+            return std::nullopt;
+        return requireList<Model>(json, key, &Item::read);
     }
-    static Json write(const QList<Model> &models) { return listToJson(models, &Nested<Model, Entity>::write); }
+    static Json write(const QList<Model> &models) { return listToJson(models, &Item::write); }
 };
+
+template <typename Model, typename Entity = void> using NestedList = ListOf<Nested<Model, Entity>>;
 
 namespace detail {
 
