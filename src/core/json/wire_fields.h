@@ -115,6 +115,11 @@ struct TextOrNull : detail::FieldKind<QString> {
     static bool holds(const QString &value) { return !value.isEmpty(); }
 };
 
+// A text written as null when it is empty or only blanks, else as it is; read as any text.
+struct BlankAsNull : detail::FieldKind<QString> {
+    static Json write(const QString &value) { return value.trimmed().isEmpty() ? Json(nullptr) : Json(toStd(value)); }
+};
+
 // Any number, its fraction dropped (requireTruncatedInt32), as an int.
 struct TruncatedInt {
     static int require(const Json &json, const char *key) { return requireTruncatedInt32(json, key); }
@@ -236,7 +241,8 @@ void writeField(Json &json, const char *key, Written written, const Value &value
     json[key] = Kind::write(value);
 }
 
-// A kind with `holds` tells which values of an optional count as none (an invalid time).
+// A kind with `holds` tells which values of an optional count as none (an invalid time); one with
+// `none` writes that for none instead of null (an empty list).
 template <typename Kind, typename Value>
 void writeField(Json &json, const char *key, Written written, const std::optional<Value> &value)
 {
@@ -245,7 +251,11 @@ void writeField(Json &json, const char *key, Written written, const std::optiona
         held = held && Kind::holds(*value);
     if (held)
         json[key] = Kind::write(*value);
-    else if (written != Written::whenSet)
+    else if (written == Written::whenSet)
+        return;
+    else if constexpr (requires { Kind::none(); })
+        json[key] = Kind::none();
+    else
         json[key] = nullptr;
 }
 

@@ -28,11 +28,6 @@ struct NumberAsText : wire::detail::FieldKind<int> {
     static Json write(int value) { return std::to_string(value); }
 };
 
-// A sender left blank, spaces included, is none.
-struct SenderEmail : wire::detail::FieldKind<QString> {
-    static Json write(const QString &value) { return value.trimmed().isEmpty() ? Json(nullptr) : wire::toJson(value); }
-};
-
 struct EmailCategoryKind {
     static EmailCategory require(const Json &json, const char *key)
     {
@@ -86,7 +81,7 @@ constexpr auto numberCirclesFields = std::make_tuple(field("shop_number", &Numbe
 constexpr auto shopSmtpFields =
     std::make_tuple(field("shop_number", &ShopSmtp::shopNumber), field("host", &ShopSmtp::host),
                     field("port", &ShopSmtp::port), field("username", &ShopSmtp::username),
-                    field<SenderEmail>("sender_email", &ShopSmtp::senderEmail, WhenAbsent::keepDefault),
+                    field<wire::BlankAsNull>("sender_email", &ShopSmtp::senderEmail, WhenAbsent::keepDefault),
                     field("password", &ShopSmtp::password), field("ssl", &ShopSmtp::ssl));
 
 constexpr auto emailTemplateFields = std::make_tuple(
