@@ -6,6 +6,7 @@
 #include "core/json/wire_price.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
+#include "shop_repository/entities/extra_field_value_json.h"
 
 using wire::Json;
 
@@ -26,19 +27,6 @@ struct PurchaseNumber : wire::detail::FieldKind<QString> {
 
 struct LenientPrice : wire::detail::FieldKind<double> {
     static std::optional<double> optional(const Json &json, const char *key) { return wire::lenientPrice(json, key); }
-};
-
-// A value of another record's field would make the backend refuse the whole purchase.
-struct PurchaseExtraFields : wire::NestedList<BoughtDeviceExtraFieldValue> {
-    static Json write(const QList<BoughtDeviceExtraFieldValue> &values)
-    {
-        Json list = Json::array();
-        for (const BoughtDeviceExtraFieldValue &value : values) {
-            if (value.extraField.domain.isEmpty() || isPurchaseExtraField(value.extraField))
-                list.push_back(value.toJson());
-        }
-        return list;
-    }
 };
 
 using wire::field;
@@ -66,7 +54,8 @@ constexpr auto boughtDeviceFields = std::make_tuple(
     field<LenientPrice>("projected_sale_price", &BoughtDeviceData::projectedSalePrice, WhenAbsent::keepDefault),
     field("sale_notes", &BoughtDeviceData::saleNotes, WhenAbsent::keepDefault),
     field("used_device", &BoughtDeviceData::usedDevice, WhenAbsent::keepDefault),
-    field<PurchaseExtraFields>("bought_device_extra_fields", &BoughtDeviceData::extraFields, Written::whenSet));
+    field<OwnExtraFieldValues<BoughtDeviceExtraFieldValue, &isPurchaseExtraField>>(
+        "bought_device_extra_fields", &BoughtDeviceData::extraFields, Written::whenSet));
 
 } // namespace
 

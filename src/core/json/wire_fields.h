@@ -120,15 +120,19 @@ struct BlankAsNull : detail::FieldKind<QString> {
     static Json write(const QString &value) { return value.trimmed().isEmpty() ? Json(nullptr) : Json(toStd(value)); }
 };
 
-// Any number, its fraction dropped (requireTruncatedInt32), as an int.
-struct TruncatedInt {
-    static int require(const Json &json, const char *key) { return requireTruncatedInt32(json, key); }
-    static std::optional<int> optional(const Json &json, const char *key)
+// The `optional` of a kind that reads any value present by its own `require`: absent or null is none.
+template <typename Kind, typename Value> struct NoneWhenAbsent {
+    static std::optional<Value> optional(const Json &json, const char *key)
     {
         if (!detail::findMember(json, key))
             return std::nullopt;
-        return require(json, key);
+        return Kind::require(json, key);
     }
+};
+
+// Any number, its fraction dropped (requireTruncatedInt32), as an int.
+struct TruncatedInt : NoneWhenAbsent<TruncatedInt, int> {
+    static int require(const Json &json, const char *key) { return requireTruncatedInt32(json, key); }
     static Json write(int value) { return value; }
 };
 

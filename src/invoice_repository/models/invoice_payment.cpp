@@ -10,17 +10,14 @@ namespace {
 constexpr std::array invoicePaymentDomainWireTexts{"RECEIPT", "MANUAL"};
 
 // A domain no payment carries fails the record; a payment without one is sent as a manual one.
-struct PaymentDomain {
-    static InvoicePaymentReferenceDomain require(const Json &json, const char *key) { return *optional(json, key); }
-    static std::optional<InvoicePaymentReferenceDomain> optional(const Json &json, const char *key)
+struct PaymentDomain : wire::NoneWhenAbsent<PaymentDomain, InvoicePaymentReferenceDomain> {
+    static InvoicePaymentReferenceDomain require(const Json &json, const char *key)
     {
-        const std::optional<QString> domain = wire::optionalString(json, key);
-        if (!domain)
-            return std::nullopt;
-        const std::optional<InvoicePaymentReferenceDomain> known = invoicePaymentReferenceDomainFromWireText(*domain);
+        const QString domain = wire::requireString(json, key);
+        const std::optional<InvoicePaymentReferenceDomain> known = invoicePaymentReferenceDomainFromWireText(domain);
         if (!known)
-            throw wire::ReadError("key \"reference_domain\": unknown domain " + domain->toStdString());
-        return known;
+            throw wire::ReadError("key \"reference_domain\": unknown domain " + domain.toStdString());
+        return *known;
     }
     static Json write(InvoicePaymentReferenceDomain domain)
     {

@@ -17,6 +17,7 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "process_repository/entities/process_entity.h"
+#include "shop_repository/entities/extra_field_value_json.h"
 #include "status_repository/entities/status_entity.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 #include "user_repository/entities/user_entity.h"
@@ -62,20 +63,6 @@ struct JobOrderItem {
     static Json write(const OrderItem &item) { return item.toEntity().toJson(); }
 };
 
-// A value of another record's field (a purchase's, sent along by an older save) would make the backend
-// refuse the whole job.
-struct JobExtraFields : wire::NestedList<ExtraFieldValue> {
-    static Json write(const QList<ExtraFieldValue> &values)
-    {
-        Json list = Json::array();
-        for (const ExtraFieldValue &value : values) {
-            if (value.extraField.domain.isEmpty() || isJobExtraField(value.extraField))
-                list.push_back(value.toJson());
-        }
-        return list;
-    }
-};
-
 template <typename Model, typename Entity = void> using Object = wire::Nested<Model, Entity>;
 template <typename Model, typename Entity = void> using Objects = wire::NestedList<Model, Entity>;
 using wire::field;
@@ -112,7 +99,8 @@ constexpr auto jobFields = std::make_tuple(
     field<Object<Maintenance, MaintenanceEntity>>("maintenance", &JobData::maintenance),
     field("tracking_number", &JobData::trackingNumber), field("delivery_service", &JobData::deliveryService),
     field("job_sum", &JobData::jobSum),
-    field<JobExtraFields>("job_extra_fields", &JobData::jobExtraFields, WhenAbsent::keepDefault),
+    field<OwnExtraFieldValues<ExtraFieldValue, &isJobExtraField>>("job_extra_fields", &JobData::jobExtraFields,
+                                                                  WhenAbsent::keepDefault),
     field<wire::ListOf<JobOrderItem>>("order_items", &JobData::orderItems, WhenAbsent::keepDefault),
     field<Objects<CalendarEvent, CalendarEventEntity>>("calendar_events", &JobData::calendarEvents,
                                                        WhenAbsent::keepDefault, Written::never),

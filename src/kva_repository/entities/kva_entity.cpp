@@ -34,16 +34,10 @@ Json flatten(const KvaGroups &groups, bool required)
 }
 
 // The groups of one kind of position, sent as one flat list.
-template <bool required> struct PositionGroups {
+template <bool required> struct PositionGroups : wire::NoneWhenAbsent<PositionGroups<required>, KvaGroups> {
     static KvaGroups require(const Json &json, const char *key)
     {
         return groupByIndex(wire::requireObjectList<KvaPosition>(json, key, &KvaPosition::fromJson));
-    }
-    static std::optional<KvaGroups> optional(const Json &json, const char *key)
-    {
-        if (!wire::detail::findMember(json, key))
-            return std::nullopt;
-        return require(json, key);
     }
     static Json write(const KvaGroups &groups) { return flatten(groups, required); }
 };

@@ -6,19 +6,13 @@
 
 namespace {
 
-struct PartStatusIndex {
+struct PartStatusIndex : wire::NoneWhenAbsent<PartStatusIndex, PartAvailabilityStatus> {
     static PartAvailabilityStatus require(const wire::Json &json, const char *key)
     {
         const qint64 index = wire::requireInt(json, key);
         if (index < 0 || index > 2)
             throw wire::ReadError("key \"part_status\": no status " + std::to_string(index));
         return PartAvailabilityStatus(index);
-    }
-    static std::optional<PartAvailabilityStatus> optional(const wire::Json &json, const char *key)
-    {
-        if (!wire::detail::findMember(json, key))
-            return std::nullopt;
-        return require(json, key);
     }
     static wire::Json write(PartAvailabilityStatus status) { return int(status); }
 };

@@ -101,16 +101,13 @@ struct LenientBranchNumber {
     static Json write(int number) { return number; }
 };
 
-struct VacationTypeIndex {
-    static VacationType require(const Json &json, const char *key) { return *optional(json, key); }
-    static std::optional<VacationType> optional(const Json &json, const char *key)
+struct VacationTypeIndex : wire::NoneWhenAbsent<VacationTypeIndex, VacationType> {
+    static VacationType require(const Json &json, const char *key)
     {
-        const std::optional<qint64> type = wire::optionalInt(json, key);
-        if (!type)
-            return std::nullopt;
-        if (*type < 0 || *type > 3)
-            throw wire::ReadError("key \"vacation_type\": " + std::to_string(*type) + " is out of range");
-        return VacationType(*type);
+        const qint64 type = wire::requireInt(json, key);
+        if (type < 0 || type > 3)
+            throw wire::ReadError("key \"vacation_type\": " + std::to_string(type) + " is out of range");
+        return VacationType(type);
     }
     static Json write(VacationType type) { return int(type); }
 };

@@ -28,7 +28,7 @@ struct NumberAsText : wire::detail::FieldKind<int> {
     static Json write(int value) { return std::to_string(value); }
 };
 
-struct EmailCategoryKind {
+struct EmailCategoryKind : wire::NoneWhenAbsent<EmailCategoryKind, EmailCategory> {
     static EmailCategory require(const Json &json, const char *key)
     {
         const qint64 index = wire::requireInt(json, key);
@@ -36,12 +36,6 @@ struct EmailCategoryKind {
         if (!category)
             throw wire::ReadError("key \"category\": no e-mail category has the index " + std::to_string(index));
         return *category;
-    }
-    static std::optional<EmailCategory> optional(const Json &json, const char *key)
-    {
-        if (!wire::detail::findMember(json, key))
-            return std::nullopt;
-        return require(json, key);
     }
     static Json write(EmailCategory category) { return emailCategoryIndex(category); }
 };

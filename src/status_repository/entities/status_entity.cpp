@@ -8,7 +8,7 @@ namespace {
 using StatusHeld = std::shared_ptr<const Status>;
 
 // The type travels as its index; an index no type has fails the record.
-struct StatusTypeIndex {
+struct StatusTypeIndex : wire::NoneWhenAbsent<StatusTypeIndex, StatusType> {
     static StatusType require(const wire::Json &json, const char *key)
     {
         const qint64 typeIndex = wire::requireInt(json, key);
@@ -16,12 +16,6 @@ struct StatusTypeIndex {
         if (!type)
             throw wire::ReadError("key \"type\": no status type has the index " + std::to_string(typeIndex));
         return *type;
-    }
-    static std::optional<StatusType> optional(const wire::Json &json, const char *key)
-    {
-        if (!wire::detail::findMember(json, key))
-            return std::nullopt;
-        return require(json, key);
     }
     static wire::Json write(StatusType type) { return statusTypeIndex(type); }
 };
