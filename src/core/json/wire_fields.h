@@ -279,6 +279,15 @@ template <typename Record, typename Fields> Record readRecord(const Json &json, 
     return record;
 }
 
+// As above; a value that is no object fails naming the record (`what`): "job: expected an object, got
+// array".
+template <typename Record, typename Fields> Record readRecord(const Json &json, const Fields &fields, const char *what)
+{
+    if (!json.is_object())
+        throw ReadError(std::string(what) + ": expected an object, got " + json.type_name());
+    return readRecord<Record>(json, fields);
+}
+
 // An object with the keys in the order of `fields`, as the backend and stored files expect them.
 template <typename Record, typename Fields> Json writeRecord(const Record &record, const Fields &fields)
 {

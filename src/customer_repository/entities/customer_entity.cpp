@@ -104,9 +104,7 @@ QString CustomerEntity::normaliseCategory(const QString &category)
 
 CustomerEntity CustomerEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("customer: expected an object, got ") + json.type_name());
-    return wire::readRecord<CustomerEntity>(json, customerFields);
+    return wire::readRecord<CustomerEntity>(json, customerFields, "customer");
 }
 
 Json CustomerEntity::toJson() const

@@ -136,9 +136,7 @@ Job Job::copyWith(const Changes &changes) const
 
 JobEntity JobEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
-    JobEntity job = wire::readRecord<JobEntity>(json, jobFields);
+    JobEntity job = wire::readRecord<JobEntity>(json, jobFields, "job");
     std::stable_sort(job.history.begin(), job.history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
     return job;

@@ -210,9 +210,7 @@ Json PauseEntity::toJson() const
 
 TrackedTimeEntity TrackedTimeEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("tracked time: expected an object, got ") + json.type_name());
-    return wire::readRecord<TrackedTimeEntity>(json, trackedTimeFields);
+    return wire::readRecord<TrackedTimeEntity>(json, trackedTimeFields, "tracked time");
 }
 
 Json TrackedTimeEntity::toJson() const
@@ -257,9 +255,7 @@ QString TrackedTimeEntity::toString() const
 
 VacationEntity VacationEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("vacation: expected an object, got ") + json.type_name());
-    return wire::readRecord<VacationEntity>(json, vacationFields);
+    return wire::readRecord<VacationEntity>(json, vacationFields, "vacation");
 }
 
 Json VacationEntity::toJson() const
@@ -277,9 +273,7 @@ QString VacationEntity::toString() const
 
 ScheduledWorkEntity ScheduledWorkEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("scheduled work: expected an object, got ") + json.type_name());
-    return wire::readRecord<ScheduledWorkEntity>(json, scheduledWorkFields);
+    return wire::readRecord<ScheduledWorkEntity>(json, scheduledWorkFields, "scheduled work");
 }
 
 Json ScheduledWorkEntity::toJson() const

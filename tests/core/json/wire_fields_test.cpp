@@ -204,6 +204,17 @@ private Q_SLOTS:
         QCOMPARE(readBackKinds(json.constData()), result);
     }
 
+    void namesTheRecordWhenItIsNoObject()
+    {
+        QString message;
+        try {
+            wire::readRecord<KindProbe>(Json::array(), kindFields, "probe");
+        } catch (const wire::ReadError &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, QStringLiteral("probe: expected an object, got array"));
+    }
+
     // A time that is not valid is none to an optional, as the writers of single values have it.
     void writesAnInvalidOptionalTimeAsNull()
     {
