@@ -1,7 +1,8 @@
 #pragma once
 
-// A flat record read and written from one list of its wire keys, so that each key is spelled once, not
-// once in the reader and again in the writer. Include only from .cpp files.
+// A record read and written from one list of its wire keys, so that each key is spelled once, not once
+// in the reader and again in the writer: a table of fields, each naming its key, its member and, where
+// the member's type alone does not say, the kind of value it travels as. Include only from .cpp files.
 
 #include <memory>
 #include <optional>
@@ -69,9 +70,8 @@ constexpr Field<Record, Value, detail::KindOf<Kind, Value>> field(const char *ke
 
 namespace detail {
 
-// The kinds a field may hold: each with its required reader, its optional reader and how it is written.
-
-// A kind read by the named readers of wire.h and written as the JSON value it converts to.
+// The kinds of plain members: each with its required reader, its optional reader (the named readers
+// of wire.h) and how it is written, as the JSON value it converts to unless said otherwise.
 template <typename Value, Value (*requireOne)(const Json &, std::string_view),
           std::optional<Value> (*optionalOne)(const Json &, std::string_view)>
 struct ReadByName {

@@ -53,12 +53,12 @@ QString readBack(const char *text)
 }
 
 // A nested record read and written through its own fromJson and toJson.
-struct Part {
+struct Entry {
     QString name;
 
-    static Part fromJson(const Json &json) { return {wire::requireString(json, "name")}; }
+    static Entry fromJson(const Json &json) { return {wire::requireString(json, "name")}; }
     Json toJson() const { return Json{{"name", wire::toStd(name)}}; }
-    bool operator==(const Part &) const = default;
+    bool operator==(const Entry &) const = default;
 };
 
 // One member of every kind named by a field table rather than by its type.
@@ -69,9 +69,9 @@ struct KindProbe {
     QString note;
     std::optional<QString> remark;
     quint32 color = 0;
-    std::optional<Part> part;
-    std::shared_ptr<const Part> owner;
-    QList<Part> parts;
+    std::optional<Entry> part;
+    std::shared_ptr<const Entry> owner;
+    QList<Entry> parts;
     qint64 counterCopy = 0;
 };
 
@@ -81,9 +81,9 @@ constexpr auto kindFields = std::make_tuple(
     wire::field<wire::TextOrNull>("note", &KindProbe::note, WhenAbsent::keepDefault),
     wire::field<wire::TextOrNull>("remark", &KindProbe::remark),
     wire::field<wire::Color>("color", &KindProbe::color, WhenAbsent::keepDefault),
-    wire::field<wire::Nested<Part>>("part", &KindProbe::part),
-    wire::field<wire::SharedNested<Part>>("owner", &KindProbe::owner, WhenAbsent::keepDefault),
-    wire::field<wire::NestedList<Part>>("parts", &KindProbe::parts, WhenAbsent::keepDefault),
+    wire::field<wire::Nested<Entry>>("part", &KindProbe::part),
+    wire::field<wire::SharedNested<Entry>>("owner", &KindProbe::owner, WhenAbsent::keepDefault),
+    wire::field<wire::NestedList<Entry>>("parts", &KindProbe::parts, WhenAbsent::keepDefault),
     wire::field("counter_copy", &KindProbe::counterCopy, WhenAbsent::notRead));
 
 QString readBackKinds(const char *text)
