@@ -4,9 +4,18 @@
 #include "cash_register_repository/entities/cash_register_client_entity.h"
 #include "cash_register_repository/entities/tss_entity.h"
 #include "core/bloc/replace_if_given.h"
-#include "core/json/wire_optional_dates.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
+
+namespace {
+
+constexpr auto tssFields = std::make_tuple(
+    wire::field("tss_id", &TssData::tssId), wire::field<wire::Nested<Branch, BranchEntity>>("branch", &TssData::branch),
+    wire::field("state", &TssData::state), wire::field<wire::TimeAsSent>("revoked_at", &TssData::revokedAt),
+    wire::field<wire::TimeAsSent>("created_at", &TssData::createdAt));
+
+} // namespace
 
 QString Tss::toString() const
 {
@@ -15,24 +24,12 @@ QString Tss::toString() const
 
 TssEntity TssEntity::fromJson(const Json &json)
 {
-    TssEntity entity;
-    entity.tssId = wire::requireString(json, "tss_id");
-    entity.branch = Branch::fromEntity(BranchEntity::fromJson(wire::requireObject(json, "branch")));
-    entity.state = wire::requireString(json, "state");
-    entity.revokedAt = wire::optionalDateTimeAsSent(json, "revoked_at");
-    entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
-    return entity;
+    return wire::readRecord<TssEntity>(json, tssFields);
 }
 
 Json TssEntity::toJson() const
 {
-    Json json = Json::object();
-    json["tss_id"] = wire::toStd(tssId);
-    json["branch"] = branch.toEntity().toJson();
-    json["state"] = wire::toStd(state);
-    json["revoked_at"] = wire::dateTimeAsHeldOrNull(revokedAt);
-    json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
-    return json;
+    return wire::writeRecord(*this, tssFields);
 }
 
 CashRegisterClient CashRegisterClient::copyWith(const Changes &changes) const

@@ -19,4 +19,11 @@ std::optional<quint32> optionalColor(const Json &object, std::string_view key);
 Json colorToJson(quint32 argb);
 Json colorToJson(const std::optional<quint32> &argb);
 
+// A colour in a field table (wire_fields.h).
+struct Color {
+    static quint32 require(const Json &object, const char *key) { return requireColor(object, key); }
+    static std::optional<quint32> optional(const Json &object, const char *key) { return optionalColor(object, key); }
+    static Json write(quint32 argb) { return colorToJson(argb); }
+};
+
 } // namespace wire

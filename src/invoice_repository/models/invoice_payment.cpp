@@ -1,6 +1,6 @@
 #include "invoice_repository/models/invoice_payment.h"
 
-#include "core/json/wire_optional_dates.h"
+#include "core/json/wire_fields.h"
 #include "core/utils/enum_texts.h"
 
 using wire::Json;
@@ -8,6 +8,30 @@ using wire::Json;
 namespace {
 
 constexpr std::array invoicePaymentDomainWireTexts{"RECEIPT", "MANUAL"};
+
+// A domain no payment carries fails the record; a payment without one is sent as a manual one.
+struct PaymentDomain : wire::NoneWhenAbsent<PaymentDomain, InvoicePaymentReferenceDomain> {
+    static InvoicePaymentReferenceDomain require(const Json &json, const char *key)
+    {
+        const QString domain = wire::requireString(json, key);
+        const std::optional<InvoicePaymentReferenceDomain> known = invoicePaymentReferenceDomainFromWireText(domain);
+        if (!known)
+            throw wire::ReadError("key \"reference_domain\": unknown domain " + domain.toStdString());
+        return *known;
+    }
+    static Json write(InvoicePaymentReferenceDomain domain)
+    {
+        return wire::toStd(invoicePaymentReferenceDomainWireText(domain));
+    }
+    static Json none() { return write(InvoicePaymentReferenceDomain::manual); }
+};
+
+constexpr auto invoicePaymentFields = std::make_tuple(
+    wire::field<wire::TimeAsSent>("date", &InvoicePayment::date), wire::field("amount", &InvoicePayment::amount),
+    wire::field("payment_method", &InvoicePayment::paymentMethod),
+    wire::field<PaymentDomain>("reference_domain", &InvoicePayment::referenceDomain),
+    wire::field("reference", &InvoicePayment::reference),
+    wire::field("invoice_payment_id", &InvoicePayment::invoicePaymentId, wire::Written::whenSet));
 
 } // namespace
 
@@ -29,29 +53,10 @@ QString invoicePaymentReferenceDomainText(InvoicePaymentReferenceDomain domain)
 
 InvoicePayment InvoicePayment::fromJson(const Json &json)
 {
-    InvoicePayment payment;
-    payment.date = wire::requireDateTimeAsSent(json, "date");
-    payment.amount = wire::requireDouble(json, "amount");
-    payment.paymentMethod = wire::optionalString(json, "payment_method");
-    if (const std::optional<QString> domain = wire::optionalString(json, "reference_domain")) {
-        payment.referenceDomain = invoicePaymentReferenceDomainFromWireText(*domain);
-        if (!payment.referenceDomain)
-            throw wire::ReadError("key \"reference_domain\": unknown domain " + domain->toStdString());
-    }
-    payment.reference = wire::optionalString(json, "reference");
-    payment.invoicePaymentId = wire::requireString(json, "invoice_payment_id");
-    return payment;
+    return wire::readRecord<InvoicePayment>(json, invoicePaymentFields);
 }
 
 Json InvoicePayment::toJson() const
 {
-    Json json = Json::object();
-    json["date"] = wire::toStd(wire::formatDateTimeAsHeld(date));
-    json["amount"] = amount;
-    json["payment_method"] = wire::toJson(paymentMethod);
-    json["reference_domain"] = wire::toStd(
-        invoicePaymentReferenceDomainWireText(referenceDomain.value_or(InvoicePaymentReferenceDomain::manual)));
-    json["reference"] = wire::toJson(reference);
-    wire::putUnlessEmpty(json, "invoice_payment_id", invoicePaymentId);
-    return json;
+    return wire::writeRecord(*this, invoicePaymentFields);
 }

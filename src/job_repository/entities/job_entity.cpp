@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api_repository/entity_reader.h"
-#include "api_repository/entity_writer.h"
 #include "cash_register_repository/entities/receipt_entity.h"
 #include "condition_repository/entities/condition_entity.h"
 #include "core/bloc/replace_if_given.h"
-#include "core/json/wire_lists.h"
-#include "core/json/wire_optional_dates.h"
+#include "core/json/wire_fields.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 #include "error_repository/entities/error_entity.h"
@@ -20,6 +17,7 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 #include "part_repository/entities/individual_part_entity.h"
 #include "process_repository/entities/process_entity.h"
+#include "shop_repository/entities/extra_field_value_json.h"
 #include "status_repository/entities/status_entity.h"
 #include "storage_place_repository/entities/storage_place_entity.h"
 #include "user_repository/entities/user_entity.h"
@@ -28,33 +26,94 @@ using wire::Json;
 
 namespace {
 
-Json numberOrNull(const std::optional<double> &number)
-{
-    return number ? Json(*number) : Json(nullptr);
-}
+// Any number, truncated toward zero; absent or null is 0.
+struct BillingStatus {
+    static int require(const Json &json, const char *key) { return optional(json, key).value_or(0); }
+    static std::optional<int> optional(const Json &json, const char *key)
+    {
+        const Json *value = wire::detail::findMember(json, key);
+        if (!value)
+            return std::nullopt;
+        const double number = wire::asDouble(*value, "key \"" + std::string(key) + "\"");
+        if (!std::isfinite(number) || std::abs(number) > 1e9)
+            throw wire::ReadError("key \"" + std::string(key) + "\": out of range");
+        return int(std::trunc(number));
+    }
+    static Json write(int status) { return status; }
+};
 
-Json integerOrNull(const std::optional<qint64> &number)
-{
-    return number ? Json(*number) : Json(nullptr);
-}
+// A list the backend may leave out, written as an empty list then.
+template <typename Item> struct ListOrEmpty : wire::ListOf<Item> {
+    static Json none() { return Json::array(); }
+};
 
-// Null for none or a name of only white space.
-Json signatureFileName(const QString &fileName)
-{
-    return fileName.trimmed().isEmpty() ? Json(nullptr) : Json(wire::toStd(fileName));
-}
+// The customer's number, sent beside the customer.
+struct CustomerNumber : wire::Nested<Customer, CustomerEntity> {
+    static Json write(const Customer &customer) { return wire::toJson(customer.customerNumber); }
+};
 
-// Any number, truncated toward zero.
-int truncatedInt(const Json &json, std::string_view key)
-{
-    const auto it = json.find(std::string(key));
-    if (it == json.end() || it->is_null())
-        return 0;
-    const double number = wire::asDouble(*it, "key \"" + std::string(key) + "\"");
-    if (!std::isfinite(number) || std::abs(number) > 1e9)
-        throw wire::ReadError("key \"" + std::string(key) + "\": out of range");
-    return int(std::trunc(number));
-}
+// The down payment's receipt goes back by its number only.
+struct ReceiptNumber : wire::Nested<Receipt, ReceiptEntity> {
+    static Json write(const Receipt &receipt) { return wire::toStd(receipt.receiptNumber); }
+};
+
+// Order items inside a job do not carry the job again.
+struct JobOrderItem {
+    static OrderItem read(const Json &item) { return OrderItem::fromEntity(OrderItemEntity::fromJson(item, true)); }
+    static Json write(const OrderItem &item) { return item.toEntity().toJson(); }
+};
+
+template <typename Model, typename Entity = void> using Object = wire::Nested<Model, Entity>;
+template <typename Model, typename Entity = void> using Objects = wire::NestedList<Model, Entity>;
+using wire::field;
+using wire::TimeAsSent;
+using wire::WhenAbsent;
+using wire::Written;
+
+// In the order the backend sends and takes them; its own keys are read, never written.
+constexpr auto jobFields = std::make_tuple(
+    field("job_number", &JobData::jobNumber, WhenAbsent::keepDefault, Written::whenSet),
+    field<CustomerNumber>("customer_number", &JobData::customer, WhenAbsent::notRead),
+    field<Object<Customer, CustomerEntity>>("customer", &JobData::customer),
+    field<Object<Status, StatusEntity>>("status", &JobData::status),
+    field<Object<StoragePlace, StoragePlaceEntity>>("storage", &JobData::storage), field("notes", &JobData::notes),
+    field<Object<Process, ProcessEntity>>("process", &JobData::process),
+    field<Object<User, UserEntity>>("user", &JobData::user),
+    field<Object<Device, DeviceEntity>>("device", &JobData::device), field("color", &JobData::color),
+    field("serial_number", &JobData::serialNumber, WhenAbsent::keepDefault), field("additions", &JobData::additions),
+    field<Object<Condition, ConditionEntity>>("condition", &JobData::condition),
+    field("condition_notes", &JobData::conditionNotes), field("code", &JobData::code),
+    field<Objects<Error, ErrorEntity>>("errors", &JobData::errors, WhenAbsent::keepDefault),
+    field("error_notes", &JobData::errorNotes), field<Object<Loaner, LoanerEntity>>("loaner", &JobData::loaner),
+    field<Objects<JobHistory>>("history", &JobData::history, WhenAbsent::keepDefault),
+    field("kva_from", &JobData::kvaFrom),
+    field<ListOrEmpty<Object<JobChecklist>>>("job_checklist", &JobData::jobChecklist),
+    field<wire::BlankAsNull>("signature_created", &JobData::signatureCreated, WhenAbsent::keepDefault),
+    field<wire::BlankAsNull>("signature_closed", &JobData::signatureFinished, WhenAbsent::keepDefault),
+    field("branch_number", &JobData::branchNumber),
+    field<ListOrEmpty<Object<IndividualPart, IndividualPartEntity>>>("individual_parts", &JobData::individualParts),
+    field("return_card", &JobData::returnCard), field("external_access_pin", &JobData::externalAccessPin),
+    field<Objects<ExternalKVA>>("external_kvas", &JobData::externalKvas, WhenAbsent::keepDefault),
+    field<Objects<DeliveryNote>>("delivery_notes", &JobData::deliveryNotes, WhenAbsent::keepDefault),
+    field("reference", &JobData::reference),
+    field<Object<Maintenance, MaintenanceEntity>>("maintenance", &JobData::maintenance),
+    field("tracking_number", &JobData::trackingNumber), field("delivery_service", &JobData::deliveryService),
+    field("job_sum", &JobData::jobSum),
+    field<OwnExtraFieldValues<ExtraFieldValue, &isJobExtraField>>("job_extra_fields", &JobData::jobExtraFields,
+                                                                  WhenAbsent::keepDefault),
+    field<wire::ListOf<JobOrderItem>>("order_items", &JobData::orderItems, WhenAbsent::keepDefault),
+    field<Objects<CalendarEvent, CalendarEventEntity>>("calendar_events", &JobData::calendarEvents,
+                                                       WhenAbsent::keepDefault, Written::never),
+    field<Objects<Kva, KvaEntity>>("kvas", &JobData::kvas, WhenAbsent::keepDefault),
+    field<TimeAsSent>("created_at", &JobData::createdAt, Written::never),
+    field<TimeAsSent>("updated_at", &JobData::updatedAt, Written::never),
+    field<TimeAsSent>("status_updated_at", &JobData::statusUpdatedAt, Written::never),
+    field<TimeAsSent>("closed_at", &JobData::closedAt, Written::never),
+    field<TimeAsSent>("down_payment_date", &JobData::downPaymentDate),
+    field("down_payment_sum", &JobData::downPaymentSum),
+    field<Object<Receipt, ReceiptEntity>>("down_payment_receipt", &JobData::downPaymentReceipt, Written::never),
+    field<ReceiptNumber>("down_payment_receipt_number", &JobData::downPaymentReceipt, WhenAbsent::notRead),
+    field<BillingStatus>("billing_status", &JobData::billingStatus, WhenAbsent::keepDefault, Written::never));
 
 } // namespace
 
@@ -77,120 +136,15 @@ Job Job::copyWith(const Changes &changes) const
 
 JobEntity JobEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("job: expected an object, got ") + json.type_name());
-    JobEntity job;
-    job.jobNumber = wire::stringOr(json, "job_number");
-    job.customer = wire::optionalObject<Customer>(json, "customer", &readThroughEntity<Customer, CustomerEntity>);
-    job.status = wire::optionalObject<Status>(json, "status", &readThroughEntity<Status, StatusEntity>);
-    job.storage =
-        wire::optionalObject<StoragePlace>(json, "storage", &readThroughEntity<StoragePlace, StoragePlaceEntity>);
-    job.notes = wire::optionalString(json, "notes");
-    job.process = wire::optionalObject<Process>(json, "process", &readThroughEntity<Process, ProcessEntity>);
-    job.user = wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
-    job.device = wire::optionalObject<Device>(json, "device", &readThroughEntity<Device, DeviceEntity>);
-    job.color = wire::optionalString(json, "color");
-    job.serialNumber = wire::stringOr(json, "serial_number");
-    job.additions = wire::optionalString(json, "additions");
-    job.condition = wire::optionalObject<Condition>(json, "condition", &readThroughEntity<Condition, ConditionEntity>);
-    job.conditionNotes = wire::optionalString(json, "condition_notes");
-    job.code = wire::optionalString(json, "code");
-    job.errors = wire::objectListOr<Error>(json, "errors", &readThroughEntity<Error, ErrorEntity>);
-    job.errorNotes = wire::optionalString(json, "error_notes");
-    job.loaner = wire::optionalObject<Loaner>(json, "loaner", &readThroughEntity<Loaner, LoanerEntity>);
-    job.history = wire::objectListOr<JobHistory>(json, "history", &JobHistory::fromJson);
+    JobEntity job = wire::readRecord<JobEntity>(json, jobFields, "job");
     std::stable_sort(job.history.begin(), job.history.end(),
                      [](const JobHistory &a, const JobHistory &b) { return a.date > b.date; });
-    job.kvaFrom = wire::optionalDouble(json, "kva_from");
-    job.jobChecklist = wire::optionalObjectList<JobChecklist>(json, "job_checklist", &JobChecklist::fromJson);
-    job.signatureCreated = wire::stringOr(json, "signature_created");
-    job.signatureFinished = wire::stringOr(json, "signature_closed");
-    job.branchNumber = wire::optionalInt(json, "branch_number");
-    job.individualParts = wire::optionalObjectList<IndividualPart>(
-        json, "individual_parts", &readThroughEntity<IndividualPart, IndividualPartEntity>);
-    job.returnCard = wire::optionalString(json, "return_card");
-    job.externalAccessPin = wire::optionalInt(json, "external_access_pin");
-    job.externalKvas = wire::objectListOr<ExternalKVA>(json, "external_kvas", &ExternalKVA::fromJson);
-    job.deliveryNotes = wire::objectListOr<DeliveryNote>(json, "delivery_notes", &DeliveryNote::fromJson);
-    job.reference = wire::optionalString(json, "reference");
-    job.maintenance =
-        wire::optionalObject<Maintenance>(json, "maintenance", &readThroughEntity<Maintenance, MaintenanceEntity>);
-    job.trackingNumber = wire::optionalString(json, "tracking_number");
-    job.deliveryService = wire::optionalString(json, "delivery_service");
-    job.jobSum = wire::optionalDouble(json, "job_sum");
-    job.jobExtraFields = wire::objectListOr<ExtraFieldValue>(json, "job_extra_fields", &ExtraFieldValue::fromJson);
-    job.orderItems = wire::objectListOr<OrderItem>(json, "order_items", [](const Json &item) {
-        return OrderItem::fromEntity(OrderItemEntity::fromJson(item, true));
-    });
-    job.calendarEvents = wire::objectListOr<CalendarEvent>(json, "calendar_events",
-                                                           &readThroughEntity<CalendarEvent, CalendarEventEntity>);
-    job.kvas = wire::objectListOr<Kva>(json, "kvas", &readThroughEntity<Kva, KvaEntity>);
-    job.createdAt = wire::optionalDateTimeAsSent(json, "created_at");
-    job.updatedAt = wire::optionalDateTimeAsSent(json, "updated_at");
-    job.statusUpdatedAt = wire::optionalDateTimeAsSent(json, "status_updated_at");
-    job.closedAt = wire::optionalDateTimeAsSent(json, "closed_at");
-    job.downPaymentDate = wire::optionalDateTimeAsSent(json, "down_payment_date");
-    job.downPaymentSum = wire::optionalDouble(json, "down_payment_sum");
-    job.downPaymentReceipt =
-        wire::optionalObject<Receipt>(json, "down_payment_receipt", &readThroughEntity<Receipt, ReceiptEntity>);
-    job.billingStatus = truncatedInt(json, "billing_status");
     return job;
 }
 
 Json JobEntity::toJson(bool includeBillingStatus) const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "job_number", jobNumber);
-    json["customer_number"] =
-        customer && customer->customerNumber ? Json(wire::toStd(*customer->customerNumber)) : Json(nullptr);
-    json["customer"] = writeThroughEntityOrNull(customer);
-    json["status"] = writeThroughEntityOrNull(status);
-    json["storage"] = writeThroughEntityOrNull(storage);
-    json["notes"] = wire::toJson(notes);
-    json["process"] = writeThroughEntityOrNull(process);
-    json["user"] = writeThroughEntityOrNull(user);
-    json["device"] = writeThroughEntityOrNull(device);
-    json["color"] = wire::toJson(color);
-    json["serial_number"] = wire::toStd(serialNumber);
-    json["additions"] = wire::toJson(additions);
-    json["condition"] = writeThroughEntityOrNull(condition);
-    json["condition_notes"] = wire::toJson(conditionNotes);
-    json["code"] = wire::toJson(code);
-    json["errors"] = wire::listToJson(errors, &writeThroughEntity<Error>);
-    json["error_notes"] = wire::toJson(errorNotes);
-    json["loaner"] = writeThroughEntityOrNull(loaner);
-    json["history"] = wire::listToJson(history, [](const JobHistory &entry) { return entry.toJson(); });
-    json["kva_from"] = numberOrNull(kvaFrom);
-    json["job_checklist"] = wire::listToJson(jobChecklist.value_or(QList<JobChecklist>{}),
-                                             [](const JobChecklist &item) { return item.toJson(); });
-    json["signature_created"] = signatureFileName(signatureCreated);
-    json["signature_closed"] = signatureFileName(signatureFinished);
-    json["branch_number"] = integerOrNull(branchNumber);
-    json["individual_parts"] =
-        wire::listToJson(individualParts.value_or(QList<IndividualPart>{}), &writeThroughEntity<IndividualPart>);
-    json["return_card"] = wire::toJson(returnCard);
-    json["external_access_pin"] = integerOrNull(externalAccessPin);
-    json["external_kvas"] = wire::listToJson(externalKvas, [](const ExternalKVA &kva) { return kva.toJson(); });
-    json["delivery_notes"] = wire::listToJson(deliveryNotes, [](const DeliveryNote &note) { return note.toJson(); });
-    json["reference"] = wire::toJson(reference);
-    json["maintenance"] = writeThroughEntityOrNull(maintenance);
-    json["tracking_number"] = wire::toJson(trackingNumber);
-    json["delivery_service"] = wire::toJson(deliveryService);
-    json["job_sum"] = numberOrNull(jobSum);
-    // A value of another record's field (a purchase's, sent along by an older save) would make the
-    // backend refuse the whole job.
-    Json extraFields = Json::array();
-    for (const ExtraFieldValue &value : jobExtraFields) {
-        if (value.extraField.domain.isEmpty() || isJobExtraField(value.extraField))
-            extraFields.push_back(value.toJson());
-    }
-    json["job_extra_fields"] = std::move(extraFields);
-    json["order_items"] = wire::listToJson(orderItems, &writeThroughEntity<OrderItem>);
-    json["kvas"] = wire::listToJson(kvas, &writeThroughEntity<Kva>);
-    json["down_payment_date"] = wire::dateTimeAsHeldOrNull(downPaymentDate);
-    json["down_payment_sum"] = numberOrNull(downPaymentSum);
-    json["down_payment_receipt_number"] =
-        downPaymentReceipt ? Json(wire::toStd(downPaymentReceipt->receiptNumber)) : Json(nullptr);
+    Json json = wire::writeRecord(*this, jobFields);
     if (includeBillingStatus)
         json["billing_status"] = billingStatus;
     return json;

@@ -1,7 +1,6 @@
 #include "kva_repository/entities/kva_entity.h"
 
-#include "core/json/wire_lists.h"
-#include "core/json/wire_optional_dates.h"
+#include "core/json/wire_fields.h"
 #include "status_repository/entities/status_entity.h"
 
 using wire::Json;
@@ -34,6 +33,37 @@ Json flatten(const KvaGroups &groups, bool required)
     return list;
 }
 
+// The groups of one kind of position, sent as one flat list.
+template <bool required> struct PositionGroups : wire::NoneWhenAbsent<PositionGroups<required>, KvaGroups> {
+    static KvaGroups require(const Json &json, const char *key)
+    {
+        return groupByIndex(wire::requireObjectList<KvaPosition>(json, key, &KvaPosition::fromJson));
+    }
+    static Json write(const KvaGroups &groups) { return flatten(groups, required); }
+};
+
+using KvaStatus = wire::Nested<Status, StatusEntity>;
+
+// The backend takes the status by its index and answers with the whole status.
+struct KvaStatusIndex : KvaStatus {
+    static Json write(const Status &status) { return status.statusIndex; }
+};
+
+using wire::field;
+using wire::WhenAbsent;
+using wire::Written;
+
+// No "kva_id" while the estimate has none or an empty one.
+constexpr auto kvaFields = std::make_tuple(
+    field<wire::TextOrNull>("kva_id", &KvaData::kvaId, Written::whenSet), field("job_number", &KvaData::jobNumber),
+    field("kva_price", &KvaData::kvaPrice), field("kva_description", &KvaData::kvaDescription),
+    field<PositionGroups<true>>("required_positions", &KvaData::requiredPositions),
+    field<PositionGroups<false>>("optional_positions", &KvaData::optionalPositions), field("kva_net", &KvaData::kvaNet),
+    field<KvaStatus>("status", &KvaData::status, Written::never),
+    field<KvaStatusIndex>("status_index", &KvaData::status, WhenAbsent::notRead),
+    field("decline_reason", &KvaData::declineReason), field("only_parent_customer", &KvaData::onlyParentCustomer),
+    field("version", &KvaData::version), field<wire::TimeAsSent>("created_at", &KvaData::createdAt));
+
 } // namespace
 
 KvaPosition KvaPosition::fromJson(const Json &json)
@@ -65,39 +95,10 @@ Json KvaPosition::toJson(bool requiredPosition) const
 
 KvaEntity KvaEntity::fromJson(const Json &json)
 {
-    KvaEntity entity;
-    entity.requiredPositions =
-        groupByIndex(wire::requireObjectList<KvaPosition>(json, "required_positions", &KvaPosition::fromJson));
-    entity.optionalPositions =
-        groupByIndex(wire::requireObjectList<KvaPosition>(json, "optional_positions", &KvaPosition::fromJson));
-    entity.jobNumber = wire::requireString(json, "job_number");
-    entity.kvaPrice = wire::requireDouble(json, "kva_price");
-    entity.kvaDescription = wire::optionalString(json, "kva_description");
-    entity.kvaNet = wire::requireBool(json, "kva_net");
-    entity.status = Status::fromEntity(StatusEntity::fromJson(wire::requireObject(json, "status")));
-    entity.declineReason = wire::optionalString(json, "decline_reason");
-    entity.onlyParentCustomer = wire::requireBool(json, "only_parent_customer");
-    entity.version = wire::requireInt(json, "version");
-    entity.kvaId = wire::optionalString(json, "kva_id");
-    entity.createdAt = wire::requireDateTimeAsSent(json, "created_at");
-    return entity;
+    return wire::readRecord<KvaEntity>(json, kvaFields);
 }
 
 Json KvaEntity::toJson() const
 {
-    Json json = Json::object();
-    if (kvaId && !kvaId->isEmpty())
-        json["kva_id"] = wire::toStd(*kvaId);
-    json["job_number"] = wire::toStd(jobNumber);
-    json["kva_price"] = kvaPrice;
-    json["kva_description"] = wire::toJson(kvaDescription);
-    json["required_positions"] = flatten(requiredPositions, true);
-    json["optional_positions"] = flatten(optionalPositions, false);
-    json["kva_net"] = kvaNet;
-    json["status_index"] = status.statusIndex;
-    json["decline_reason"] = wire::toJson(declineReason);
-    json["only_parent_customer"] = onlyParentCustomer;
-    json["version"] = version;
-    json["created_at"] = wire::toStd(wire::formatDateTimeAsHeld(createdAt));
-    return json;
+    return wire::writeRecord(*this, kvaFields);
 }

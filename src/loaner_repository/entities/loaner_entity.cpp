@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/json/wire_lists.h"
+#include "core/json/wire_fields.h"
 #include "device_repository/entities/device_entity.h"
 
 namespace {
@@ -15,15 +15,17 @@ QList<LoanerHistory> readHistory(const wire::Json &json)
     return history;
 }
 
+// The history is read and written apart: it comes back sorted, newest first.
+constexpr auto loanerFields =
+    std::make_tuple(wire::field("loaner_id", &LoanerFields::loanerId, wire::Written::whenSet),
+                    wire::field("name", &LoanerFields::name), wire::field("imei", &LoanerFields::imei),
+                    wire::field<wire::Nested<Device, DeviceEntity>>("device", &LoanerFields::device));
+
 } // namespace
 
 LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    LoanerEntity entity;
-    entity.loanerId = wire::requireString(json, "loaner_id");
-    entity.name = wire::requireString(json, "name");
-    entity.imei = wire::requireString(json, "imei");
-    entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
+    auto entity = wire::readRecord<LoanerEntity>(json, loanerFields);
     entity.jobNumber = wire::optionalNestedString(json, "jobIds", "job_number");
     entity.history = readHistory(json);
     return entity;
@@ -31,11 +33,7 @@ LoanerEntity LoanerEntity::fromJson(const nlohmann::ordered_json &json)
 
 nlohmann::ordered_json LoanerEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    wire::putUnlessEmpty(json, "loaner_id", loanerId);
-    json["name"] = wire::toJson(name);
-    json["imei"] = wire::toJson(imei);
-    json["device"] = device.toEntity().toJson();
+    wire::Json json = wire::writeRecord(*this, loanerFields);
     wire::Json entries = wire::Json::array();
     for (const LoanerHistory &entry : history)
         entries.push_back(entry.toJson());

@@ -1,46 +1,37 @@
 #include "maintenance_repository/entities/maintenance_entity.h"
 
-#include "api_repository/entity_writer.h"
-#include "core/json/wire_as_held.h"
+#include "core/json/wire_fields.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "device_repository/entities/device_entity.h"
 
 namespace {
 
-bool present(const wire::Json &json, const char *key)
-{
-    const auto it = json.find(key);
-    return it != json.end() && !it->is_null();
-}
+// The serial number is sent without surrounding blanks.
+struct TrimmedText : wire::detail::FieldKind<QString> {
+    static wire::Json write(const QString &value) { return wire::toStd(value.trimmed()); }
+};
+
+using wire::field;
+using wire::WhenAbsent;
+
+constexpr auto maintenanceFields =
+    std::make_tuple(field("maintenance_id", &MaintenanceData::maintenanceId, wire::Written::whenSet),
+                    field<wire::Nested<Customer, CustomerEntity>>("customer", &MaintenanceData::customer),
+                    field<wire::Nested<Device, DeviceEntity>>("device", &MaintenanceData::device),
+                    field<TrimmedText>("serial_number", &MaintenanceData::serialNumber, WhenAbsent::keepDefault),
+                    field<wire::TimeAsSent>("first_maintenance", &MaintenanceData::firstMaintenance),
+                    field<wire::TruncatedInt>("repeat_interval", &MaintenanceData::repeatTime),
+                    field<wire::TimeAsSent>("last_maintenance", &MaintenanceData::lastMaintenance),
+                    field("automatic_notification", &MaintenanceData::automaticNotification, WhenAbsent::keepDefault));
 
 } // namespace
 
 MaintenanceEntity MaintenanceEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    MaintenanceEntity entity;
-    if (present(json, "customer"))
-        entity.customer = Customer::fromEntity(CustomerEntity::fromJson(wire::requireObject(json, "customer")));
-    if (present(json, "device"))
-        entity.device = Device::fromEntity(DeviceEntity::fromJson(wire::requireObject(json, "device")));
-    entity.serialNumber = wire::stringOr(json, "serial_number");
-    entity.firstMaintenance = wire::requireDateTimeAsSent(json, "first_maintenance");
-    entity.lastMaintenance = wire::requireDateTimeAsSent(json, "last_maintenance");
-    entity.repeatTime = wire::requireTruncatedInt32(json, "repeat_interval");
-    entity.automaticNotification = wire::boolOr(json, "automatic_notification", false);
-    entity.maintenanceId = wire::requireString(json, "maintenance_id");
-    return entity;
+    return wire::readRecord<MaintenanceEntity>(json, maintenanceFields);
 }
 
 nlohmann::ordered_json MaintenanceEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    wire::putUnlessEmpty(json, "maintenance_id", maintenanceId);
-    json["customer"] = writeThroughEntityOrNull(customer);
-    json["device"] = writeThroughEntityOrNull(device);
-    json["serial_number"] = wire::toJson(serialNumber.trimmed());
-    json["first_maintenance"] = wire::toJson(wire::formatDateTimeAsHeld(firstMaintenance));
-    json["repeat_interval"] = repeatTime;
-    json["last_maintenance"] = wire::toJson(wire::formatDateTimeAsHeld(lastMaintenance));
-    json["automatic_notification"] = automaticNotification;
-    return json;
+    return wire::writeRecord(*this, maintenanceFields);
 }

@@ -2,8 +2,25 @@
 
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire_color.h"
+#include "core/json/wire_fields.h"
 
 using wire::Json;
+
+namespace {
+
+using wire::Color;
+using wire::field;
+
+constexpr auto offerFields =
+    std::make_tuple(field("line_1", &OfferData::line1), field("line_2", &OfferData::line2),
+                    field("line_3", &OfferData::line3), field<Color>("color_1", &OfferData::color1),
+                    field<Color>("color_2", &OfferData::color2), field<Color>("text_color", &OfferData::textColor),
+                    field("disable_job_count", &OfferData::disableJobCount, wire::WhenAbsent::keepDefault),
+                    field("enabled", &OfferData::enabled), field("background_image", &OfferData::backgroundImage),
+                    field("background_image_url", &OfferData::backgroundImageUrl, wire::Written::never),
+                    field("offer_id", &OfferData::offerId, wire::Written::whenSet));
+
+} // namespace
 
 Offer Offer::copyWith(std::optional<QString> newBackgroundImage) const
 {
@@ -14,33 +31,10 @@ Offer Offer::copyWith(std::optional<QString> newBackgroundImage) const
 
 OfferEntity OfferEntity::fromJson(const Json &json)
 {
-    OfferEntity entity;
-    entity.line1 = wire::requireString(json, "line_1");
-    entity.line2 = wire::requireString(json, "line_2");
-    entity.line3 = wire::requireString(json, "line_3");
-    entity.color1 = wire::requireColor(json, "color_1");
-    entity.color2 = wire::requireColor(json, "color_2");
-    entity.textColor = wire::requireColor(json, "text_color");
-    entity.disableJobCount = wire::boolOr(json, "disable_job_count", false);
-    entity.backgroundImage = wire::optionalString(json, "background_image");
-    entity.backgroundImageUrl = wire::optionalString(json, "background_image_url");
-    entity.enabled = wire::requireBool(json, "enabled");
-    entity.offerId = wire::requireString(json, "offer_id");
-    return entity;
+    return wire::readRecord<OfferEntity>(json, offerFields);
 }
 
 Json OfferEntity::toJson() const
 {
-    Json json = Json::object();
-    json["line_1"] = wire::toStd(line1);
-    json["line_2"] = wire::toStd(line2);
-    json["line_3"] = wire::toStd(line3);
-    json["color_1"] = wire::colorToJson(color1);
-    json["color_2"] = wire::colorToJson(color2);
-    json["text_color"] = wire::colorToJson(textColor);
-    json["disable_job_count"] = disableJobCount;
-    json["enabled"] = enabled;
-    json["background_image"] = wire::toJson(backgroundImage);
-    wire::putUnlessEmpty(json, "offer_id", offerId);
-    return json;
+    return wire::writeRecord(*this, offerFields);
 }

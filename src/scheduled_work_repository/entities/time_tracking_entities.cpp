@@ -2,19 +2,16 @@
 
 #include <cmath>
 
-#include "api_repository/entity_reader.h"
-#include "core/json/wire.h"
-#include "core/json/wire_lists.h"
+#include "core/json/wire_fields.h"
 #include "user_repository/entities/user_entity.h"
 
 using wire::Json;
 
 namespace {
 
-std::optional<User> timeTrackingUser(const Json &json)
-{
-    return wire::optionalObject<User>(json, "user", &readThroughEntity<User, UserEntity>);
-}
+using wire::field;
+using wire::WhenAbsent;
+using wire::Written;
 
 // A JSON number truncated to an integer; anything else (absent, null, text) none.
 std::optional<int> timeTrackingTruncatedNumber(const Json &json, const char *key)
@@ -26,14 +23,6 @@ std::optional<int> timeTrackingTruncatedNumber(const Json &json, const char *key
     if (value < double(std::numeric_limits<int>::min()) || value > double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return int(value);
-}
-
-template <typename Enum> Enum timeTrackingIndexOr(const Json &json, const char *key, int count, Enum fallback)
-{
-    const std::optional<qint64> index = wire::optionalInt(json, key);
-    if (!index || *index < 0 || *index >= count)
-        return fallback;
-    return Enum(*index);
 }
 
 Json timeTrackingTime(const QDateTime &time)
@@ -63,6 +52,129 @@ const char *verificationName(std::optional<VerificationMethod> method)
     return "N/A";
 }
 
+// An optional time whose invalid value is none, as wire::toJson writes it.
+struct TimeOrNull : wire::detail::FieldKind<QDateTime> {
+    static bool holds(const QDateTime &time) { return time.isValid(); }
+};
+
+// A state index the backend may send out of range; such an index, like none, keeps the default.
+template <typename Enum, int count> struct LenientIndex {
+    static Enum require(const Json &json, const char *key) { return Enum(wire::requireInt(json, key)); }
+    static std::optional<Enum> optional(const Json &json, const char *key)
+    {
+        const std::optional<qint64> index = wire::optionalInt(json, key);
+        if (!index || *index < 0 || *index >= count)
+            return std::nullopt;
+        return Enum(*index);
+    }
+    static Json write(Enum value) { return int(value); }
+};
+
+// A verification code that does not read counts as done by hand.
+struct VerificationCode {
+    static VerificationMethod require(const Json &json, const char *key) { return *optional(json, key); }
+    static std::optional<VerificationMethod> optional(const Json &json, const char *key)
+    {
+        const auto it = json.find(key);
+        return verificationMethodFromCode(it == json.end() ? Json(nullptr) : *it).value_or(VerificationMethod::manual);
+    }
+    static Json write(VerificationMethod method) { return int(method); }
+};
+
+// An end's code counts only when one was sent.
+struct EndVerificationCode : VerificationCode {
+    static std::optional<VerificationMethod> optional(const Json &json, const char *key)
+    {
+        if (!wire::detail::findMember(json, key))
+            return std::nullopt;
+        return VerificationCode::optional(json, key);
+    }
+};
+
+// A branch number: any JSON number, truncated; anything else, or one outside the int range, none.
+struct LenientBranchNumber {
+    static int require(const Json &json, const char *key) { return optional(json, key).value_or(0); }
+    static std::optional<int> optional(const Json &json, const char *key)
+    {
+        return timeTrackingTruncatedNumber(json, key);
+    }
+    static Json write(int number) { return number; }
+};
+
+struct VacationTypeIndex : wire::NoneWhenAbsent<VacationTypeIndex, VacationType> {
+    static VacationType require(const Json &json, const char *key)
+    {
+        const qint64 type = wire::requireInt(json, key);
+        if (type < 0 || type > 3)
+            throw wire::ReadError("key \"vacation_type\": " + std::to_string(type) + " is out of range");
+        return VacationType(type);
+    }
+    static Json write(VacationType type) { return int(type); }
+};
+
+using UserKind = wire::Nested<User, UserEntity>;
+
+constexpr auto pauseFields =
+    std::make_tuple(field("pause_id", &Pause::pauseId, WhenAbsent::keepDefault, Written::whenSet),
+                    field("start_time", &Pause::startTime), field<TimeOrNull>("end_time", &Pause::endTime));
+
+// Only the id, the worker and the times are written; the rest is the backend's.
+constexpr auto trackedTimeFields = std::make_tuple(
+    field("tracked_time_id", &TrackedTimeData::trackedTimeId, WhenAbsent::keepDefault, Written::whenSet),
+    field("user_email", &TrackedTimeData::userEmail), field("start_time", &TrackedTimeData::startTime),
+    field<TimeOrNull>("end_time", &TrackedTimeData::endTime),
+    field<VerificationCode>("verification_method_start", &TrackedTimeData::verificationMethodStart,
+                            WhenAbsent::keepDefault, Written::never),
+    field<EndVerificationCode>("verification_method_end", &TrackedTimeData::verificationMethodEnd, Written::never),
+    field<LenientIndex<TrackedTimeStatus, 4>>("status", &TrackedTimeData::status, WhenAbsent::keepDefault,
+                                              Written::never),
+    field("answered_by_user", &TrackedTimeData::answeredByUser, Written::never),
+    field("answered_at", &TrackedTimeData::answeredAt, Written::never),
+    field<UserKind>("user", &TrackedTimeData::user, Written::never),
+    field<wire::NestedList<Pause, PauseEntity>>("pauses", &TrackedTimeData::pauses, WhenAbsent::keepDefault,
+                                                Written::never),
+    field("pause_minutes", &TrackedTimeData::pauseMinutes, WhenAbsent::keepDefault, Written::never),
+    field("deducted_break_minutes", &TrackedTimeData::deductedBreakMinutes, WhenAbsent::keepDefault, Written::never),
+    field("worked_minutes", &TrackedTimeData::workedMinutes, Written::never),
+    field("max_pause_minutes", &TrackedTimeData::maxPauseMinutes, Written::never),
+    field("pause_exceeded", &TrackedTimeData::pauseExceeded, WhenAbsent::keepDefault, Written::never),
+    field<LenientBranchNumber>("start_branch_number", &TrackedTimeData::startBranchNumber, Written::never),
+    field<LenientBranchNumber>("end_branch_number", &TrackedTimeData::endBranchNumber, Written::never));
+
+// The answer to a request is the backend's: read, never written.
+constexpr auto vacationFields = std::make_tuple(
+    field("vacation_id", &VacationData::vacationId, WhenAbsent::keepDefault, Written::whenSet),
+    field("user_email", &VacationData::userEmail), field("start_time", &VacationData::startTime),
+    field("end_time", &VacationData::endTime),
+    field<VacationTypeIndex>("vacation_type", &VacationData::vacationType, WhenAbsent::keepDefault),
+    field("description", &VacationData::description),
+    field<LenientIndex<VacationStatus, 3>>("status", &VacationData::status, WhenAbsent::keepDefault, Written::never),
+    field("answered_by_user", &VacationData::answeredByUser, Written::never),
+    field("answered_at", &VacationData::answeredAt, Written::never),
+    field<UserKind>("user", &VacationData::user, Written::never));
+
+constexpr auto scheduledWorkFields = std::make_tuple(
+    field("scheduled_work_id", &ScheduledWorkData::scheduledWorkId, WhenAbsent::keepDefault, Written::whenSet),
+    field("user_email", &ScheduledWorkData::userEmail), field("start_time", &ScheduledWorkData::startTime),
+    field("end_time", &ScheduledWorkData::endTime),
+    field("remote", &ScheduledWorkData::remote, WhenAbsent::keepDefault),
+    field<UserKind>("user", &ScheduledWorkData::user, Written::never));
+
+constexpr auto timeTrackingSettingsFields = std::make_tuple(
+    field("auto_approve_manual_entries", &TimeTrackingSettingsData::autoApproveManualEntries, WhenAbsent::keepDefault),
+    field("auto_approve_gps_entries", &TimeTrackingSettingsData::autoApproveGpsEntries, WhenAbsent::keepDefault),
+    field("auto_approve_tag_entries", &TimeTrackingSettingsData::autoApproveTagEntries, WhenAbsent::keepDefault),
+    field("auto_approve_terminal_entries", &TimeTrackingSettingsData::autoApproveTerminalEntries,
+          WhenAbsent::keepDefault),
+    field("app_stamping_enabled", &TimeTrackingSettingsData::appStampingEnabled, WhenAbsent::keepDefault),
+    field("pauses_enabled", &TimeTrackingSettingsData::pausesEnabled, WhenAbsent::keepDefault),
+    field("max_pause_minutes_per_day", &TimeTrackingSettingsData::maxPauseMinutesPerDay),
+    field("deduct_legal_breaks", &TimeTrackingSettingsData::deductLegalBreaks, WhenAbsent::keepDefault),
+    field("gps_enabled", &TimeTrackingSettingsData::gpsEnabled, WhenAbsent::keepDefault),
+    field<wire::TruncatedInt>("gps_radius_meters", &TimeTrackingSettingsData::gpsRadiusMeters, WhenAbsent::keepDefault),
+    field("has_terminal_exit_pin", &TimeTrackingSettingsData::hasTerminalExitPin, WhenAbsent::keepDefault,
+          Written::never));
+
 } // namespace
 
 std::optional<VerificationMethod> verificationMethodFromCode(const Json &value)
@@ -88,61 +200,22 @@ std::optional<VerificationMethod> verificationMethodFromCode(const Json &value)
 
 PauseEntity PauseEntity::fromJson(const Json &json)
 {
-    Pause pause;
-    pause.pauseId = wire::stringOr(json, "pause_id");
-    pause.startTime = wire::requireDateTime(json, "start_time");
-    pause.endTime = wire::optionalDateTime(json, "end_time");
-    return PauseEntity(pause);
+    return wire::readRecord<PauseEntity>(json, pauseFields);
 }
 
 Json PauseEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "pause_id", pauseId);
-    json["start_time"] = timeTrackingTime(startTime);
-    json["end_time"] = wire::toJson(endTime);
-    return json;
+    return wire::writeRecord(*this, pauseFields);
 }
 
 TrackedTimeEntity TrackedTimeEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("tracked time: expected an object, got ") + json.type_name());
-    TrackedTimeData data;
-    data.trackedTimeId = wire::stringOr(json, "tracked_time_id");
-    data.userEmail = wire::requireString(json, "user_email");
-    data.startTime = wire::requireDateTime(json, "start_time");
-    data.endTime = wire::optionalDateTime(json, "end_time");
-    const auto start = json.find("verification_method_start");
-    data.verificationMethodStart =
-        verificationMethodFromCode(start == json.end() ? Json(nullptr) : *start).value_or(VerificationMethod::manual);
-    const auto end = json.find("verification_method_end");
-    if (end != json.end() && !end->is_null())
-        data.verificationMethodEnd = verificationMethodFromCode(*end).value_or(VerificationMethod::manual);
-    data.status = timeTrackingIndexOr(json, "status", 4, TrackedTimeStatus::pending);
-    data.answeredByUser = wire::optionalString(json, "answered_by_user");
-    data.answeredAt = wire::optionalDateTime(json, "answered_at");
-    data.user = timeTrackingUser(json);
-    data.pauses =
-        wire::objectListOr<Pause>(json, "pauses", [](const Json &item) { return Pause(PauseEntity::fromJson(item)); });
-    data.pauseMinutes = wire::int32Or(json, "pause_minutes", 0);
-    data.deductedBreakMinutes = wire::int32Or(json, "deducted_break_minutes", 0);
-    data.workedMinutes = wire::optionalInt32(json, "worked_minutes");
-    data.maxPauseMinutes = wire::optionalInt32(json, "max_pause_minutes");
-    data.pauseExceeded = wire::boolOr(json, "pause_exceeded", false);
-    data.startBranchNumber = timeTrackingTruncatedNumber(json, "start_branch_number");
-    data.endBranchNumber = timeTrackingTruncatedNumber(json, "end_branch_number");
-    return TrackedTimeEntity(std::move(data));
+    return wire::readRecord<TrackedTimeEntity>(json, trackedTimeFields, "tracked time");
 }
 
 Json TrackedTimeEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "tracked_time_id", trackedTimeId);
-    json["user_email"] = wire::toStd(userEmail);
-    json["start_time"] = timeTrackingTime(startTime);
-    json["end_time"] = wire::toJson(endTime);
-    return json;
+    return wire::writeRecord(*this, trackedTimeFields);
 }
 
 Json TrackedTimeEntity::toCreateJson() const
@@ -182,36 +255,12 @@ QString TrackedTimeEntity::toString() const
 
 VacationEntity VacationEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("vacation: expected an object, got ") + json.type_name());
-    VacationData data;
-    data.vacationId = wire::stringOr(json, "vacation_id");
-    data.userEmail = wire::requireString(json, "user_email");
-    data.startTime = wire::requireDateTime(json, "start_time");
-    data.endTime = wire::requireDateTime(json, "end_time");
-    if (const std::optional<qint64> type = wire::optionalInt(json, "vacation_type")) {
-        if (*type < 0 || *type > 3)
-            throw wire::ReadError("key \"vacation_type\": " + std::to_string(*type) + " is out of range");
-        data.vacationType = VacationType(*type);
-    }
-    data.description = wire::optionalString(json, "description");
-    data.status = timeTrackingIndexOr(json, "status", 3, VacationStatus::approved);
-    data.answeredByUser = wire::optionalString(json, "answered_by_user");
-    data.answeredAt = wire::optionalDateTime(json, "answered_at");
-    data.user = timeTrackingUser(json);
-    return VacationEntity(std::move(data));
+    return wire::readRecord<VacationEntity>(json, vacationFields, "vacation");
 }
 
 Json VacationEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "vacation_id", vacationId);
-    json["user_email"] = wire::toStd(userEmail);
-    json["start_time"] = timeTrackingTime(startTime);
-    json["end_time"] = timeTrackingTime(endTime);
-    json["vacation_type"] = int(vacationType);
-    json["description"] = wire::toJson(description);
-    return json;
+    return wire::writeRecord(*this, vacationFields);
 }
 
 QString VacationEntity::toString() const
@@ -224,60 +273,20 @@ QString VacationEntity::toString() const
 
 ScheduledWorkEntity ScheduledWorkEntity::fromJson(const Json &json)
 {
-    if (!json.is_object())
-        throw wire::ReadError(std::string("scheduled work: expected an object, got ") + json.type_name());
-    ScheduledWorkData data;
-    data.scheduledWorkId = wire::stringOr(json, "scheduled_work_id");
-    data.userEmail = wire::requireString(json, "user_email");
-    data.startTime = wire::requireDateTime(json, "start_time");
-    data.endTime = wire::requireDateTime(json, "end_time");
-    data.remote = wire::boolOr(json, "remote", false);
-    data.user = timeTrackingUser(json);
-    return ScheduledWorkEntity(std::move(data));
+    return wire::readRecord<ScheduledWorkEntity>(json, scheduledWorkFields, "scheduled work");
 }
 
 Json ScheduledWorkEntity::toJson() const
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "scheduled_work_id", scheduledWorkId);
-    json["user_email"] = wire::toStd(userEmail);
-    json["start_time"] = timeTrackingTime(startTime);
-    json["end_time"] = timeTrackingTime(endTime);
-    json["remote"] = remote;
-    return json;
+    return wire::writeRecord(*this, scheduledWorkFields);
 }
 
 TimeTrackingSettingsEntity TimeTrackingSettingsEntity::fromJson(const Json &json)
 {
-    TimeTrackingSettingsData data;
-    data.autoApproveManualEntries = wire::boolOr(json, "auto_approve_manual_entries", false);
-    data.autoApproveGpsEntries = wire::boolOr(json, "auto_approve_gps_entries", false);
-    data.autoApproveTagEntries = wire::boolOr(json, "auto_approve_tag_entries", true);
-    data.autoApproveTerminalEntries = wire::boolOr(json, "auto_approve_terminal_entries", false);
-    data.appStampingEnabled = wire::boolOr(json, "app_stamping_enabled", true);
-    data.pausesEnabled = wire::boolOr(json, "pauses_enabled", false);
-    data.maxPauseMinutesPerDay = wire::optionalInt32(json, "max_pause_minutes_per_day");
-    data.deductLegalBreaks = wire::boolOr(json, "deduct_legal_breaks", false);
-    data.gpsEnabled = wire::boolOr(json, "gps_enabled", false);
-    const auto radius = json.find("gps_radius_meters");
-    if (radius != json.end() && !radius->is_null())
-        data.gpsRadiusMeters = wire::requireTruncatedInt32(json, "gps_radius_meters");
-    data.hasTerminalExitPin = wire::boolOr(json, "has_terminal_exit_pin", false);
-    return TimeTrackingSettingsEntity(data);
+    return wire::readRecord<TimeTrackingSettingsEntity>(json, timeTrackingSettingsFields);
 }
 
 Json TimeTrackingSettingsEntity::toJson() const
 {
-    Json json = Json::object();
-    json["auto_approve_manual_entries"] = autoApproveManualEntries;
-    json["auto_approve_gps_entries"] = autoApproveGpsEntries;
-    json["auto_approve_tag_entries"] = autoApproveTagEntries;
-    json["auto_approve_terminal_entries"] = autoApproveTerminalEntries;
-    json["app_stamping_enabled"] = appStampingEnabled;
-    json["pauses_enabled"] = pausesEnabled;
-    json["max_pause_minutes_per_day"] = maxPauseMinutesPerDay ? Json(*maxPauseMinutesPerDay) : Json(nullptr);
-    json["deduct_legal_breaks"] = deductLegalBreaks;
-    json["gps_enabled"] = gpsEnabled;
-    json["gps_radius_meters"] = gpsRadiusMeters;
-    return json;
+    return wire::writeRecord(*this, timeTrackingSettingsFields);
 }

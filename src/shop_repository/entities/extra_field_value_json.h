@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/json/wire.h"
+#include "core/json/wire_fields.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 #include "shop_repository/models/extra_field.h"
 
@@ -39,3 +40,18 @@ Record extraFieldValueRecordFromJson(const nlohmann::ordered_json &json, ExtraFi
     record.value = extraFieldValueFromJson(record.extraField.category, json, rules);
     return record;
 }
+
+// The values of a record's own extra fields, in the record's field table (wire_fields.h). A value of
+// another record's field (sent along by an older save) would make the backend refuse the whole record,
+// so it is left out; one whose field names no domain is kept.
+template <typename Value, bool (*isOwn)(const ExtraField &)> struct OwnExtraFieldValues : wire::NestedList<Value> {
+    static nlohmann::ordered_json write(const QList<Value> &values)
+    {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const Value &value : values) {
+            if (value.extraField.domain.isEmpty() || isOwn(value.extraField))
+                list.push_back(value.toJson());
+        }
+        return list;
+    }
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/json/wire_color.h"
+#include "core/json/wire_fields.h"
 #include "core/json/wire_lists.h"
 #include "shop_repository/entities/shop_sub_records_json.h"
 
@@ -15,35 +16,37 @@ template <typename Record, typename Write> Json objectOrNull(const std::optional
     return record ? write(*record) : Json(nullptr);
 }
 
+// Written as true whatever the record holds: the backend keeps the customer front end on.
+struct WrittenAsTrue : wire::detail::FieldKind<bool> {
+    static Json write(bool) { return true; }
+};
+
+using wire::field;
+using wire::WhenAbsent;
+
+// The shop's own keys; the records it holds follow them, by their own readers and writers.
+constexpr auto shopFields = std::make_tuple(
+    field("shop_number", &ShopFields::shopNumber, wire::Written::never), field("name", &ShopFields::name),
+    field("street", &ShopFields::street), field("plz", &ShopFields::plz), field("city", &ShopFields::city),
+    field("telephone_number", &ShopFields::telephoneNumber), field("email", &ShopFields::email),
+    field("url", &ShopFields::url), field<wire::Color>("primary_color", &ShopFields::primaryColor),
+    field<wire::Color>("secondary_color", &ShopFields::secondaryColor),
+    field("show_imei_label", &ShopFields::showImeiLabel), field("vat_free", &ShopFields::vatFree),
+    field<wire::TextOrNull>("tax_number", &ShopFields::vatNumber, WhenAbsent::keepDefault),
+    field("advanced_kva", &ShopFields::advancedKva), field("kva_cost", &ShopFields::kvaCost),
+    field("enable_external_kiosk", &ShopFields::enableExternalKiosk),
+    field<WrittenAsTrue>("enable_customer_frontend", &ShopFields::enableCustomerFrontend, WhenAbsent::keepDefault),
+    field("enable_public_calendar", &ShopFields::enablePublicCalendar, WhenAbsent::keepDefault),
+    field("show_prices", &ShopFields::showPrices), field("force_pin_kiosk", &ShopFields::forcePinKiosk),
+    field("enable_no_pin", &ShopFields::enableNoPin), field("kva_style", &ShopFields::kvaStyle),
+    field("kva_footer", &ShopFields::kvaFooter, WhenAbsent::keepDefault),
+    field("invoice_text", &ShopFields::invoiceText, WhenAbsent::keepDefault));
+
 } // namespace
 
 ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    ShopEntity shop;
-    shop.shopNumber = wire::requireInt32(json, "shop_number");
-    shop.name = wire::requireString(json, "name");
-    shop.street = wire::requireString(json, "street");
-    shop.plz = wire::requireString(json, "plz");
-    shop.city = wire::requireString(json, "city");
-    shop.telephoneNumber = wire::requireString(json, "telephone_number");
-    shop.email = wire::requireString(json, "email");
-    shop.url = wire::optionalString(json, "url");
-    shop.primaryColor = wire::requireColor(json, "primary_color");
-    shop.secondaryColor = wire::requireColor(json, "secondary_color");
-    shop.showImeiLabel = wire::requireBool(json, "show_imei_label");
-    shop.vatFree = wire::requireBool(json, "vat_free");
-    shop.vatNumber = wire::stringOr(json, "tax_number");
-    shop.advancedKva = wire::requireBool(json, "advanced_kva");
-    shop.kvaCost = wire::requireDouble(json, "kva_cost");
-    shop.enableExternalKiosk = wire::requireBool(json, "enable_external_kiosk");
-    shop.enableCustomerFrontend = wire::boolOr(json, "enable_customer_frontend", false);
-    shop.enablePublicCalendar = wire::boolOr(json, "enable_public_calendar", false);
-    shop.showPrices = wire::requireBool(json, "show_prices");
-    shop.forcePinKiosk = wire::requireBool(json, "force_pin_kiosk");
-    shop.enableNoPin = wire::requireBool(json, "enable_no_pin");
-    shop.kvaStyle = wire::requireInt32(json, "kva_style");
-    shop.kvaFooter = wire::stringOr(json, "kva_footer");
-    shop.invoiceText = wire::stringOr(json, "invoice_text");
+    auto shop = wire::readRecord<ShopEntity>(json, shopFields);
     shop.shopDetails = wire::optionalObject<ShopDetails>(json, "shop_details", shopDetailsFromJson);
     shop.shopFiles = wire::optionalObject<ShopFiles>(json, "shop_files", shopFilesFromJson);
     shop.numberCircles = wire::optionalObject<NumberCircles>(json, "shop_number_circles", numberCirclesFromJson);
@@ -64,30 +67,7 @@ ShopEntity ShopEntity::fromJson(const nlohmann::ordered_json &json)
 
 nlohmann::ordered_json ShopEntity::toJson(bool saveNumberCircle) const
 {
-    Json json = Json::object();
-    json["name"] = wire::toJson(name);
-    json["street"] = wire::toJson(street);
-    json["plz"] = wire::toJson(plz);
-    json["city"] = wire::toJson(city);
-    json["telephone_number"] = wire::toJson(telephoneNumber);
-    json["email"] = wire::toJson(email);
-    json["url"] = wire::toJson(url);
-    json["primary_color"] = wire::colorToJson(primaryColor);
-    json["secondary_color"] = wire::colorToJson(secondaryColor);
-    json["show_imei_label"] = showImeiLabel;
-    json["vat_free"] = vatFree;
-    json["tax_number"] = vatNumber.isEmpty() ? Json(nullptr) : wire::toJson(vatNumber);
-    json["advanced_kva"] = advancedKva;
-    json["kva_cost"] = kvaCost;
-    json["enable_external_kiosk"] = enableExternalKiosk;
-    json["enable_customer_frontend"] = true;
-    json["enable_public_calendar"] = enablePublicCalendar;
-    json["show_prices"] = showPrices;
-    json["force_pin_kiosk"] = forcePinKiosk;
-    json["enable_no_pin"] = enableNoPin;
-    json["kva_style"] = kvaStyle;
-    json["kva_footer"] = wire::toJson(kvaFooter);
-    json["invoice_text"] = wire::toJson(invoiceText);
+    Json json = wire::writeRecord(*this, shopFields);
     json["shop_details"] = objectOrNull(shopDetails, shopDetailsToJson);
     json["shop_files"] = objectOrNull(shopFiles, shopFilesToJson);
     json["shop_number_circles"] =

@@ -13,11 +13,6 @@ int requireInt(const Json &json, std::string_view key)
     return wire::requireInt32(json, key);
 }
 
-Json nullWhenEmpty(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? wire::toJson(*text) : Json(nullptr);
-}
-
 QString formatAsHeld(const QDateTime &time)
 {
     const QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -27,6 +22,72 @@ QString formatAsHeld(const QDateTime &time)
         return text;
     return time.toString(Qt::ISODateWithMs);
 }
+
+// The job number circle travels as a text, the others as numbers.
+struct NumberAsText : wire::detail::FieldKind<int> {
+    static Json write(int value) { return std::to_string(value); }
+};
+
+struct EmailCategoryKind : wire::NoneWhenAbsent<EmailCategoryKind, EmailCategory> {
+    static EmailCategory require(const Json &json, const char *key)
+    {
+        const qint64 index = wire::requireInt(json, key);
+        const std::optional<EmailCategory> category = emailCategoryFromIndex(index);
+        if (!category)
+            throw wire::ReadError("key \"category\": no e-mail category has the index " + std::to_string(index));
+        return *category;
+    }
+    static Json write(EmailCategory category) { return emailCategoryIndex(category); }
+};
+
+// Slot times are read as instants and written as held.
+struct SlotTime : wire::detail::FieldKind<QDateTime> {
+    static Json write(const QDateTime &time) { return wire::toJson(formatAsHeld(time)); }
+};
+
+using wire::field;
+using wire::TextOrNull;
+using wire::WhenAbsent;
+
+constexpr auto shopDetailsFields =
+    std::make_tuple(field("shop_number", &ShopDetails::shopNumber), field("first_time", &ShopDetails::firstTime),
+                    field("kiosk_pin", &ShopDetails::kioskPin),
+                    field<TextOrNull>("kiosk_notification_email", &ShopDetails::kioskNotificationEmail),
+                    field("show_repeat_time", &ShopDetails::showRepeatTime),
+                    field<wire::Color>("repeat_color", &ShopDetails::repeatColor),
+                    field("enable_maintenance", &ShopDetails::enableMaintenance),
+                    field("use_storage_places", &ShopDetails::useStoragePlaces),
+                    field("use_billing_status", &ShopDetails::useBillingStatus, WhenAbsent::keepDefault),
+                    field("reduced_color", &ShopDetails::reducedColor), field("label_style", &ShopDetails::labelStyle),
+                    field("job_offset", &ShopDetails::jobOffset),
+                    field("default_to_public_history", &ShopDetails::defaultToPublicHistory),
+                    field("order_list_time", &ShopDetails::orderListTime),
+                    field<TextOrNull>("order_list_email", &ShopDetails::orderListEmail),
+                    field("enable_customer_id_fields", &ShopDetails::enableCustomerIdFields, WhenAbsent::keepDefault));
+
+constexpr auto numberCirclesFields = std::make_tuple(field("shop_number", &NumberCircles::shopNumber),
+                                                     field("customer_number", &NumberCircles::customerNumber),
+                                                     field("supplier_number", &NumberCircles::supplierNumber),
+                                                     field<NumberAsText>("job_number", &NumberCircles::jobNumber),
+                                                     field("invoice_number", &NumberCircles::invoiceNumber),
+                                                     field("bought_device_number", &NumberCircles::boughtDeviceNumber));
+
+constexpr auto shopSmtpFields =
+    std::make_tuple(field("shop_number", &ShopSmtp::shopNumber), field("host", &ShopSmtp::host),
+                    field("port", &ShopSmtp::port), field("username", &ShopSmtp::username),
+                    field<wire::BlankAsNull>("sender_email", &ShopSmtp::senderEmail, WhenAbsent::keepDefault),
+                    field("password", &ShopSmtp::password), field("ssl", &ShopSmtp::ssl));
+
+constexpr auto emailTemplateFields = std::make_tuple(
+    field("shop_number", &EmailTemplate::shopNumber), field<EmailCategoryKind>("category", &EmailTemplate::category),
+    field("subject", &EmailTemplate::subject), field("content", &EmailTemplate::content));
+
+constexpr auto publicCalendarTimeSlotFields = std::make_tuple(
+    field("public_calendar_time_slot_id", &PublicCalendarTimeSlot::publicCalendarTimeSlotId, wire::Written::whenSet),
+    field("branch_number", &PublicCalendarTimeSlot::branchNumber), field("weekday", &PublicCalendarTimeSlot::weekday),
+    field<SlotTime>("start_time", &PublicCalendarTimeSlot::startTime),
+    field<SlotTime>("end_time", &PublicCalendarTimeSlot::endTime),
+    field("duration_minutes", &PublicCalendarTimeSlot::durationMinutes));
 
 constexpr auto shopFilesFields =
     std::make_tuple(wire::field("shop_number", &ShopFiles::shopNumber), wire::field("logo", &ShopFiles::logo),
@@ -49,66 +110,22 @@ constexpr auto taxFields =
 
 ShopDetails shopDetailsFromJson(const nlohmann::ordered_json &json)
 {
-    ShopDetails details;
-    details.shopNumber = requireInt(json, "shop_number");
-    details.firstTime = wire::requireBool(json, "first_time");
-    details.kioskPin = requireInt(json, "kiosk_pin");
-    details.kioskNotificationEmail = wire::optionalString(json, "kiosk_notification_email");
-    details.showRepeatTime = wire::requireBool(json, "show_repeat_time");
-    details.repeatColor = wire::requireColor(json, "repeat_color");
-    details.enableMaintenance = wire::requireBool(json, "enable_maintenance");
-    details.useStoragePlaces = wire::requireBool(json, "use_storage_places");
-    details.useBillingStatus = wire::boolOr(json, "use_billing_status", false);
-    details.reducedColor = wire::requireBool(json, "reduced_color");
-    details.labelStyle = requireInt(json, "label_style");
-    details.jobOffset = requireInt(json, "job_offset");
-    details.defaultToPublicHistory = wire::requireBool(json, "default_to_public_history");
-    if (const std::optional<int> minute = wire::optionalInt32(json, "order_list_time"))
-        details.orderListTime = *minute;
-    details.orderListEmail = wire::optionalString(json, "order_list_email");
-    details.enableCustomerIdFields = wire::boolOr(json, "enable_customer_id_fields", false);
-    return details;
+    return wire::readRecord<ShopDetails>(json, shopDetailsFields);
 }
 
 nlohmann::ordered_json shopDetailsToJson(const ShopDetails &details)
 {
-    Json json = Json::object();
-    json["shop_number"] = details.shopNumber;
-    json["first_time"] = details.firstTime;
-    json["kiosk_pin"] = details.kioskPin;
-    json["kiosk_notification_email"] = nullWhenEmpty(details.kioskNotificationEmail);
-    json["show_repeat_time"] = details.showRepeatTime;
-    json["repeat_color"] = wire::colorToJson(details.repeatColor);
-    json["enable_maintenance"] = details.enableMaintenance;
-    json["use_storage_places"] = details.useStoragePlaces;
-    json["use_billing_status"] = details.useBillingStatus;
-    json["reduced_color"] = details.reducedColor;
-    json["label_style"] = details.labelStyle;
-    json["job_offset"] = details.jobOffset;
-    json["default_to_public_history"] = details.defaultToPublicHistory;
-    json["order_list_time"] = details.orderListTime ? Json(*details.orderListTime) : Json(nullptr);
-    json["order_list_email"] = nullWhenEmpty(details.orderListEmail);
-    json["enable_customer_id_fields"] = details.enableCustomerIdFields;
-    return json;
+    return wire::writeRecord(details, shopDetailsFields);
 }
 
 NumberCircles numberCirclesFromJson(const nlohmann::ordered_json &json)
 {
-    return NumberCircles{requireInt(json, "shop_number"),     requireInt(json, "customer_number"),
-                         requireInt(json, "supplier_number"), requireInt(json, "job_number"),
-                         requireInt(json, "invoice_number"),  requireInt(json, "bought_device_number")};
+    return wire::readRecord<NumberCircles>(json, numberCirclesFields);
 }
 
 nlohmann::ordered_json numberCirclesToJson(const NumberCircles &circles)
 {
-    Json json = Json::object();
-    json["shop_number"] = circles.shopNumber;
-    json["customer_number"] = circles.customerNumber;
-    json["supplier_number"] = circles.supplierNumber;
-    json["job_number"] = std::to_string(circles.jobNumber);
-    json["invoice_number"] = circles.invoiceNumber;
-    json["bought_device_number"] = circles.boughtDeviceNumber;
-    return json;
+    return wire::writeRecord(circles, numberCirclesFields);
 }
 
 ShopFiles shopFilesFromJson(const nlohmann::ordered_json &json)
@@ -123,28 +140,12 @@ nlohmann::ordered_json shopFilesToJson(const ShopFiles &files)
 
 ShopSmtp shopSmtpFromJson(const nlohmann::ordered_json &json)
 {
-    ShopSmtp smtp;
-    smtp.shopNumber = requireInt(json, "shop_number");
-    smtp.host = wire::requireString(json, "host");
-    smtp.port = requireInt(json, "port");
-    smtp.username = wire::requireString(json, "username");
-    smtp.senderEmail = wire::stringOr(json, "sender_email");
-    smtp.password = wire::requireString(json, "password");
-    smtp.ssl = wire::requireBool(json, "ssl");
-    return smtp;
+    return wire::readRecord<ShopSmtp>(json, shopSmtpFields);
 }
 
 nlohmann::ordered_json shopSmtpToJson(const ShopSmtp &smtp)
 {
-    Json json = Json::object();
-    json["shop_number"] = smtp.shopNumber;
-    json["host"] = wire::toJson(smtp.host);
-    json["port"] = smtp.port;
-    json["username"] = wire::toJson(smtp.username);
-    json["sender_email"] = smtp.senderEmail.trimmed().isEmpty() ? Json(nullptr) : wire::toJson(smtp.senderEmail);
-    json["password"] = wire::toJson(smtp.password);
-    json["ssl"] = smtp.ssl;
-    return json;
+    return wire::writeRecord(smtp, shopSmtpFields);
 }
 
 ShopEmailSettings shopEmailSettingsFromJson(const nlohmann::ordered_json &json)
@@ -159,26 +160,12 @@ nlohmann::ordered_json shopEmailSettingsToJson(const ShopEmailSettings &settings
 
 EmailTemplate emailTemplateFromJson(const nlohmann::ordered_json &json)
 {
-    EmailTemplate emailTemplate;
-    emailTemplate.shopNumber = requireInt(json, "shop_number");
-    const qint64 index = wire::requireInt(json, "category");
-    const std::optional<EmailCategory> category = emailCategoryFromIndex(index);
-    if (!category)
-        throw wire::ReadError("key \"category\": no e-mail category has the index " + std::to_string(index));
-    emailTemplate.category = *category;
-    emailTemplate.subject = wire::requireString(json, "subject");
-    emailTemplate.content = wire::requireString(json, "content");
-    return emailTemplate;
+    return wire::readRecord<EmailTemplate>(json, emailTemplateFields);
 }
 
 nlohmann::ordered_json emailTemplateToJson(const EmailTemplate &emailTemplate)
 {
-    Json json = Json::object();
-    json["shop_number"] = emailTemplate.shopNumber;
-    json["category"] = emailCategoryIndex(emailTemplate.category);
-    json["subject"] = wire::toJson(emailTemplate.subject);
-    json["content"] = wire::toJson(emailTemplate.content);
-    return json;
+    return wire::writeRecord(emailTemplate, emailTemplateFields);
 }
 
 ShopNotice shopNoticeFromJson(const nlohmann::ordered_json &json)
@@ -302,24 +289,10 @@ AvailableVersion availableVersionFromJson(const nlohmann::ordered_json &json)
 
 PublicCalendarTimeSlot publicCalendarTimeSlotFromJson(const nlohmann::ordered_json &json)
 {
-    PublicCalendarTimeSlot slot;
-    slot.publicCalendarTimeSlotId = wire::requireString(json, "public_calendar_time_slot_id");
-    slot.branchNumber = requireInt(json, "branch_number");
-    slot.weekday = requireInt(json, "weekday");
-    slot.startTime = wire::requireDateTime(json, "start_time");
-    slot.endTime = wire::requireDateTime(json, "end_time");
-    slot.durationMinutes = requireInt(json, "duration_minutes");
-    return slot;
+    return wire::readRecord<PublicCalendarTimeSlot>(json, publicCalendarTimeSlotFields);
 }
 
 nlohmann::ordered_json publicCalendarTimeSlotToJson(const PublicCalendarTimeSlot &slot)
 {
-    Json json = Json::object();
-    wire::putUnlessEmpty(json, "public_calendar_time_slot_id", slot.publicCalendarTimeSlotId);
-    json["branch_number"] = slot.branchNumber;
-    json["weekday"] = slot.weekday;
-    json["start_time"] = wire::toJson(formatAsHeld(slot.startTime));
-    json["end_time"] = wire::toJson(formatAsHeld(slot.endTime));
-    json["duration_minutes"] = slot.durationMinutes;
-    return json;
+    return wire::writeRecord(slot, publicCalendarTimeSlotFields);
 }

@@ -1,63 +1,59 @@
 #include "status_repository/entities/status_entity.h"
 
-#include "api_repository/entity_reader.h"
-#include "api_repository/entity_writer.h"
 #include "core/json/wire_color.h"
-#include "core/json/wire_lists.h"
+#include "core/json/wire_fields.h"
 
 namespace {
 
-std::shared_ptr<const Status> readNested(const wire::Json &json, std::string_view key)
-{
-    std::optional<Status> status = wire::optionalObject<Status>(json, key, &readThroughEntity<Status, StatusEntity>);
-    return status ? std::make_shared<const Status>(std::move(*status)) : nullptr;
-}
+using StatusHeld = std::shared_ptr<const Status>;
 
-wire::Json nestedIndex(const std::shared_ptr<const Status> &status)
-{
-    return status ? wire::Json(status->statusIndex) : wire::Json(nullptr);
-}
+// The type travels as its index; an index no type has fails the record.
+struct StatusTypeIndex : wire::NoneWhenAbsent<StatusTypeIndex, StatusType> {
+    static StatusType require(const wire::Json &json, const char *key)
+    {
+        const qint64 typeIndex = wire::requireInt(json, key);
+        const std::optional<StatusType> type = statusTypeFromIndex(typeIndex);
+        if (!type)
+            throw wire::ReadError("key \"type\": no status type has the index " + std::to_string(typeIndex));
+        return *type;
+    }
+    static wire::Json write(StatusType type) { return statusTypeIndex(type); }
+};
+
+using NestedStatus = wire::SharedNested<Status, StatusEntity>;
+
+// The index of a nested status, written beside it for the backend; null without one.
+struct NestedIndex : NestedStatus {
+    static wire::Json write(const StatusHeld &status)
+    {
+        return status ? wire::Json(status->statusIndex) : wire::Json(nullptr);
+    }
+};
+
+using wire::field;
+using wire::WhenAbsent;
+
+constexpr auto statusFields = std::make_tuple(
+    field("name", &StatusFields::name), field("status_index", &StatusFields::statusIndex),
+    field<StatusTypeIndex>("type", &StatusFields::type, WhenAbsent::keepDefault),
+    field("repeat_time", &StatusFields::repeatTime), field<wire::Color>("color", &StatusFields::color),
+    field("external", &StatusFields::external), field("internal", &StatusFields::internal),
+    field("email_text", &StatusFields::emailText),
+    field("automatic_notification", &StatusFields::automaticNotification),
+    field("clear_storage", &StatusFields::clearStorage),
+    field<NestedStatus>("next_status", &StatusFields::nextStatus, WhenAbsent::keepDefault),
+    field<NestedIndex>("next_status_index", &StatusFields::nextStatus, WhenAbsent::notRead),
+    field<NestedStatus>("appointment_status", &StatusFields::appointmentStatus, WhenAbsent::keepDefault),
+    field<NestedIndex>("appointment_status_index", &StatusFields::appointmentStatus, WhenAbsent::notRead));
 
 } // namespace
 
 StatusEntity StatusEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    StatusEntity entity;
-    entity.statusIndex = wire::requireInt32(json, "status_index");
-    entity.name = wire::requireString(json, "name");
-    const qint64 typeIndex = wire::intOr(json, "type", 0);
-    const std::optional<StatusType> type = statusTypeFromIndex(typeIndex);
-    if (!type)
-        throw wire::ReadError("key \"type\": no status type has the index " + std::to_string(typeIndex));
-    entity.type = *type;
-    entity.repeatTime = wire::requireInt32(json, "repeat_time");
-    entity.color = wire::optionalColor(json, "color");
-    entity.external = wire::requireBool(json, "external");
-    entity.internal = wire::requireBool(json, "internal");
-    entity.emailText = wire::optionalString(json, "email_text");
-    entity.automaticNotification = wire::requireBool(json, "automatic_notification");
-    entity.clearStorage = wire::requireBool(json, "clear_storage");
-    entity.nextStatus = readNested(json, "next_status");
-    entity.appointmentStatus = readNested(json, "appointment_status");
-    return entity;
+    return wire::readRecord<StatusEntity>(json, statusFields);
 }
 
 nlohmann::ordered_json StatusEntity::toJson() const
 {
-    wire::Json json = wire::Json::object();
-    json["name"] = wire::toJson(name);
-    json["status_index"] = statusIndex;
-    json["type"] = statusTypeIndex(type);
-    json["repeat_time"] = repeatTime;
-    json["color"] = wire::colorToJson(color);
-    json["external"] = external;
-    json["internal"] = internal;
-    json["email_text"] = wire::toJson(emailText);
-    json["automatic_notification"] = automaticNotification;
-    json["clear_storage"] = clearStorage;
-    json["next_status"] = writeThroughEntityOrNull(nextStatus);
-    json["next_status_index"] = nestedIndex(nextStatus);
-    json["appointment_status"] = writeThroughEntityOrNull(appointmentStatus);
-    json["appointment_status_index"] = nestedIndex(appointmentStatus);
-    return json;
+    return wire::writeRecord(*this, statusFields);
 }

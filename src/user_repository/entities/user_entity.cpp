@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "api_repository/entity_reader.h"
-#include "api_repository/entity_writer.h"
-#include "core/json/wire_lists.h"
+#include "core/json/wire_fields.h"
 #include "status_repository/entities/status_entity.h"
 #include "user_repository/entities/work_contract_entity.h"
 
@@ -23,43 +21,53 @@ QMap<QString, bool> readPermissions(const wire::Json &json)
     return permissions;
 }
 
+// The categories travel as one number, a bit each; absent or null is none of them.
+struct NotificationBits {
+    static NotificationCategories require(const wire::Json &json, const char *key) { return *optional(json, key); }
+    static std::optional<NotificationCategories> optional(const wire::Json &json, const char *key)
+    {
+        return notificationCategoriesFromBits(wire::intOr(json, key, 0));
+    }
+    static wire::Json write(const NotificationCategories &categories)
+    {
+        return notificationCategoriesToBits(categories);
+    }
+};
+
+// Items that are no objects are refused by the nested record's own reader.
+template <typename Model, typename Entity> using Items = wire::ListOf<wire::Nested<Model, Entity>, false>;
+
+using wire::field;
+using wire::WhenAbsent;
+using wire::Written;
+
+// The permissions follow, read leniently and written only when asked for.
+constexpr auto userFields = std::make_tuple(
+    field("email", &UserFields::email), field("first_name", &UserFields::firstName),
+    field("last_name", &UserFields::lastName), field("profile_picture", &UserFields::profilePicture),
+    field("profile_picture_url", &UserFields::profilePictureUrl, Written::never),
+    field("branch_number", &UserFields::branchNumber), field("admin", &UserFields::admin, WhenAbsent::keepDefault),
+    field<Items<Status, StatusEntity>>("blocked_statuses", &UserFields::blockedStatuses, WhenAbsent::keepDefault),
+    field<Items<WorkContract, WorkContractEntity>>("work_contracts", &UserFields::workContracts,
+                                                   WhenAbsent::keepDefault, Written::never),
+    field<NotificationBits>("notification_categories_enabled", &UserFields::notificationCategoriesEnabled,
+                            WhenAbsent::keepDefault),
+    field("has_terminal_pin", &UserFields::hasTerminalPin, WhenAbsent::keepDefault, Written::never));
+
 } // namespace
 
 UserEntity UserEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    UserEntity entity;
-    entity.email = wire::requireString(json, "email");
-    entity.firstName = wire::requireString(json, "first_name");
-    entity.lastName = wire::requireString(json, "last_name");
-    entity.profilePicture = wire::optionalString(json, "profile_picture");
-    entity.profilePictureUrl = wire::optionalString(json, "profile_picture_url");
-    if (const std::optional<int> branch = wire::optionalInt32(json, "branch_number"))
-        entity.branchNumber = *branch;
-    entity.admin = wire::boolOr(json, "admin", false);
-    entity.blockedStatuses = wire::listOr<Status>(json, "blocked_statuses", &readThroughEntity<Status, StatusEntity>);
-    entity.workContracts =
-        wire::listOr<WorkContract>(json, "work_contracts", &readThroughEntity<WorkContract, WorkContractEntity>);
+    UserEntity entity = wire::readRecord<UserEntity>(json, userFields);
     std::stable_sort(entity.workContracts.begin(), entity.workContracts.end(),
                      [](const WorkContract &a, const WorkContract &b) { return a.startDate < b.startDate; });
-    entity.notificationCategoriesEnabled =
-        notificationCategoriesFromBits(wire::intOr(json, "notification_categories_enabled", 0));
-    entity.hasTerminalPin = wire::boolOr(json, "has_terminal_pin", false);
     entity.permissions = readPermissions(json);
     return entity;
 }
 
 nlohmann::ordered_json UserEntity::toJson(bool includePermissions) const
 {
-    wire::Json json = wire::Json::object();
-    json["email"] = wire::toJson(email);
-    json["first_name"] = wire::toJson(firstName);
-    json["last_name"] = wire::toJson(lastName);
-    json["profile_picture"] = wire::toJson(profilePicture);
-    json["branch_number"] = branchNumber ? wire::Json(*branchNumber) : wire::Json(nullptr);
-    json["admin"] = admin;
-    wire::Json statuses = wire::listToJson(blockedStatuses, &writeThroughEntity<Status>);
-    json["blocked_statuses"] = std::move(statuses);
-    json["notification_categories_enabled"] = notificationCategoriesToBits(notificationCategoriesEnabled);
+    wire::Json json = wire::writeRecord(*this, userFields);
     if (includePermissions) {
         wire::Json granted = wire::Json::object();
         for (auto it = permissions.cbegin(); it != permissions.cend(); ++it)

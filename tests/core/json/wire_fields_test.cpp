@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/json/wire_color.h"
 #include "core/json/wire_fields.h"
 #include "support/test_main.h"
 
@@ -46,6 +47,51 @@ QString readBack(const char *text)
     try {
         const auto probe = wire::readRecord<FieldProbe>(Json::parse(text), probeFields);
         return QString::fromStdString(wire::writeRecord(probe, probeFields).dump());
+    } catch (const wire::ReadError &error) {
+        return QStringLiteral("error: ") + QString::fromUtf8(error.what());
+    }
+}
+
+// A nested record read and written through its own fromJson and toJson.
+struct Entry {
+    QString name;
+
+    static Entry fromJson(const Json &json) { return {wire::requireString(json, "name")}; }
+    Json toJson() const { return Json{{"name", wire::toStd(name)}}; }
+    bool operator==(const Entry &) const = default;
+};
+
+// One member of every kind named by a field table rather than by its type.
+struct KindProbe {
+    qint64 counter = 0;
+    QDateTime stamped;
+    std::optional<QDateTime> closed;
+    QString note;
+    std::optional<QString> remark;
+    quint32 color = 0;
+    std::optional<Entry> part;
+    std::shared_ptr<const Entry> owner;
+    QList<Entry> parts;
+    qint64 counterCopy = 0;
+};
+
+constexpr auto kindFields = std::make_tuple(
+    wire::field("counter", &KindProbe::counter), wire::field<wire::TimeAsSent>("stamped", &KindProbe::stamped),
+    wire::field<wire::TimeAsSent>("closed", &KindProbe::closed),
+    wire::field<wire::TextOrNull>("note", &KindProbe::note, WhenAbsent::keepDefault),
+    wire::field<wire::TextOrNull>("remark", &KindProbe::remark),
+    wire::field<wire::Color>("color", &KindProbe::color, WhenAbsent::keepDefault),
+    wire::field<wire::Nested<Entry>>("part", &KindProbe::part),
+    wire::field<wire::SharedNested<Entry>>("owner", &KindProbe::owner, WhenAbsent::keepDefault),
+    wire::field<wire::NestedList<Entry>>("parts", &KindProbe::parts, WhenAbsent::keepDefault),
+    wire::field("counter_copy", &KindProbe::counterCopy, WhenAbsent::notRead));
+
+QString readBackKinds(const char *text)
+{
+    try {
+        KindProbe probe = wire::readRecord<KindProbe>(Json::parse(text), kindFields);
+        probe.counterCopy = probe.counter;
+        return QString::fromStdString(wire::writeRecord(probe, kindFields).dump());
     } catch (const wire::ReadError &error) {
         return QStringLiteral("error: ") + QString::fromUtf8(error.what());
     }
@@ -114,6 +160,67 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, result);
         QCOMPARE(readBack(json.constData()), result);
+    }
+
+    void readsAndWritesEachNamedKind_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("result");
+        // The colours stand in plain literals: moc misreads a raw string that ends in a quote.
+        QTest::newRow("everything given: times kept in the form sent, records nested")
+            << QByteArray(R"({"counter": 4294967297, "stamped": "2026-03-01T08:00:00.000", )"
+                          R"("closed": "2026-03-01T09:00:00.000Z", "note": "n", "remark": "r", "color": )"
+                          "\"#ff102030\""
+                          R"(, "part": {"name": "a"}, "owner": {"name": "b"}, "parts": [{"name": "c"}], )"
+                          R"("counter_copy": "not read"})")
+            << QStringLiteral(R"({"counter":4294967297,"stamped":"2026-03-01T08:00:00.000",)"
+                              R"("closed":"2026-03-01T09:00:00.000Z","note":"n","remark":"r","color":)"
+                              "\"#ff102030\""
+                              R"(,"part":{"name":"a"},"owner":{"name":"b"},"parts":[{"name":"c"}],)"
+                              R"("counter_copy":4294967297})");
+        QTest::newRow("absent: none and empty texts are null, no owner is null, no parts an empty list")
+            << QByteArray(R"({"counter": 1, "stamped": "2026-03-01T08:00:00Z", "remark": ""})")
+            << QStringLiteral(R"({"counter":1,"stamped":"2026-03-01T08:00:00.000Z","closed":null,"note":null,)"
+                              R"("remark":null,"color":)"
+                              "\"#00000000\""
+                              R"(,"part":null,"owner":null,"parts":[],"counter_copy":1})");
+        QTest::newRow("a nested record that is no object")
+            << QByteArray(R"({"counter": 1, "stamped": "2026-03-01T08:00:00Z", "part": 3})")
+            << QStringLiteral(R"(error: key "part": expected an object, got number)");
+        QTest::newRow("a nested record that does not read")
+            << QByteArray(R"({"counter": 1, "stamped": "2026-03-01T08:00:00Z", "owner": {}})")
+            << QStringLiteral(R"(error: key "name": missing)");
+        QTest::newRow("a list item that is no object")
+            << QByteArray(R"({"counter": 1, "stamped": "2026-03-01T08:00:00Z", "parts": [1]})")
+            << QStringLiteral(R"(error: key "parts": expected a list of objects, got an item of type number)");
+        QTest::newRow("a time that is no date")
+            << QByteArray(R"({"counter": 1, "stamped": "soon"})")
+            << QStringLiteral(R"(error: key "stamped": not an ISO-8601 date: soon)");
+    }
+    void readsAndWritesEachNamedKind()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, result);
+        QCOMPARE(readBackKinds(json.constData()), result);
+    }
+
+    void namesTheRecordWhenItIsNoObject()
+    {
+        QString message;
+        try {
+            wire::readRecord<KindProbe>(Json::array(), kindFields, "probe");
+        } catch (const wire::ReadError &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, QStringLiteral("probe: expected an object, got array"));
+    }
+
+    // A time that is not valid is none to an optional, as the writers of single values have it.
+    void writesAnInvalidOptionalTimeAsNull()
+    {
+        KindProbe probe;
+        probe.closed = QDateTime();
+        QVERIFY(wire::writeRecord(probe, kindFields).at("closed").is_null());
     }
 };
 
