@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -128,7 +129,7 @@ bool CustomListTile::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tile && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_tile->rect().contains(mouse->position().toPoint()))
+        if (isClickRelease(m_tile, mouse))
             Q_EMIT tapped();
     }
     if (watched == m_tile && (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave))
@@ -214,7 +215,7 @@ bool CustomListTileList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("choiceRow")) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *row = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton && row->rect().contains(mouse->position().toPoint()))
+        if (isClickRelease(row, mouse))
             Q_EMIT valueChosen(row->property("value").toInt());
     }
     return QWidget::eventFilter(watched, event);
