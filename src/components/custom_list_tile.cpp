@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/click_release.h"
+#include "components/discard_from_layout.h"
 #include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -168,11 +169,7 @@ void CustomListTileList::changeEvent(QEvent *event)
 
 void CustomListTileList::rebuildRows()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(m_rows);
     paintMuted(m_description);
     const ThemeColors &c = themeColors();
     const int chosen = m_options.selectedValue - m_options.firstValue;

@@ -358,29 +358,42 @@ private Q_SLOTS:
         QCOMPARE(tapped.count(), 1);
     }
 
-    // A rebuilt list's old rows: deleteLayoutItems deletes them at once, clearLayout only once the event
-    // loop runs (a row's own click may still be running); both leave the layout empty.
+    // A rebuilt list's old rows: deleteLayoutItems deletes them at once; clearLayout and discardLayoutItems
+    // hide them at once and delete them only once the event loop runs (a row's own click may still be
+    // running), discardLayoutItems taking them off their parent too; all leave the layout empty.
     void layoutEmptying_data()
     {
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("atOnce");
-        QTest::newRow("deleteLayoutItems") << true;
-        QTest::newRow("clearLayout") << false;
+        QTest::addColumn<bool>("keepsParent");
+        QTest::newRow("deleteLayoutItems") << "delete" << true << false;
+        QTest::newRow("clearLayout") << "clear" << false << true;
+        QTest::newRow("discardLayoutItems") << "discard" << false << false;
     }
 
     void layoutEmptying()
     {
+        QFETCH(QString, how);
         QFETCH(bool, atOnce);
+        QFETCH(bool, keepsParent);
         QWidget holder;
         auto *column = new QVBoxLayout(&holder);
         const QPointer<QWidget> row = new QLabel(QStringLiteral("Zeile"));
         column->addWidget(row);
         column->addStretch();
-        if (atOnce)
+        holder.show();
+        if (how == u"delete")
             deleteLayoutItems(column);
-        else
+        else if (how == u"clear")
             clearLayout(column);
+        else
+            discardLayoutItems(column);
         QCOMPARE(column->count(), 0);
         QCOMPARE(row.isNull(), atOnce);
+        if (!atOnce) {
+            QVERIFY(row->isHidden());
+            QCOMPARE(row->parent() == &holder, keepsParent);
+        }
         QTRY_VERIFY(row.isNull());
     }
 
