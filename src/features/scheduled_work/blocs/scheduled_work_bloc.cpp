@@ -294,10 +294,10 @@ void ScheduledWorkBloc::add(const DeleteVacation &event)
 QCoro::Task<void> ScheduledWorkBloc::onWrite(std::function<QCoro::Task<void>()> write, User user,
                                              QString failureSentence, WriteReply reply)
 {
-    const std::optional<QString> failure =
-        co_await awaitAnsweredWrite(guard(write()), reply, [this, failureSentence](const std::exception &error) {
-            return logError(failureSentence, error);
-        });
+    const WriteFailureText describe = [this, failureSentence](const std::exception &error) {
+        return logError(failureSentence, error);
+    };
+    const std::optional<QString> failure = co_await awaitAnsweredWrite(guard(write()), reply, describe);
     if (failure) {
         if (!reply)
             emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = *failure}));

@@ -174,11 +174,11 @@ QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(co
 QCoro::Task<void> WorkTimesBloc::onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence,
                                          WorkTimeReply reply, bool showUnanswered)
 {
-    const std::optional<QString> failure =
-        co_await awaitAnsweredWrite(guard(write()), reply, [this, failureSentence](const std::exception &error) {
-            logError(failureSentence, error);
-            return workTimesErrorMessage(error);
-        });
+    const WriteFailureText describe = [this, failureSentence](const std::exception &error) {
+        logError(failureSentence, error);
+        return workTimesErrorMessage(error);
+    };
+    const std::optional<QString> failure = co_await awaitAnsweredWrite(guard(write()), reply, describe);
     if (failure) {
         if (!reply && showUnanswered) {
             WorkTimesState failed = state().next();

@@ -6,7 +6,7 @@ namespace scheduled_work {
 
 QCoro::Task<std::optional<QString>> awaitAnsweredWrite(QCoro::Task<void> guardedWrite,
                                                        std::function<void(std::optional<QString>)> reply,
-                                                       std::function<QString(const std::exception &)> describe)
+                                                       WriteFailureText describe)
 {
     std::optional<QString> failure;
     try {
