@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "components/click_release.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -60,7 +61,7 @@ void CustomDataCell::mousePressEvent(QMouseEvent *event)
 
 void CustomDataCell::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (isClickRelease(this, event))
         Q_EMIT tapped();
 }
 

@@ -30,6 +30,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/elided_label.h"
 #include "components/form_heading.h"
 #include "components/header_buttons.h"
@@ -1395,11 +1396,7 @@ void CustomDataTable::placeEmptySlot()
 
 void CustomDataTable::rebuildCards()
 {
-    while (QLayoutItem *item = m_cardLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(m_cardLayout);
     m_busy->setVisible(m_state.loading);
     m_cardScroll->setVisible(!m_state.loading);
     if (m_state.loading)

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
+#include "components/discard_from_layout.h"
 #include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -128,7 +130,7 @@ bool CustomListTile::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tile && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && m_tile->rect().contains(mouse->position().toPoint()))
+        if (isClickRelease(m_tile, mouse))
             Q_EMIT tapped();
     }
     if (watched == m_tile && (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave))
@@ -167,11 +169,7 @@ void CustomListTileList::changeEvent(QEvent *event)
 
 void CustomListTileList::rebuildRows()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(m_rows);
     paintMuted(m_description);
     const ThemeColors &c = themeColors();
     const int chosen = m_options.selectedValue - m_options.firstValue;
@@ -214,7 +212,7 @@ bool CustomListTileList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("choiceRow")) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *row = static_cast<QWidget *>(watched);
-        if (mouse->button() == Qt::LeftButton && row->rect().contains(mouse->position().toPoint()))
+        if (isClickRelease(row, mouse))
             Q_EMIT valueChosen(row->property("value").toInt());
     }
     return QWidget::eventFilter(watched, event);

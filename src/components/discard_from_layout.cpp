@@ -33,6 +33,14 @@ void clearLayout(QLayout *layout)
     }
 }
 
+void discardLayoutItems(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        discardWidget(item->widget());
+        delete item;
+    }
+}
+
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content)
 {
     discardFromLayout(layout, content);

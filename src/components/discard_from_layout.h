@@ -18,6 +18,11 @@ void deleteLayoutItems(QLayout *layout);
 // the event loop.
 void clearLayout(QLayout *layout);
 
+// Empties `layout` for rows one of which may be sending the change that rebuilds them: each widget
+// leaves at once, hidden and without parent, and is deleted once control returns to the event loop
+// (discardWidget).
+void discardLayoutItems(QLayout *layout);
+
 // Discards `content` from `layout` as discardFromLayout does and puts a new empty widget in its place,
 // whose column (no margins) it returns; the caller adds the new content to the layout.
 QVBoxLayout *renewContent(QLayout *layout, QWidget *&content);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/form_heading.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -127,7 +128,7 @@ bool SettingsGrid::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("settingsTile")) {
         auto *box = static_cast<QWidget *>(watched);
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && box->rect().contains(mouse->position().toPoint()))
+        if (isClickRelease(box, mouse))
             Q_EMIT tileActivated(m_tiles.at(box->property("tileIndex").toInt()));
     }
     return QWidget::eventFilter(watched, event);

@@ -111,6 +111,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Whether the signed-in user administers the shop.
+bool signedInAdmin(const HomeServices &services)
+{
+    const auto &user = services.myUser->state().user;
+    return user && user->admin;
+}
+
+// Date and time pickers over the session's dialogs.
+std::shared_ptr<WidgetDateTimePickers> sessionPickers(const HomeServices &services)
+{
+    return std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+}
+
 InvoiceServices invoiceServicesOf(const HomeServices &services)
 {
     return {services, services.dialogs ? std::make_shared<WidgetDateTimePickers>(*services.dialogs) : nullptr,
@@ -158,7 +171,6 @@ MaintenanceRouteRequest homeMaintenanceRequest(const HomeServices &services)
 QWidget *homeMaintenancesPage(const HomeServices &services)
 {
     auto *bloc = new MaintenanceBloc(std::make_shared<ApiMaintenanceRepository>(services.api));
-    const auto &user = services.myUser->state().user;
     MaintenanceRouteRequest request = homeMaintenanceRequest(services);
     auto *page = new MaintenancesScreen(
         *bloc,
@@ -167,7 +179,7 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
             editor.maintenance = std::move(maintenance);
             co_await routeToMaintenance(from, editor);
         },
-        user && user->admin, services.store->state().mobileMode);
+        signedInAdmin(services), services.store->state().mobileMode);
     bloc->setParent(page);
     backToSettingsMenu(page, services);
     bloc->add(LoadMaintenance{});
@@ -177,11 +189,10 @@ QWidget *homeMaintenancesPage(const HomeServices &services)
 
 QWidget *homeLoanersPage(const HomeServices &services)
 {
-    const auto &user = services.myUser->state().user;
     LoanersServices loaners{.api = services.api,
                             .dialogs = services.dialogs,
                             .store = services.store,
-                            .admin = user && user->admin,
+                            .admin = signedInAdmin(services),
                             .narrow = services.store->state().mobileMode};
     QWidget *page = buildLoanersPage(loaners);
     if (auto *list = qobject_cast<LoanersScreen *>(page))
@@ -198,10 +209,9 @@ QWidget *homeOffersPage(const HomeServices &services)
 
 QWidget *homeBoughtDevicesPage(const HomeServices &services)
 {
-    const auto &user = services.myUser->state().user;
     BoughtDevicesServices bought{.api = services.api,
                                  .dialogs = services.dialogs,
-                                 .pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs),
+                                 .pickers = sessionPickers(services),
                                  .files = services.files,
                                  .printer = services.printer,
                                  .store = services.store,
@@ -209,7 +219,7 @@ QWidget *homeBoughtDevicesPage(const HomeServices &services)
                                      [store = services.store](QWidget *context, JobToSign request) {
                                          return showSignatureUiDialog(context, std::move(request), store);
                                      },
-                                 .admin = user && user->admin,
+                                 .admin = signedInAdmin(services),
                                  .narrow = services.store->state().mobileMode};
     return buildBoughtDevicesPage(bought);
 }
@@ -255,11 +265,10 @@ PartsServices homePartsServices(const HomeServices &services)
     parts.dialogs = services.dialogs;
     parts.files = services.files;
     parts.printer = services.printer;
-    parts.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    parts.pickers = sessionPickers(services);
     parts.store = services.store;
     parts.home = services.home;
-    const auto &user = services.myUser->state().user;
-    parts.admin = user && user->admin;
+    parts.admin = signedInAdmin(services);
     parts.narrow = services.store->state().mobileMode;
     return parts;
 }
@@ -278,14 +287,14 @@ PosScreenServices homePosServices(const HomeServices &services)
                 return PosUser{};
             return PosUser{userGuard->state().user->firstName, userGuard->state().user->lastName};
         },
-        std::make_shared<WidgetDateTimePickers>(*services.dialogs));
+        sessionPickers(services));
 }
 
 CalendarServices homeCalendarServices(const HomeServices &services)
 {
     CalendarServices calendar;
     calendar.dialogs = services.dialogs;
-    calendar.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    calendar.pickers = sessionPickers(services);
     calendar.createCustomer = [](QWidget *from, Customer prefill) -> QCoro::Task<std::optional<Customer>> {
         CustomerRouteRequest request;
         request.prefillCustomer = std::move(prefill);
@@ -354,7 +363,7 @@ QWidget *homeScheduledWorkPage(const HomeServices &services)
 {
     ScheduledWorkServices work;
     work.dialogs = services.dialogs;
-    work.pickers = std::make_shared<WidgetDateTimePickers>(*services.dialogs);
+    work.pickers = sessionPickers(services);
     work.user = services.myUser->state().user;
     StoreBloc *store = services.store;
     work.mobile = [store] {
@@ -499,14 +508,12 @@ QWidget *buildHomePage(HomeStatus page, const HomeServices &services)
         return homeSettingsHub(services);
     case HomeStatus::tokens:
         return new Tokens(*services.home);
-    case HomeStatus::localSettings: {
-        const auto &user = services.myUser->state().user;
-        return buildLocalSettingsPage(*services.home, user && user->admin,
+    case HomeStatus::localSettings:
+        return buildLocalSettingsPage(*services.home, signedInAdmin(services),
                                       [store = QPointer<StoreBloc>(services.store)](bool darkMode) {
                                           if (store)
                                               store->add(ChangeLightness{darkMode});
                                       });
-    }
     case HomeStatus::jobs:
         return buildJobsPage(services);
     case HomeStatus::customers:
@@ -612,9 +619,8 @@ QWidget *buildSignatureStationPage(const HomeServices &services)
 QWidget *buildTimeTerminalPage(const HomeServices &services)
 {
     const std::optional<Shop> &shop = services.store ? services.store->state().store : std::nullopt;
-    const std::optional<User> &user = services.myUser->state().user;
     return time_terminal::buildTimeTerminalPage(services.api, services.dialogs, shop ? shop->name : QString(),
-                                                user && user->admin);
+                                                signedInAdmin(services));
 }
 
 QWidget *buildTelevisionPage(const HomeServices &services)
@@ -704,8 +710,7 @@ QWidget *buildLexofficeInitialSyncPage(const HomeServices &services, const Partn
 
 QWidget *buildAiAssistantsPage(const HomeServices &services)
 {
-    const auto &user = services.myUser->state().user;
-    return settings::buildAiAssistantsPage(services.api, user && user->admin, services.dialogs);
+    return settings::buildAiAssistantsPage(services.api, signedInAdmin(services), services.dialogs);
 }
 
 QWidget *buildOnboardingPage(const HomeServices &services, const Shop &shop)

@@ -36,6 +36,15 @@
 
 namespace {
 
+// A parent that counts the mouse releases that reach it.
+class ReleaseCountingParent : public QWidget {
+public:
+    int releases = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+};
+
 // Writes down what the pointer events became: "begin x,y", "move x,y" and "end".
 class StrokeRecorder : public StrokeWidget {
 public:
@@ -407,29 +416,42 @@ private Q_SLOTS:
         QCOMPARE(tapped.count(), 1);
     }
 
-    // A rebuilt list's old rows: deleteLayoutItems deletes them at once, clearLayout only once the event
-    // loop runs (a row's own click may still be running); both leave the layout empty.
+    // A rebuilt list's old rows: deleteLayoutItems deletes them at once; clearLayout and discardLayoutItems
+    // hide them at once and delete them only once the event loop runs (a row's own click may still be
+    // running), discardLayoutItems taking them off their parent too; all leave the layout empty.
     void layoutEmptying_data()
     {
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("atOnce");
-        QTest::newRow("deleteLayoutItems") << true;
-        QTest::newRow("clearLayout") << false;
+        QTest::addColumn<bool>("keepsParent");
+        QTest::newRow("deleteLayoutItems") << "delete" << true << false;
+        QTest::newRow("clearLayout") << "clear" << false << true;
+        QTest::newRow("discardLayoutItems") << "discard" << false << false;
     }
 
     void layoutEmptying()
     {
+        QFETCH(QString, how);
         QFETCH(bool, atOnce);
+        QFETCH(bool, keepsParent);
         QWidget holder;
         auto *column = new QVBoxLayout(&holder);
         const QPointer<QWidget> row = new QLabel(QStringLiteral("Zeile"));
         column->addWidget(row);
         column->addStretch();
-        if (atOnce)
+        holder.show();
+        if (how == u"delete")
             deleteLayoutItems(column);
-        else
+        else if (how == u"clear")
             clearLayout(column);
+        else
+            discardLayoutItems(column);
         QCOMPARE(column->count(), 0);
         QCOMPARE(row.isNull(), atOnce);
+        if (!atOnce) {
+            QVERIFY(row->isHidden());
+            QCOMPARE(row->parent() == &holder, keepsParent);
+        }
         QTRY_VERIFY(row.isNull());
     }
 
@@ -455,6 +477,47 @@ private Q_SLOTS:
         const QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget.mapToGlobal(QPointF(at)), button,
                                   Qt::NoButton, Qt::NoModifier);
         QCOMPARE(isClickRelease(&widget, &release), click);
+    }
+
+    // A widget that reports clicks acts on a click on itself or on a label in it, not on another button
+    // or a press dragged off it; and no release goes on to the parent, whose own click handling would
+    // otherwise answer the same click.
+    void reportedClicks_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("draggedOff");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("on the tile") << "tile" << Qt::LeftButton << false << 1;
+        QTest::newRow("on its label") << "label" << Qt::LeftButton << false << 1;
+        QTest::newRow("right button") << "tile" << Qt::RightButton << false << 0;
+        QTest::newRow("dragged off") << "tile" << Qt::LeftButton << true << 0;
+    }
+
+    void reportedClicks()
+    {
+        QFETCH(QString, target);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, draggedOff);
+        QFETCH(int, clicks);
+        ReleaseCountingParent parent;
+        parent.resize(200, 100);
+        auto *tile = new QWidget(&parent);
+        tile->setGeometry(10, 10, 100, 50);
+        auto *label = new QLabel(QStringLiteral("Deutsch"), tile);
+        label->setGeometry(10, 10, 60, 20);
+        int reported = 0;
+        reportClicks(tile, [&reported] { ++reported; });
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+
+        QWidget *pressed = target == u"label" ? label : tile;
+        const QPoint inside(5, 5);
+        QTest::mousePress(pressed, button, Qt::NoModifier, inside);
+        QTest::mouseRelease(pressed, button, Qt::NoModifier,
+                            draggedOff ? pressed->mapFrom(&parent, QPoint(150, 80)) : inside);
+        QCOMPARE(reported, clicks);
+        QCOMPARE(parent.releases, 0);
     }
 
     void settingsGridColumns_data()

@@ -315,6 +315,48 @@ private Q_SLOTS:
         QCOMPARE(request->vacation->vacationType, VacationType::sickLeave);
     }
 
+    // An editor that waits on its write hears how it ended: none after a success (and the week reloads),
+    // the failure's text (the plan stays as it is, without an error state of its own), or "Abgebrochen"
+    // when the page closes while the write is under way.
+    void aWaitingEditorHearsHowItsWriteEnded()
+    {
+        auto bloc = makeBloc();
+        bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
+        QTRY_COMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
+        const ScheduledWork shift = m_repository->shifts.first();
+        QList<std::optional<QString>> replies;
+        const WriteReply reply = [&replies](std::optional<QString> text) {
+            replies << text;
+        };
+        const QString reload = QStringLiteral("queryScheduledWork 2026-03-16T00:00:00");
+
+        m_repository->script.calls.clear();
+        bloc->add(SaveScheduledWork{shift, m_admin, reply});
+        QTRY_COMPARE(replies.size(), 1);
+        QCOMPARE(replies.last(), std::nullopt);
+        QTRY_VERIFY(m_repository->script.calls.contains(reload));
+
+        m_repository->script.failWith(QStringLiteral("deleteScheduledWork"), std::runtime_error("kaputt"));
+        bloc->add(DeleteScheduledWork{shift, m_admin, reply});
+        QTRY_COMPARE(replies.size(), 2);
+        QCOMPARE(replies.last(), QStringLiteral("kaputt"));
+        runUntilIdle();
+        QCOMPARE(bloc->state().status, ScheduledWorkStatus::loaded);
+        QCOMPARE(bloc->state().message, std::nullopt);
+
+        m_repository->script.stall(QStringLiteral("deleteVacation"));
+        m_repository->script.calls.clear();
+        bloc->add(DeleteVacation{m_repository->vacations.first(), m_admin, reply});
+        QTRY_COMPARE(m_repository->script.waitingCount(), 1);
+        bloc->close();
+        m_repository->script.release();
+        QTRY_COMPARE(replies.size(), 3);
+        QCOMPARE(replies.last(), QStringLiteral("Abgebrochen"));
+        runUntilIdle();
+        QCOMPARE(replies.size(), 3);
+        QCOMPARE(m_repository->script.calls, QStringList{QStringLiteral("deleteVacation v1")}); // no reload
+    }
+
 private:
     std::shared_ptr<FakeScheduledWorkRepository> m_repository;
     User m_admin;

@@ -155,6 +155,27 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().actionError, std::nullopt);
     }
 
+    // A write cut off by the page closing answers the waiting editor "Abgebrochen" once; it counts as no
+    // change and reloads nothing.
+    void aWriteCutOffByClosingAnswersAbgebrochen()
+    {
+        WorkTimesBloc bloc(m_repository, false, {}, {}, [] { return workTimesNow; });
+        m_repository->script.stall(QStringLiteral("deleteTrackedTime"));
+        QList<std::optional<QString>> replies;
+        bloc.add(DeleteWorkTime{m_repository->trackedTimes.first(), [&replies](std::optional<QString> text) {
+                                    replies << text;
+                                }});
+        QTRY_COMPARE(m_repository->script.waitingCount(), 1);
+        bloc.close();
+        m_repository->script.release();
+        QTRY_COMPARE(replies.size(), 1);
+        QCOMPARE(replies.first(), QStringLiteral("Abgebrochen"));
+        runUntilIdle();
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(bloc.state().changeCount, 0);
+        QCOMPARE(m_repository->script.calls, QStringList{QStringLiteral("deleteTrackedTime t1")});
+    }
+
 private:
     std::shared_ptr<FakeScheduledWorkRepository> m_repository;
     User m_anna;

@@ -216,8 +216,14 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->value(), bar->maximum());
         check();
 
+        // The video picture is a button of its own; the rest of the row opens the version notes.
         QSignalSpy video(&hub, &SettingsScreen::videoRequested);
+        QSignalSpy version(&hub, &SettingsScreen::versionRequested);
         QTest::mouseClick(row->findChild<QToolButton *>(QStringLiteral("videoButton")), Qt::LeftButton);
+        QCOMPARE(video.count(), 1);
+        QCOMPARE(version.count(), 0);
+        QTest::mouseClick(row->findChild<QLabel *>(QStringLiteral("versionLabel")), Qt::LeftButton);
+        QCOMPARE(version.count(), 1);
         QCOMPARE(video.count(), 1);
     }
 

@@ -93,6 +93,30 @@ private Q_SLOTS:
         m_home.reset();
     }
 
+    // A click anywhere on a start card, its explanation too, opens the card's view.
+    void theStartCardsOpenTheirViews_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("viewHeading");
+        QTest::newRow("create") << "createBackupCard"
+                                << "Backup erstellen";
+        QTest::newRow("load") << "loadBackupCard"
+                              << "Backup hochladen";
+    }
+
+    void theStartCardsOpenTheirViews()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, viewHeading);
+        openBackup();
+        QVERIFY(QTest::qWaitForWindowExposed(m_backup.get()));
+        auto *shown = m_backup->findChild<QWidget *>(card);
+        QVERIFY(shown);
+        QLabel *explanation = shown->findChildren<QLabel *>().last();
+        QTest::mouseClick(explanation, Qt::LeftButton);
+        QCOMPARE(heading(), viewHeading);
+    }
+
     void theHeadingNamesTheViewAndTheArrowStepsBack()
     {
         openBackup();

@@ -227,6 +227,47 @@ private Q_SLOTS:
         QCOMPARE(m_users->script.calls.size(), sent);
     }
 
+    // Hours, vacation days and the pause limit take whole numbers of 0 or more (the fields take digits
+    // only); a number too long to read is refused rather than saved as 0, and only the pause limit may
+    // stay empty (the shop's setting). A refused contract is not sent.
+    void contractNumbersMustBeWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const QString wholeNumber = QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+        const QString tooLong = QStringLiteral("99999999999");
+        QTest::newRow("hours too long to read") << "hoursField" << tooLong << wholeNumber;
+        QTest::newRow("hours zero") << "hoursField"
+                                    << "0" << QString();
+        QTest::newRow("vacation too long to read") << "vacationField" << tooLong << wholeNumber;
+        QTest::newRow("vacation empty") << "vacationField"
+                                        << ""
+                                        << "Urlaubstage pro Jahr kann nicht leer sein";
+        QTest::newRow("pause too long to read") << "pauseField" << tooLong << wholeNumber;
+        QTest::newRow("pause empty") << "pauseField"
+                                     << "" << QString();
+        QTest::newRow("pause whole") << "pauseField"
+                                     << "45" << QString();
+    }
+
+    void contractNumbersMustBeWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        AddWorkerBloc bloc(std::nullopt, m_branches, m_statuses, m_users, m_anna);
+        EditContractDialog dialog(bloc, m_dialogs, nullptr, m_anna.email, std::nullopt);
+        workersScreensType(dialog.field(QStringLiteral("hoursField")), QStringLiteral("20"));
+        workersScreensType(dialog.field(QStringLiteral("wageField")), QStringLiteral("12"));
+        workersScreensType(dialog.field(QStringLiteral("vacationField")), QStringLiteral("24"));
+        workersScreensType(dialog.field(field), typed);
+        dialog.save();
+        runUntilIdle();
+        QCOMPARE(dialog.field(field)->errorText(), error);
+        QCOMPARE(m_users->script.calls.contains(QStringLiteral("createWorkContract")), error.isEmpty());
+    }
+
 private:
     std::shared_ptr<FakeWorkerUserRepository> m_users;
     std::shared_ptr<FakeBranchRepository> m_branches;

@@ -9,20 +9,9 @@
 
 namespace branches {
 
-namespace {
-
-AddBranchState addBranchInitial(std::optional<Branch> branch)
-{
-    AddBranchState state;
-    state.branch = std::move(branch);
-    return state;
-}
-
-} // namespace
-
 AddBranchBloc::AddBranchBloc(std::optional<Branch> branch, std::shared_ptr<BranchRepository> repository,
                              Downloader downloader, FileReader reader, QObject *parent)
-    : EditorBloc(QStringLiteral("AddBranchBloc"), addBranchInitial(std::move(branch)), &AddBranchState::branch,
+    : EditorBloc(QStringLiteral("AddBranchBloc"), AddBranchState{.branch = std::move(branch)}, &AddBranchState::branch,
                  {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Filiale ")},
                   .update = {.logSentence = QStringLiteral("Fehler beim Bearbeiten einer Filiale ")},
                   .remove = {.logSentence = QStringLiteral("Fehler beim Löschen einer Filiale ")}},

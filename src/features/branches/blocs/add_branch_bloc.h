@@ -20,14 +20,14 @@ enum class AddBranchStatus { initial, loading, loaded, saved, error, geocoding, 
 
 struct AddBranchState {
     AddBranchStatus status = AddBranchStatus::initial;
-    std::optional<Branch> branch;
-    std::optional<QString> pdfFile; // the chosen file's path
-    std::optional<QByteArray> bytes;
-    std::optional<QByteArray> currentPdfBytes;
-    std::optional<bool> removeOldPdf;
-    std::optional<QString> message;
-    std::optional<GeocodeResult> geocodeResult;
-    std::optional<QString> geocodeMessage;
+    std::optional<Branch> branch{};
+    std::optional<QString> pdfFile{}; // the chosen file's path
+    std::optional<QByteArray> bytes{};
+    std::optional<QByteArray> currentPdfBytes{};
+    std::optional<bool> removeOldPdf{};
+    std::optional<QString> message{};
+    std::optional<GeocodeResult> geocodeResult{};
+    std::optional<QString> geocodeMessage{};
 
     bool operator==(const AddBranchState &) const = default;
 };

@@ -12,6 +12,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/style.h"
 #include "features/customers/blocs/add_customer_bloc.h"
@@ -31,11 +32,7 @@ QString syncPerson(const Customer &customer)
 
 void fillSyncComparison(QGridLayout *grid, QWidget *parent, const Customer &contact, const Customer &local)
 {
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(grid);
     const auto heading = [parent](const QString &text) {
         auto *label = new QLabel(text, parent);
         label->setFont(scaledFont(parent->font(), 1.1, QFont::Bold));

@@ -16,6 +16,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/editor_page.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
@@ -431,11 +432,7 @@ void AddCustomerScreen::rebuildHistory()
     m_historyPager->setVisible(state.showHistory);
     m_historyPageButton->setText(QString::number(customerPagesFor(state.offset) + 1) + QStringLiteral(" / ") +
                                  QString::number(customerPagesFor(state.documentCount)));
-    while (QLayoutItem *item = m_historyRows->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(m_historyRows);
     if (!state.showHistory || !state.customerJobHistory)
         return;
     for (const Job &job : *state.customerJobHistory) {

@@ -3,13 +3,13 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
 
 #include "assets/assets.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
@@ -26,24 +26,6 @@
 namespace customers {
 
 namespace {
-
-// A language tile: the flag filling a rounded box, the language's name below it.
-class KioskFlagTile : public QWidget {
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            Q_EMIT tapped();
-    }
-};
 
 QPixmap roundedFlag(const QPixmap &source, const QSize &box, qreal ratio)
 {
@@ -146,7 +128,7 @@ SelfAddCustomer::SelfAddCustomer(CustomerServices services, QWidget *parent)
 
 QWidget *SelfAddCustomer::flag(const QString &picture, const QString &name, Language language)
 {
-    auto *tile = new KioskFlagTile(m_content);
+    auto *tile = new QWidget(m_content);
     tile->setObjectName(QStringLiteral("flagTile_") + languageText(language).section(u'.', 1));
     tile->setCursor(Qt::PointingHandCursor);
     auto *column = new QVBoxLayout(tile);
@@ -160,7 +142,7 @@ QWidget *SelfAddCustomer::flag(const QString &picture, const QString &name, Lang
     label->setAlignment(Qt::AlignCenter);
     label->setFont(scaledFont(font(), 2.0, QFont::Bold));
     column->addWidget(label);
-    connect(tile, &KioskFlagTile::tapped, this, [this, language] { registerCustomer(language); });
+    reportClicks(tile, [this, language] { registerCustomer(language); });
     return tile;
 }
 
@@ -264,5 +246,3 @@ QWidget *buildSelfAddCustomerPage(const CustomerServices &services)
 }
 
 } // namespace customers
-
-#include "customer_kiosk.moc"

@@ -1,11 +1,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/click_release.h"
 #include "components/discard_from_layout.h"
 #include "components/icons.h"
 #include "components/plain_label.h"
@@ -52,8 +52,6 @@ public:
             QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(name, themeColors().panel.name()));
     }
 
-    std::function<void()> tapped;
-
     void setCount(int count)
     {
         const ThemeColors &c = themeColors();
@@ -61,13 +59,6 @@ public:
         m_iconLabel->setProperty("highlighted", count > 0);
         m_subtitle->setText(count > 0 ? QString::number(count) + QStringLiteral(" ausgewählt")
                                       : QStringLiteral("Kein Filter aktiv"));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tapped)
-            tapped();
     }
 
 private:
@@ -171,14 +162,14 @@ QCoro::Task<bool> showFilterMoreDialog(QWidget *from, JobBloc &bloc)
     update();
     QObject::connect(&bloc, &BlocBase::stateChanged, body, update);
     QPointer<JobDialogBody> self(body);
-    status->tapped = [&bloc, self] {
+    reportClicks(status, [&bloc, self] {
         bloc.add(LoadAvailableStatus{});
         QCoro::connect(showFilterStatusDialog(self, bloc), self.data(), [](bool) {});
-    };
-    groups->tapped = [&bloc, self] {
+    });
+    reportClicks(groups, [&bloc, self] {
         bloc.add(LoadAvailableDeviceGroups{});
         QCoro::connect(showFilterDeviceGroupDialog(self, bloc), self.data(), [](bool) {});
-    };
+    });
     co_return co_await jobsShowFilterBody(from, body);
 }
 

@@ -87,18 +87,6 @@ ContainerIconButton *jobDialogRedButton(const QString &text, QWidget *parent)
                                    parent);
 }
 
-void clearJobDialogRows(QLayout *rows)
-{
-    while (QLayoutItem *item = rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QCoro::Task<int> showJobDialog(QWidget *from, JobDialogBody *body, QDialog **frame)
 {
     auto *dialog = new CustomDialog(body, from ? from->window() : nullptr);

@@ -84,8 +84,4 @@ ContainerIconButton *jobDialogWarningButton(const QString &text, IconKind icon, 
 // it.
 ContainerIconButton *jobDialogRedButton(const QString &text, QWidget *parent = nullptr);
 
-// Empties `rows` before a rebuild. The sender of the change may sit in one of the rows: each row leaves
-// at once, hidden and without parent, and is deleted once its signal returned.
-void clearJobDialogRows(QLayout *rows);
-
 } // namespace jobs

@@ -22,6 +22,7 @@
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/icons.h"
@@ -338,7 +339,7 @@ void KVADialog::rebuildGroups(bool required)
     if (!list)
         return;
     auto *layout = static_cast<QVBoxLayout *>(list->layout());
-    clearJobDialogRows(layout);
+    discardLayoutItems(layout);
     const ThemeColors &colors = themeColors();
     const KvaGroups &groups = required ? m_required : m_optional;
     QList<QList<OptionComponent *>> rows;

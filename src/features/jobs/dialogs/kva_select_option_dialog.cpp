@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_heading.h"
 #include "components/hover_price_box.h"
@@ -53,7 +54,7 @@ KvaSelectOptionDialog::KvaSelectOptionDialog(KvaDialogContext context, QWidget *
 void KvaSelectOptionDialog::rebuild()
 {
     auto *layout = static_cast<QVBoxLayout *>(m_groups->layout());
-    clearJobDialogRows(layout);
+    discardLayoutItems(layout);
     const AddJobState state = m_context.bloc->state();
     const auto section = [&](const QString &heading, const KvaGroups &groups, bool required) {
         QLabel *title = formHeading(heading, HeadingLook{}, m_groups);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_data_cell.h"
+#include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
@@ -119,7 +120,7 @@ void KVASelectionDialog::rebuild()
     // A pending estimate with a new button enabled cannot happen; the tooltip follows the button.
 
     auto *layout = static_cast<QVBoxLayout *>(m_rows->layout());
-    clearJobDialogRows(layout);
+    discardLayoutItems(layout);
     for (const Kva &kva : rows()) {
         auto *rowContent = new QWidget;
         auto *row = new QHBoxLayout(rowContent);

@@ -351,11 +351,7 @@ void OrderListDialog::showFailure(const QString &message)
 void OrderListDialog::rebuild()
 {
     m_busy->setVisible(!m_items);
-    while (QLayoutItem *entry = m_list->takeAt(0)) {
-        if (entry->widget())
-            entry->widget()->deleteLater();
-        delete entry;
-    }
+    clearLayout(m_list);
     for (const OrderItem &item : m_items.value_or(QList<OrderItem>())) {
         auto *tile = new QWidget(this);
         tile->setObjectName(QStringLiteral("orderListTile"));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/busy_indicator.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/discard_from_layout.h"
@@ -33,7 +34,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+        if (isClickRelease(this, event) && onTap)
             onTap();
         QFrame::mouseReleaseEvent(event);
     }

@@ -3,13 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "branch_repository/api_branch_repository.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_data_table.h"
 #include "components/dialog_service.h"
@@ -38,27 +38,6 @@ using namespace home;
 namespace jobs {
 
 namespace {
-
-// A label that reports a tap, for the cell that acts on its own (the customer).
-class JobsTapLabel : public ElidedLabel {
-public:
-    JobsTapLabel(const QString &text, std::function<void()> tapped, QWidget *parent)
-        : ElidedLabel(text, parent)
-        , m_tapped(std::move(tapped))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_tapped();
-    }
-
-private:
-    std::function<void()> m_tapped;
-};
 
 constexpr QSize jobsAvatarSize(35, 35);
 constexpr QSize jobsBranchBoxSize(34, 26);
@@ -452,8 +431,10 @@ QWidget *JobsScreen::cellWidget(Column column, int record, QWidget *parent)
             return nullptr;
         const QString text = job.customer->toString();
         // Drawn in the palette's text colour, which the list sets to the row's.
-        auto *label = new JobsTapLabel(
-            text, [this, record] { openCustomerOf(record); }, parent);
+        // The cell acts on its own: a tap opens the customer.
+        auto *label = new ElidedLabel(text, parent);
+        label->setCursor(Qt::PointingHandCursor);
+        reportClicks(label, [this, record] { openCustomerOf(record); });
         label->setObjectName(QStringLiteral("customerCellLabel"));
         label->setToolTip(text);
         label->setMinimumWidth(40);

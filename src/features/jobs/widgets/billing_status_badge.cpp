@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/flow_layout.h"
 #include "components/theme.h"
 #include "navigation/entry_points.h"
@@ -21,8 +21,9 @@ public:
         : QWidget(parent)
         , m_info(info)
         , m_current(current)
-        , m_tapped(std::move(tapped))
     {
+        // The current state is already chosen: a tap on it changes nothing.
+        reportClicks(this, current ? std::function<void()>() : std::move(tapped));
         setObjectName(QStringLiteral("billingChoice%1Button").arg(info.value));
         setToolTip(current ? info.tooltip : QStringLiteral("Als „") + info.label + QStringLiteral("“ markieren"));
         setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -50,17 +51,10 @@ protected:
         painter.setBrush(themeColors().panel);
         painter.drawRoundedRect(box, 12, 12);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        // The current state is already chosen: a tap on it changes nothing.
-        if (!m_current && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_tapped();
-    }
 
 private:
     BillingStatusInfo m_info;
     bool m_current;
-    std::function<void()> m_tapped;
 };
 
 QWidget *jobsBillingSelector(QWidget *parent, BillingStatusSelectorRequest request)

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -11,6 +10,7 @@
 
 #include "branch_repository/branch_repository.h"
 #include "components/busy_indicator.h"
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
@@ -34,11 +34,11 @@ class StorageGroupTile : public QWidget {
 public:
     StorageGroupTile(const QString &group, bool selected, std::function<void()> toggle, QWidget *parent)
         : QWidget(parent)
-        , m_toggle(std::move(toggle))
     {
         setObjectName(QStringLiteral("groupTile"));
         setProperty("selected", selected);
         setCursor(Qt::PointingHandCursor);
+        reportClicks(this, std::move(toggle));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
         auto *icon = new QLabel(this);
@@ -51,16 +51,6 @@ public:
         name->setToolTip(group);
         row->addWidget(name, 1);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_toggle();
-    }
-
-private:
-    std::function<void()> m_toggle;
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,10 +31,10 @@ class OfferTile : public QWidget {
 public:
     OfferTile(const Offer &offer, int columns, BinaryDownloader download, std::function<void()> open,
               std::function<void()> remove)
-        : m_open(std::move(open))
     {
         setObjectName(QStringLiteral("offerTile"));
         setCursor(Qt::PointingHandCursor);
+        reportClicks(this, std::move(open));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -63,14 +62,8 @@ protected:
         m_delete->adjustSize();
         m_delete->move(width() - m_delete->width() - 8, 8);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isClickRelease(this, event))
-            m_open();
-    }
 
 private:
-    std::function<void()> m_open;
     OfferCard *m_card = nullptr;
     QToolButton *m_delete = nullptr;
 };

@@ -8,20 +8,9 @@
 
 namespace outside_workshop {
 
-namespace {
-
-OutsideWorkshopState outsideWorkshopInitial(QString store)
-{
-    OutsideWorkshopState state;
-    state.store = std::move(store);
-    return state;
-}
-
-} // namespace
-
 OutsideWorkshopBloc::OutsideWorkshopBloc(QString store, std::shared_ptr<ExternalJobRepository> repository, Clock clock,
                                          QObject *parent)
-    : Bloc<OutsideWorkshopState>(QStringLiteral("OutsideWorkshopBloc"), outsideWorkshopInitial(std::move(store)),
+    : Bloc<OutsideWorkshopState>(QStringLiteral("OutsideWorkshopBloc"), OutsideWorkshopState{.store = std::move(store)},
                                  parent)
     , m_repository(std::move(repository))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))

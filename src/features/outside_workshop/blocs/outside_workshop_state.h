@@ -18,14 +18,14 @@ enum class OutsideWorkshopStatus { loading, loaded, saved, error };
 // on the page.
 struct OutsideWorkshopState {
     OutsideWorkshopStatus status = OutsideWorkshopStatus::loaded;
-    QString store;
-    std::optional<Status> selectedStatus;
-    std::optional<QList<JobHistory>> jobHistory;
-    std::optional<QString> message;
+    QString store{};
+    std::optional<Status> selectedStatus{};
+    std::optional<QList<JobHistory>> jobHistory{};
+    std::optional<QString> message{};
     // None until the backend accepted the PIN.
-    std::optional<Job> job;
+    std::optional<Job> job{};
     // The statuses the workshop may pick.
-    QList<Status> statuses;
+    QList<Status> statuses{};
     // The error means the workshop cannot see the job (wrong PIN, access switched off, no such job):
     // the page goes back to the sign-in with the message.
     bool backToSignIn = false;

@@ -19,6 +19,7 @@
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/form_heading.h"
@@ -278,15 +279,8 @@ QWidget *PartDetailsScreen::tile(const QString &title, int icon, const QColor &c
 
 void PartDetailsScreen::rebuildTiles()
 {
-    while (QLayoutItem *item = m_tileGrid->takeAt(0)) {
-        // Later: a tile's own button may be what triggered this rebuild.
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
-    }
+    // A tile's own button may be what triggered this rebuild.
+    discardLayoutItems(m_tileGrid);
     m_tileColumns = tileColumns(m_content->width());
     const PartDetailsState &state = m_bloc.state();
     const bool reduced = m_store && m_store->state().store && m_store->state().store->shopDetails &&

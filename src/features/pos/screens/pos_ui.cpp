@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/form_heading.h"
 #include "components/header_buttons.h"
@@ -17,35 +17,6 @@
 #include "components/theme.h"
 
 namespace pos {
-
-namespace {
-
-class TillClickFilter : public QObject {
-public:
-    TillClickFilter(QWidget *target, std::function<void()> action)
-        : QObject(target)
-        , m_action(std::move(action))
-    {
-        target->installEventFilter(this);
-        target->setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_action();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-} // namespace
 
 namespace pos_ui {
 
@@ -74,7 +45,8 @@ void clearList(QVBoxLayout *column)
 
 void onLeftClick(QWidget *target, std::function<void()> action)
 {
-    new TillClickFilter(target, std::move(action));
+    target->setCursor(Qt::PointingHandCursor);
+    reportClicks(target, std::move(action));
 }
 
 QLabel *mutedLabel(const QString &text, QWidget *parent)

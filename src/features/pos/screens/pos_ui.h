@@ -51,7 +51,8 @@ QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayou
 // Empties a list's column but its closing stretch; the widgets leave at once and are deleted later.
 void clearList(QVBoxLayout *column);
 
-// Runs `action` on each left click of `target` (tiles, banners, cells) and shows the pointing hand.
+// Runs `action` on each click of `target` (tiles, banners, cells) as reportClicks does, and shows the
+// pointing hand.
 void onLeftClick(QWidget *target, std::function<void()> action);
 
 // A rounded panel in the panel colour; children are laid out by the caller.

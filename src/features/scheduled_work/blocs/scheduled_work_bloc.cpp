@@ -13,6 +13,7 @@
 #include "core/utils/enum_texts.h"
 #include "core/utils/enum_values.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
+#include "features/scheduled_work/blocs/write_reply.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "user_repository/user_repository.h"
 
@@ -293,18 +294,13 @@ void ScheduledWorkBloc::add(const DeleteVacation &event)
 QCoro::Task<void> ScheduledWorkBloc::onWrite(std::function<QCoro::Task<void>()> write, User user,
                                              QString failureSentence, WriteReply reply)
 {
-    try {
-        co_await guard(write());
-    } catch (const BlocClosed &) {
-        if (reply)
-            reply(QStringLiteral("Abgebrochen"));
-        throw;
-    } catch (const std::exception &error) {
-        const QString text = logError(failureSentence, error);
-        if (reply)
-            reply(text);
-        else
-            emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
+    const WriteFailureText describe = [this, failureSentence](const std::exception &error) {
+        return logError(failureSentence, error);
+    };
+    const std::optional<QString> failure = co_await awaitAnsweredWrite(guard(write()), reply, describe);
+    if (failure) {
+        if (!reply)
+            emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = *failure}));
         co_return;
     }
     if (reply)

@@ -8,6 +8,7 @@
 #include "core/logging/logger.h"
 #include "features/scheduled_work/blocs/work_plan_error_text.h"
 #include "features/scheduled_work/blocs/work_plan_lookups.h"
+#include "features/scheduled_work/blocs/write_reply.h"
 #include "scheduled_work_repository/api_time_terminal_repository.h"
 #include "scheduled_work_repository/scheduled_work_repository.h"
 
@@ -173,21 +174,13 @@ QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(co
 QCoro::Task<void> WorkTimesBloc::onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence,
                                          WorkTimeReply reply, bool showUnanswered)
 {
-    std::optional<QString> failure;
-    try {
-        co_await guard(write());
-    } catch (const BlocClosed &) {
-        if (reply)
-            reply(QStringLiteral("Abgebrochen"));
-        throw;
-    } catch (const std::exception &error) {
+    const WriteFailureText describe = [this, failureSentence](const std::exception &error) {
         logError(failureSentence, error);
-        failure = workTimesErrorMessage(error);
-    }
+        return workTimesErrorMessage(error);
+    };
+    const std::optional<QString> failure = co_await awaitAnsweredWrite(guard(write()), reply, describe);
     if (failure) {
-        if (reply)
-            reply(failure);
-        else if (showUnanswered) {
+        if (!reply && showUnanswered) {
             WorkTimesState failed = state().next();
             failed.actionError = failure;
             emitState(std::move(failed));

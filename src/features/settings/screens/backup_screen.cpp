@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QCoro/QCoroTask>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -55,17 +54,11 @@ public:
         explanation->setAlignment(Qt::AlignCenter);
         column->addWidget(explanation);
         column->addStretch();
+        reportClicks(this, [this] { Q_EMIT clicked(); });
     }
 
 Q_SIGNALS:
     void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isClickRelease(this, event))
-            Q_EMIT clicked();
-    }
 };
 
 // The column of one of the page's views, without margins.

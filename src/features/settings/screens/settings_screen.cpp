@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -70,18 +69,12 @@ public:
         palette.setColor(QPalette::WindowText, themeColors().muted);
         version->setPalette(palette);
         row->addWidget(version);
+        reportClicks(this, [this] { Q_EMIT versionRequested(); });
     }
 
 Q_SIGNALS:
     void videoRequested();
     void versionRequested();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isClickRelease(this, event))
-            Q_EMIT versionRequested();
-    }
 
 private:
     static QPixmap roundedPicture(const QPixmap &picture)

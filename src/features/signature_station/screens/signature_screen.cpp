@@ -68,9 +68,9 @@ public:
     StationCodeCard(const char *drawing, const QString &title, const QString &explanation, std::function<void()> tapped,
                     QWidget *parent)
         : QFrame(parent)
-        , m_tapped(std::move(tapped))
     {
         setCursor(Qt::PointingHandCursor);
+        reportClicks(this, std::move(tapped));
         setAccessibleName(title);
         setMinimumWidth(200);
         setMinimumHeight(210);
@@ -99,14 +99,6 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
         paintBoxDecoration(painter, box, shaddowContainer.withFill(shadowBoxFill()));
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isClickRelease(this, event) && m_tapped)
-            m_tapped();
-    }
-
-private:
-    std::function<void()> m_tapped;
 };
 
 } // namespace

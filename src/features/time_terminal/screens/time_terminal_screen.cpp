@@ -18,6 +18,7 @@
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/dialog_service.h"
+#include "components/discard_from_layout.h"
 #include "components/discard_widget.h"
 #include "components/flow_layout.h"
 #include "components/flush_bar.h"
@@ -476,10 +477,7 @@ void TimeTerminalScreen::render()
         field->setParent(this);
         field->hide();
     }
-    while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        discardWidget(item->widget());
-        delete item;
-    }
+    discardLayoutItems(m_contentLayout);
     m_clockLabel = nullptr;
     m_dateLabel = nullptr;
     const bool small = narrow();

@@ -33,6 +33,19 @@ bool editContractIsWhole(const QString &text)
     return ok && value >= 0;
 }
 
+// The check of a field that takes a whole number of 0 or more, read when the check runs (the table sets
+// `*field` when it builds the field); with `emptyAllowed` an empty field passes too. A number too long
+// to read is refused with the others' message rather than saved as 0.
+std::function<std::optional<QString>()> editContractWholeCheck(CustomTextField *const *field, bool emptyAllowed)
+{
+    return [field, emptyAllowed]() -> std::optional<QString> {
+        const QString text = (*field)->text();
+        if ((emptyAllowed && text.trimmed().isEmpty()) || editContractIsWhole(text))
+            return std::nullopt;
+        return QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
+    };
+}
+
 } // namespace
 
 QString EditContractDialog::wageText(double wage)
@@ -115,18 +128,12 @@ void EditContractDialog::buildDates(QVBoxLayout *layout)
 
 void EditContractDialog::buildFields(QVBoxLayout *layout)
 {
-    const QString wholeNumber = QStringLiteral("Bitte eine ganze Zahl (0 oder mehr) eingeben");
-    // A number too long to read is refused with the others' message rather than saved as 0 hours.
     m_table->add(layout, {{.label = QStringLiteral("Wochenstunden"),
                            .objectName = QStringLiteral("hoursField"),
                            .keep = &m_hours,
                            .keyboardType = CustomKeyboardType::integer,
                            .required = true,
-                           .validator = [this, wholeNumber]() -> std::optional<QString> {
-                               if (!editContractIsWhole(m_hours->text()))
-                                   return wholeNumber;
-                               return std::nullopt;
-                           },
+                           .validator = editContractWholeCheck(&m_hours, false),
                            .bind = m_draft.bind(&WorkContract::hoursPerWeek)}});
     m_overtime = new QCheckBox(QStringLiteral("Überstunden erlaubt"));
     m_overtime->setObjectName(QStringLiteral("overtimeCheckBox"));
@@ -147,22 +154,14 @@ void EditContractDialog::buildFields(QVBoxLayout *layout)
                    .keep = &m_vacation,
                    .keyboardType = CustomKeyboardType::integer,
                    .required = true,
-                   .validator = [this, wholeNumber]() -> std::optional<QString> {
-                       if (!editContractIsWhole(m_vacation->text()))
-                           return wholeNumber;
-                       return std::nullopt;
-                   },
+                   .validator = editContractWholeCheck(&m_vacation, false),
                    .bind = m_draft.bind(&WorkContract::vacationDaysPerYear)},
                   {.label = QStringLiteral("Maximale Pausenzeit pro Tag (Minuten)"),
                    .objectName = QStringLiteral("pauseField"),
                    .keep = &m_pause,
                    .keyboardType = CustomKeyboardType::integer,
                    .description = QStringLiteral("Leer lassen, um die Einstellung des Shops zu verwenden."),
-                   .validator = [this, wholeNumber]() -> std::optional<QString> {
-                       if (!m_pause->text().trimmed().isEmpty() && !editContractIsWhole(m_pause->text()))
-                           return wholeNumber;
-                       return std::nullopt;
-                   },
+                   .validator = editContractWholeCheck(&m_pause, true),
                    .bind = m_draft.bind(&WorkContract::maxPausePerDayMinutes)},
                   {.label = QStringLiteral("Notizen"),
                    .objectName = QStringLiteral("notesField"),

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 #include "components/container_icon_button.h"
@@ -44,6 +45,13 @@ class ShopSettingsListsTest : public QObject {
     std::unique_ptr<GeneralSettingsFixture> m_fixture;
     std::shared_ptr<ScriptedDialogService> m_dialogs;
     GeneralSettingsFixture &f() { return *m_fixture; }
+
+    // The shop with the extra fields "Farbe" (f1) and `secondName` (f2).
+    Shop shopWithTwoFields(const QString &secondName)
+    {
+        return f().currentShop().copyWith({.extraFields = QList<ExtraField>{shopListsField(u"f1"_s, u"Farbe"_s),
+                                                                            shopListsField(u"f2"_s, secondName)}});
+    }
 
 private Q_SLOTS:
     void init()
@@ -157,12 +165,27 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().extraFields.size(), 1);
     }
 
+    // A click anywhere on a field's card, its texts too, opens that field in the editor.
+    void aClickOnACardOpensItsField()
+    {
+        const Shop shop = shopWithTwoFields(u"Zustand"_s);
+        ExtraFieldBloc bloc(f().repository, shop);
+        GeneralSettingsExtraFieldScreen page(bloc, m_dialogs);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *card = page.findChild<QWidget *>(u"extraFieldCard1"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card->findChildren<QLabel *>().last(), Qt::LeftButton);
+        QCOMPARE(m_dialogs->shownDialogs, QList<QString>{u"editExtraFieldDialog"_s});
+        auto *name = page.findChild<CustomTextField *>(u"fieldNameField"_s);
+        QVERIFY(name);
+        QCOMPARE(name->text(), u"Zustand"_s);
+    }
+
     // Two definitions of one name: editing the second changes the second; a removal asks first.
     void editsFindTheirDefinitionById()
     {
-        const Shop shop =
-            f().currentShop().copyWith({.extraFields = QList<ExtraField>{shopListsField(u"f1"_s, u"Farbe"_s),
-                                                                         shopListsField(u"f2"_s, u"Farbe"_s)}});
+        const Shop shop = shopWithTwoFields(u"Farbe"_s);
         ExtraFieldBloc bloc(f().repository, shop);
         GeneralSettingsExtraFieldScreen page(bloc, m_dialogs);
         page.show();

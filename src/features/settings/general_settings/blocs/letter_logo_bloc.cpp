@@ -8,21 +8,10 @@
 
 namespace settings {
 
-namespace {
-
-LetterLogoState letterLogoInitial(Shop shop)
-{
-    LetterLogoState state;
-    state.store = std::move(shop);
-    return state;
-}
-
-} // namespace
-
 LetterLogoBloc::LetterLogoBloc(std::shared_ptr<ShopRepository> repository, Shop shop, LogoCompressor compressor,
                                CurrentShopSource currentShop, SettingsDownloader downloader, SettingsFileReader reader,
                                QObject *parent)
-    : Bloc<LetterLogoState>(QStringLiteral("LetterLogoBloc"), letterLogoInitial(std::move(shop)), parent)
+    : Bloc<LetterLogoState>(QStringLiteral("LetterLogoBloc"), LetterLogoState{.store = std::move(shop)}, parent)
     , m_repository(std::move(repository))
     , m_compressor(std::move(compressor))
     , m_currentShop(std::move(currentShop))

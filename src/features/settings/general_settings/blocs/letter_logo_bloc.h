@@ -22,16 +22,16 @@ enum class LetterLogoStatus { initial, loading, loaded, saved, error };
 
 struct LetterLogoState {
     LetterLogoStatus status = LetterLogoStatus::initial;
-    Shop store;
-    std::optional<QString> logoFile;     // picked, not saved: the file's path
-    std::optional<QByteArray> logoBytes; // its content after shrinking
-    std::optional<QString> pdfFile;
-    std::optional<QByteArray> bytes;
-    std::optional<QByteArray> currentLogoBytes;
-    std::optional<QByteArray> currentPdfBytes;
-    std::optional<bool> removeOldLogo;
-    std::optional<bool> removeOldPdf;
-    std::optional<QString> message;
+    Shop store{};
+    std::optional<QString> logoFile{};     // picked, not saved: the file's path
+    std::optional<QByteArray> logoBytes{}; // its content after shrinking
+    std::optional<QString> pdfFile{};
+    std::optional<QByteArray> bytes{};
+    std::optional<QByteArray> currentLogoBytes{};
+    std::optional<QByteArray> currentPdfBytes{};
+    std::optional<bool> removeOldLogo{};
+    std::optional<bool> removeOldPdf{};
+    std::optional<QString> message{};
     bool messageOverride = false; // the notice shows `message` alone
 
     bool operator==(const LetterLogoState &) const = default;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
@@ -31,9 +30,9 @@ QString extraFieldScreenCategoryValue(ExtraFieldCategory category)
 class ExtraFieldCard : public QWidget {
 public:
     explicit ExtraFieldCard(std::function<void()> tapped)
-        : m_tapped(std::move(tapped))
     {
         setCursor(Qt::PointingHandCursor);
+        reportClicks(this, std::move(tapped));
     }
 
 protected:
@@ -45,15 +44,6 @@ protected:
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRoundedRect(rect(), 12, 12);
     }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (isClickRelease(this, event))
-            m_tapped();
-    }
-
-private:
-    std::function<void()> m_tapped;
 };
 
 } // namespace
