@@ -387,8 +387,14 @@ private Q_SLOTS:
                             BoughtDeviceChecklist{u"bdc-2"_s, u"bd-2"_s, u"Akku"_s, 2, 0}};
         auto bloc = pageBloc(stored);
         AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
-        screen.findChild<CustomTextField *>(u"imeiField"_s)->setText(u"356938035643809"_s);
-        screen.submitBoughtDevice(false);
+        screen.resize(1000, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // The worker types the serial number and saves, as on the page.
+        QWidget *imei = screen.findChild<CustomTextField *>(u"imeiField"_s)->inputWidget();
+        imei->setFocus();
+        QTest::keyClicks(imei, u"356938035643809"_s);
+        QTest::mouseClick(screen.findChild<QWidget *>(u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_devices->updated.size(), 1);
         const BoughtDevice &sent = m_devices->updated[0].second;
         QCOMPARE(sent.imei, u"356938035643809"_s);
