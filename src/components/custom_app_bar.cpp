@@ -80,9 +80,7 @@ void CustomAppBar::restyle()
 {
     const ThemeColors &c = themeColors();
     m_backButton->setIcon(kitIcon(IconKind::arrowBack, c.onPrimary));
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, c.onPrimary);
-    m_title->setPalette(palette);
+    setTextColor(m_title, c.onPrimary);
     // The bar's icon buttons (the back arrow and the pages' actions) are drawn in the colour on primary.
     // Left to the style, a hovered one got the light button colour of the surfaces, which swallowed its
     // light drawing into a plain square; here the hover is a veil of the icons' own colour.

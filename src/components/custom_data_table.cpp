@@ -960,9 +960,7 @@ void CustomDataTable::restyle()
     if (m_searchField)
         m_searchField->setBoxColor(c.fieldOnPanel);
     if (m_emptyHintLabel) {
-        QPalette palette = m_emptyHintLabel->palette();
-        palette.setColor(QPalette::WindowText, c.muted);
-        m_emptyHintLabel->setPalette(palette);
+        setTextColor(m_emptyHintLabel, c.muted);
     }
     const QString pagerSheet =
         QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 4px 8px; color: %1; background: %2; }"
@@ -1437,9 +1435,7 @@ void CustomDataTable::rebuildCards()
                     // The cell's own text colour by palette: a style sheet per card line would be
                     // parsed and applied for every card.
                     if (cell.foreground.isValid()) {
-                        QPalette palette = text->palette();
-                        palette.setColor(QPalette::WindowText, cell.foreground);
-                        text->setPalette(palette);
+                        setTextColor(text, cell.foreground);
                     }
                     value = text;
                 }

@@ -462,9 +462,7 @@ void ConfirmationBody::restyle()
     const ThemeColors &c = themeColors();
     static_cast<ShadowBox *>(m_box)->setFill(c.surface);
     auto *explanationLabel = findChild<QLabel *>(QStringLiteral("explanationLabel"));
-    QPalette palette = explanationLabel->palette();
-    palette.setColor(QPalette::WindowText, c.muted);
-    explanationLabel->setPalette(palette);
+    setTextColor(explanationLabel, c.muted);
     findChild<QToolButton *>(QStringLiteral("cancelIconButton"))->setIcon(kitIcon(IconKind::cancel, c.muted));
 }
 

@@ -71,9 +71,7 @@ void paintMuted(QLabel *label)
 {
     if (!label)
         return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
+    setTextColor(label, themeColors().muted);
 }
 
 } // namespace

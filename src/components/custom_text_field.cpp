@@ -90,13 +90,6 @@ bool isTime(const QString &text)
     return (hours < 24 && minutes < 60) || (hours == 24 && minutes == 0);
 }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette;
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // The labels above the box: "Label:" with the counter and the required mark, then the description.
 struct FieldLabels {
     QLabel *text = nullptr;

@@ -121,9 +121,7 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
     column->addWidget(m_value);
     column->addStretch();
     for (QLabel *label : {m_title, m_value}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        label->setPalette(palette);
+        setTextColor(label, Qt::white);
     }
     if (!options.tooltip.isEmpty()) {
         m_help = new QLabel(this);

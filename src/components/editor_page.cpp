@@ -178,9 +178,7 @@ QLabel *formExplanation(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
+    setTextColor(label, themeColors().muted);
     return label;
 }
 

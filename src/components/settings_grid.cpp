@@ -84,9 +84,7 @@ void SettingsGrid::relayout()
                                 : kitPixmap(static_cast<IconKind>(icon->property("iconKind").toInt()), c.primary, 28,
                                             devicePixelRatioF()));
         auto *description = box->findChild<QLabel *>(QStringLiteral("tileDescription"));
-        QPalette palette = description->palette();
-        palette.setColor(QPalette::WindowText, c.muted);
-        description->setPalette(palette);
+        setTextColor(description, c.muted);
     }
 
     const int columns = columnsForWidth(window()->width());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QWidget>
 
 namespace {
 
@@ -275,4 +276,11 @@ void Theme::applyTo(QApplication *application)
     QApplication::setFont(font);
     QApplication::setStyle(QStringLiteral("Fusion"));
     rebuild();
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 class QApplication;
 
 // The colours every kit element paints with, derived from the shop's two colours and the mode.
@@ -85,3 +87,7 @@ inline const ThemeColors &themeColors()
 {
     return Theme::instance().colors();
 }
+
+// Gives a label (or any widget that writes in its window-text colour) its own text colour through its
+// palette: cheaper than a style sheet of its own, which is parsed and gives the widget a style object.
+void setTextColor(QWidget *widget, const QColor &color);

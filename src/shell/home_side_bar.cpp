@@ -308,9 +308,7 @@ void HomeSideBar::updateHead()
         m_logoBoxRatio = devicePixelRatioF();
         drawLogoBox();
     }
-    QPalette palette = m_workshopLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_workshopLabel->setPalette(palette);
+    setTextColor(m_workshopLabel, Qt::white);
     m_toggle->setIcon(QIcon(homeIconPixmap(m_extended ? HomeIcon::chevronLeft : HomeIcon::chevronRight,
                                            colors.onPrimary, 22, devicePixelRatioF())));
     m_toggle->setToolTip(m_extended ? QStringLiteral("Einklappen") : QStringLiteral("Ausklappen"));

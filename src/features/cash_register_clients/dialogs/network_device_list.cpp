@@ -32,9 +32,7 @@ QLabel *mutedText(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().muted);
-    label->setPalette(palette);
+    setTextColor(label, themeColors().muted);
     return label;
 }
 
@@ -51,9 +49,7 @@ QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<
 
 void paintText(QLabel *label, const QString &text, const QColor &color)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    setTextColor(label, color);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     label->setText(text);
 }

@@ -90,9 +90,7 @@ QLabel *kioskLabel(const QString &text, qreal scale, bool bold, QWidget *parent)
 QLabel *kioskHint(const QString &text, qreal scale, QWidget *parent)
 {
     QLabel *label = kioskLabel(text, scale, false, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::instance().colors().muted);
-    label->setPalette(palette);
+    setTextColor(label, Theme::instance().colors().muted);
     return label;
 }
 

@@ -36,9 +36,7 @@ QLabel *productDialogRed(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColors().error);
-    label->setPalette(palette);
+    setTextColor(label, themeColors().error);
     return label;
 }
 

@@ -66,9 +66,7 @@ QLabel *headingLabel(const QString &text, QWidget *parent)
 
 void setTextColor(QLabel *label, const QColor &color)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.isValid() ? color : themeColors().onSurface);
-    label->setPalette(palette);
+    ::setTextColor(label, color.isValid() ? color : themeColors().onSurface);
 }
 
 QHBoxLayout *headingRow(const QString &heading, QWidget *owner, const std::function<void()> &onClose)

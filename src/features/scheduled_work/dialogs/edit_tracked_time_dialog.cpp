@@ -360,9 +360,7 @@ void EditTrackedTimeDialog::refresh()
     m_runningNote->setVisible(m_form.hasRunningPause());
     const std::optional<QString> problem = m_form.validate(m_services.now());
     m_status->setText(problem.value_or(m_form.preview(m_services.now())));
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, problem ? themeColors().error : themeColors().onSurface);
-    m_status->setPalette(palette);
+    setTextColor(m_status, problem ? themeColors().error : themeColors().onSurface);
     m_save->setEnabled(!m_busy && !problem);
     if (m_delete)
         m_delete->setEnabled(!m_busy);

@@ -88,9 +88,7 @@ QWidget *pickerField(IconKind icon, const QString &tooltip, const QString &capti
     if (note) {
         auto *noteLabel = new QLabel();
         noteLabel->setObjectName(name + QStringLiteral("NoteLabel"));
-        QPalette palette = noteLabel->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xFF9800));
-        noteLabel->setPalette(palette);
+        setTextColor(noteLabel, QColor(0xFF9800));
         QFont small = noteLabel->font();
         small = scaledFont(small, 0.85, small.weight());
         noteLabel->setFont(small);

@@ -32,9 +32,7 @@ QLabel *panelLabel(const QString &text, qreal scale, bool bold, const QColor &co
     font.setBold(bold);
     label->setFont(font);
     if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        setTextColor(label, color);
     }
     return label;
 }

@@ -65,9 +65,7 @@ public:
                                        QString::number(programBuildNumber()),
                                    this);
         version->setObjectName(QStringLiteral("versionLabel"));
-        QPalette palette = version->palette();
-        palette.setColor(QPalette::WindowText, themeColors().muted);
-        version->setPalette(palette);
+        setTextColor(version, themeColors().muted);
         row->addWidget(version);
         reportClicks(this, [this] { Q_EMIT versionRequested(); });
     }

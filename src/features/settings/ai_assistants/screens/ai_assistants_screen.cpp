@@ -43,9 +43,7 @@ QLabel *aiText(const QString &text, QWidget *parent, bool grey = false)
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     if (grey) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, themeColors().muted);
-        label->setPalette(palette);
+        setTextColor(label, themeColors().muted);
     }
     return label;
 }
