@@ -20,6 +20,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -188,6 +189,15 @@ protected:
 
     AppHarness &harness() { return *m_harness; }
     home::HomeScreen *homeScreen() { return qobject_cast<home::HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    // "Title: message" of every flush bar over the window.
+    QStringList notices()
+    {
+        QStringList texts;
+        for (FlushBar *bar : harness().view().window()->findChildren<FlushBar *>())
+            texts << bar->title() + QStringLiteral(": ") + bar->message();
+        return texts;
+    }
 
     // Starts the program in a window of `size` and signs in (see signInStarted).
     home::HomeScreen *signInToDemo(bool dark = false, QSize size = {1280, 800})
