@@ -95,7 +95,7 @@ public:
 
     void start(QSize size = {1280, 800}, const QStringList &arguments = {QStringLiteral("morvantis")})
     {
-        m_app = std::make_unique<MorvantisApplication>(arguments);
+        m_app = std::make_unique<MorvantisApplication>(arguments, files);
         m_app->view().resize(size);
         m_app->view().show();
         if (Morvantis *root = morvantis()) {
@@ -167,6 +167,9 @@ public:
     }
 
     QList<RootScreen> screens;
+    // The desktop the program opens saved files with, when a test gives one before start(); else the
+    // real desktop (QDesktopServices, which a test may answer with a URL handler).
+    std::shared_ptr<FileOpener> files;
 
 private:
     QTemporaryDir m_preferences;

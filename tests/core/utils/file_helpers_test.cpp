@@ -9,19 +9,11 @@
 
 #include "core/local_cache.h"
 #include "core/utils/file_helpers.h"
-#include "core/utils/file_opener.h"
 #include "core/utils/read_picked_file.h"
+#include "support/fakes/recording_file_opener.h"
 #include "wait_for_task.h"
 
 namespace {
-
-class RecordingOpener : public FileOpener {
-public:
-    void openFile(const QString &path) override { opened.append(path); }
-    void share(const QString &path) override { shared.append(path); }
-    QStringList opened;
-    QStringList shared;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -284,7 +276,7 @@ private Q_SLOTS:
 
     void csvExportIsSavedAndOffered()
     {
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         const QList<QVariantList> rows{{QStringLiteral("Nr"), QStringLiteral("Gerät")}, {1, QStringLiteral("Größe;L")}};
         const QString path = waitForTask(saveCsvFile(QStringLiteral("Aufträge"), rows, &opener));
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_downloads).absoluteFilePath());
@@ -304,7 +296,7 @@ private Q_SLOTS:
     void csvExportNeedsDownloads()
     {
         setDownloadsFolderOverride(QString());
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveCsvFile(QStringLiteral("Produkte"), {{1}}, &opener)));
         QVERIFY(opener.shared.isEmpty());
     }
@@ -329,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, opened);
         const QString path = waitForTask(saveDocument(bytes, name, false));
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         if (opened) {
             openFile(path, opener);
             QCOMPARE(opener.opened, QStringList{path});
@@ -341,7 +333,7 @@ private Q_SLOTS:
 
     void missingFileIsNotOpened()
     {
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, openFile(m_root->filePath(QStringLiteral("gone.pdf")), opener));
         QVERIFY(opener.opened.isEmpty());
     }
