@@ -21,6 +21,7 @@
 #include "components/custom_text_field.h"
 #include "components/display_elements.h"
 #include "components/page_stack.h"
+#include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
@@ -246,7 +247,8 @@ private Q_SLOTS:
             QVERIFY(mails.front()["occasion"] == "created");
         }
         QCOMPARE(harness.backend().requestCount("POST", u"/invoices/notification/"_s + number), 0);
-        grab(&harness.view(), u"invoices_editor_mailed"_s);
+        if (!email.isEmpty())
+            grab(&harness.view(), u"invoices_editor_mailed"_s);
     }
 
     // The figures above the list count what the list shows as open: of this year, even when the
@@ -297,13 +299,14 @@ private Q_SLOTS:
         QCOMPARE(sum->valueText(), shownOpen().second);
     }
 
-    // A printed invoice is opened from the program's own temporary folder; it goes when the program
-    // ends. What another run left there goes after a day, and a younger one stays (it may be another
-    // running program's).
+    // A printed invoice is opened from the program's own folder of opened documents; it goes when the
+    // program ends. What another run left there goes after a day, and a younger one stays (it may be
+    // another running program's).
     void openedDocumentsGoWhenTheProgramEndsOrAfterADay()
     {
         AppHarness &harness = *m_harness;
-        const QString folder = harness.env().temporaryFolder();
+        const QString folder = openedDocumentsFolder();
+        QVERIFY(folder.startsWith(harness.env().temporaryFolder() + u'/'));
         const auto leftBehind = [&](const QString &name, std::chrono::hours age) {
             const QString documentFolder = folder + u'/' + name;
             QVERIFY(QDir().mkpath(documentFolder));
