@@ -56,7 +56,7 @@ void removeDocumentsOfYesterday()
 
 } // namespace
 
-MorvantisApplication::MorvantisApplication(const QStringList &arguments)
+MorvantisApplication::MorvantisApplication(const QStringList &arguments, std::shared_ptr<FileOpener> files)
     : m_qtTranslations(installQtGermanTranslations())
 {
     // Opened documents are kept a day at most, also on a workstation that runs for weeks.
@@ -79,7 +79,7 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments)
     m_services = AppServices{.api = api,
                              .store = m_store.get(),
                              .dialogs = std::make_shared<WidgetDialogService>(),
-                             .files = std::make_shared<DesktopFileOpener>(),
+                             .files = files ? std::move(files) : std::make_shared<DesktopFileOpener>(),
                              .printer = std::make_shared<DesktopPdfPrinter>()};
     // Tills reach their card terminal and receipt printer over TCP and open saved receipts and exports
     // on the desktop.

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 
 class AppView;
+class FileOpener;
 class QTimer;
 class QTranslator;
 namespace store {
@@ -18,10 +19,11 @@ QString startLocation(const QStringList &arguments);
 
 // Everything the program builds at start-up: the shared client, the shop state with its repositories,
 // the desktop services and the window. `main` makes one; tests make one against the test backend.
-// Documents it opened from the temporary folder go when it ends; any left there go after a day.
+// Documents it wrote to open go when it ends; any left in their folder go after a day. `files` opens
+// saved files, the desktop's default applications when not given (tests give a scripted desktop).
 class MorvantisApplication {
 public:
-    explicit MorvantisApplication(const QStringList &arguments);
+    explicit MorvantisApplication(const QStringList &arguments, std::shared_ptr<FileOpener> files = nullptr);
     ~MorvantisApplication();
 
     AppView &view() { return *m_view; }

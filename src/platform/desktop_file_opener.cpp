@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-void DesktopFileOpener::openFile(const QString &path)
+bool DesktopFileOpener::openFile(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void DesktopFileOpener::share(const QString &path)

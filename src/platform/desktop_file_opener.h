@@ -6,6 +6,6 @@
 // file shows the folder that holds it, where the user can pick it up.
 class DesktopFileOpener : public FileOpener {
 public:
-    void openFile(const QString &path) override;
+    bool openFile(const QString &path) override;
     void share(const QString &path) override;
 };

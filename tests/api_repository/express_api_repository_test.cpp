@@ -9,6 +9,7 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/storage/in_memory_key_store.h"
+#include "core/utils/file_helpers.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/console_capture.h"
@@ -691,9 +692,10 @@ private Q_SLOTS:
 
         const QString saved = await(api()->getPdf(QStringLiteral("/jobs/job-pdf/120001?bg=true")));
         QCOMPARE(QFileInfo(saved).fileName(), fileName);
-        // In a folder of its own inside the private temporary folder.
+        // In a folder of its own inside the private folder of documents written to be opened.
         QCOMPARE(QFileInfo(QFileInfo(saved).absolutePath()).absolutePath(),
-                 QDir(m_env->temporaryFolder()).absolutePath());
+                 QDir(openedDocumentsFolder()).absolutePath());
+        QCOMPARE(QFileInfo(openedDocumentsFolder()).absolutePath(), QDir(m_env->temporaryFolder()).absolutePath());
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), pdf);

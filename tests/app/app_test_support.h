@@ -20,6 +20,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -94,7 +95,7 @@ public:
 
     void start(QSize size = {1280, 800}, const QStringList &arguments = {QStringLiteral("morvantis")})
     {
-        m_app = std::make_unique<MorvantisApplication>(arguments);
+        m_app = std::make_unique<MorvantisApplication>(arguments, files);
         m_app->view().resize(size);
         m_app->view().show();
         if (Morvantis *root = morvantis()) {
@@ -166,6 +167,9 @@ public:
     }
 
     QList<RootScreen> screens;
+    // The desktop the program opens saved files with, when a test gives one before start(); else the
+    // real desktop (QDesktopServices, which a test may answer with a URL handler).
+    std::shared_ptr<FileOpener> files;
 
 private:
     QTemporaryDir m_preferences;
@@ -188,6 +192,15 @@ protected:
 
     AppHarness &harness() { return *m_harness; }
     home::HomeScreen *homeScreen() { return qobject_cast<home::HomeScreen *>(harness().morvantis()->currentScreen()); }
+
+    // "Title: message" of every flush bar over the window.
+    QStringList notices()
+    {
+        QStringList texts;
+        for (FlushBar *bar : harness().view().window()->findChildren<FlushBar *>())
+            texts << bar->title() + QStringLiteral(": ") + bar->message();
+        return texts;
+    }
 
     // Starts the program in a window of `size` and signs in (see signInStarted).
     home::HomeScreen *signInToDemo(bool dark = false, QSize size = {1280, 800})

@@ -21,6 +21,7 @@
 #include "components/custom_text_field.h"
 #include "components/display_elements.h"
 #include "components/page_stack.h"
+#include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
@@ -192,6 +193,64 @@ private Q_SLOTS:
         QTRY_COMPARE(list->bloc().state().totalDocumentCount, 7);
     }
 
+    // The backend mails a new invoice to a customer with an e-mail address by itself: the worker is
+    // told so right after saving, and that one mail is all the customer gets. A customer without an
+    // address gets none, and nothing is said of a mail.
+    void aNewInvoiceIsReportedAsMailedWhenTheBackendMailsIt_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("customer with an e-mail address") << u"hanna.wolff@example.de"_s;
+        QTest::newRow("customer without an address") << QString();
+    }
+    void aNewInvoiceIsReportedAsMailedWhenTheBackendMailsIt()
+    {
+        QFETCH(QString, email);
+        AppHarness &harness = *m_harness;
+        QVERIFY(harness.backend().updateRecord(u"customers"_s, u"10014"_s, {{"email", email.toStdString()}}));
+        auto *home = signInToDemo(false, {1400, 900});
+        QVERIFY(home);
+        InvoicesScreen *list = openInvoicesPage(home);
+        QVERIFY(list);
+
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(list);
+        AddInvoiceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(stack->top())));
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        QVERIFY(pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
+                               [&] { return editor->bloc().state().customer.has_value(); }));
+        QCOMPARE(editor->bloc().state().customer->email, email);
+        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
+        QDialog *position = nullptr;
+        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
+        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
+        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
+        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
+
+        QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(editor->bloc().state().invoice.has_value());
+        const QString number = editor->bloc().state().invoice->invoiceNumber;
+        QTRY_VERIFY2(notices().contains(u"Gespeichert: die Rechnung wurde erfolgreich gespeichert"_s),
+                     qPrintable(notices().join(u'|')));
+        // The mail is reported in the same step as the save: nothing later could add it.
+        QCOMPARE(notices().count(u"Versendet: die Rechnung wurde erfolgreich versendet"_s), email.isEmpty() ? 0 : 1);
+
+        std::vector<Json> mails;
+        for (const Json &mail : harness.backend().records(u"sent-mails"_s)) {
+            if (mail.value("invoice_number", std::string()) == number.toStdString())
+                mails.push_back(mail);
+        }
+        QCOMPARE(mails.size(), size_t(email.isEmpty() ? 0 : 1));
+        if (!email.isEmpty()) {
+            QVERIFY(mails.front()["to"] == email.toStdString());
+            QVERIFY(mails.front()["occasion"] == "created");
+        }
+        QCOMPARE(harness.backend().requestCount("POST", u"/invoices/notification/"_s + number), 0);
+        if (!email.isEmpty())
+            grab(&harness.view(), u"invoices_editor_mailed"_s);
+    }
+
     // The figures above the list count what the list shows as open: of this year, even when the
     // dashboard shows another, and again when an invoice comes in while the page is open.
     void theFiguresAgreeWithTheList()
@@ -240,13 +299,14 @@ private Q_SLOTS:
         QCOMPARE(sum->valueText(), shownOpen().second);
     }
 
-    // A printed invoice is opened from the program's own temporary folder; it goes when the program
-    // ends. What another run left there goes after a day, and a younger one stays (it may be another
-    // running program's).
+    // A printed invoice is opened from the program's own folder of opened documents; it goes when the
+    // program ends. What another run left there goes after a day, and a younger one stays (it may be
+    // another running program's).
     void openedDocumentsGoWhenTheProgramEndsOrAfterADay()
     {
         AppHarness &harness = *m_harness;
-        const QString folder = harness.env().temporaryFolder();
+        const QString folder = openedDocumentsFolder();
+        QVERIFY(folder.startsWith(harness.env().temporaryFolder() + u'/'));
         const auto leftBehind = [&](const QString &name, std::chrono::hours age) {
             const QString documentFolder = folder + u'/' + name;
             QVERIFY(QDir().mkpath(documentFolder));

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include "app_test_support.h"
-#include "components/flush_bar.h"
 #include "components/page_stack.h"
 #include "features/settings/general_settings/screens/general_settings_screen.h"
 #include "features/settings/general_settings/screens/settings_page_frame.h"
@@ -37,14 +36,5 @@ protected:
         Q_EMIT page->leaveRequested();
         QTRY_VERIFY(!gone || !gone->isVisible());
         QTRY_VERIFY(hub() && hub()->isVisible());
-    }
-
-    // "Title: message" of every flush bar over the window.
-    QStringList notices()
-    {
-        QStringList texts;
-        for (FlushBar *bar : harness().view().window()->findChildren<FlushBar *>())
-            texts << bar->title() + QStringLiteral(": ") + bar->message();
-        return texts;
     }
 };

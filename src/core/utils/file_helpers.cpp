@@ -66,27 +66,39 @@ QString writeFile(const QString &folder, const QString &fileName, const QByteArr
     return path;
 }
 
-// The folder documents are opened from: the user's own, owner-only. A link or someone else's folder in
-// its place is refused, since whoever controls it could swap a document before it is opened.
-QString requirePrivateFolder()
+// Whether `folder` is a folder of the user's own and not a link: whoever controls a folder could swap
+// a document in it before it is opened, or have a sweep remove what a link points to.
+bool isOwnFolder(const QFileInfo &folder)
 {
-    const QString folder = temporaryFolder();
+    if (folder.isSymLink() || !folder.isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    if (folder.ownerId() != ::getuid())
+        return false;
+#endif
+    return true;
+}
+
+// Creates `folder` when needed and makes it owner-only; a link or someone else's folder in its place is
+// refused.
+QString requirePrivateFolder(const QString &folder)
+{
     if (folder.isEmpty())
         throw FileError("no folder for temporary documents on this workstation");
     if (QFileInfo(folder).isSymLink())
         throw FileError("refusing the linked folder " + folder.toStdString());
     if (!QDir().mkpath(folder))
         throw FileError("cannot create folder " + folder.toStdString());
-    const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir())
-        throw FileError("refusing the folder " + folder.toStdString());
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::getuid())
-        throw FileError("refusing the folder " + folder.toStdString() + " of another user");
-#endif
+    if (!isOwnFolder(QFileInfo(folder)))
+        throw FileError("refusing the folder " + folder.toStdString() + " of another user or kind");
     if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw FileError("cannot restrict folder " + folder.toStdString());
     return folder;
+}
+
+QString comparablePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 // The folders of the documents this process wrote to be opened, removed when the program ends.
@@ -101,23 +113,65 @@ OwnDocuments &ownDocuments()
     return documents;
 }
 
-// Each document gets a fresh folder of its own (created owner-only), so its sensible name never meets
-// a file or link that was there before and two documents of one name never replace each other.
-// Returns the written file.
-QString writePrivateDocument(const QString &fileName, const QByteArray &bytes, bool removeAtEnd)
+void forgetOwnDocumentFolder(const QString &folder)
 {
-    const QString folder = requirePrivateFolder();
-    QTemporaryDir unique(QDir(folder).filePath(QStringLiteral("XXXXXX")));
+    OwnDocuments &own = ownDocuments();
+    const QMutexLocker lock(&own.mutex);
+    const QString wanted = comparablePath(folder);
+    own.folders.removeIf([&wanted](const QString &held) { return comparablePath(held) == wanted; });
+}
+
+// A fresh owner-only folder inside `parent` (already required private), kept when this process ends.
+QString newPrivateFolder(const QString &parent)
+{
+    QTemporaryDir unique(QDir(parent).filePath(QStringLiteral("XXXXXX")));
     if (!unique.isValid())
-        throw FileError("cannot create a folder in " + folder.toStdString() + ": " +
+        throw FileError("cannot create a folder in " + parent.toStdString() + ": " +
                         unique.errorString().toStdString());
     unique.setAutoRemove(false);
-    if (removeAtEnd) {
+    return unique.path();
+}
+
+// Each document gets a fresh folder of its own (created owner-only), so its sensible name never meets
+// a file or link that was there before and two documents of one name never replace each other.
+// Documents written to be opened go below the folder of opened documents and are removed when this
+// process ends; the others are the user's and stay. Returns the written file.
+QString writePrivateDocument(const QString &fileName, const QByteArray &bytes, bool toOpen)
+{
+    const QString temporary = requirePrivateFolder(temporaryFolder());
+    const QString folder = newPrivateFolder(toOpen ? requirePrivateFolder(openedDocumentsFolder()) : temporary);
+    if (toOpen) {
         OwnDocuments &own = ownDocuments();
         const QMutexLocker lock(&own.mutex);
-        own.folders.append(unique.path());
+        own.folders.append(folder);
     }
-    return writeFile(unique.path(), safeFileName(fileName), bytes);
+    return writeFile(folder, safeFileName(fileName), bytes);
+}
+
+// A document written only to be opened that the desktop did not open is the worker's from now on: it
+// moves out of the folder of opened documents, so neither the program's end nor the sweep removes
+// it. Returns where it lies; a file saved for the user already stays where it is.
+QString keepUnopenedDocument(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString documentFolder = file.absolutePath();
+    if (openedDocumentsFolder().isEmpty() ||
+        comparablePath(QFileInfo(documentFolder).absolutePath()) != comparablePath(openedDocumentsFolder()))
+        return path;
+    forgetOwnDocumentFolder(documentFolder);
+    try {
+        const QString kept = newPrivateFolder(requirePrivateFolder(temporaryFolder()));
+        const QString target = QDir(kept).filePath(file.fileName());
+        if (QFile::rename(file.absoluteFilePath(), target)) {
+            QDir().rmdir(documentFolder);
+            return target;
+        }
+        QDir().rmdir(kept);
+    } catch (const FileError &error) {
+        qCDebug(developerLog).noquote() << "could not keep the unopened document" << path << error.what();
+    }
+    // Left where it is: not removed when the program ends, only by the sweep a day later.
+    return path;
 }
 
 // Removes an entry of the temporary folder; a link goes, never what it points to.
@@ -219,6 +273,14 @@ QString temporaryFolder()
     return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("documents"));
 }
 
+QString openedDocumentsFolder()
+{
+    const QString temporary = temporaryFolder();
+    // Longer than the six letters and digits of a document's own folder, and with a character those
+    // never have, so it never meets the folder of a file saved for the user.
+    return temporary.isEmpty() ? QString() : QDir(temporary).filePath(QStringLiteral("opened-documents"));
+}
+
 void setDownloadsFolderOverride(std::optional<QString> folder)
 {
     downloadsOverride() = std::move(folder);
@@ -262,17 +324,13 @@ void removeOwnTemporaryDocuments()
 
 void removeTemporaryDocumentsBefore(const QDateTime &cutoff)
 {
-    const QString folder = temporaryFolder();
+    const QString folder = openedDocumentsFolder();
     if (folder.isEmpty())
         return;
-    // Only the user's own folder is swept; a link in its place is never followed.
-    const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir())
+    // Only documents written to be opened are swept: files saved for the user lie beside their folder,
+    // not in it. A link in the place of either folder is never followed.
+    if (!isOwnFolder(QFileInfo(temporaryFolder())) || !isOwnFolder(QFileInfo(folder)))
         return;
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::getuid())
-        return;
-#endif
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
@@ -338,7 +396,28 @@ void openFile(const QString &path, FileOpener &opener)
     } else {
         throw FileError("refusing to open " + path.toStdString());
     }
-    opener.openFile(path);
+    openCheckedDocument(path, opener);
+}
+
+void openCheckedDocument(const QString &path, FileOpener &opener)
+{
+    if (!opener.openFile(path))
+        throw DocumentNotOpenedError(keepUnopenedDocument(path));
+}
+
+DocumentNotOpenedError::DocumentNotOpenedError(const QString &path)
+    : ShownError("the desktop did not open " + path.toStdString(),
+                 QStringLiteral("Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter ") +
+                     QDir::toNativeSeparators(path))
+    , m_path(path)
+{
+}
+
+QString documentFailureText(const QString &failure, const std::exception &error, const QString &text)
+{
+    if (const auto *notOpened = dynamic_cast<const DocumentNotOpenedError *>(&error))
+        return notOpened->shown();
+    return failure + QStringLiteral(" (") + text + u')';
 }
 
 QCoro::Task<QByteArray> urlDownloadBinary(QString url)

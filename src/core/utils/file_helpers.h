@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/utils/shown_error.h"
+
 // What the file helpers throw: no Downloads folder, a file that cannot be written, a refused file.
 class FileError : public std::runtime_error {
 public:
@@ -30,6 +32,17 @@ private:
     int m_statusCode;
 };
 
+// The desktop did not open a saved document (no application set up for its kind, no desktop session).
+// The worker is shown the German sentence that says where the file lies (`path`).
+class DocumentNotOpenedError : public ShownError {
+public:
+    explicit DocumentNotOpenedError(const QString &path);
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 class FileOpener;
 
 // Reduces a name that came from the backend or from typed text to a safe base name: no folders, no
@@ -37,9 +50,12 @@ class FileOpener;
 QString safeFileName(const QString &name, const QString &extension = {});
 
 // The folders the helpers write to. Downloads is empty when the platform gives none. The temporary
-// folder is the user's own (under the cache location), never the system's shared one.
+// folder is the user's own (under the cache location), never the system's shared one; documents
+// written only to be opened go into a folder of their own inside it, files saved for the user beside
+// that folder.
 QString downloadsFolder();
 QString temporaryFolder();
+QString openedDocumentsFolder();
 
 // Test seams: an override replaces the platform's folder; an empty Downloads override stands for a
 // workstation without a Downloads folder. std::nullopt goes back to the platform's folder.
@@ -47,19 +63,22 @@ void setDownloadsFolderOverride(std::optional<QString> folder);
 void setTemporaryFolderOverride(std::optional<QString> folder);
 
 // Writes `bytes` under the safe form of `fileName` into Downloads (toDownloads), replacing an existing
-// file, or else into a new folder of its own inside the temporary folder, which is made owner-only and
-// refused when it is a link or another user's; returns the written file's path. Throws when Downloads
-// is missing (toDownloads), the temporary folder is refused or the file cannot be written.
+// file, or else, to be opened, into a new folder of its own inside the folder of opened documents;
+// those folders are made owner-only and refused when they are links or another user's. Returns the
+// written file's path. Throws when Downloads is missing (toDownloads), a folder is refused or the file
+// cannot be written.
 QCoro::Task<QString> saveDocument(QByteArray bytes, QString fileName, bool toDownloads);
 
-// Writes `bytes` flushed into Downloads or, when there is no Downloads folder, as saveDocument does
-// into the temporary folder.
+// Writes `bytes` flushed into Downloads or, when there is no Downloads folder, into a new owner-only
+// folder of its own inside the temporary folder, beside the folder of opened documents: saved for the
+// user, it is never removed by the program.
 QCoro::Task<QString> saveBytesToFile(QByteArray bytes, QString fileName);
 
-// Documents saveDocument wrote into the temporary folder live only while they may be open: the program
-// removes the ones it wrote when it ends, and those written before `cutoff` (a day ago: left by a
-// program that did not end normally, or still held open at its end) at its start and while it runs.
-// A document that cannot be removed yet stays for the next time.
+// Documents saveDocument wrote to be opened live only while they may be open: the program removes the
+// ones it wrote when it ends, and those in the folder of opened documents written before `cutoff` (a
+// day ago: left by a program that did not end normally, or still held open at its end) at its start
+// and while it runs. Nothing outside that folder is removed. A document that cannot be removed yet
+// stays for the next time.
 void removeOwnTemporaryDocuments();
 void removeTemporaryDocumentsBefore(const QDateTime &cutoff);
 
@@ -78,8 +97,18 @@ QCoro::Task<QString> saveCsvFile(QString prefix, QList<QVariantList> rows, FileO
 
 // Opens a saved PDF or CSV with the system's default application. Nothing else is launched: a file
 // of another kind, or one whose bytes are not of its kind (a PDF starts with "%PDF"), throws
-// FileError.
+// FileError. When the desktop does not open it, see openCheckedDocument.
 void openFile(const QString &path, FileOpener &opener);
+
+// Has `opener` open `path`, whose kind the caller checked. When the desktop does not open it, a
+// document written only to be opened becomes the worker's (it leaves the folder of opened documents,
+// so nothing removes it), and DocumentNotOpenedError says where it lies.
+void openCheckedDocument(const QString &path, FileOpener &opener);
+
+// What a page shows when a step that fetches and opens a document failed with `error`: "<failure>
+// (<text>)", `text` being the error as the step shows it; when only the opening failed, the sentence
+// of DocumentNotOpenedError alone, since the document itself was made and saved.
+QString documentFailureText(const QString &failure, const std::exception &error, const QString &text);
 
 // One plain GET of an http(s) URL without authorisation; returns the body. Throws DownloadError on a
 // transport failure and on an HTTP error status: an error page is never taken for the file.

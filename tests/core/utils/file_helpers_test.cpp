@@ -9,19 +9,11 @@
 
 #include "core/local_cache.h"
 #include "core/utils/file_helpers.h"
-#include "core/utils/file_opener.h"
 #include "core/utils/read_picked_file.h"
+#include "support/fakes/recording_file_opener.h"
 #include "wait_for_task.h"
 
 namespace {
-
-class RecordingOpener : public FileOpener {
-public:
-    void openFile(const QString &path) override { opened.append(path); }
-    void share(const QString &path) override { shared.append(path); }
-    QStringList opened;
-    QStringList shared;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -155,9 +147,12 @@ private Q_SLOTS:
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         const auto anyone = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        for (const QString &folder : {m_temporary, QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath()})
+        for (const QString &folder :
+             {m_temporary, openedDocumentsFolder(), QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath()})
             QCOMPARE(QFileInfo(folder).permissions() & anyone, ownerOnly);
-        QCOMPARE(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
+        QCOMPARE(QFileInfo(QFileInfo(first).absolutePath()).absolutePath(),
+                 QFileInfo(openedDocumentsFolder()).absoluteFilePath());
+        QCOMPARE(QFileInfo(openedDocumentsFolder()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
     }
 
     // A shared folder lets another user plant a link under the name a document will have, or the folder
@@ -199,7 +194,8 @@ private Q_SLOTS:
         QFETCH(QString, serverName);
         QFETCH(QString, savedName);
         const QString path = waitForTask(saveDocument("bytes", serverName, false));
-        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QFileInfo(m_temporary).absoluteFilePath());
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(),
+                 QFileInfo(openedDocumentsFolder()).absoluteFilePath());
         QCOMPARE(QFileInfo(path).fileName(), savedName);
         QCOMPARE(QDir(m_root->path()).entryList(QDir::Files), QStringList());
     }
@@ -284,7 +280,7 @@ private Q_SLOTS:
 
     void csvExportIsSavedAndOffered()
     {
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         const QList<QVariantList> rows{{QStringLiteral("Nr"), QStringLiteral("Gerät")}, {1, QStringLiteral("Größe;L")}};
         const QString path = waitForTask(saveCsvFile(QStringLiteral("Aufträge"), rows, &opener));
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(m_downloads).absoluteFilePath());
@@ -304,7 +300,7 @@ private Q_SLOTS:
     void csvExportNeedsDownloads()
     {
         setDownloadsFolderOverride(QString());
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveCsvFile(QStringLiteral("Produkte"), {{1}}, &opener)));
         QVERIFY(opener.shared.isEmpty());
     }
@@ -329,7 +325,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, opened);
         const QString path = waitForTask(saveDocument(bytes, name, false));
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         if (opened) {
             openFile(path, opener);
             QCOMPARE(opener.opened, QStringList{path});
@@ -339,9 +335,101 @@ private Q_SLOTS:
         }
     }
 
+    // A desktop that cannot open a document: the worker is told where it lies, and a document written
+    // only to be opened becomes the worker's, so neither the program's end nor the sweep removes it. A
+    // file saved for the user stays where it was saved.
+    void aDocumentTheDesktopDoesNotOpenIsKept_data()
+    {
+        QTest::addColumn<bool>("toOpen");
+        QTest::newRow("written to be opened") << true;
+        QTest::newRow("saved for the user") << false;
+    }
+    void aDocumentTheDesktopDoesNotOpenIsKept()
+    {
+        QFETCH(bool, toOpen);
+        const QByteArray pdf("%PDF-1.4 Rechnung");
+        const QString path = toOpen ? waitForTask(saveDocument(pdf, QStringLiteral("Rechnung 7.pdf"), false))
+                                    : waitForTask(saveBytesToFile(pdf, QStringLiteral("Rechnung 7.pdf")));
+        RecordingFileOpener desktop;
+        desktop.refuseOpening = true;
+        QString kept;
+        try {
+            openFile(path, desktop);
+            QFAIL("a refused opening went unreported");
+        } catch (const DocumentNotOpenedError &error) {
+            kept = error.path();
+            QCOMPARE(error.shown(),
+                     QStringLiteral("Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter ") +
+                         QDir::toNativeSeparators(kept));
+        }
+        QCOMPARE(desktop.opened, QStringList{path});
+        QCOMPARE(QFileInfo(kept).fileName(), QStringLiteral("Rechnung 7.pdf"));
+        QCOMPARE(readAll(kept), pdf);
+        if (toOpen) {
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+            QCOMPARE(QFileInfo(QFileInfo(kept).absolutePath()).absolutePath(),
+                     QFileInfo(m_temporary).absoluteFilePath());
+        } else {
+            QCOMPARE(kept, path);
+        }
+        removeOwnTemporaryDocuments();
+        removeTemporaryDocumentsBefore(QDateTime::currentDateTime().addDays(2));
+        QCOMPARE(readAll(kept), pdf);
+    }
+
+    // A step that fetched and opened a document shows a failed opening by its own sentence, any other
+    // failure after the step's words.
+    void aDocumentStepShowsWhatFailed()
+    {
+        const DocumentNotOpenedError notOpened(QStringLiteral("/tmp/x/a.pdf"));
+        QCOMPARE(documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), notOpened, QStringLiteral("x")),
+                 notOpened.shown());
+        const FileError refused("refusing to open a.exe");
+        QCOMPARE(documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), refused,
+                                     QStringLiteral("refusing to open a.exe")),
+                 QStringLiteral("Fehler beim Erstellen der PDF (refusing to open a.exe)"));
+    }
+
+    // The sweep removes what the program wrote to open once it is older than the cut-off, and nothing
+    // else of the folder: files saved for the user, however old, stay.
+    void theSweepRemovesOnlyOldOpenedDocuments()
+    {
+        setDownloadsFolderOverride(QString());
+        const QString opened = waitForTask(saveDocument("%PDF-1.4", QStringLiteral("a.pdf"), false));
+        const QString saved = waitForTask(saveBytesToFile("a;b", QStringLiteral("export.csv")));
+        const QString typedByHand = QDir(m_temporary).filePath(QStringLiteral("notiz.txt"));
+        QFile note(typedByHand);
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("x");
+        note.close();
+
+        removeTemporaryDocumentsBefore(QDateTime::currentDateTime().addSecs(-3600));
+        QVERIFY(QFileInfo::exists(opened));
+
+        removeTemporaryDocumentsBefore(QDateTime::currentDateTime().addDays(2));
+        QVERIFY(!QFileInfo::exists(opened));
+        QVERIFY(!QFileInfo::exists(QFileInfo(opened).absolutePath()));
+        QCOMPARE(readAll(saved), QByteArray("a;b"));
+        QCOMPARE(readAll(typedByHand), QByteArray("x"));
+        QVERIFY(QFileInfo(openedDocumentsFolder()).isDir());
+    }
+
+    // The folder of opened documents replaced by a link: the sweep never follows it.
+    void theSweepNeverFollowsALink()
+    {
+        const QString elsewhere = m_root->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/old")));
+        QVERIFY(QDir().mkpath(m_temporary));
+        QVERIFY(QFile::link(elsewhere, openedDocumentsFolder()));
+        removeTemporaryDocumentsBefore(QDateTime::currentDateTime().addDays(2));
+        QVERIFY(QFileInfo(elsewhere + QStringLiteral("/old")).isDir());
+        QVERIFY_THROWS_EXCEPTION(FileError, waitForTask(saveDocument("%PDF", QStringLiteral("a.pdf"), false)));
+    }
+
     void missingFileIsNotOpened()
     {
-        RecordingOpener opener;
+        RecordingFileOpener opener;
         QVERIFY_THROWS_EXCEPTION(FileError, openFile(m_root->filePath(QStringLiteral("gone.pdf")), opener));
         QVERIFY(opener.opened.isEmpty());
     }

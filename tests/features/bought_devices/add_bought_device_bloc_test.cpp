@@ -5,12 +5,12 @@
 #include <QTest>
 
 #include "core/local_cache.h"
-#include "core/utils/file_opener.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/fake_bought_device_repository.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/recording_file_opener.h"
 #include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
@@ -21,13 +21,6 @@ using namespace bought_devices;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class PurchaseFiles : public FileOpener {
-public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
-    void share(const QString &) override {}
-};
 
 BoughtDevice newPurchase(const QString &email = {})
 {
@@ -61,7 +54,7 @@ class AddBoughtDeviceBlocTest : public QObject {
 
     std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
     std::shared_ptr<FakeSignatureRepository> m_signatures;
-    std::shared_ptr<PurchaseFiles> m_files;
+    std::shared_ptr<RecordingFileOpener> m_files;
     std::shared_ptr<TestPdfPrinter> m_printer;
     QTemporaryDir m_folder;
 
@@ -87,7 +80,7 @@ private Q_SLOTS:
         cache().remove(CacheKey::keypadNumber);
         m_devices = std::make_shared<FakeBoughtDeviceRepository>();
         m_signatures = std::make_shared<FakeSignatureRepository>();
-        m_files = std::make_shared<PurchaseFiles>();
+        m_files = std::make_shared<RecordingFileOpener>();
         m_printer = std::make_shared<TestPdfPrinter>();
         const QString pdf = m_folder.filePath(u"doc.pdf"_s);
         QFile file(pdf);

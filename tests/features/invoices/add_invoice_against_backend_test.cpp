@@ -51,7 +51,7 @@ private Q_SLOTS:
         auto customers = std::make_shared<ApiCustomerRepository>(m_env->api());
         auto invoices = std::make_shared<ApiInvoiceRepository>(m_env->api());
         AddInvoiceBloc bloc(false, customers, invoices, nullptr, std::make_shared<ApiPartRepository>(m_env->api()),
-                            std::make_shared<InvoiceTestFileOpener>());
+                            std::make_shared<RecordingFileOpener>());
         const Customer customer = await(customers->getCustomerByNumber(QStringLiteral("10014")));
         bloc.add(LoadInvoiceById{.customer = customer,
                                  .invoicePositions = QList<InvoicePosition>{invoiceTestLine(10, 1, 119)}});

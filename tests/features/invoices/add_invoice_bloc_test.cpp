@@ -34,7 +34,7 @@ class AddInvoiceBlocTest : public QObject {
     std::shared_ptr<FakeCustomerRepository> m_customers;
     std::shared_ptr<InvoiceTestInvoiceRepository> m_invoices;
     std::shared_ptr<InvoiceTestPartRepository> m_parts;
-    std::shared_ptr<InvoiceTestFileOpener> m_files;
+    std::shared_ptr<RecordingFileOpener> m_files;
 
     std::unique_ptr<AddInvoiceBloc> makeBloc(bool b2b = false)
     {
@@ -63,7 +63,7 @@ private Q_SLOTS:
         m_customers = std::make_shared<FakeCustomerRepository>();
         m_invoices = std::make_shared<InvoiceTestInvoiceRepository>();
         m_parts = std::make_shared<InvoiceTestPartRepository>();
-        m_files = std::make_shared<InvoiceTestFileOpener>();
+        m_files = std::make_shared<RecordingFileOpener>();
     }
 
     void openingWithARecordFetchesTheStoredInvoiceAgain()
@@ -190,20 +190,21 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().status, before);
     }
 
-    // A save reports the save alone, also for a customer with an address: only a mail the program
-    // asked for is reported as sent.
-    void savingCreatesTheComposedInvoiceAndReportsTheSaveOnly_data()
+    // The backend mails a new invoice to a customer with an e-mail address by itself: the save reports
+    // that mail, so that nobody sends it again.
+    void savingCreatesTheComposedInvoiceAndReportsTheMail_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<bool>("draft");
         QTest::addColumn<QList<AddInvoiceStatus>>("statuses");
         const auto saved = QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved};
+        const auto mailed = QList{AddInvoiceStatus::loading, AddInvoiceStatus::saved, AddInvoiceStatus::send};
         QTest::newRow("no e-mail address") << QString() << false << saved;
-        QTest::newRow("e-mail address") << QStringLiteral("a@b.de") << false << saved;
-        QTest::newRow("draft") << QStringLiteral("a@b.de") << true << saved;
+        QTest::newRow("e-mail address") << QStringLiteral("a@b.de") << false << mailed;
+        QTest::newRow("draft") << QStringLiteral("a@b.de") << true << mailed;
     }
 
-    void savingCreatesTheComposedInvoiceAndReportsTheSaveOnly()
+    void savingCreatesTheComposedInvoiceAndReportsTheMail()
     {
         QFETCH(QString, email);
         QFETCH(bool, draft);

@@ -121,19 +121,23 @@ private Q_SLOTS:
         QVERIFY(m_fixture->invoices->sentInvoices.isEmpty());
     }
 
-    // Saving an invoice for a customer with an address says "saved" and nothing about a mail; "sent"
-    // comes only from the mail button, once the backend took the mail.
-    void onlyAMailedInvoiceIsReportedAsSent_data()
+    // The backend mails a new invoice to a customer with an address by itself: saving says "saved" and
+    // "sent" without a mail request of the program's own. The mail button sends it again, and "sent" is
+    // said again only once the backend took that mail.
+    void theMailOfANewInvoiceIsReportedAsAMailByHandIs_data()
     {
         QTest::addColumn<bool>("mailFails");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("mail taken") << false << QStringLiteral("Versendet: die Rechnung wurde erfolgreich versendet");
-        QTest::newRow("mail refused") << true << QStringLiteral("Fehler: Fehler beim Versenden der Rechnung ");
+        QTest::addColumn<int>("sentNoticesAtEnd");
+        QTest::newRow("mail taken") << false << QStringLiteral("Versendet: die Rechnung wurde erfolgreich versendet")
+                                    << 2;
+        QTest::newRow("mail refused") << true << QStringLiteral("Fehler: Fehler beim Versenden der Rechnung ") << 1;
     }
-    void onlyAMailedInvoiceIsReportedAsSent()
+    void theMailOfANewInvoiceIsReportedAsAMailByHandIs()
     {
         QFETCH(bool, mailFails);
         QFETCH(QString, notice);
+        QFETCH(int, sentNoticesAtEnd);
         const Customer customer =
             invoiceTestCustomer(QStringLiteral("10014"), QStringLiteral("hanna.wolff@example.de"));
         AddInvoiceScreen *editor = m_fixture->openEditor(
@@ -146,15 +150,15 @@ private Q_SLOTS:
         returned.positions = {invoiceTestLine(10, 1, 5)};
         m_fixture->invoices->created = Invoice(returned);
         const auto sentNotices = [this] {
-            return m_fixture->flushTexts().filter(QStringLiteral("Versendet"));
+            return m_fixture->flushTexts().filter(
+                QStringLiteral("Versendet: die Rechnung wurde erfolgreich versendet"));
         };
 
         QTest::mouseClick(editor->findChild<QWidget *>(QStringLiteral("saveInvoiceButton")), Qt::LeftButton);
         QTRY_VERIFY(m_fixture->flushTexts().contains(
             QStringLiteral("Gespeichert: die Rechnung wurde erfolgreich gespeichert")));
-        QTRY_VERIFY(editor->bloc().state().invoice.has_value());
+        QTRY_COMPARE(sentNotices().size(), 1);
         runUntilIdle();
-        QVERIFY2(sentNotices().isEmpty(), qPrintable(sentNotices().join(u'|')));
         QCOMPARE(m_fixture->invoices->sentInvoices.size(), 1);
         QVERIFY(!m_fixture->invoices->script.calls.contains(QStringLiteral("sendNotification RE-1001")));
 
@@ -171,8 +175,8 @@ private Q_SLOTS:
                                [&](const QString &text) { return text.startsWith(notice); });
         };
         QTRY_VERIFY2(shown(), qPrintable(m_fixture->flushTexts().join(u'|')));
-        if (mailFails)
-            QVERIFY2(sentNotices().isEmpty(), qPrintable(sentNotices().join(u'|')));
+        runUntilIdle();
+        QCOMPARE(sentNotices().size(), sentNoticesAtEnd);
     }
 
     void aFailedSaveIsReportedAndKeepsTheForm()

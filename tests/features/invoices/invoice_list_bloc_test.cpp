@@ -21,7 +21,7 @@ class InvoiceListBlocTest : public QObject {
 
     std::shared_ptr<FakeCustomerRepository> m_customers;
     std::shared_ptr<InvoiceTestInvoiceRepository> m_invoices;
-    std::shared_ptr<InvoiceTestFileOpener> m_files;
+    std::shared_ptr<RecordingFileOpener> m_files;
 
     std::unique_ptr<InvoiceBloc> makeBloc()
     {
@@ -33,7 +33,7 @@ private Q_SLOTS:
     {
         m_customers = std::make_shared<FakeCustomerRepository>();
         m_invoices = std::make_shared<InvoiceTestInvoiceRepository>();
-        m_files = std::make_shared<InvoiceTestFileOpener>();
+        m_files = std::make_shared<RecordingFileOpener>();
     }
 
     void theFirstLoadAsksForTheFirstPageWithoutSearch()

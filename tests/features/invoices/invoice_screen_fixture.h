@@ -41,7 +41,7 @@ struct InvoiceScreenFixture {
     std::shared_ptr<FakeCustomerRepository> customers = std::make_shared<FakeCustomerRepository>();
     std::shared_ptr<InvoiceTestInvoiceRepository> invoices = std::make_shared<InvoiceTestInvoiceRepository>();
     std::shared_ptr<InvoiceTestPartRepository> parts = std::make_shared<InvoiceTestPartRepository>();
-    std::shared_ptr<InvoiceTestFileOpener> files = std::make_shared<InvoiceTestFileOpener>();
+    std::shared_ptr<RecordingFileOpener> files = std::make_shared<RecordingFileOpener>();
     std::shared_ptr<InvoiceTestDialogs> dialogs = std::make_shared<InvoiceTestDialogs>();
     std::shared_ptr<ScriptedDateTimePickers> pickers = std::make_shared<ScriptedDateTimePickers>();
     std::shared_ptr<FakeShopRepository> shops = std::make_shared<FakeShopRepository>();

@@ -6,11 +6,11 @@
 #include <QMap>
 
 #include "core/topics/topic_stream.h"
-#include "core/utils/file_opener.h"
 #include "invoice_repository/invoice_repository.h"
 #include "part_repository/part_repository.h"
 #include "support/call_script.h"
 #include "support/fakes/fake_record_repositories.h"
+#include "support/fakes/recording_file_opener.h"
 
 class InvoiceTestInvoiceRepository : public InvoiceRepository {
 public:
@@ -135,13 +135,6 @@ public:
         }
         co_return std::nullopt;
     }
-};
-
-class InvoiceTestFileOpener : public FileOpener {
-public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
-    void share(const QString &path) override { opened << path; }
 };
 
 inline IndividualPart invoiceTestPiece(const Part &part, const QString &shortId, bool used = false)

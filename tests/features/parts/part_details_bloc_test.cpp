@@ -19,7 +19,7 @@ class PartDetailsBlocTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ApiTestEnvironment> m_env;
-    std::shared_ptr<PartsTestOpener> m_opener;
+    std::shared_ptr<RecordingFileOpener> m_opener;
     std::shared_ptr<TestPdfPrinter> m_printer;
 
     std::unique_ptr<PartDetailsBloc> makeBloc(PartDetailsBloc::Options options)
@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
-        m_opener = std::make_shared<PartsTestOpener>();
+        m_opener = std::make_shared<RecordingFileOpener>();
         m_printer = std::make_shared<TestPdfPrinter>();
     }
     void cleanup() { m_env.reset(); }

@@ -34,7 +34,7 @@ class PartPagesScreenTest : public QObject {
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::shared_ptr<ScriptedDialogService> m_dialogs;
-    std::shared_ptr<PartsTestOpener> m_opener;
+    std::shared_ptr<RecordingFileOpener> m_opener;
     std::shared_ptr<TestPdfPrinter> m_printer;
 
     QStringList flushMessages(QWidget *context) const
@@ -72,7 +72,7 @@ private Q_SLOTS:
         m_env = std::make_unique<ApiTestEnvironment>();
         m_env->signIn();
         m_dialogs = std::make_shared<ScriptedDialogService>();
-        m_opener = std::make_shared<PartsTestOpener>();
+        m_opener = std::make_shared<RecordingFileOpener>();
         m_printer = std::make_shared<TestPdfPrinter>();
     }
     void cleanup() { m_env.reset(); }

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QString>
 
-#include "core/utils/file_opener.h"
 #include "part_repository/entities/part_entity.h"
 #include "part_repository/models/part.h"
+#include "support/fakes/recording_file_opener.h"
 #include "support/test_backend.h"
 
 // Wire records of products and pieces as the backend stores them, and an opener that records files.
@@ -64,10 +64,3 @@ inline Json partsTestPieceJson(const std::string &shortId, const Json &part, con
             {"job_number", job},
             {"invoice_number", invoice}};
 }
-
-class PartsTestOpener : public FileOpener {
-public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
-    void share(const QString &) override {}
-};

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/utils/file_opener.h"
 #include "features/pos/blocs/receipt_printer.h"
 #include "features/pos/fake_till_repositories.h"
+#include "support/fakes/recording_file_opener.h"
 
 class FakePayingCashRegisterRepository : public FakeCashRegisterRepository {
 public:
@@ -148,11 +148,4 @@ public:
 
 private:
     CallScript &m_script;
-};
-
-class FakeTillFileOpener : public FileOpener {
-public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
-    void share(const QString &) override {}
 };

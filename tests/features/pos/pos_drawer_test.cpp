@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -213,25 +215,36 @@ private Q_SLOTS:
         QCOMPARE(invoice.payments.at(1).date, last.timeStart);
     }
 
+    // Receipts and export archives open only once their bytes are checked. A desktop without an
+    // application for them is reported with the place of the file, instead of ending as if it had
+    // opened.
     void filesOpenOnlyWhenTheirBytesAreChecked_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("archive");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("receipt PDF") << "belege.pdf" << QByteArray("%PDF-1.7\n...") << false << true;
-        QTest::newRow("error page saved as PDF") << "belege.pdf" << QByteArray("<html>Fehler</html>") << false << false;
-        QTest::newRow("export archive") << "export-7.tar" << posDrawerTarBytes() << true << true;
-        QTest::newRow("no archive") << "export-7.tar" << QByteArray("MZ\x90\x00") << true << false;
+        QTest::addColumn<bool>("desktopRefuses");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("receipt PDF") << "belege.pdf" << QByteArray("%PDF-1.7\n...") << false << false << true;
+        QTest::newRow("error page saved as PDF")
+            << "belege.pdf" << QByteArray("<html>Fehler</html>") << false << false << false;
+        QTest::newRow("export archive") << "export-7.tar" << posDrawerTarBytes() << true << false << true;
+        QTest::newRow("no archive") << "export-7.tar" << QByteArray("MZ\x90\x00") << true << false << false;
+        QTest::newRow("receipt PDF the desktop cannot open")
+            << "belege.pdf" << QByteArray("%PDF-1.7\n...") << false << true << true;
+        QTest::newRow("export archive the desktop cannot open")
+            << "export-7.tar" << posDrawerTarBytes() << true << true << true;
     }
     void filesOpenOnlyWhenTheirBytesAreChecked()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, archive);
-        QFETCH(bool, opened);
+        QFETCH(bool, desktopRefuses);
+        QFETCH(bool, asked);
         QTemporaryDir dir;
         PosPaymentRig rig;
+        rig.opener->refuseOpening = desktopRefuses;
         const QString path = posDrawerWrite(dir, name, bytes);
         rig.cash->receiptsPdf = path;
         rig.cash->exportPath = path;
@@ -244,8 +257,15 @@ private Q_SLOTS:
                     (rig.state().status == PosStatus::loaded &&
                      rig.count(archive ? QStringLiteral("downloadDsfinvkExport") : QStringLiteral("getReceiptsPdf"))));
         runUntilIdle();
-        QCOMPARE(rig.opener->opened, opened ? QStringList{path} : QStringList{});
+        QCOMPARE(rig.opener->opened, asked ? QStringList{path} : QStringList{});
+        const bool opened = asked && !desktopRefuses;
         QCOMPARE(rig.state().status, opened ? PosStatus::loaded : PosStatus::error);
+        if (desktopRefuses) {
+            QCOMPARE(rig.state().message,
+                     QStringLiteral("Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter ") +
+                         QDir::toNativeSeparators(path));
+            QVERIFY(QFileInfo::exists(path));
+        }
     }
 
     void anEmptyReceiptRangeIsAnError()

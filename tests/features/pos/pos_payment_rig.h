@@ -18,7 +18,7 @@ struct PosPaymentRig {
     std::shared_ptr<FakeTillBoughtDeviceRepository> devices = std::make_shared<FakeTillBoughtDeviceRepository>(*script);
     std::shared_ptr<FakePrinterProbe> probe = std::make_shared<FakePrinterProbe>();
     std::shared_ptr<FakeReceiptPrinter> printer = std::make_shared<FakeReceiptPrinter>(*script);
-    std::shared_ptr<FakeTillFileOpener> opener = std::make_shared<FakeTillFileOpener>();
+    std::shared_ptr<RecordingFileOpener> opener = std::make_shared<RecordingFileOpener>();
     std::shared_ptr<FakeZvtService> terminal;
     Shop shop;
     std::unique_ptr<pos::PosBloc> bloc;

@@ -152,11 +152,28 @@ void completeInvoice(TestBackend &backend, Json &invoice)
     }
 }
 
+// The mails the backend sends are kept in "sent-mails", one record each, so that a test sees what a
+// customer got.
+void mailInvoice(TestBackend &backend, const Json &invoice, const char *occasion)
+{
+    const Json customer = invoice.value("customer", Json(nullptr));
+    const Json address = customer.is_object() ? customer.value("email", Json(nullptr)) : Json(nullptr);
+    if (!address.is_string() || address.get<std::string>().empty())
+        return;
+    backend.seed(QStringLiteral("sent-mails"), Json{{"kind", "invoice"},
+                                                    {"occasion", occasion},
+                                                    {"invoice_number", invoice.value("invoice_number", Json(""))},
+                                                    {"to", address}});
+}
+
 void installInvoiceRoutes(TestBackend &backend)
 {
     CollectionConfig invoices = keyedBy("invoice_number");
+    // Like the real backend, a newly created invoice is mailed to its customer when the customer has an
+    // e-mail address.
     invoices.onCreate = [&backend](Json &invoice) {
         completeInvoice(backend, invoice);
+        mailInvoice(backend, invoice, "created");
     };
     backend.configureCollection(QStringLiteral("invoices"), invoices);
 
@@ -204,8 +221,11 @@ void installInvoiceRoutes(TestBackend &backend)
     });
 
     backend.route("POST", QStringLiteral("/invoices/notification/:number"), [&backend](const BackendRequest &request) {
-        if (!backend.record(QStringLiteral("invoices"), request.params.value(QStringLiteral("number"))))
+        const std::optional<Json> invoice =
+            backend.record(QStringLiteral("invoices"), request.params.value(QStringLiteral("number")));
+        if (!invoice)
             return notFound();
+        mailInvoice(backend, *invoice, "notification");
         return BackendResponse::json({{"message", "Rechnung versendet"}});
     });
 

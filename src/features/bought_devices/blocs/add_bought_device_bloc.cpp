@@ -549,7 +549,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step,
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
         emitState(state().copyWith(
-            {.status = AddBoughtDeviceStatus::error, .message = failure + QStringLiteral(" (") + text + u')'}));
+            {.status = AddBoughtDeviceStatus::error, .message = documentFailureText(failure, error, text)}));
     }
 }
 

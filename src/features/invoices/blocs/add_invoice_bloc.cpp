@@ -240,9 +240,17 @@ AddInvoiceState AddInvoiceBloc::savedState(const Invoice &sent, const Invoice &s
 {
     AddInvoiceState saved = EditorBloc::savedState(sent, stored, created);
     saved.initialPayments.clear();
-    // Saved only: "sent" is said only once the program itself had the invoice mailed and the backend
-    // confirmed it, never on the guess that the backend mailed a new invoice by itself.
     return saved;
+}
+
+QCoro::Task<void> AddInvoiceBloc::afterSaved(bool created)
+{
+    // The backend mails a newly created invoice to a customer with an e-mail address by itself. The
+    // worker is told, or would send the same invoice again by hand.
+    const std::optional<Invoice> &stored = state().invoice;
+    if (created && stored && stored->customer && !stored->customer->email.isEmpty())
+        emitStatus(AddInvoiceStatus::send);
+    co_return;
 }
 
 QCoro::Task<void> AddInvoiceBloc::onSendInvoiceEmail()
@@ -317,7 +325,8 @@ QCoro::Task<void> AddInvoiceBloc::onPdf(GenerateInvoicePdf event)
         emitStatus(AddInvoiceStatus::loaded);
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen der Rechnungs PDF "), error);
-        emitStatus(AddInvoiceStatus::error, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')', true);
+        emitStatus(AddInvoiceStatus::error,
+                   documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), error, text), true);
     }
 }
 

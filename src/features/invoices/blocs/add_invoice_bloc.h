@@ -59,6 +59,7 @@ private:
     QCoro::Task<Invoice> prepareRecord(Invoice invoice, bool creating) override;
     QCoro::Task<Invoice> createRecord(Invoice invoice) override;
     AddInvoiceState savedState(const Invoice &sent, const Invoice &stored, bool created) const override;
+    QCoro::Task<void> afterSaved(bool created) override;
     QCoro::Task<void> onSendInvoiceEmail();
     QCoro::Task<void> onPayments(QList<add_invoice::AddInvoicePayment> payments);
     QCoro::Task<void> onStorno();

@@ -137,8 +137,8 @@ QCoro::Task<void> InvoiceBloc::onPrint(PrintInvoices event)
         emitState(state().copyWith(InvoiceStatus::loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Erstellen der Rechnungs PDF "), error);
-        emitState(
-            state().copyWith(InvoiceStatus::error, QStringLiteral("Fehler beim Erstellen der PDF (") + text + u')'));
+        emitState(state().copyWith(InvoiceStatus::error,
+                                   documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), error, text)));
     }
 }
 

@@ -54,7 +54,9 @@ QCoro::Task<void> JobPapers::onPaper(Fetch fetch, QString logPhrase, bool print)
         }
     } catch (const std::exception &error) {
         fail(logPhrase, error,
-             QStringLiteral("Fehler beim Erstellen der PDF (") + QString::fromUtf8(error.what()) + u')', true);
+             documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), error,
+                                 QString::fromUtf8(error.what())),
+             true);
         co_return;
     }
     change({.status = AddJobStatus::loaded});

@@ -126,7 +126,7 @@ QCoro::Task<void> PartDetailsBloc::runStep(std::function<QCoro::Task<void>()> bo
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
         if (shownAs)
-            emitState(state().with(PartDetailsStatus::error, *shownAs + QStringLiteral(" (") + text + u')', true));
+            emitState(state().with(PartDetailsStatus::error, documentFailureText(*shownAs, error, text), true));
         else
             emitState(state().with(PartDetailsStatus::error, text));
     }

@@ -64,7 +64,7 @@ void PosBloc::openCheckedFile(const QString &path)
     if (QFileInfo(path).suffix().compare(QStringLiteral("tar"), Qt::CaseInsensitive) == 0) {
         if (!pos_drawer::isTarArchive(path))
             throw FileError("Die heruntergeladene Datei ist kein Exportarchiv.");
-        m_environment.fileOpener->openFile(path);
+        openCheckedDocument(path, *m_environment.fileOpener);
         return;
     }
     openFile(path, *m_environment.fileOpener); // refuses anything but a real PDF or CSV

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "core/local_cache.h"
-#include "core/utils/file_opener.h"
 #include "customer_repository/api_customer_repository.h"
 #include "device_repository/api_device_repository.h"
 #include "features/jobs/blocs/add_job_bloc.h"
@@ -19,6 +18,7 @@
 #include "status_repository/api_status_repository.h"
 #include "storage_place_repository/api_storage_place_repository.h"
 #include "support/api_test_environment.h"
+#include "support/fakes/recording_file_opener.h"
 #include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
@@ -38,12 +38,6 @@ Json addJobBackendStatus(int index, const char *name, int type)
                 {"automatic_notification", false},
                 {"clear_storage", false}};
 }
-
-class AddJobBackendOpener : public FileOpener {
-public:
-    void openFile(const QString &) override {}
-    void share(const QString &) override {}
-};
 
 } // namespace
 
@@ -76,7 +70,7 @@ private:
         repositories.kva = std::make_shared<ApiKvaRepository>(api);
         repositories.invoice = std::make_shared<ApiInvoiceRepository>(api);
         AddJobServices services;
-        services.fileOpener = std::make_shared<AddJobBackendOpener>();
+        services.fileOpener = std::make_shared<RecordingFileOpener>();
         services.pdfPrinter = std::make_shared<TestPdfPrinter>();
         User worker;
         worker.email = QStringLiteral("werkstatt@example.de");

@@ -9,22 +9,15 @@
 #include <QCoro/QCoroTimer>
 #include <QTest>
 
-#include "core/utils/file_opener.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_invoice_repository.h"
 #include "support/fakes/fake_job_repository.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/recording_file_opener.h"
 #include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
-
-class AddJobRecordingOpener : public FileOpener {
-public:
-    QStringList opened;
-    void openFile(const QString &path) override { opened << path; }
-    void share(const QString &) override {}
-};
 
 inline Status addJobStatus(int index, const QString &name, StatusType type = StatusType::defaultStatus)
 {
@@ -73,7 +66,7 @@ struct AddJobFixture {
     std::shared_ptr<FakeErrorRepository> errors = std::make_shared<FakeErrorRepository>();
     std::shared_ptr<FakeLoanerRepository> loaners = std::make_shared<FakeLoanerRepository>();
     std::shared_ptr<FakePartRepository> parts = std::make_shared<FakePartRepository>();
-    std::shared_ptr<AddJobRecordingOpener> opener = std::make_shared<AddJobRecordingOpener>();
+    std::shared_ptr<RecordingFileOpener> opener = std::make_shared<RecordingFileOpener>();
     std::shared_ptr<TestPdfPrinter> printer = std::make_shared<TestPdfPrinter>();
     // Every wait the holder asked for, in order.
     std::shared_ptr<QList<std::chrono::milliseconds>> waits = std::make_shared<QList<std::chrono::milliseconds>>();
