@@ -195,6 +195,23 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
         return texts;
     }
 
+    // Whether `faults` shows the chip of `name` whole inside the field, with `price` beside the name.
+    static bool chipShows(CustomTextField *faults, const QString &name, const QString &price)
+    {
+        const QWidget *viewport = faults->findChild<QScrollArea *>(u"chipScroll"_s)->viewport();
+        for (QWidget *chip : faults->findChildren<QWidget *>(u"chip"_s)) {
+            auto *text = chip->findChild<QLabel *>(u"chipText"_s);
+            auto *box = chip->findChild<HoverPriceBox *>();
+            if (!chip->isVisible() || !text || !box || text->text() != name || box->displayedText() != price)
+                continue;
+            const QRect place(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+            if (viewport->rect().contains(place) && text->isVisible() && box->isVisible() &&
+                text->height() >= text->sizeHint().height() && box->height() >= box->sizeHint().height())
+                return true;
+        }
+        return false;
+    }
+
     // The customer, device and serial a new job needs, each typed and taken, and a fault.
     bool fillTheNewJobsRequiredFields(AddJobBloc *bloc)
     {
@@ -585,19 +602,7 @@ private Q_SLOTS:
         QCOMPARE(faults->text(), QString());
         // The chip shows whole inside the field: its name and its price for the chosen device.
         const auto chipShown = [&] {
-            const QWidget *viewport = faults->findChild<QScrollArea *>(u"chipScroll"_s)->viewport();
-            for (QWidget *chip : faults->findChildren<QWidget *>(u"chip"_s)) {
-                auto *text = chip->findChild<QLabel *>(u"chipText"_s);
-                auto *price = chip->findChild<HoverPriceBox *>();
-                if (!chip->isVisible() || !text || !price || text->text() != u"Displaybruch"_s ||
-                    price->displayedText() != u"249,00 €"_s)
-                    continue;
-                const QRect place(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
-                if (viewport->rect().contains(place) && text->isVisible() && price->isVisible() &&
-                    text->height() >= text->sizeHint().height() && price->height() >= price->sizeHint().height())
-                    return true;
-            }
-            return false;
+            return chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s);
         };
         QTRY_VERIFY(chipShown());
 
@@ -621,6 +626,46 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent["errors"][0].value("name", std::string())), u"Displaybruch"_s);
         // The saved job's chip still shows the fault and its price.
         QTRY_VERIFY(chipShown());
+    }
+
+    // A fault chosen for a new job keeps its price on its chip when the job is opened again, also from a
+    // backend that embeds the job's device without its price list; the job's price stays as well.
+    void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain_data()
+    {
+        QTest::addColumn<bool>("pricesEmbedded");
+        QTest::newRow("device with its prices") << true;
+        QTest::newRow("device without its prices") << false;
+    }
+    void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain()
+    {
+        QFETCH(bool, pricesEmbedded);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
+        QTRY_VERIFY(chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s));
+        QVERIFY(createWithoutSignature(bloc).is_object());
+        const QString number = bloc->state().job->jobNumber;
+        if (!pricesEmbedded) {
+            TestBackend &backend = harness().backend();
+            Json device = backend.record(u"jobs"_s, number).value_or(Json())["device"];
+            QVERIFY(device.is_object() && !device["error_prices"].empty());
+            device["error_prices"] = Json::array();
+            QVERIFY(backend.updateRecord(u"jobs"_s, number, {{"device", device}}).has_value());
+        }
+
+        Q_EMIT editor()->closeRequested();
+        QTRY_VERIFY(!editor());
+        QVERIFY(openSavedJob(home, number));
+        faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
+        QTRY_VERIFY(chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s));
+        auto *price = editor()->findChild<QLabel *>(u"priceCell"_s);
+        QVERIFY(price);
+        QCOMPARE(price->text(), u"249,00 €"_s);
+        editor()->scrollArea()->ensureWidgetVisible(faults);
+        grab(harness().view().window(), u"job_editor_reopened_fault_chip"_s);
     }
 
     // The shop's own choice "Rückgabe" holds one of its options or nothing. A begun option is taken when
