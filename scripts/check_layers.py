@@ -7,7 +7,7 @@ The layers, bottom to top, as the README's Layout describes them:
     records     every package whose library does not link Qt Widgets: the record packages
                 (*_repository), api_repository, platform, assets, csv_import, mail_helpers ...
     widgets     every other package whose library links Qt Widgets: components, media_components,
-                history_components, offer_components, snake, platform/printing
+                history_components, offer_components, extra_field_components, snake, platform/printing
     navigation  src/navigation: the entry points and the home page's state holder
     features    src/features/<name>
     shell       src/shell: the home screen and the factory that builds every page

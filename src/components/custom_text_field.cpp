@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -809,6 +810,12 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverMove:
     case QEvent::MouseMove:
     case QEvent::HoverEnter:
+        // Content that appears under a resting pointer (the list opening, its rows changing) is sent
+        // hover events as well: only a pointer that moved counts as the mouse being used.
+        if (pointerMoved())
+            m_mouseLast = true;
+        break;
+    case QEvent::MouseButtonPress:
         m_mouseLast = true;
         break;
     default:
@@ -853,6 +860,8 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
         return true;
     } else if (event->type() == QEvent::KeyPress && m_options.suggestions) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The keyboard is in use: the pointer rests where it is until it moves again.
+        m_restingPointer = QCursor::pos();
         switch (key->key()) {
         case Qt::Key_Escape:
             if (!m_suggestionScroll->isVisible())
@@ -864,6 +873,7 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
             hideSuggestions();
             return true;
         case Qt::Key_Up:
+            m_touched = true;
             if (m_highlighted > 0) {
                 --m_highlighted;
                 m_mouseLast = false;
@@ -876,6 +886,7 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
                 m_textEdit->moveCursor(QTextCursor::End);
             return true;
         case Qt::Key_Down:
+            m_touched = true;
             ++m_highlighted;
             m_mouseLast = false;
             updateHighlight();
@@ -905,6 +916,8 @@ void CustomTextField::onUserEdit()
 {
     m_resultValid = false;
     m_typed = true;
+    m_touched = true;
+    m_typedSinceFocus = true;
     m_mouseLast = false;
     m_chooseOnAnswer = false;
     if (m_createOffer)
@@ -953,8 +966,14 @@ void CustomTextField::handleFocusChange(bool gained)
 {
     // Left right after typing, before the answer to the typed text came: what the field reports is
     // decided by that answer, as Enter would take it.
-    const bool answerPending = !gained && m_hasFocus && m_options.suggestions && m_typed && !m_lastResult &&
+    // Typed since the focus came, however the field is left: a click outside has cleared `m_typed`.
+    const bool answerPending = !gained && m_hasFocus && m_options.suggestions && m_typedSinceFocus && !m_lastResult &&
                                (m_searchTimer->isActive() || m_awaitingAnswer);
+    if (gained) {
+        m_touched = false;
+        m_typedSinceFocus = false;
+        m_restingPointer = QCursor::pos();
+    }
     m_hasFocus = gained;
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
@@ -971,6 +990,10 @@ void CustomTextField::handleFocusChange(bool gained)
             if (!m_mouseLast || m_options.alwaysReportFocusLoss) {
                 if (answerPending)
                     reportFocusLossOnAnswer();
+                else if (!m_touched)
+                    // Passed through without typing or moving in the list: as if no list had loaded, so
+                    // that leaving takes nothing nobody typed or chose.
+                    m_options.onFocusLost(std::nullopt, -1);
                 else
                     m_options.onFocusLost(m_lastResult, m_highlighted);
             }
@@ -1061,22 +1084,24 @@ void CustomTextField::requestSuggestions()
     m_resultValid = false;
     hideSuggestions();
     const quint64 serial = ++m_requestSerial;
-    const QString query = m_typed ? text() : QString();
+    const bool typed = m_typed;
+    const QString query = typed ? text() : QString();
     m_awaitingAnswer = true;
-    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
-        if (serial != m_requestSerial || !m_hasFocus)
-            return;
-        m_awaitingAnswer = false;
-        acceptSuggestionResult(std::move(result), query);
-    });
+    QCoro::connect(askSource(m_options.suggestions, query), this,
+                   [this, serial, query, typed](SuggestionResult result) {
+                       if (serial != m_requestSerial || !m_hasFocus)
+                           return;
+                       m_awaitingAnswer = false;
+                       acceptSuggestionResult(std::move(result), query, typed);
+                   });
 }
 
-void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QString &query)
+void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QString &query, bool typed)
 {
     if (query.isEmpty() && m_selectedValue &&
         (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
         result.records.prepend(*m_selectedValue);
-    m_highlighted = bestMatch(result, query);
+    m_highlighted = typed ? bestTypedMatch(result, query) : bestMatch(result, query);
     m_lastResult = std::move(result);
     m_resultValid = true;
     renderSuggestions();
@@ -1099,6 +1124,22 @@ int CustomTextField::bestMatch(const SuggestionResult &result, const QString &qu
     return result.records.isEmpty() ? -1 : 0;
 }
 
+// A text typed and erased again matches nothing: the field was emptied, and an empty field takes no
+// record by itself.
+int CustomTextField::bestTypedMatch(const SuggestionResult &result, const QString &query)
+{
+    return query.trimmed().isEmpty() ? -1 : bestMatch(result, query);
+}
+
+bool CustomTextField::pointerMoved()
+{
+    // Where the pointer is now, not where the event says: a hover entering carries no position.
+    const QPoint now = QCursor::pos();
+    const bool moved = m_restingPointer && *m_restingPointer != now;
+    m_restingPointer = now;
+    return moved;
+}
+
 void CustomTextField::reportFocusLossOnAnswer()
 {
     const quint64 serial = ++m_requestSerial;
@@ -1107,7 +1148,7 @@ void CustomTextField::reportFocusLossOnAnswer()
         // Typing again, coming back or another search meanwhile decides instead.
         if (serial != m_requestSerial || m_hasFocus || text() != query || !m_options.onFocusLost)
             return;
-        const int highlighted = bestMatch(result, query);
+        const int highlighted = bestTypedMatch(result, query);
         m_options.onFocusLost(std::move(result), highlighted);
         updateCreateOffer();
     });

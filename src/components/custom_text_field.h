@@ -84,7 +84,8 @@ struct FieldRow {
     // and nothing chosen, the offer to create stays under the field.
     std::function<void()> onCreate{};
     // Called when the field loses the focus, unless the mouse was the last input over it, with the
-    // newest answer and the highlighted row (-1: none).
+    // newest answer and the highlighted row (-1: none). A field left without typing or moving in its
+    // list since it took the focus reports no answer, as if none had come.
     std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
     // Extra validation, run last; returns the message or none.
     std::function<std::optional<QString>()> validator{};
@@ -157,7 +158,7 @@ public:
     bool inputHasFocus() const;
 
     // The highlighted row; -1 when none is. A new answer highlights the record whose text is the typed
-    // text, else the first record, never a "create" or "none" row.
+    // text, else the first record, never a "create" or "none" row; none for a text typed and erased.
     int highlightedIndex() const { return m_highlighted; }
 
     // Number of user-perceived characters, as the counter shows it.
@@ -194,7 +195,10 @@ private:
     void reportFocusLossOnAnswer();
     static int bestMatch(const SuggestionResult &result, const QString &query);
     void requestSuggestions();
-    void acceptSuggestionResult(SuggestionResult result, const QString &query);
+    void acceptSuggestionResult(SuggestionResult result, const QString &query, bool typed);
+    static int bestTypedMatch(const SuggestionResult &result, const QString &query);
+    // Whether the pointer moved since the field last saw it, took the focus or saw a key.
+    bool pointerMoved();
     void updateCreateOffer();
     void renderSuggestions();
     void hideSuggestions();
@@ -245,7 +249,13 @@ private:
     bool m_chooseOnAnswer = false;
     bool m_resultValid = false;
     bool m_mouseLast = false;
+    // Where the pointer rested when the field last saw it, the keyboard was last used or the field took
+    // the focus; none until then.
+    std::optional<QPoint> m_restingPointer;
     bool m_typed = false;
+    // The user typed or moved in the list since the field took the focus.
+    bool m_touched = false;
+    bool m_typedSinceFocus = false;
     bool m_hasFocus = false;
     bool m_settingText = false;
     // Set while a one-line field shows the start of a text it was given without the focus; the cursor

@@ -15,15 +15,20 @@ QList<CustomTextField *> FieldTable::add(QBoxLayout *layout, const QList<FieldRo
     for (CustomTextField *field : built) {
         if (field->options().bind.read)
             field->setText(field->options().bind.read());
-        connect(field, &CustomTextField::changed, this, [this] {
-            m_changed = true;
-            Q_EMIT edited();
-        });
-        // A field the page removes (a section rebuilt) leaves the table with it.
-        connect(field, &QObject::destroyed, this, [this, field] { m_fields.removeOne(field); });
+        adopt(field);
     }
-    m_fields.append(built);
     return built;
+}
+
+void FieldTable::adopt(CustomTextField *field)
+{
+    connect(field, &CustomTextField::changed, this, [this] {
+        m_changed = true;
+        Q_EMIT edited();
+    });
+    // A field the page removes (a section rebuilt) leaves the table with it.
+    connect(field, &QObject::destroyed, this, [this, field] { m_fields.removeOne(field); });
+    m_fields.append(field);
 }
 
 void FieldTable::fill()

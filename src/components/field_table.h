@@ -79,6 +79,8 @@ public:
 
     // Builds the rows in order into `layout`, a row `beside` the one before on its line; returns them.
     QList<CustomTextField *> add(QBoxLayout *layout, const QList<FieldRow> &rows);
+    // Takes a field built elsewhere (a part of a larger input) into the table's checks and edits.
+    void adopt(CustomTextField *field);
     const QList<CustomTextField *> &fields() const { return m_fields; }
 
     // Every bound field shows its record's value again; the form counts as saved.

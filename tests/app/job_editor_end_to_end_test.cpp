@@ -195,6 +195,66 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
         return texts;
     }
 
+    // Whether `faults` shows the chip of `name` whole inside the field, with `price` beside the name.
+    static bool chipShows(CustomTextField *faults, const QString &name, const QString &price)
+    {
+        const QWidget *viewport = faults->findChild<QScrollArea *>(u"chipScroll"_s)->viewport();
+        for (QWidget *chip : faults->findChildren<QWidget *>(u"chip"_s)) {
+            auto *text = chip->findChild<QLabel *>(u"chipText"_s);
+            auto *box = chip->findChild<HoverPriceBox *>();
+            if (!chip->isVisible() || !text || !box || text->text() != name || box->displayedText() != price)
+                continue;
+            const QRect place(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
+            if (viewport->rect().contains(place) && text->isVisible() && box->isVisible() &&
+                text->height() >= text->sizeHint().height() && box->height() >= box->sizeHint().height())
+                return true;
+        }
+        return false;
+    }
+
+    // The customer, device and serial a new job needs, each typed and taken, and a fault.
+    bool fillTheNewJobsRequiredFields(AddJobBloc *bloc)
+    {
+        if (!pick(u"customerField"_s, u"Koch"_s, [&] { return bloc->state().customer.has_value(); }) ||
+            !pick(u"deviceField"_s, u"iPhone 13"_s, [&] { return bloc->state().device.has_value(); }))
+            return false;
+        auto *serial = editor()->findChild<CustomTextField *>(u"serialField"_s);
+        serial->focusInput();
+        QTest::keyClicks(serial->inputWidget(), u"356712110999999"_s);
+        return pick(u"errorsField"_s, u"Display"_s, [&] { return !bloc->state().errors.isEmpty(); });
+    }
+
+    // Saves the new job without a signature; the body the backend was sent, null when it was not created.
+    Json createWithoutSignature(AddJobBloc *bloc)
+    {
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return bloc->state().status == AddJobStatus::awaitingSignature; }, 10000))
+            return nullptr;
+        QWidget *skip = editor()->findChild<QWidget *>(u"skipSignatureButton"_s);
+        if (!QTest::qWaitFor([&] { return skip->isVisible(); }))
+            return nullptr;
+        QTest::mouseClick(skip, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return bloc->state().status == AddJobStatus::created; }, 10000))
+            return nullptr;
+        const QList<BackendRequest> posts = harness().backend().requests("POST", u"/jobs"_s);
+        return posts.size() == 1 ? posts.first().json() : Json(nullptr);
+    }
+
+    // The value the body gives the shop's field `name`; absent when the body has no entry for it.
+    std::optional<Json> sentExtraValue(const Json &body, const std::string &name)
+    {
+        const Json shop = harness().backend().record(u"shops"_s, QString::number(m_demo.shopNumber)).value_or(Json());
+        for (const Json &field : shop.value("extra_fields", Json::array())) {
+            if (field.value("field_name", std::string()) != name)
+                continue;
+            for (const Json &value : body.value("job_extra_fields", Json::array())) {
+                if (value.value("extra_field_id", Json()) == field["extra_field_id"])
+                    return value.value("value", Json());
+            }
+        }
+        return std::nullopt;
+    }
+
 private Q_SLOTS:
     void init() { setUpDemo(); }
     void cleanup() { tearDownDemo(); }
@@ -542,19 +602,7 @@ private Q_SLOTS:
         QCOMPARE(faults->text(), QString());
         // The chip shows whole inside the field: its name and its price for the chosen device.
         const auto chipShown = [&] {
-            const QWidget *viewport = faults->findChild<QScrollArea *>(u"chipScroll"_s)->viewport();
-            for (QWidget *chip : faults->findChildren<QWidget *>(u"chip"_s)) {
-                auto *text = chip->findChild<QLabel *>(u"chipText"_s);
-                auto *price = chip->findChild<HoverPriceBox *>();
-                if (!chip->isVisible() || !text || !price || text->text() != u"Displaybruch"_s ||
-                    price->displayedText() != u"249,00 €"_s)
-                    continue;
-                const QRect place(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
-                if (viewport->rect().contains(place) && text->isVisible() && price->isVisible() &&
-                    text->height() >= text->sizeHint().height() && price->height() >= price->sizeHint().height())
-                    return true;
-            }
-            return false;
+            return chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s);
         };
         QTRY_VERIFY(chipShown());
 
@@ -578,6 +626,239 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent["errors"][0].value("name", std::string())), u"Displaybruch"_s);
         // The saved job's chip still shows the fault and its price.
         QTRY_VERIFY(chipShown());
+    }
+
+    // A fault chosen for a new job keeps its price on its chip when the job is opened again, also from a
+    // backend that embeds the job's device without its price list; the job's price stays as well.
+    void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain_data()
+    {
+        QTest::addColumn<bool>("pricesEmbedded");
+        QTest::newRow("device with its prices") << true;
+        QTest::newRow("device without its prices") << false;
+    }
+    void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain()
+    {
+        QFETCH(bool, pricesEmbedded);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
+        QTRY_VERIFY(chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s));
+        QVERIFY(createWithoutSignature(bloc).is_object());
+        const QString number = bloc->state().job->jobNumber;
+        if (!pricesEmbedded) {
+            TestBackend &backend = harness().backend();
+            Json device = backend.record(u"jobs"_s, number).value_or(Json())["device"];
+            QVERIFY(device.is_object() && !device["error_prices"].empty());
+            device["error_prices"] = Json::array();
+            QVERIFY(backend.updateRecord(u"jobs"_s, number, {{"device", device}}).has_value());
+        }
+
+        Q_EMIT editor()->closeRequested();
+        QTRY_VERIFY(!editor());
+        QVERIFY(openSavedJob(home, number));
+        faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
+        QTRY_VERIFY(chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s));
+        auto *price = editor()->findChild<QLabel *>(u"priceCell"_s);
+        QVERIFY(price);
+        QCOMPARE(price->text(), u"249,00 €"_s);
+        editor()->scrollArea()->ensureWidgetVisible(faults);
+        grab(harness().view().window(), u"job_editor_reopened_fault_chip"_s);
+    }
+
+    // The shop's own choice "Rückgabe" holds one of its options or nothing. A begun option is taken when
+    // the worker leaves the field, with Tab or with the hand over the list and a click into the next
+    // field; a text that is no option is cleared. The new job stores what the field shows, the field
+    // shows it after the save, and again when the job is opened anew.
+    void aChoiceInTheShopsOwnFieldIsStoredAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<QString>("shown"); // empty: nothing chosen
+        QTest::newRow("begun, Tab") << u"Vers"_s << false << u"Versand"_s;
+        QTest::newRow("begun, click into the next field") << u"abh"_s << true << u"Abholung"_s;
+        QTest::newRow("no option, Tab") << u"Bote"_s << false << QString();
+        QTest::newRow("no option, click into the next field") << u"Bote"_s << true << QString();
+    }
+    void aChoiceInTheShopsOwnFieldIsStoredAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, byMouse);
+        QFETCH(QString, shown);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+
+        CustomTextField *returnWay = extraField(u"Rückgabe"_s);
+        CustomTextField *deposit = extraField(u"Anzahlung Teile"_s);
+        QVERIFY(returnWay && deposit);
+        QApplication::setActiveWindow(editor()->window());
+        returnWay->focusInput(Qt::TabFocusReason);
+        QTest::keyClicks(returnWay->inputWidget(), typed);
+        auto *list = returnWay->findChild<QWidget *>(u"suggestionList"_s);
+        if (!shown.isEmpty())
+            QTRY_VERIFY(list->isVisible());
+        if (byMouse) {
+            // The hand goes over the field, then into the field above it, and clicks there.
+            QTest::mouseMove(returnWay->inputWidget(), QPoint(10, 5));
+            QTest::mouseMove(returnWay->inputWidget(), QPoint(40, 10));
+            QTest::mouseMove(deposit->inputWidget());
+            QTest::mouseClick(deposit->inputWidget(), Qt::LeftButton);
+        } else {
+            QTest::keyClick(returnWay->inputWidget(), Qt::Key_Tab);
+        }
+        QTRY_VERIFY(!returnWay->inputHasFocus());
+        QTRY_COMPARE(returnWay->text(), shown);
+        QCOMPARE(returnWay->selectedValue().has_value(), !shown.isEmpty());
+        auto *badge = returnWay->findChild<QWidget *>(u"selectionBadge"_s);
+        QVERIFY(badge);
+        QCOMPARE(badge->isVisible(), !shown.isEmpty());
+        if (!byMouse && !shown.isEmpty())
+            grab(harness().view().window(), u"job_editor_extra_field_choice"_s);
+
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        const std::optional<Json> stored = sentExtraValue(sent, "Rückgabe");
+        QVERIFY(stored);
+        QCOMPARE(QString::fromStdString(stored->dump()), shown.isEmpty() ? u"null"_s : u'"' + shown + u'"');
+        // What the field shows after "Erstellt" is what was stored, with nothing left unsaved.
+        QCOMPARE(returnWay->text(), shown);
+        QVERIFY(!editor()->hasUnsavedChanges());
+
+        const QString number = bloc->state().job->jobNumber;
+        Q_EMIT editor()->closeRequested();
+        QTRY_VERIFY(!editor());
+        QVERIFY(openSavedJob(home, number));
+        returnWay = extraField(u"Rückgabe"_s);
+        QCOMPARE(returnWay->text(), shown);
+        QCOMPARE(returnWay->selectedValue().has_value(), !shown.isEmpty());
+    }
+
+    // Passing through a new job's pickers without typing or choosing, with Tab or with the hand and
+    // clicks, takes nothing: no customer, device or condition nobody chose is shown, and the condition
+    // passed by is saved as none.
+    void passingThroughANewJobsPickersTakesNothing_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Tab") << false;
+        QTest::newRow("clicks") << true;
+    }
+    void passingThroughANewJobsPickersTakesNothing()
+    {
+        QFETCH(bool, byMouse);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        const AddJobState before = bloc->state();
+        QVERIFY(before.statusElement && before.process);
+        const auto field = [&](const QString &name) {
+            return editor()->findChild<CustomTextField *>(name);
+        };
+        const auto listShown = [](CustomTextField *picker) {
+            auto *list = picker->findChild<QWidget *>(u"suggestionList"_s);
+            return picker->inputHasFocus() && list && list->isVisible();
+        };
+        // Into each picker, its list open, and on to the input after it.
+        const QList<std::pair<QString, QString>> passes{{u"customerField"_s, u"statusField"_s},
+                                                        {u"statusField"_s, u"notesField"_s},
+                                                        {u"deviceField"_s, u"colorField"_s},
+                                                        {u"conditionField"_s, u"conditionNotesField"_s},
+                                                        {u"processField"_s, u"conditionNotesField"_s}};
+        const auto passThrough = [&](const QString &pickerName, const QString &nextName) {
+            CustomTextField *picker = field(pickerName);
+            CustomTextField *next = field(nextName);
+            QApplication::setActiveWindow(editor()->window());
+            if (byMouse) {
+                // Scrolled to, as the wheel would, then the hand moves onto it and clicks.
+                editor()->scrollArea()->ensureWidgetVisible(picker);
+                QTest::mouseMove(picker->inputWidget(), QPoint(10, 5));
+                QTest::mouseMove(picker->inputWidget(), QPoint(30, 10));
+                QTest::mouseClick(picker->inputWidget(), Qt::LeftButton);
+            } else {
+                picker->focusInput(Qt::TabFocusReason);
+            }
+            if (!QTest::qWaitFor([&] { return listShown(picker); }, 10000))
+                return false;
+            if (byMouse) {
+                editor()->scrollArea()->ensureWidgetVisible(next);
+                QTest::mouseMove(next->inputWidget());
+                QTest::mouseClick(next->inputWidget(), Qt::LeftButton);
+            } else {
+                QTest::keyClick(picker->inputWidget(), Qt::Key_Tab);
+            }
+            return QTest::qWaitFor([&] { return !picker->inputHasFocus(); });
+        };
+        for (const auto &[pickerName, nextName] : passes)
+            QVERIFY2(passThrough(pickerName, nextName), qPrintable(pickerName));
+        // Fixed wait: an answer that would take a record arrives within milliseconds.
+        QTest::qWait(300);
+        QVERIFY(!bloc->state().customer);
+        QVERIFY(!bloc->state().device);
+        QVERIFY(!bloc->state().condition);
+        QCOMPARE(bloc->state().statusElement, before.statusElement);
+        QCOMPARE(bloc->state().process, before.process);
+        QCOMPARE(field(u"customerField"_s)->text(), QString());
+        QCOMPARE(field(u"deviceField"_s)->text(), QString());
+        QCOMPARE(field(u"conditionField"_s)->text(), QString());
+
+        // The job is taken in with what was typed and taken; the condition passed by again stays none.
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        QVERIFY(passThrough(u"conditionField"_s, u"conditionNotesField"_s));
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QVERIFY(sent.value("condition", Json()).is_null());
+        QCOMPARE(QString::fromStdString(sent["customer"].value("last_name", std::string())), u"Koch"_s);
+        QCOMPARE(field(u"conditionField"_s)->text(), QString());
+    }
+
+    // The salutation's list opens under the pointer where the worker clicked "Kunde erstellen", and
+    // changes under it as they type: typing "Fr" and Tab takes "Frau", which the new customer is saved
+    // with.
+    void aSalutationListUnderTheRestingPointerTakesTheTypedSalutation()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
+        customer->focusInput();
+        QTest::keyClicks(customer->inputWidget(), u"Greta Lindqvist"_s);
+        QTest::keyClick(customer->inputWidget(), Qt::Key_Tab);
+        auto *offer = customer->findChild<QPushButton *>(u"createOfferButton"_s);
+        QTRY_VERIFY(offer->isVisible());
+        QTest::mouseMove(offer);
+        QTest::mouseClick(offer, Qt::LeftButton);
+
+        customers::AddCustomerScreen *form = nullptr;
+        QTRY_VERIFY((form = harness().view().findChild<customers::AddCustomerScreen *>()) && form->isVisible());
+        auto *salutation = form->findChild<CustomTextField *>(u"salutationField"_s);
+        auto *list = salutation->findChild<QWidget *>(u"suggestionList"_s);
+        QTRY_VERIFY(salutation->inputHasFocus() && list->isVisible());
+        // Wherever the list opened, the hand rests on it from now on.
+        if (!list->rect().contains(list->mapFromGlobal(QCursor::pos())))
+            QTest::mouseMove(list, QPoint(30, 10));
+        QTest::keyClicks(salutation->inputWidget(), u"Fr"_s);
+        const auto onlyFrau = [&] {
+            const QList<QWidget *> rows = salutation->findChildren<QWidget *>(u"suggestionRow"_s);
+            return list->isVisible() && std::count_if(rows.cbegin(), rows.cend(), [](QWidget *row) {
+                                            return row->isVisible() &&
+                                                   row->property("rowKind").toString() == u"record"_s;
+                                        }) == 1;
+        };
+        QTRY_VERIFY(onlyFrau());
+        QVERIFY(list->rect().contains(list->mapFromGlobal(QCursor::pos())));
+        QTest::keyClick(salutation->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(salutation->text(), u"Frau"_s);
+
+        QTest::mouseClick(form->findChild<QWidget *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!harness().view().findChild<customers::AddCustomerScreen *>());
+        const QList<BackendRequest> posts = harness().backend().requests("POST", u"/customers"_s);
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(QString::fromStdString(posts.first().json().value("salutation", std::string())), u"Frau"_s);
     }
 
     // "Kunde erstellen" for a name typed into the customer field opens the customer form with it, and

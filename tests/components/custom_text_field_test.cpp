@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "components/custom_text_field.h"
+#include "components/form_fields.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "support/run_until_idle.h"
@@ -891,7 +892,9 @@ private Q_SLOTS:
         QSignalSpy hover(field, &CustomTextField::suggestionsHover);
 
         if (byMouse) {
-            QTest::mouseMove(field->inputWidget());
+            // The hand moves over the field, then clicks elsewhere.
+            QTest::mouseMove(field->inputWidget(), QPoint(10, 5));
+            QTest::mouseMove(field->inputWidget(), QPoint(30, 8));
             QTest::mouseClick(window.other, Qt::LeftButton);
         } else {
             QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
@@ -905,6 +908,94 @@ private Q_SLOTS:
         QVERIFY(!hover.isEmpty());
         QCOMPARE(hover.last().first().toBool(), false);
         QCOMPARE(field->highlightedIndex(), -1);
+    }
+
+    // Leaving a field reports what the user did there: passing through without typing or moving in the
+    // list reports no answer, a text typed and erased again highlights nothing, a row moved to or a
+    // typed match is reported.
+    void leavingReportsOnlyWhatWasTypedOrChosen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("erased");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("highlighted");
+        QTest::newRow("passed through") << QString() << 0 << 0 << false << -1;
+        QTest::newRow("typed and erased") << QStringLiteral("Be") << 2 << 0 << true << -1;
+        QTest::newRow("moved down the list") << QString() << 0 << 1 << true << 1;
+        QTest::newRow("typed a match") << QStringLiteral("bernd") << 0 << 0 << true << 1;
+    }
+    void leavingReportsOnlyWhatWasTypedOrChosen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, erased);
+        QFETCH(int, downs);
+        QFETCH(bool, answered);
+        QFETCH(int, highlighted);
+        Window window;
+        QStringList asked;
+        QList<std::pair<std::optional<SuggestionResult>, int>> reports;
+        auto *field = window.add(
+            new CustomTextField({.label = QStringLiteral("Kunde"),
+                                 .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}, &asked),
+                                 .searchDelayMs = 0,
+                                 .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
+                                     reports.append({result, index});
+                                 }}));
+        QVERIFY(window.show());
+        field->focusInput(Qt::TabFocusReason);
+        QTRY_COMPARE(rowTexts(field).size(), 2);
+        QTest::keyClicks(field->inputWidget(), typed);
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
+        // The answer to the text as it stands is shown.
+        QTRY_VERIFY(asked.size() > (typed.isEmpty() ? 0 : 1) && asked.last() == field->text() &&
+                    rowTexts(field).size() == 2);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Down);
+        // What the list shows highlighted is what leaving takes.
+        if (answered)
+            QCOMPARE(highlightedRow(field), highlighted);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().first.has_value(), answered);
+        QCOMPARE(reports.first().second, highlighted);
+    }
+
+    // Rows that open or change under a pointer that rests where the hand left it are no use of the
+    // mouse: typing and leaving with Tab still takes the best match of what was typed.
+    void rowsAppearingUnderARestingPointerAreNoUseOfTheMouse()
+    {
+        Window window;
+        QList<std::pair<std::optional<SuggestionResult>, int>> reports;
+        auto *field = window.add(new CustomTextField(
+            {.label = QStringLiteral("Anrede"),
+             .suggestions =
+                 choiceSuggestions({QStringLiteral("Herr"), QStringLiteral("Frau"), QStringLiteral("Divers")}),
+             .searchDelayMs = 0,
+             .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
+                 reports.append({result, index});
+             }}));
+        QVERIFY(window.show());
+        window.other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!field->inputHasFocus());
+        reports.clear();
+        // The hand rests just under the input, where the list opens once the field has the focus.
+        const QWidget *input = field->inputWidget();
+        QTest::mouseMove(&window.widget,
+                         window.widget.mapFromGlobal(input->mapToGlobal(QPoint(40, input->height() + 30))));
+        field->focusInput(Qt::TabFocusReason);
+        QTRY_COMPARE(rowTexts(field).size(), 3);
+        auto *list = field->findChild<QWidget *>(QStringLiteral("suggestionList"));
+        QVERIFY(list->rect().contains(list->mapFromGlobal(QCursor::pos())));
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Fr"));
+        QTRY_COMPARE(rowTexts(field), QStringList{QStringLiteral("Frau")});
+        QTRY_VERIFY(list->rect().contains(list->mapFromGlobal(QCursor::pos())));
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(reports.size(), 1);
+        QVERIFY(reports.first().first.has_value());
+        QCOMPARE(reports.first().second, 0);
+        QCOMPARE(reports.first().first->records.at(0).text, QStringLiteral("Frau"));
     }
 
     void tapOutsideCompletesEditing()

@@ -1,6 +1,7 @@
 // The purchase page over in-memory repositories: the till payout of a new cash purchase, the form's
 // checks, the sold view and its margin.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
@@ -59,14 +60,36 @@ class PurchasePageTest : public QObject {
     std::shared_ptr<FakeBoughtDeviceRepository> m_devices;
     std::shared_ptr<FakeSignatureRepository> m_signatures;
     std::shared_ptr<TestPdfPrinter> m_printer;
+    std::shared_ptr<FakeCustomerRepository> m_customers;
+    std::shared_ptr<FakeDeviceRepository> m_catalogue;
 
-    std::unique_ptr<AddBoughtDeviceBloc> pageBloc(std::optional<BoughtDevice> stored = {})
+    std::unique_ptr<AddBoughtDeviceBloc> pageBloc(std::optional<BoughtDevice> stored = {}, Shop shop = {})
     {
         return std::make_unique<AddBoughtDeviceBloc>(
-            std::move(stored),
-            AddBoughtDeviceBloc::Repositories{std::make_shared<FakeCustomerRepository>(),
-                                              std::make_shared<FakeDeviceRepository>(), m_devices, m_signatures},
-            Shop{}, std::nullopt, std::nullopt, std::nullopt, nullptr, m_printer);
+            std::move(stored), AddBoughtDeviceBloc::Repositories{m_customers, m_catalogue, m_devices, m_signatures},
+            std::move(shop), std::nullopt, std::nullopt, std::nullopt, nullptr, m_printer);
+    }
+
+    // A shop whose purchases have a choice of the device's colour.
+    static Shop shopWithColourChoice()
+    {
+        ExtraField colour;
+        colour.extraFieldId = u"ef-farbe"_s;
+        colour.domain = u"bought_device"_s;
+        colour.fieldName = u"Gerätefarbe"_s;
+        colour.category = ExtraFieldCategory::select;
+        colour.options = QStringList{u"Schwarz"_s, u"Weiß"_s};
+        Shop shop;
+        shop.extraFields = {colour};
+        return shop;
+    }
+
+    static void showPage(AddBoughtDeviceScreen &screen)
+    {
+        screen.resize(1000, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QApplication::setActiveWindow(&screen);
     }
 
     void fillNewPurchase(AddBoughtDeviceScreen &screen, AddBoughtDeviceBloc &bloc, const QString &price)
@@ -85,6 +108,8 @@ private Q_SLOTS:
         m_devices = std::make_shared<FakeBoughtDeviceRepository>();
         m_signatures = std::make_shared<FakeSignatureRepository>();
         m_printer = std::make_shared<TestPdfPrinter>();
+        m_customers = std::make_shared<FakeCustomerRepository>();
+        m_catalogue = std::make_shared<FakeDeviceRepository>();
     }
 
     void theTillLineOfAPurchasePaysTheSellerOut()
@@ -356,6 +381,80 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY2(notices().contains(notice), qPrintable(notices().join(u'|')));
         }
+    }
+
+    // The shop's own choice for purchases holds one of its options or nothing, as in the job editor: a
+    // begun option is taken when the worker leaves the field with Tab, a text that is no option is
+    // cleared, and the purchase stores what the field shows.
+    void aChoiceInTheShopsOwnFieldIsStoredAsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // empty: nothing chosen
+        QTest::newRow("begun") << u"we"_s << u"Weiß"_s;
+        QTest::newRow("no option") << u"Gold"_s << QString();
+    }
+    void aChoiceInTheShopsOwnFieldIsStoredAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        const Shop shop = shopWithColourChoice();
+        auto bloc = pageBloc(std::nullopt, shop);
+        PurchasePageServices services;
+        services.shop = [shop] {
+            return std::optional<Shop>(shop);
+        };
+        AddBoughtDeviceScreen screen(*bloc, services);
+        showPage(screen);
+        fillNewPurchase(screen, *bloc, u"80"_s);
+        bloc->add(purchase_editor::ChangeData{.paymentMethod = u"PayPal"_s});
+
+        CustomTextField *colour = nullptr;
+        for (CustomTextField *field : screen.findChildren<CustomTextField *>()) {
+            if (field->options().label == u"Gerätefarbe"_s)
+                colour = field;
+        }
+        QVERIFY(colour);
+        colour->focusInput(Qt::TabFocusReason);
+        QTest::keyClicks(colour->inputWidget(), typed);
+        QTest::keyClick(colour->inputWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(colour->text(), shown);
+        QCOMPARE(colour->selectedValue().has_value(), !shown.isEmpty());
+
+        QTest::mouseClick(screen.findChild<QWidget *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
+        screen.skipSignatureRequest();
+        QTRY_COMPARE(m_devices->created.size(), 1);
+        const QList<BoughtDeviceExtraFieldValue> stored =
+            m_devices->created[0].extraFields.value_or(QList<BoughtDeviceExtraFieldValue>());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].extraField.extraFieldId, u"ef-farbe"_s);
+        if (shown.isEmpty())
+            QVERIFY(std::holds_alternative<std::monostate>(stored[0].value));
+        else
+            QCOMPARE(std::get<QString>(stored[0].value), shown);
+        QCOMPARE(colour->text(), shown);
+    }
+
+    // Passing through the seller and the device with Tab, their lists open, takes neither: nobody
+    // chose them.
+    void passingThroughThePickersTakesNothing()
+    {
+        m_customers->customers = {pageSeller()};
+        m_catalogue->devices.insert(pageDevice().deviceId, pageDevice());
+        auto bloc = pageBloc();
+        AddBoughtDeviceScreen screen(*bloc, PurchasePageServices{});
+        showPage(screen);
+        for (const QString &name : {u"customerField"_s, u"deviceField"_s}) {
+            auto *picker = screen.findChild<CustomTextField *>(name);
+            picker->focusInput(Qt::TabFocusReason);
+            QTRY_VERIFY(picker->findChild<QWidget *>(u"suggestionList"_s)->isVisible());
+            QTest::keyClick(picker->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!picker->inputHasFocus());
+            QCOMPARE(picker->text(), QString());
+        }
+        runUntilIdle();
+        QVERIFY(!bloc->state().customer);
+        QVERIFY(!bloc->state().device);
     }
 
     void aChosenCustomerShowsItsSigns()

@@ -28,6 +28,7 @@
 #include "core/utils/german_number.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
+#include "extra_field_components/extra_field_input.h"
 #include "features/bought_devices/blocs/add_bought_device_bloc.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
 #include "features/bought_devices/screens/purchase_page_parts.h"
@@ -282,72 +283,30 @@ void AddBoughtDeviceScreen::buildExtraFields()
 {
     QVBoxLayout *layout = form();
     const std::optional<Shop> shop = m_services.shop ? m_services.shop() : std::nullopt;
+    const std::shared_ptr<BoughtDeviceExtraFieldInputs> inputs = m_bloc.state().extraFieldControllers;
     QList<ExtraField> shown;
     for (const ExtraField &field : shop ? shop->extraFields : QList<ExtraField>())
-        if (field.domain == u"bought_device" && m_bloc.state().extraFieldControllers->find(field.extraFieldId))
+        if (field.domain == u"bought_device" && inputs->find(field.extraFieldId))
             shown << field;
-    if (!shown.isEmpty()) {
-        addSection(QStringLiteral("Zusatzfelder"), QStringLiteral("Weitere Informationen zum angekauften Gerät"));
-        for (const ExtraField &field : shown) {
-            BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
-            if (field.category == ExtraFieldCategory::toggle) {
-                auto *box = new QCheckBox(field.fieldName);
-                box->setObjectName(QStringLiteral("extraField_") + field.extraFieldId);
-                box->setChecked(std::holds_alternative<bool>(entry->value) && std::get<bool>(entry->value));
-                connect(box, &QCheckBox::toggled, this, [this, id = field.extraFieldId](bool on) {
-                    if (auto *target = m_bloc.state().extraFieldControllers->find(id))
-                        target->value = on;
-                });
-                layout->addWidget(box);
-                if (field.description && !field.description->isEmpty()) {
-                    auto *hint = new QLabel(*field.description);
-                    hint->setStyleSheet(QStringLiteral("color: %1;").arg(themeColors().muted.name()));
-                    layout->addWidget(hint);
-                }
-                m_extraInputs << box;
-                continue;
-            }
-            addExtraTextField(field);
-        }
-    }
-}
-
-void AddBoughtDeviceScreen::addExtraTextField(const ExtraField &field)
-{
-    BoughtDeviceExtraFieldInput *entry = m_bloc.state().extraFieldControllers->find(field.extraFieldId);
-    // The holder keeps the typed text until the save reads it.
-    FieldRow options;
-    options.label = field.fieldName;
-    options.objectName = QStringLiteral("extraField_") + field.extraFieldId;
-    options.controller = entry->text.get();
-    options.required = field.required;
-    options.description = field.description.value_or(QString());
-    options.keyboardType = field.category == ExtraFieldCategory::money       ? CustomKeyboardType::decimal
-                           : field.category == ExtraFieldCategory::multiline ? CustomKeyboardType::multiline
-                                                                             : CustomKeyboardType::text;
-    if (field.category == ExtraFieldCategory::select) {
-        options.suggestions = choiceSuggestions(field.options.value_or(QStringList()));
-    }
-    CustomTextField *input = addFields({options}).constFirst();
-    const QString id = field.extraFieldId;
-    if (field.category == ExtraFieldCategory::select) {
-        // Typing drops the choice.
-        connect(input, &CustomTextField::changed, this, [this, input, id] {
-            if (BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id)) {
-                target->value = std::monostate{};
-                input->setSelectedValue(std::nullopt);
-            }
-        });
-        if (const auto *chosen = std::get_if<QString>(&entry->value))
-            input->setSelectedValue(SuggestionItem{*chosen, *chosen});
-        connect(input, &CustomTextField::selected, this, [this, input, id](std::optional<SuggestionItem> item) {
-            BoughtDeviceExtraFieldInput *target = m_bloc.state().extraFieldControllers->find(id);
-            if (!target || !item)
-                return;
-            target->value = item->text;
-            target->text->setText(item->text);
-            input->setSelectedValue(item);
-        });
+    if (shown.isEmpty())
+        return;
+    addSection(QStringLiteral("Zusatzfelder"), QStringLiteral("Weitere Informationen zum angekauften Gerät"));
+    for (const ExtraField &field : shown) {
+        // The holder keeps the values until the save reads them; the map and its entries stay put.
+        BoughtDeviceExtraFieldInput *entry = inputs->find(field.extraFieldId);
+        const ExtraFieldStore store{.text = entry->text.get(),
+                                    .read = [entry] { return extraFieldChoiceOf(entry->value); },
+                                    .write =
+                                        [entry](const ExtraFieldChoice &choice) {
+                                            std::visit([entry](const auto &held) { entry->value = held; }, choice);
+                                        },
+                                    .frozen = {}};
+        auto *input = new ExtraFieldInput(field, store);
+        layout->addWidget(input);
+        // Checked and enabled with the form's other text fields.
+        if (input->textField())
+            fieldTable()->adopt(input->textField());
+        m_extraInputs << input;
     }
 }
 
@@ -496,8 +455,8 @@ void AddBoughtDeviceScreen::render()
     m_customerHeading->setText(sold ? QStringLiteral("Kundendaten (Ankauf)") : QStringLiteral("Kundendaten"));
     for (CustomTextField *field : fieldTable()->fields())
         field->setFieldEnabled(!sold);
-    for (QWidget *input : m_extraInputs)
-        input->setEnabled(!sold);
+    for (ExtraFieldInput *input : std::as_const(m_extraInputs))
+        input->setInputEnabled(!sold);
     {
         const QSignalBlocker usedBlocker(m_used);
         m_used->setChecked(state.usedDevice);

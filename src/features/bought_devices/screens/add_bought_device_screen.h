@@ -22,6 +22,7 @@ class ContainerIconButton;
 class CustomAppBar;
 class CustomTextField;
 class DialogService;
+class ExtraFieldInput;
 class LoadingOverlay;
 class QCheckBox;
 class QLabel;
@@ -81,7 +82,6 @@ private:
     void buildCustomerSection();
     void buildDeviceSection();
     void buildExtraFields();
-    void addExtraTextField(const ExtraField &field);
     void buildPaymentSection();
     void buildResaleSection();
     QWidget *buildSignaturePanel();
@@ -132,8 +132,8 @@ private:
     QLabel *m_b2bHint = nullptr;
     QList<QPushButton *> m_paymentTiles;
     QWidget *m_images = nullptr;
-    // The switches among the shop's extra fields; their text fields are rows of the field table.
-    QList<QWidget *> m_extraInputs;
+    // The shop's extra fields; their text fields are checked with the field table's.
+    QList<ExtraFieldInput *> m_extraInputs;
     ContainerIconButton *m_saveButton = nullptr;
     ContainerIconButton *m_nextButton = nullptr;
     LoadingOverlay *m_overlay = nullptr;

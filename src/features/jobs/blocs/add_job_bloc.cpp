@@ -327,12 +327,25 @@ QCoro::Task<void> AddJobBloc::onLoadData(LoadData event)
     if (!m_loads.isLatest(ticket))
         co_return;
 
+    // The backend embeds a job's device without its price list: the chosen faults' prices and the job's
+    // price come from the catalogue's device, as when the device is chosen. Without it the job still opens.
+    std::optional<Device> pricedDevice;
+    if (job->device && job->device->errorPrices.isEmpty() && !job->device->deviceId.isEmpty()) {
+        try {
+            pricedDevice = co_await guard(repositories.device->getDeviceById(job->device->deviceId));
+        } catch (const std::exception &error) {
+            logError(QStringLiteral("Fehler beim Laden der Fehlerpreise für das Gerät "), error);
+        }
+        if (!m_loads.isLatest(ticket))
+            co_return;
+    }
+
     fillExtraFields(*job);
     AddJobStatus status = AddJobStatus::loaded;
     if (!previousJob || event.reload)
         status = event.saved ? AddJobStatus::saved : AddJobStatus::initial;
 
-    showLoadedJob(*job, status, firstStatus);
+    showLoadedJob(*job, status, firstStatus, pricedDevice);
     m_unsavedChanges = false;
 
     ensureJobSubscription();
@@ -396,7 +409,8 @@ void AddJobBloc::fillExtraFields(const Job &job)
     }
 }
 
-void AddJobBloc::showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus)
+void AddJobBloc::showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus,
+                               const std::optional<Device> &pricedDevice)
 {
     const std::optional<ExternalKVA> offered = openOutsideEstimate(job);
     emitChanges({.status = status,
@@ -408,7 +422,7 @@ void AddJobBloc::showLoadedJob(const Job &job, AddJobStatus status, const std::o
                  .customer = OptionalChange<Customer>(job.customer),
                  .statusElement = OptionalChange<Status>(job.status),
                  .storagePlace = OptionalChange<StoragePlace>(job.storage),
-                 .device = OptionalChange<Device>(job.device),
+                 .device = OptionalChange<Device>(pricedDevice ? pricedDevice : job.device),
                  .condition = OptionalChange<Condition>(job.condition),
                  .errors = job.errors,
                  .loaner = OptionalChange<Loaner>(job.loaner),

@@ -151,7 +151,9 @@ private:
     QCoro::Task<void> onLoadData(LoadData event);
     QCoro::Task<void> startNewJob(quint64 ticket);
     void fillExtraFields(const Job &job);
-    void showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus);
+    // `pricedDevice`: the job's device with its price list, when it had to be loaded.
+    void showLoadedJob(const Job &job, AddJobStatus status, const std::optional<Status> &firstStatus,
+                       const std::optional<Device> &pricedDevice);
     QCoro::Task<void> onChangeData(ChangeData event);
     QCoro::Task<void> untilEditsApplied();
     QCoro::Task<void> onNotifyCustomer();

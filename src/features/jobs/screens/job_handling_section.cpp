@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "components/discard_from_layout.h"
 #include "components/form_fields.h"
 #include "components/theme.h"
+#include "extra_field_components/extra_field_input.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/job_editor_context.h"
@@ -131,71 +131,44 @@ void JobHandlingSection::buildExtraFields()
     for (const ExtraField &field : m_context->shop().extraFields) {
         if (field.domain != QStringLiteral("job") || !m_controllers || !m_controllers->find(field))
             continue;
-        const CustomFieldController input = *m_controllers->find(field);
-        if (field.category == ExtraFieldCategory::toggle)
-            addExtraToggle(field, input);
-        else
-            addExtraText(field, input);
+        auto *input = new ExtraFieldInput(field, extraFieldStore(field), m_extraFields);
+        // Values live in the holder's inputs, changed in place: the holder only learns that they changed.
+        connect(input, &ExtraFieldInput::edited, this, [this] {
+            if (m_bloc)
+                m_bloc->markUnsavedChanges();
+        });
+        extraLayout->addWidget(input);
+        m_extraInputs.append(input);
     }
 }
 
-void JobHandlingSection::addExtraToggle(const ExtraField &field, const CustomFieldController &input)
+ExtraFieldStore JobHandlingSection::extraFieldStore(const ExtraField &field) const
 {
-    auto *box = new QCheckBox(field.fieldName, m_extraFields);
-    box->setObjectName(QStringLiteral("extraFieldCheckBox"));
-    box->setChecked(extraToggleValue(input));
-    box->setToolTip(field.description.value_or(QString()));
-    m_extraToggles.append({field, box});
-    connect(box, &QCheckBox::toggled, this, [this, controllers = m_controllers, field](bool checked) {
-        if (const auto current = controllers->find(field))
-            controllers->replace(field, current->copyWith(OptionalChange<CustomFieldValue>(CustomFieldValue(checked))));
-        m_bloc->markUnsavedChanges();
-    });
-    m_extraFields->layout()->addWidget(box);
-}
-
-void JobHandlingSection::addExtraText(const ExtraField &field, const CustomFieldController &input)
-{
-    ExtraFieldControllers *controllers = m_controllers;
-    CustomTextField::Options options{
-        .label = field.fieldName, .required = field.required, .description = field.description.value_or(QString())};
-    if (field.category == ExtraFieldCategory::multiline)
-        options.keyboardType = CustomKeyboardType::multiline;
-    if (field.category == ExtraFieldCategory::money)
-        options.keyboardType = CustomKeyboardType::decimal;
-    if (field.category == ExtraFieldCategory::select)
-        options.suggestions = choiceSuggestions(field.options.value_or(QStringList()));
-    auto *text = new CustomTextField(options, m_extraFields);
-    text->setObjectName(QStringLiteral("extraField"));
-    // The holder puts a reopened job's stored values into the texts after the form was built.
-    bindText(text, input.controller);
-    if (field.category == ExtraFieldCategory::select) {
-        m_extraSelects.append({field, text});
-        showExtraSelection(text, input);
-        connect(text, &CustomTextField::selected, this,
-                [this, controllers, field, text](std::optional<SuggestionItem> item) {
-                    const auto current = controllers->find(field);
-                    if (!current)
+    const QPointer<ExtraFieldControllers> controllers = m_controllers;
+    const QPointer<AddJobBloc> bloc = m_bloc;
+    return {.text = m_controllers->find(field)->controller,
+            .read = [controllers, field]() -> ExtraFieldChoice {
+                const std::optional<CustomFieldController> input =
+                    controllers ? controllers->find(field) : std::nullopt;
+                return input && input->value ? extraFieldChoiceOf(*input->value) : std::monostate{};
+            },
+            .write =
+                [controllers, field](const ExtraFieldChoice &choice) {
+                    const std::optional<CustomFieldController> input =
+                        controllers ? controllers->find(field) : std::nullopt;
+                    if (!input)
                         return;
-                    current->controller->setText(item ? item->text : QString());
-                    text->setSelectedValue(item);
-                    controllers->replace(
-                        field, current->copyWith(item ? OptionalChange<CustomFieldValue>(CustomFieldValue(item->text))
-                                                      : OptionalChange<CustomFieldValue>(cleared)));
-                    m_bloc->markUnsavedChanges();
-                });
-    }
-    connect(text, &CustomTextField::changed, this, [this, controllers, field, text] {
-        const auto current = controllers->find(field);
-        if (!current)
-            return;
-        if (field.category == ExtraFieldCategory::select) {
-            text->setSelectedValue(std::nullopt);
-            controllers->replace(field, current->copyWith(cleared));
-        }
-        m_bloc->markUnsavedChanges();
-    });
-    m_extraFields->layout()->addWidget(text);
+                    OptionalChange<CustomFieldValue> value(cleared);
+                    if (const QString *option = std::get_if<QString>(&choice))
+                        value = OptionalChange<CustomFieldValue>(CustomFieldValue(*option));
+                    else if (const bool *on = std::get_if<bool>(&choice))
+                        value = OptionalChange<CustomFieldValue>(CustomFieldValue(*on));
+                    controllers->replace(field, input->copyWith(value));
+                },
+            .frozen =
+                [bloc] {
+                    return !bloc || bloc->state().status == AddJobStatus::awaitingSignature;
+                }};
 }
 
 void JobHandlingSection::buildWorker()
@@ -292,45 +265,14 @@ void JobHandlingSection::buildHistory()
     layout()->addWidget(m_historyRows);
 }
 
-// The choices and switches of the extra fields as the holder keeps them: a loaded job's values come
-// after the form was built.
-void JobHandlingSection::updateExtraValues()
-{
-    if (!m_controllers)
-        return;
-    for (const auto &[field, text] : std::as_const(m_extraSelects)) {
-        if (const std::optional<CustomFieldController> input = m_controllers->find(field))
-            showExtraSelection(text, *input);
-    }
-    for (const auto &[field, box] : std::as_const(m_extraToggles)) {
-        const std::optional<CustomFieldController> input = m_controllers->find(field);
-        if (input && box->isChecked() != extraToggleValue(*input)) {
-            const QSignalBlocker blocker(box);
-            box->setChecked(extraToggleValue(*input));
-        }
-    }
-}
-
-bool JobHandlingSection::extraToggleValue(const CustomFieldController &input)
-{
-    const bool *flag = input.value ? std::get_if<bool>(&*input.value) : nullptr;
-    return flag && *flag;
-}
-
-void JobHandlingSection::showExtraSelection(CustomTextField *text, const CustomFieldController &input)
-{
-    const std::optional<SuggestionItem> chosen =
-        input.value ? std::optional(SuggestionItem{input.controller->text(), input.controller->text()}) : std::nullopt;
-    if (text->selectedValue() != chosen)
-        text->setSelectedValue(chosen);
-}
-
 void JobHandlingSection::applyState(const AddJobState &state)
 {
     const Shop shop = m_context->shop();
     if (state.process && m_process->text() != state.process->name)
         m_process->setText(state.process->name);
-    updateExtraValues();
+    // A loaded job's values come into the holder's inputs after the form was built.
+    for (ExtraFieldInput *input : std::as_const(m_extraInputs))
+        input->refresh();
     m_process->setVisible(!state.quickMode);
     m_extraFields->setVisible(!state.quickMode);
     m_process->setSelectedValue(recordItem(state.process));

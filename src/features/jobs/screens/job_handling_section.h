@@ -11,8 +11,9 @@
 #include "features/jobs/blocs/custom_field_controller.h"
 
 class CustomTextField;
+class ExtraFieldInput;
+struct ExtraFieldStore;
 class JobHistoryEditor;
-class QCheckBox;
 class QComboBox;
 class QToolButton;
 struct Shop;
@@ -42,11 +43,8 @@ private:
     void applyState(const AddJobState &state);
     void buildProcessField();
     void buildExtraFields();
-    void addExtraToggle(const ExtraField &field, const CustomFieldController &input);
-    void addExtraText(const ExtraField &field, const CustomFieldController &input);
-    void updateExtraValues();
-    static bool extraToggleValue(const CustomFieldController &input);
-    static void showExtraSelection(CustomTextField *text, const CustomFieldController &input);
+    // Where the input of `field` keeps its value: the holder's input of that field.
+    ExtraFieldStore extraFieldStore(const ExtraField &field) const;
     void buildWorker();
     void buildActionRow();
     void buildHistory();
@@ -57,7 +55,7 @@ private:
 
     std::shared_ptr<JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
-    ExtraFieldControllers *m_controllers = nullptr;
+    QPointer<ExtraFieldControllers> m_controllers;
     std::shared_ptr<JobHistoryEditor> m_historyEditor;
     bool m_secondaryActionsBuilt = false;
     std::optional<Job> m_secondaryActionsJob;
@@ -66,8 +64,7 @@ private:
 
     CustomTextField *m_process = nullptr;
     QWidget *m_extraFields = nullptr;
-    QList<std::pair<ExtraField, CustomTextField *>> m_extraSelects;
-    QList<std::pair<ExtraField, QCheckBox *>> m_extraToggles;
+    QList<ExtraFieldInput *> m_extraInputs;
     QWidget *m_workerBlock = nullptr;
     QComboBox *m_worker = nullptr;
     QWidget *m_billingBlock = nullptr;

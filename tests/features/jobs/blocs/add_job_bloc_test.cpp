@@ -143,6 +143,44 @@ private Q_SLOTS:
         QVERIFY(!f->processes->script.calls.contains(QStringLiteral("getMainProcess")));
     }
 
+    // A stored job's device embedded without its price list is loaded with it, as a chosen device is; a
+    // device embedded with its prices is taken as it is, and one whose prices cannot be loaded still
+    // opens the job with the device it carries.
+    void aStoredJobsDeviceComesWithItsPrices_data()
+    {
+        QTest::addColumn<bool>("embeddedPrices");
+        QTest::addColumn<bool>("catalogueHasIt");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("priced");
+        QTest::newRow("embedded without prices") << false << true << true << true;
+        QTest::newRow("embedded with prices") << true << true << false << true;
+        QTest::newRow("prices cannot be loaded") << false << false << true << false;
+    }
+    void aStoredJobsDeviceComesWithItsPrices()
+    {
+        QFETCH(bool, embeddedPrices);
+        QFETCH(bool, catalogueHasIt);
+        QFETCH(bool, asked);
+        QFETCH(bool, priced);
+        Job job = f->storedJob(QStringLiteral("4711"));
+        Device catalogue = *job.device;
+        ErrorPrice price;
+        price.priceB2c = 79.0;
+        catalogue.errorPrices = {price};
+        if (embeddedPrices)
+            job.device = catalogue;
+        if (catalogueHasIt)
+            f->devices->devices.insert(catalogue.deviceId, catalogue);
+        f->jobs->jobs.insert(QStringLiteral("4711"), job);
+        AddJobBloc &bloc = f->open(std::nullopt, QStringLiteral("4711"));
+        bloc.add(LoadData{std::nullopt, true, false});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !f->kvas->script.calls.isEmpty() && bloc.state().status == AddJobStatus::loaded; }));
+        QCOMPARE(f->devices->script.calls.contains(QStringLiteral("getDeviceById d1")), asked);
+        QCOMPARE(bloc.state().device, std::optional(priced ? catalogue : *job.device));
+        QCOMPARE(bloc.state().job, std::optional(job));
+    }
+
     void theStatusOfALoadFollowsReloadAndSaved_data()
     {
         QTest::addColumn<bool>("reload");
@@ -271,11 +309,13 @@ private Q_SLOTS:
             change.device = cleared;
             expected.device.reset();
         }
+        // Opening the job asked for its device's prices; the change asks for nothing.
+        const QStringList deviceCalls = f->devices->script.calls;
         StateRecorder<AddJobBloc> recorder(*f->bloc);
         f->bloc->add(change);
         QVERIFY(QTest::qWaitFor([&] { return f->bloc->state() == expected; }));
         QCOMPARE(recorder.states.size(), 1);
-        QVERIFY(f->devices->script.calls.isEmpty());
+        QCOMPARE(f->devices->script.calls, deviceCalls);
     }
 
     void aDeviceTheStoragePlaceDoesNotAllowMovesToAFreePlaceOfItsGroup_data()

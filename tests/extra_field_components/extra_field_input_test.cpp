@@ -1,0 +1,152 @@
+// The input of a shop's extra field on its own: the input each kind gets, a value that arrives after the
+// form was built, and a choice left alone while the editor waits for a signature.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "components/custom_text_field.h"
+#include "core/bloc/text_controller.h"
+#include "extra_field_components/extra_field_input.h"
+#include "support/test_main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ExtraField extraFieldOfKind(ExtraFieldCategory category, bool required = false)
+{
+    ExtraField field;
+    field.extraFieldId = u"ef-1"_s;
+    field.domain = u"job"_s;
+    field.fieldName = u"Rückgabe"_s;
+    field.description = u"Wie das Gerät zurückgeht"_s;
+    field.category = category;
+    field.required = required;
+    field.options = QStringList{u"Abholung"_s, u"Versand"_s};
+    return field;
+}
+
+// What an editor keeps for the field: its text and its choice.
+struct HeldValue {
+    TextController text;
+    ExtraFieldChoice choice;
+    bool frozen = false;
+
+    ExtraFieldStore store()
+    {
+        return {.text = &text,
+                .read = [this] { return choice; },
+                .write = [this](const ExtraFieldChoice &value) { choice = value; },
+                .frozen =
+                    [this] {
+                        return frozen;
+                    }};
+    }
+};
+
+} // namespace
+
+class ExtraFieldInputTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachKindGetsItsInput_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<int>("keyboard");
+        QTest::addColumn<bool>("suggestions");
+        QTest::newRow("text") << int(ExtraFieldCategory::text) << false << int(CustomKeyboardType::text) << false;
+        QTest::newRow("multiline") << int(ExtraFieldCategory::multiline) << false << int(CustomKeyboardType::multiline)
+                                   << false;
+        QTest::newRow("money") << int(ExtraFieldCategory::money) << false << int(CustomKeyboardType::decimal) << false;
+        QTest::newRow("select") << int(ExtraFieldCategory::select) << false << int(CustomKeyboardType::text) << true;
+        QTest::newRow("toggle") << int(ExtraFieldCategory::toggle) << true << 0 << false;
+    }
+    void eachKindGetsItsInput()
+    {
+        QFETCH(int, category);
+        QFETCH(bool, toggle);
+        QFETCH(int, keyboard);
+        QFETCH(bool, suggestions);
+        HeldValue held;
+        ExtraFieldInput input(extraFieldOfKind(ExtraFieldCategory(category), true), held.store());
+        QCOMPARE(input.checkBox() != nullptr, toggle);
+        QCOMPARE(input.textField() == nullptr, toggle);
+        if (toggle) {
+            QCOMPARE(input.checkBox()->text(), u"Rückgabe"_s);
+            QVERIFY(!input.checkBox()->isChecked());
+            return;
+        }
+        const FieldRow &options = input.textField()->options();
+        QCOMPARE(options.label, u"Rückgabe"_s);
+        QCOMPARE(options.description, u"Wie das Gerät zurückgeht"_s);
+        QVERIFY(options.required);
+        QCOMPARE(int(options.keyboardType), keyboard);
+        QCOMPARE(bool(options.suggestions), suggestions);
+    }
+
+    // A stored record's values come into the editor's store after the form was built.
+    void aValueStoredLaterIsShown()
+    {
+        HeldValue choice;
+        ExtraFieldInput select(extraFieldOfKind(ExtraFieldCategory::select), choice.store());
+        auto *badge = select.findChild<QLabel *>(u"selectionBadge"_s);
+        QVERIFY(badge && badge->isHidden());
+        choice.choice = u"Versand"_s;
+        choice.text.setText(u"Versand"_s);
+        select.refresh();
+        QCOMPARE(select.textField()->text(), u"Versand"_s);
+        QCOMPARE(select.textField()->selectedValue(), std::optional(SuggestionItem{u"Versand"_s, u"Versand"_s}));
+        QVERIFY(!badge->isHidden());
+        QCOMPARE(badge->toolTip(), u"Es ist ein\nRückgabe ausgewählt"_s);
+
+        HeldValue flag;
+        ExtraFieldInput toggle(extraFieldOfKind(ExtraFieldCategory::toggle), flag.store());
+        flag.choice = true;
+        toggle.refresh();
+        QVERIFY(toggle.checkBox()->isChecked());
+    }
+
+    // While the editor waits for a signature, leaving the choice takes nothing; once it no longer
+    // waits, leaving takes the begun option.
+    void leavingWhileTheEditorWaitsTakesNothing()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        HeldValue held;
+        held.frozen = true;
+        auto *input = new ExtraFieldInput(extraFieldOfKind(ExtraFieldCategory::select), held.store());
+        layout->addWidget(input);
+        layout->addWidget(new QPushButton(u"Weiter"_s));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CustomTextField *field = input->textField();
+        for (const bool frozen : {true, false}) {
+            held.frozen = frozen;
+            field->focusInput(Qt::TabFocusReason);
+            QTest::keyClick(field->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field->inputWidget(), u"Vers"_s);
+            QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!field->inputHasFocus());
+            if (frozen) {
+                // Fixed wait: the answer to "Vers" arrives within milliseconds and must take nothing.
+                QTest::qWait(400);
+                QCOMPARE(field->text(), u"Vers"_s);
+                QVERIFY(std::holds_alternative<std::monostate>(held.choice));
+            } else {
+                QTRY_COMPARE(field->text(), u"Versand"_s);
+                QCOMPARE(held.text.text(), u"Versand"_s);
+                QCOMPARE(std::get<QString>(held.choice), u"Versand"_s);
+            }
+        }
+    }
+};
+
+MORVANTIS_TEST(ExtraFieldInputTest)
+#include "extra_field_input_test.moc"
