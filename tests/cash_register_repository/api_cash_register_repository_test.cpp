@@ -422,6 +422,29 @@ private Q_SLOTS:
         QCOMPARE(stored().value(ApiCashRegisterRepository::deviceIdentifierKey), created.deviceIdentifier);
     }
 
+    // A till saved in the till management reaches this workstation's till at once: the kept copy it signs
+    // in with while its token lasts is this workstation's saved till, never another's.
+    void savingThisWorkstationsTillRenewsTheKeptCopy()
+    {
+        seedTill(backend(), QStringLiteral("anderer-pc"), m_publicKey, QStringLiteral("kasse-2"));
+        QCOMPARE(await(m_repository->posLogin())->zvtAddress, std::optional<QString>());
+        const auto tills = await(m_repository->queryCashRegisterClients(QString(), 0)).second;
+        CashRegisterClient::Changes terminal;
+        terminal.zvtAddress = std::make_optional<std::optional<QString>>(QStringLiteral("192.168.1.80"));
+        terminal.zvtPort = std::make_optional<std::optional<int>>(5578);
+
+        await(m_repository->updateCashRegisterClient(tills.at(1), tills.at(1).copyWith(terminal)));
+        QCOMPARE(await(m_repository->posLogin())->zvtAddress, std::optional<QString>());
+
+        await(m_repository->updateCashRegisterClient(tills.at(0), tills.at(0).copyWith(terminal)));
+        backend().clearRequests();
+        const std::optional<CashRegisterClient> kept = await(m_repository->posLogin());
+        QVERIFY(backend().requests().isEmpty()); // the token still lasts
+        QCOMPARE(kept->zvtAddress, std::optional<QString>(QStringLiteral("192.168.1.80")));
+        QCOMPARE(kept->zvtPort, std::optional<int>(5578));
+        QCOMPARE(kept->tss.tssId, QStringLiteral("tss-1"));
+    }
+
     void deactivationForgetsOnlyThisWorkstationsSecrets()
     {
         seedTill(backend(), QStringLiteral("anderer-pc"), m_publicKey, QStringLiteral("kasse-2"));

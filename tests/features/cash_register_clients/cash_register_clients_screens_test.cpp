@@ -14,6 +14,8 @@
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
+#include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
+#include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/fake_till_repositories.h"
@@ -22,6 +24,7 @@
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace cash_register_clients;
 
@@ -446,6 +449,66 @@ private Q_SLOTS:
         QCOMPARE(sent.zvtAddress, std::nullopt);
         QCOMPARE(sent.zvtPort, std::nullopt);
         QCOMPARE(sent.printerAddress, QStringLiteral("10.0.0.5"));
+    }
+
+    // The pairing dialogs open with the till's printer and terminal, so a changed port or address is
+    // typed over the one in use; what is taken over is what the fields then hold.
+    void thePairingDialogsOpenWithTheTillsPrinterAndTerminal()
+    {
+        CashRegisterClientData stored = tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen"));
+        stored.printerPort = 9101;
+        stored.zvtPort = 5578;
+        auto *bloc = new AddCashRegisterClientBloc(CashRegisterClient(stored), m_repository);
+        TillScreenServices real = services();
+        real.pairPrinter = {}; // the printer pairing dialog itself
+        real.printer.discoverPrinters = [](int) -> QCoro::Task<QStringList> {
+            co_return QStringList();
+        };
+        auto *editor = new AddCashRegisterClientScreen(*bloc, real);
+        bloc->setParent(editor);
+        m_stack->setRoot(new QWidget);
+        m_stack->push(editor);
+        const auto field = [](QWidget *dialog, const QString &name) {
+            return dialog->findChild<CustomTextField *>(name)->text();
+        };
+
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(QStringLiteral("pairTerminalButton")),
+                          Qt::LeftButton);
+        ZvtTerminalPairingDialog *terminals = nullptr;
+        QTRY_VERIFY((terminals = wholeprogram::openDialogBody<ZvtTerminalPairingDialog>()));
+        QCOMPARE(field(terminals, QStringLiteral("portField")), QStringLiteral("5578"));
+        QTest::mouseClick(terminals->findChild<ContainerIconButton *>(QStringLiteral("manualButton")), Qt::LeftButton);
+        ManualZvtTerminalPairingDialog *manualTerminal = nullptr;
+        QTRY_VERIFY((manualTerminal = wholeprogram::openDialogBody<ManualZvtTerminalPairingDialog>()));
+        QCOMPARE(field(manualTerminal, QStringLiteral("addressField")), QStringLiteral("10.0.0.9"));
+        QCOMPARE(field(manualTerminal, QStringLiteral("portField")), QStringLiteral("5578"));
+        // A terminal that moved to another port: only the port is typed.
+        auto *port = manualTerminal->findChild<CustomTextField *>(QStringLiteral("portField"))->inputWidget();
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClicks(port, QStringLiteral("9"));
+        QTRY_COMPARE(field(manualTerminal, QStringLiteral("passwordField")), QStringLiteral("000000"));
+        QTest::mouseClick(manualTerminal->findChild<ContainerIconButton *>(QStringLiteral("takeOverButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<ZvtTerminalPairingDialog>());
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("terminalLabel"))->text(), QStringLiteral("10.0.0.9:5579"));
+
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(QStringLiteral("pairPrinterButton")),
+                          Qt::LeftButton);
+        PrinterPairingDialog *printers = nullptr;
+        QTRY_VERIFY((printers = wholeprogram::openDialogBody<PrinterPairingDialog>()));
+        QCOMPARE(field(printers, QStringLiteral("portField")), QStringLiteral("9101"));
+        QTest::mouseClick(printers->findChild<ContainerIconButton *>(QStringLiteral("manualButton")), Qt::LeftButton);
+        ManualPrinterPairingDialog *manualPrinter = nullptr;
+        QTRY_VERIFY((manualPrinter = wholeprogram::openDialogBody<ManualPrinterPairingDialog>()));
+        QCOMPARE(field(manualPrinter, QStringLiteral("addressField")), QStringLiteral("10.0.0.5"));
+        QCOMPARE(field(manualPrinter, QStringLiteral("portField")), QStringLiteral("9101"));
+        QTest::mouseClick(manualPrinter->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<ManualPrinterPairingDialog>());
+        QTest::mouseClick(printers->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<PrinterPairingDialog>());
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("printerLabel"))->text(), QStringLiteral("10.0.0.5:9101"));
     }
 
     void deactivationAsksFirstAndThenLocksTheEditor()
