@@ -432,9 +432,12 @@ private Q_SLOTS:
         CashRegisterClient::Changes terminal;
         terminal.zvtAddress = std::make_optional<std::optional<QString>>(QStringLiteral("192.168.1.80"));
         terminal.zvtPort = std::make_optional<std::optional<int>>(5578);
+        terminal.printerAddress = QStringLiteral("192.168.1.81");
+        terminal.printerPort = 9101;
 
         await(m_repository->updateCashRegisterClient(tills.at(1), tills.at(1).copyWith(terminal)));
         QCOMPARE(await(m_repository->posLogin())->zvtAddress, std::optional<QString>());
+        QCOMPARE(await(m_repository->posLogin())->printerPort, 9100);
 
         await(m_repository->updateCashRegisterClient(tills.at(0), tills.at(0).copyWith(terminal)));
         backend().clearRequests();
@@ -442,6 +445,8 @@ private Q_SLOTS:
         QVERIFY(backend().requests().isEmpty()); // the token still lasts
         QCOMPARE(kept->zvtAddress, std::optional<QString>(QStringLiteral("192.168.1.80")));
         QCOMPARE(kept->zvtPort, std::optional<int>(5578));
+        QCOMPARE(kept->printerAddress, QStringLiteral("192.168.1.81"));
+        QCOMPARE(kept->printerPort, 9101);
         QCOMPARE(kept->tss.tssId, QStringLiteral("tss-1"));
     }
 
