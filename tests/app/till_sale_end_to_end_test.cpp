@@ -224,11 +224,7 @@ private Q_SLOTS:
         // The day opened at the till, paired with the first terminal.
         Pos *page = openTill();
         QVERIFY(page);
-        QWidget *opening = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) && opening->isVisible(), 10000);
-        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
-        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        QVERIFY(openTillDay(page));
         QTRY_COMPARE_WITH_TIMEOUT(page->findChild<PosBloc *>()->state().zvtStatus, std::optional(ZvtStatus::registered),
                                   10000);
         QCOMPARE(m_terminal->connections, 1);

@@ -170,6 +170,27 @@ private:
         return editor;
     }
 
+    // Opens the scan dialog `Scan` with the editor's button `pairButton` and checks its port field holds
+    // `port`, then its manual dialog `Manual`, which it returns; null when a dialog did not come.
+    template <typename Scan, typename Manual>
+    static Manual *openManualPairing(QWidget *editor, const QString &pairButton, const QString &port)
+    {
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(pairButton), Qt::LeftButton);
+        Scan *scan = nullptr;
+        if (!QTest::qWaitFor([&] { return (scan = wholeprogram::openDialogBody<Scan>()) != nullptr; }))
+            return nullptr;
+        const QString shown = scan->template findChild<CustomTextField *>(QStringLiteral("portField"))->text();
+        if (shown != port) {
+            qWarning().noquote() << "the scan dialog opened with the port" << shown;
+            return nullptr;
+        }
+        QTest::mouseClick(scan->template findChild<ContainerIconButton *>(QStringLiteral("manualButton")),
+                          Qt::LeftButton);
+        Manual *manual = nullptr;
+        (void)QTest::qWaitFor([&] { return (manual = wholeprogram::openDialogBody<Manual>()) != nullptr; });
+        return manual;
+    }
+
     static AddCashRegisterClientBloc &blocOf(AddCashRegisterClientScreen *editor)
     {
         return *editor->findChild<AddCashRegisterClientBloc *>();
@@ -472,14 +493,9 @@ private Q_SLOTS:
             return dialog->findChild<CustomTextField *>(name)->text();
         };
 
-        QTest::mouseClick(editor->findChild<ContainerIconButton *>(QStringLiteral("pairTerminalButton")),
-                          Qt::LeftButton);
-        ZvtTerminalPairingDialog *terminals = nullptr;
-        QTRY_VERIFY((terminals = wholeprogram::openDialogBody<ZvtTerminalPairingDialog>()));
-        QCOMPARE(field(terminals, QStringLiteral("portField")), QStringLiteral("5578"));
-        QTest::mouseClick(terminals->findChild<ContainerIconButton *>(QStringLiteral("manualButton")), Qt::LeftButton);
-        ManualZvtTerminalPairingDialog *manualTerminal = nullptr;
-        QTRY_VERIFY((manualTerminal = wholeprogram::openDialogBody<ManualZvtTerminalPairingDialog>()));
+        auto *manualTerminal = openManualPairing<ZvtTerminalPairingDialog, ManualZvtTerminalPairingDialog>(
+            editor, QStringLiteral("pairTerminalButton"), QStringLiteral("5578"));
+        QVERIFY(manualTerminal);
         QCOMPARE(field(manualTerminal, QStringLiteral("addressField")), QStringLiteral("10.0.0.9"));
         QCOMPARE(field(manualTerminal, QStringLiteral("portField")), QStringLiteral("5578"));
         // A terminal that moved to another port: only the port is typed.
@@ -493,19 +509,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!wholeprogram::openDialogBody<ZvtTerminalPairingDialog>());
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("terminalLabel"))->text(), QStringLiteral("10.0.0.9:5579"));
 
-        QTest::mouseClick(editor->findChild<ContainerIconButton *>(QStringLiteral("pairPrinterButton")),
-                          Qt::LeftButton);
-        PrinterPairingDialog *printers = nullptr;
-        QTRY_VERIFY((printers = wholeprogram::openDialogBody<PrinterPairingDialog>()));
-        QCOMPARE(field(printers, QStringLiteral("portField")), QStringLiteral("9101"));
-        QTest::mouseClick(printers->findChild<ContainerIconButton *>(QStringLiteral("manualButton")), Qt::LeftButton);
-        ManualPrinterPairingDialog *manualPrinter = nullptr;
-        QTRY_VERIFY((manualPrinter = wholeprogram::openDialogBody<ManualPrinterPairingDialog>()));
+        auto *manualPrinter = openManualPairing<PrinterPairingDialog, ManualPrinterPairingDialog>(
+            editor, QStringLiteral("pairPrinterButton"), QStringLiteral("9101"));
+        QVERIFY(manualPrinter);
         QCOMPARE(field(manualPrinter, QStringLiteral("addressField")), QStringLiteral("10.0.0.5"));
         QCOMPARE(field(manualPrinter, QStringLiteral("portField")), QStringLiteral("9101"));
         QTest::mouseClick(manualPrinter->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(!wholeprogram::openDialogBody<ManualPrinterPairingDialog>());
+        auto *printers = wholeprogram::openDialogBody<PrinterPairingDialog>();
+        QVERIFY(printers); // back at the scan, which "Abbrechen" closes
         QTest::mouseClick(printers->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(!wholeprogram::openDialogBody<PrinterPairingDialog>());
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("printerLabel"))->text(), QStringLiteral("10.0.0.5:9101"));

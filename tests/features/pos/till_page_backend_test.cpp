@@ -158,6 +158,20 @@ class TillPageBackendTest : public QObject {
             [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
     }
 
+    // Opens the till and its day, taps `tiles`, checks the sum on show and pays it in cash with `typed`;
+    // the receipt the backend got, or null when a step did not come through.
+    Json sellForCash(const QStringList &tiles, const QString &sum, const QString &typed)
+    {
+        if (!visitTill() || !openDay() || !addTiles(tiles))
+            return Json();
+        const QString shown = m_page->findChild<QLabel *>(u"sumLabel"_s)->text();
+        if (shown != sum) {
+            qWarning().noquote() << "the till shows" << shown << "instead of" << sum;
+            return Json();
+        }
+        return payCash(typed) ? finishes().last() : Json();
+    }
+
     QList<Json> finishes()
     {
         QList<Json> sent;
@@ -221,12 +235,8 @@ private Q_SLOTS:
     // number of the receipt they annul.
     void aSaleAndItsStornoReachTheBackendWithTheFiguresOfTheirLines()
     {
-        QVERIFY(visitTill());
-        QVERIFY(openDay());
-        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
-        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"15,00 €"_s);
-        QVERIFY(payCash(u"2000"_s));
-        const Json sale = finishes().first();
+        const Json sale = sellForCash({u"Ladekabel"_s, u"Handbuch"_s}, u"15,00 €"_s, u"2000"_s);
+        QVERIFY(sale.is_object());
         QCOMPARE(sale["gross_total"].get<double>(), 15.0);
         QVERIFY(tillPageNear(sale["net_total"], 13.07626));
         QVERIFY(tillPageNear(sale["tax_total"], 1.92374));
@@ -285,12 +295,8 @@ private Q_SLOTS:
     {
         backend().seedMany(u"parts"_s, {tillBackendService("SR-19", "Schraube", 0.03, 19),
                                         tillBackendService("US-07", "Unterlegscheibe", 0.07, 7)});
-        QVERIFY(visitTill());
-        QVERIFY(openDay());
-        QVERIFY(addTiles({u"Schraube"_s, u"Unterlegscheibe"_s}));
-        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"0,10 €"_s);
-        QVERIFY(payCash(u"10"_s));
-        const Json sale = finishes().first();
+        const Json sale = sellForCash({u"Schraube"_s, u"Unterlegscheibe"_s}, u"0,10 €"_s, u"10"_s);
+        QVERIFY(sale.is_object());
         QVERIFY(tillPageNear(sale["net_total"], 0.0906306));
         QVERIFY(tillPageNear(sale["taxes"][0]["net_amount"], 0.0252101));
         QVERIFY(tillPageNear(sale["taxes"][1]["net_amount"], 0.0654206));
