@@ -76,6 +76,12 @@ std::pair<QString, CashRegisterClient> tillReadLogin(const Json &answer)
     return {wire::toQString(token->get<std::string>()), parseRecord(tillDataText, [&] { return tillRead(*client); })};
 }
 
+// The till as the workstation keeps it: the storage form, with its TSS and creation time.
+QString tillStorageText(const CashRegisterClient &till)
+{
+    return QString::fromUtf8(wire::dump(till.toEntity().toJson(true)));
+}
+
 // Braced JSON built outside the coroutines: GCC 12 miscompiles string literals in braced lists there.
 Json tillChallengeBody(const QString &deviceIdentifier)
 {
@@ -196,7 +202,7 @@ QCoro::Task<std::optional<CashRegisterClient>> ApiCashRegisterRepository::signIn
     const std::pair<QString, CashRegisterClient> login = tillReadLogin(answer);
     const CashRegisterClient &till = login.second;
     co_await m_storage.write(posAccessTokenKey, login.first);
-    co_await m_storage.write(posCashRegisterClientKey, QString::fromUtf8(wire::dump(till.toEntity().toJson(true))));
+    co_await m_storage.write(posCashRegisterClientKey, tillStorageText(till));
     co_return till;
 }
 
@@ -496,7 +502,13 @@ QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::updateCashRegisterCli
     const Json json = co_await m_api->authenticatedApiRequestSingle(
         RequestType::put, QStringLiteral("/cash-register-clients/") + tillEncode(stored.cashRegisterId),
         withBody(changed.toEntity().toJson()));
-    co_return parseRecord(tillDataText, [&] { return tillRead(json); });
+    const CashRegisterClient updated = parseRecord(tillDataText, [&] { return tillRead(json); });
+    // The till of this workstation signs in with its kept copy while its token lasts: a new printer or
+    // terminal must reach the next sale, not the next sign-in after the token expired.
+    const std::optional<QString> deviceIdentifier = co_await m_storage.read(deviceIdentifierKey);
+    if (deviceIdentifier && *deviceIdentifier == updated.deviceIdentifier)
+        co_await m_storage.write(posCashRegisterClientKey, tillStorageText(updated));
+    co_return updated;
 }
 
 QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::deactivateCashRegisterClient(CashRegisterClient till)

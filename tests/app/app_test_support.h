@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,6 +266,24 @@ inline bool pickFirstMatch(CustomTextField *input, const QString &text, const st
             return chosen();
         },
         10000);
+}
+
+// Opens the day at the till `page` as a cashier does, with 100,00 € in the drawer, once its opening dialog
+// shows; false when the dialog did not come in time.
+inline bool openTillDay(QWidget *page)
+{
+    QWidget *opening = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return (opening = page->findChild<QWidget *>(QStringLiteral("cashDrawerOpeningDialog"))) &&
+                   opening->isVisible();
+        },
+        10000);
+    if (!shown)
+        return false;
+    opening->findChild<CustomTextField *>(QStringLiteral("openingCashField"))->setText(QStringLiteral("100,00"));
+    QTest::mouseClick(opening->findChild<QAbstractButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    return true;
 }
 
 // The side bar's button for `page`, or null.

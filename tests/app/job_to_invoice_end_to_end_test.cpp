@@ -187,11 +187,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<Pos *>(home->currentPage())), 10000);
         PosBloc *till = page->findChild<PosBloc *>();
         QVERIFY(till);
-        QWidget *opening = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) && opening->isVisible(), 10000);
-        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
-        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        QVERIFY(openTillDay(page));
         QTRY_VERIFY_WITH_TIMEOUT(till->state().cashDrawerSession.has_value(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(till->state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(till->state().printerAvailable, std::optional(true), 10000);

@@ -16,10 +16,16 @@
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
+#include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/page_stack.h"
 #include "core/storage/in_memory_key_store.h"
+#include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
+#include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/printing/printer_discovery.h"
 #include "features/pos/screens/pos_program.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/store/blocs/store_bloc.h"
@@ -98,6 +104,7 @@ private Q_SLOTS:
     {
         tearDownDemo();
         programTillEnvironment() = PosBlocEnvironment{};
+        printerDiscoveryDefaults() = PrinterDiscoveryOptions{};
         m_terminal.reset();
         m_printer.reset();
     }
@@ -181,6 +188,122 @@ private Q_SLOTS:
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
             finished += request.queryValue(u"state"_s) == u"FINISHED"_s ? 1 : 0;
         QCOMPARE(finished, 2);
+    }
+
+    // The till's card terminal changed in "Einstellungen › Kassen" while the till's token still lasts:
+    // the editor's pairing dialog opens with the terminal in use, its new port is typed over it, and
+    // the next card payment at the till goes to the new terminal.
+    void aTerminalChangedInTheSettingsTakesTheNextCardPayment()
+    {
+        ZvtTestTerminal moved;
+        QVERIFY(moved.listenOnLoopback());
+        moved.paymentDelayMs = 300;
+        // The pairing dialog's scan finds nothing and probes no host beyond this workstation.
+        printerDiscoveryDefaults().interfaces = [] {
+            return QList<InterfaceAddress>{{u"10.77.0.5"_s, 24}};
+        };
+        printerDiscoveryDefaults().probe = [](QString, int, std::chrono::milliseconds) -> QCoro::Task<bool> {
+            co_return false;
+        };
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        auto *home = signInStarted();
+        QVERIFY(home);
+        const auto openTill = [&]() -> Pos * {
+            SideBarButton *button = sideBarButton(home, HomeStatus::pos);
+            if (!button || !QTest::qWaitFor([button] { return button->isVisible(); }))
+                return nullptr;
+            QTest::mouseClick(button, Qt::LeftButton);
+            Pos *page = nullptr;
+            if (!QTest::qWaitFor([&] { return (page = qobject_cast<Pos *>(home->currentPage())) != nullptr; }))
+                return nullptr;
+            return page;
+        };
+
+        // The day opened at the till, paired with the first terminal.
+        Pos *page = openTill();
+        QVERIFY(page);
+        QVERIFY(openTillDay(page));
+        QTRY_COMPARE_WITH_TIMEOUT(page->findChild<PosBloc *>()->state().zvtStatus, std::optional(ZvtStatus::registered),
+                                  10000);
+        QCOMPARE(m_terminal->connections, 1);
+
+        // "Einstellungen › Kassen": this workstation's till, its terminal now on another port.
+        QVERIFY(tapSettingsTile(home, u"Kassen"_s));
+        QWidget *list = nullptr;
+        QTRY_VERIFY((list = home->currentPage()) && list->objectName() == u"cashRegisterClientsScreen"_s);
+        // The demo shop has another till: this one is searched by its name.
+        auto *tills = qobject_cast<cash_register_clients::CashRegisterClientsScreen *>(list);
+        QVERIFY(tills);
+        auto *search = tills->findChild<CustomTextField *>(u"searchField"_s);
+        QTest::keyClicks(search->inputWidget(), u"Theke"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(tills->recordCount() == 1 && tills->cells(0).at(1).text == u"Kasse Theke"_s, 10000);
+        QWidget *edit = nullptr;
+        QTRY_VERIFY((edit = tills->findChild<QWidget *>(u"editTillButton"_s)) && edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        PageStack *stack = PageStack::of(list);
+        QTRY_VERIFY(stack->top() != stack->root() && stack->top()->objectName() == u"addCashRegisterClientScreen"_s);
+        QWidget *editor = stack->top();
+        const QString oldPort = QString::number(m_terminal->serverPort());
+        QTRY_COMPARE(editor->findChild<QLabel *>(u"terminalLabel"_s)->text(), u"127.0.0.1:"_s + oldPort);
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"pairTerminalButton"_s), Qt::LeftButton);
+        cash_register_clients::ZvtTerminalPairingDialog *terminals = nullptr;
+        QTRY_VERIFY((terminals = wholeprogram::openDialogBody<cash_register_clients::ZvtTerminalPairingDialog>()));
+        QCOMPARE(terminals->findChild<CustomTextField *>(u"portField"_s)->text(), oldPort);
+        QTest::mouseClick(terminals->findChild<ContainerIconButton *>(u"manualButton"_s), Qt::LeftButton);
+        cash_register_clients::ManualZvtTerminalPairingDialog *manual = nullptr;
+        QTRY_VERIFY((manual = wholeprogram::openDialogBody<cash_register_clients::ManualZvtTerminalPairingDialog>()));
+        QCOMPARE(manual->findChild<CustomTextField *>(u"addressField"_s)->text(), u"127.0.0.1"_s);
+        QCOMPARE(manual->findChild<CustomTextField *>(u"portField"_s)->text(), oldPort);
+        QLineEdit *port = manual->findChild<CustomTextField *>(u"portField"_s)->findChild<QLineEdit *>();
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, QString::number(moved.serverPort()));
+        QTRY_COMPARE(manual->findChild<CustomTextField *>(u"passwordField"_s)->text(), u"000000"_s);
+        grab(manual->window(), u"till_terminal_moved"_s);
+        QTest::mouseClick(manual->findChild<ContainerIconButton *>(u"takeOverButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<cash_register_clients::ZvtTerminalPairingDialog>());
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
+        // "Gespeichert" once the backend took it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (FlushBar *bar : harness.view().window()->findChildren<FlushBar *>())
+                    if (bar->title() == u"Gespeichert"_s)
+                        return true;
+                return false;
+            }(),
+            10000);
+        QVERIFY(harness.backend().record(u"cash-register-clients"_s, u"kasse-1"_s).value()["zvt_port"] ==
+                Json(moved.serverPort()));
+        const qsizetype signIns = harness.backend().requests("POST", u"/cash-register-clients/pos-login"_s).size();
+        QTest::mouseClick(editor->findChild<QToolButton *>(u"backButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(stack->top(), stack->root());
+
+        // Back at the till, within the token's life: a card payment goes to the new terminal.
+        page = openTill();
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QTRY_COMPARE_WITH_TIMEOUT(till->state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
+        QCOMPARE(harness.backend().requests("POST", u"/cash-register-clients/pos-login"_s).size(), signIns);
+        QTRY_VERIFY(page->shownTileCount() >= 3);
+        QWidget *tile = nullptr;
+        QTRY_VERIFY([&] {
+            for (QLabel *label : page->findChildren<QLabel *>(u"partNameLabel"_s))
+                if (label->text() == u"Panzerglas iPhone 13"_s && label->isVisible())
+                    tile = label->parentWidget();
+            return tile != nullptr;
+        }());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(moved.approvedCents, QList<qint64>{1490}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size(), 1, 10000);
+        QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0), {u"Karte: 14.90€"_s}));
+        QVERIFY(m_terminal->approvedCents.isEmpty());
+        for (const QByteArray &frame : std::as_const(m_terminal->received))
+            QVERIFY2(!frame.startsWith(ZvtTestTerminal::hex("06 01")), "the old terminal got a payment");
+        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
     }
 
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's

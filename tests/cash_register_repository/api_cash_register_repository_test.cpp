@@ -193,9 +193,22 @@ private Q_SLOTS:
         ReceiptPayment cash;
         cash.paymentType = ReceiptPayment::cash;
         cash.amount = 9.99;
+        // One line free of tax, so that the totals and the tax line the backend checks are plain.
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = QStringLiteral("Gutschein");
+        line.unitPrice = line.totalPrice = 9.99;
+        line.taxRate = 0;
+        ReceiptTaxData tax;
+        tax.taxRate = 0;
+        tax.grossAmount = tax.netAmount = 9.99;
         Receipt::Changes paid;
         paid.payments = QList<ReceiptPayment>{cash};
+        paid.positions = QList<ReceiptPosition>{line};
+        paid.taxes = QList<ReceiptTax>{ReceiptTax(tax)};
         paid.grossTotal = 9.99;
+        paid.netTotal = 9.99;
+        paid.taxTotal = 0;
         const Receipt finished = await(m_repository->endTransaction(open.copyWith(paid)));
         QCOMPARE(finished.transactionState, QStringLiteral("FINISHED"));
         QCOMPARE(sentQuery(onlyRequest(backend(), "PUT", QStringLiteral("/receipts/transactions"))),
@@ -205,6 +218,60 @@ private Q_SLOTS:
         QVERIFY(last);
         QCOMPARE(last->receiptNumber, open.receiptNumber);
         QCOMPARE(last->payments.value(0).amount, 9.99);
+    }
+
+    // The backend books a receipt only with the totals and tax lines its lines give, unrounded; the same
+    // sale in cents is refused with the figure that does not match.
+    void finishingChecksTheFiguresAgainstTheLines_data()
+    {
+        QTest::addColumn<bool>("inCents");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("figures of the lines") << false << QString();
+        QTest::newRow("figures in cents")
+            << true
+            << QStringLiteral("BadRequestError(code: 400): Invalid receipt: net_total 0.1 "
+                              "does not match the lines (0.0906306447813)");
+    }
+    void finishingChecksTheFiguresAgainstTheLines()
+    {
+        QFETCH(bool, inCents);
+        QFETCH(QString, refusal);
+        const Receipt open = await(m_repository->startTransaction());
+        QList<ReceiptPosition> lines;
+        QList<ReceiptTax> taxes;
+        for (const auto &[name, price, rate, centsTax] :
+             {std::tuple{"Schraube", 0.03, 19.0, 0.0}, std::tuple{"Unterlegscheibe", 0.07, 7.0, 0.0}}) {
+            ReceiptPosition line;
+            line.quantity = 1;
+            line.name = QString::fromUtf8(name);
+            line.unitPrice = line.totalPrice = price;
+            line.taxRate = rate;
+            lines << line;
+            ReceiptTaxData tax;
+            tax.taxRate = rate;
+            tax.grossAmount = price;
+            tax.netAmount = inCents ? price - centsTax : price / (1 + rate / 100);
+            tax.taxAmount = tax.grossAmount - tax.netAmount;
+            taxes << ReceiptTax(tax);
+        }
+        ReceiptPayment cash;
+        cash.paymentType = ReceiptPayment::cash;
+        cash.amount = 0.1;
+        Receipt::Changes paid;
+        paid.payments = QList<ReceiptPayment>{cash};
+        paid.positions = lines;
+        paid.taxes = taxes;
+        paid.grossTotal = 0.1;
+        paid.netTotal = inCents ? 0.1 : 0.03 / 1.19 + 0.07 / 1.07;
+        paid.taxTotal = 0.1 - *paid.netTotal;
+        if (!inCents) {
+            QCOMPARE(await(m_repository->endTransaction(open.copyWith(paid))).transactionState,
+                     QStringLiteral("FINISHED"));
+            return;
+        }
+        QCOMPARE(failureText<BadRequestError>(m_repository->endTransaction(open.copyWith(paid))), refusal);
+        COMPARE_JSON(backend().record(QStringLiteral("receipts"), open.receiptNumber).value()["transaction_state"],
+                     "ACTIVE");
     }
 
     void annulmentNamesTheReceiptInTheQuery()
@@ -353,6 +420,34 @@ private Q_SLOTS:
         const CashRegisterClient created = await(m_repository->createCashRegisterClient(till));
         QCOMPARE(created.deviceIdentifier.size(), 36);
         QCOMPARE(stored().value(ApiCashRegisterRepository::deviceIdentifierKey), created.deviceIdentifier);
+    }
+
+    // A till saved in the till management reaches this workstation's till at once: the kept copy it signs
+    // in with while its token lasts is this workstation's saved till, never another's.
+    void savingThisWorkstationsTillRenewsTheKeptCopy()
+    {
+        seedTill(backend(), QStringLiteral("anderer-pc"), m_publicKey, QStringLiteral("kasse-2"));
+        QCOMPARE(await(m_repository->posLogin())->zvtAddress, std::optional<QString>());
+        const auto tills = await(m_repository->queryCashRegisterClients(QString(), 0)).second;
+        CashRegisterClient::Changes terminal;
+        terminal.zvtAddress = std::make_optional<std::optional<QString>>(QStringLiteral("192.168.1.80"));
+        terminal.zvtPort = std::make_optional<std::optional<int>>(5578);
+        terminal.printerAddress = QStringLiteral("192.168.1.81");
+        terminal.printerPort = 9101;
+
+        await(m_repository->updateCashRegisterClient(tills.at(1), tills.at(1).copyWith(terminal)));
+        QCOMPARE(await(m_repository->posLogin())->zvtAddress, std::optional<QString>());
+        QCOMPARE(await(m_repository->posLogin())->printerPort, 9100);
+
+        await(m_repository->updateCashRegisterClient(tills.at(0), tills.at(0).copyWith(terminal)));
+        backend().clearRequests();
+        const std::optional<CashRegisterClient> kept = await(m_repository->posLogin());
+        QVERIFY(backend().requests().isEmpty()); // the token still lasts
+        QCOMPARE(kept->zvtAddress, std::optional<QString>(QStringLiteral("192.168.1.80")));
+        QCOMPARE(kept->zvtPort, std::optional<int>(5578));
+        QCOMPARE(kept->printerAddress, QStringLiteral("192.168.1.81"));
+        QCOMPARE(kept->printerPort, 9101);
+        QCOMPARE(kept->tss.tssId, QStringLiteral("tss-1"));
     }
 
     void deactivationForgetsOnlyThisWorkstationsSecrets()

@@ -350,8 +350,15 @@ void ZvtTestTerminal::cardRead(const std::shared_ptr<Link> &link)
         return;
     }
     const int receipt = link->nextReceipt++;
-    const qint64 cents = zvt_double::bcdValue(link->amount);
-    enqueue(link, {.bytes = approvalStatus(link->amount, receipt), .then = [this, weak, receipt, cents, end] {
+    const qint64 cents = approveCents.value_or(zvt_double::bcdValue(link->amount));
+    if (approveWithoutStatus) {
+        approvedCents << cents;
+        link->approvals.insert(receipt, cents);
+        enqueue(link, {.bytes = hex("06 0F 00"), .then = end});
+        return;
+    }
+    const QByteArray amount = QByteArray::fromHex(QByteArray::number(cents).rightJustified(12, '0'));
+    enqueue(link, {.bytes = approvalStatus(amount, receipt), .then = [this, weak, receipt, cents, end] {
                        const std::shared_ptr<Link> link = weak.lock();
                        if (!link)
                            return;
@@ -367,6 +374,9 @@ void ZvtTestTerminal::cardRead(const std::shared_ptr<Link> &link)
                        case AfterApproval::drop:
                            end();
                            enqueue(link, {.bytes = {}, .drop = true});
+                           break;
+                       case AfterApproval::abort:
+                           enqueue(link, {.bytes = abortAfterApproval, .then = end});
                            break;
                        }
                    }});
@@ -409,6 +419,10 @@ void ZvtTestTerminal::answerByDefault(const std::shared_ptr<Link> &link, const Q
             enqueue(link, {.bytes = hex("04 0F 02 27 00")});
         enqueue(link, {.bytes = hex("06 0F 00"), .then = master(Link::Master::none)});
     } else if (command == hex("06 01")) {
+        if (!refusePaymentWith.isEmpty()) {
+            enqueue(link, {.bytes = refusePaymentWith});
+            return;
+        }
         if (link->payment != Link::Payment::none || data.size() < 7 || data.at(0) != '\x04') {
             refuse();
             return;
@@ -439,7 +453,7 @@ void ZvtTestTerminal::answerByDefault(const std::shared_ptr<Link> &link, const Q
             enqueue(link, {.bytes = ack});
             enqueue(link, {.bytes = hex("06 1E 01 6C"), .then = paymentEnded});
         } else {
-            enqueue(link, {.bytes = ack});
+            enqueue(link, {.bytes = nothingToAbortWith.isEmpty() ? ack : nothingToAbortWith});
         }
     } else if (command == hex("06 30")) {
         if (data.left(3) != password || data.size() < 6 || quint8(data.at(3)) != 0x87) {

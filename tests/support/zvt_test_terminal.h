@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QList>
@@ -73,14 +74,24 @@ public:
     bool acknowledgeWith84 = false;
     // How long each of its frames waits for the cash register's acknowledgement.
     int acknowledgeLimitMs = 3000;
-    // After the approval's status was acknowledged: the completion, nothing at all, or the connection
-    // dropped.
-    enum class AfterApproval { complete, silence, drop };
+    // After the approval's status was acknowledged: the completion, nothing at all, the connection
+    // dropped, or the abort `abortAfterApproval` instead of the completion.
+    enum class AfterApproval { complete, silence, drop, abort };
     AfterApproval afterApproval = AfterApproval::complete;
+    QByteArray abortAfterApproval = hex("06 1E 01 6C");
+    // Approves this many cents instead of the amount asked (its status and `approvedCents` say so).
+    std::optional<qint64> approveCents;
+    // Sends no status information with the approval: the card is charged, the completion 06 0F 00 alone
+    // tells the cash register.
+    bool approveWithoutStatus = false;
     // Sent instead of the approval once the card was read (e.g. 06 1E 00 or 06 1E 01 05).
     QByteArray declineWith;
     // Refuses every Abort with 84 83 00, as after the card was read.
     bool refuseAbort = false;
+    // Answers a payment with this refusal instead of taking it (e.g. 84 83 00 of a busy terminal).
+    QByteArray refusePaymentWith;
+    // The answer to an Abort while no payment runs ("nothing to abort"); empty: its acknowledgement.
+    QByteArray nothingToAbortWith;
     // Written as a write of its own before each of its frames.
     QByteArray strayBytes;
     // What goes on the line for each frame it sends, answers included: a test may put a stray byte

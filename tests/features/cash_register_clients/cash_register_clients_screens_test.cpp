@@ -14,6 +14,8 @@
 #include "components/page_stack.h"
 #include "features/cash_register_clients/blocs/add_cash_register_client_bloc.h"
 #include "features/cash_register_clients/blocs/cash_register_client_bloc.h"
+#include "features/cash_register_clients/dialogs/printer_pairing_dialog.h"
+#include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 #include "features/cash_register_clients/screens/add_cash_register_client_screen.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/fake_till_repositories.h"
@@ -22,6 +24,7 @@
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace cash_register_clients;
 
@@ -165,6 +168,27 @@ private:
         m_stack->setRoot(new QWidget);
         m_stack->push(editor);
         return editor;
+    }
+
+    // Opens the scan dialog `Scan` with the editor's button `pairButton` and checks its port field holds
+    // `port`, then its manual dialog `Manual`, which it returns; null when a dialog did not come.
+    template <typename Scan, typename Manual>
+    static Manual *openManualPairing(QWidget *editor, const QString &pairButton, const QString &port)
+    {
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(pairButton), Qt::LeftButton);
+        Scan *scan = nullptr;
+        if (!QTest::qWaitFor([&] { return (scan = wholeprogram::openDialogBody<Scan>()) != nullptr; }))
+            return nullptr;
+        const QString shown = scan->template findChild<CustomTextField *>(QStringLiteral("portField"))->text();
+        if (shown != port) {
+            qWarning().noquote() << "the scan dialog opened with the port" << shown;
+            return nullptr;
+        }
+        QTest::mouseClick(scan->template findChild<ContainerIconButton *>(QStringLiteral("manualButton")),
+                          Qt::LeftButton);
+        Manual *manual = nullptr;
+        (void)QTest::qWaitFor([&] { return (manual = wholeprogram::openDialogBody<Manual>()) != nullptr; });
+        return manual;
     }
 
     static AddCashRegisterClientBloc &blocOf(AddCashRegisterClientScreen *editor)
@@ -446,6 +470,58 @@ private Q_SLOTS:
         QCOMPARE(sent.zvtAddress, std::nullopt);
         QCOMPARE(sent.zvtPort, std::nullopt);
         QCOMPARE(sent.printerAddress, QStringLiteral("10.0.0.5"));
+    }
+
+    // The pairing dialogs open with the till's printer and terminal, so a changed port or address is
+    // typed over the one in use; what is taken over is what the fields then hold.
+    void thePairingDialogsOpenWithTheTillsPrinterAndTerminal()
+    {
+        CashRegisterClientData stored = tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen"));
+        stored.printerPort = 9101;
+        stored.zvtPort = 5578;
+        auto *bloc = new AddCashRegisterClientBloc(CashRegisterClient(stored), m_repository);
+        TillScreenServices real = services();
+        real.pairPrinter = {}; // the printer pairing dialog itself
+        real.printer.discoverPrinters = [](int) -> QCoro::Task<QStringList> {
+            co_return QStringList();
+        };
+        auto *editor = new AddCashRegisterClientScreen(*bloc, real);
+        bloc->setParent(editor);
+        m_stack->setRoot(new QWidget);
+        m_stack->push(editor);
+        const auto field = [](QWidget *dialog, const QString &name) {
+            return dialog->findChild<CustomTextField *>(name)->text();
+        };
+
+        auto *manualTerminal = openManualPairing<ZvtTerminalPairingDialog, ManualZvtTerminalPairingDialog>(
+            editor, QStringLiteral("pairTerminalButton"), QStringLiteral("5578"));
+        QVERIFY(manualTerminal);
+        QCOMPARE(field(manualTerminal, QStringLiteral("addressField")), QStringLiteral("10.0.0.9"));
+        QCOMPARE(field(manualTerminal, QStringLiteral("portField")), QStringLiteral("5578"));
+        // A terminal that moved to another port: only the port is typed.
+        auto *port = manualTerminal->findChild<CustomTextField *>(QStringLiteral("portField"))->inputWidget();
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClicks(port, QStringLiteral("9"));
+        QTRY_COMPARE(field(manualTerminal, QStringLiteral("passwordField")), QStringLiteral("000000"));
+        QTest::mouseClick(manualTerminal->findChild<ContainerIconButton *>(QStringLiteral("takeOverButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<ZvtTerminalPairingDialog>());
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("terminalLabel"))->text(), QStringLiteral("10.0.0.9:5579"));
+
+        auto *manualPrinter = openManualPairing<PrinterPairingDialog, ManualPrinterPairingDialog>(
+            editor, QStringLiteral("pairPrinterButton"), QStringLiteral("9101"));
+        QVERIFY(manualPrinter);
+        QCOMPARE(field(manualPrinter, QStringLiteral("addressField")), QStringLiteral("10.0.0.5"));
+        QCOMPARE(field(manualPrinter, QStringLiteral("portField")), QStringLiteral("9101"));
+        QTest::mouseClick(manualPrinter->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<ManualPrinterPairingDialog>());
+        auto *printers = wholeprogram::openDialogBody<PrinterPairingDialog>();
+        QVERIFY(printers); // back at the scan, which "Abbrechen" closes
+        QTest::mouseClick(printers->findChild<ContainerIconButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openDialogBody<PrinterPairingDialog>());
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("printerLabel"))->text(), QStringLiteral("10.0.0.5:9101"));
     }
 
     void deactivationAsksFirstAndThenLocksTheEditor()

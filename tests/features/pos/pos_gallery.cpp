@@ -77,7 +77,9 @@ void drawTill()
     (void)QTest::qWaitFor([&] { return rig.state().zvtStatus == ZvtStatus::waiting; });
     {
         auto *card = new CardPaymentDialog(*rig.bloc, 139.9);
-        rig.terminal->callbacks.onPaymentUnknown(QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet."));
+        // The longest of the terminal's unknown endings.
+        rig.terminal->callbacks.onPaymentUnknown(QStringLiteral(
+            "Das Terminal hat 120,00 € genehmigt statt 139,90 €. Danach hat es die Zahlung abgebrochen."));
         gallery::saveDialog(card, QStringLiteral("card_dialog_unknown"));
     }
     gallery::saveDialog(new PositionNameDialog(*rig.bloc), QStringLiteral("position_name_dialog"));

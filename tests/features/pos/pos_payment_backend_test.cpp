@@ -129,28 +129,35 @@ private Q_SLOTS:
         QCOMPARE(m_printer->jobs().last(), QByteArray("\x1b@\x1bp03\xfa"));
     }
 
-    void aCashSaleSendsWholeCentRateLinesAndTotals()
+    // The backend checks the tax lines against the lines and books them unrounded; paid is paid in cents.
+    void aCashSaleSendsUnroundedRateLinesAndTotals()
     {
         openTill(false);
         m_bloc->add(PayReceipt{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15, {}})}, 20});
         QTRY_COMPARE(finishes().size(), 1);
         QTRY_VERIFY(state().receiptPositions.isEmpty());
+        QCOMPARE(state().status, PosStatus::loaded);
         const Json sent = finishes().first().json();
+        const auto near = [](const Json &value, double expected) {
+            return std::abs(value.get<double>() - expected) < 1e-9;
+        };
         QCOMPARE(sent["gross_total"].get<double>(), 15.0);
-        QCOMPARE(sent["net_total"].get<double>(), 13.07);
-        QCOMPARE(sent["tax_total"].get<double>(), 1.93);
+        QVERIFY(near(sent["net_total"], 10 / 1.19 + 5 / 1.07));
+        QVERIFY(near(sent["tax_total"], 15 - (10 / 1.19 + 5 / 1.07)));
         QCOMPARE(sent["taxes"].size(), std::size_t(2));
         const Json &first = sent["taxes"][0];
         const Json &second = sent["taxes"][1];
         QCOMPARE(first["tax_rate"].get<double>(), 19.0);
         QCOMPARE(first["gross_amount"].get<double>(), 10.0);
-        QCOMPARE(first["net_amount"].get<double>(), 8.4);
-        QCOMPARE(first["tax_amount"].get<double>(), 1.6);
+        QVERIFY(near(first["net_amount"], 10 / 1.19));
+        QVERIFY(near(first["tax_amount"], 10 - 10 / 1.19));
         QCOMPARE(second["tax_rate"].get<double>(), 7.0);
-        QCOMPARE(second["net_amount"].get<double>(), 4.67);
-        QCOMPARE(second["tax_amount"].get<double>(), 0.33);
+        QVERIFY(near(second["net_amount"], 5 / 1.07));
+        QVERIFY(near(second["tax_amount"], 5 - 5 / 1.07));
         QCOMPARE(sent["payments"].size(), std::size_t(1));
         QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("CASH"));
+        QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+        QCOMPARE(sent["given"].get<double>(), 20.0);
     }
 
     void aRefusedFinishKeepsTheSaleAndTheRetryDoesNotChargeAgain()

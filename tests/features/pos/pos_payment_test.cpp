@@ -16,18 +16,18 @@ QString posPaymentTaxLines(const Receipt &receipt)
     for (const ReceiptTax &tax : receipt.taxes)
         lines << QStringLiteral("%1%:%2/%3/%4")
                      .arg(tax.taxRate)
-                     .arg(tax.grossAmount, 0, 'f', 2)
-                     .arg(tax.netAmount, 0, 'f', 2)
-                     .arg(tax.taxAmount, 0, 'f', 2);
+                     .arg(tax.grossAmount, 0, 'f', 5)
+                     .arg(tax.netAmount, 0, 'f', 5)
+                     .arg(tax.taxAmount, 0, 'f', 5);
     return lines.join(u' ');
 }
 
 QString posPaymentTotals(const Receipt &receipt)
 {
     return QStringLiteral("%1/%2/%3")
-        .arg(receipt.grossTotal, 0, 'f', 2)
-        .arg(receipt.netTotal, 0, 'f', 2)
-        .arg(receipt.taxTotal, 0, 'f', 2);
+        .arg(receipt.grossTotal, 0, 'f', 5)
+        .arg(receipt.netTotal, 0, 'f', 5)
+        .arg(receipt.taxTotal, 0, 'f', 5);
 }
 
 } // namespace
@@ -36,29 +36,36 @@ class PosPaymentTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void taxLinesAreWholeCentsPerRate_data()
+    // The backend gets the tax lines and totals unrounded (but for each rate's gross), as it checks them
+    // against the lines; the payments stay in cents.
+    void theBackendGetsUnroundedTaxLinesAndTotals_data()
     {
         QTest::addColumn<QList<ReceiptPosition>>("cart");
         QTest::addColumn<QString>("taxLines");
         QTest::addColumn<QString>("totals");
         QTest::newRow("19 % and 7 %") << QList<ReceiptPosition>{PosPaymentRig::line(QStringLiteral("Kabel"), 10, 19),
                                                                 PosPaymentRig::line(QStringLiteral("Buch"), 5, 7)}
-                                      << "19%:10.00/8.40/1.60 7%:5.00/4.67/0.33"
-                                      << "15.00/13.07/1.93";
-        // Three lines whose taxes rounded one by one would sum to 0.06, not the 0.05 of their sum.
-        QTest::newRow("rate summed before rounding")
+                                      << "19%:10.00000/8.40336/1.59664 7%:5.00000/4.67290/0.32710"
+                                      << "15.00000/13.07626/1.92374";
+        // In cents the net would be 0.10, which a backend checking the lines refuses.
+        QTest::newRow("a few cents at both rates")
+            << QList<ReceiptPosition>{PosPaymentRig::line(QStringLiteral("Schraube"), 0.03, 19),
+                                      PosPaymentRig::line(QStringLiteral("Unterlegscheibe"), 0.07, 7)}
+            << "19%:0.03000/0.02521/0.00479 7%:0.07000/0.06542/0.00458"
+            << "0.10000/0.09063/0.00937";
+        QTest::newRow("one rate's lines summed before rounding")
             << QList<ReceiptPosition>{PosPaymentRig::line(QStringLiteral("A"), 0.11, 19),
                                       PosPaymentRig::line(QStringLiteral("B"), 1.10, 7),
                                       PosPaymentRig::line(QStringLiteral("C"), 0.11, 19),
                                       PosPaymentRig::line(QStringLiteral("D"), 0.11, 19)}
-            << "19%:0.33/0.28/0.05 7%:1.10/1.03/0.07"
-            << "1.43/1.31/0.12";
+            << "19%:0.33000/0.27731/0.05269 7%:1.10000/1.02804/0.07196"
+            << "1.43000/1.30535/0.12465";
         QTest::newRow("margin scheme at 0 %")
             << QList<ReceiptPosition>{PosPaymentRig::line(QStringLiteral("Gebrauchtgerät"), 199.99, 0)}
-            << "0%:199.99/199.99/0.00"
-            << "199.99/199.99/0.00";
+            << "0%:199.99000/199.99000/0.00000"
+            << "199.99000/199.99000/0.00000";
     }
-    void taxLinesAreWholeCentsPerRate()
+    void theBackendGetsUnroundedTaxLinesAndTotals()
     {
         QFETCH(QList<ReceiptPosition>, cart);
         QFETCH(QString, taxLines);

@@ -104,7 +104,7 @@ private:
     }
 
     // A till paired with the double, its day opened, two lines (15.00 €) in the cart.
-    void openTillWithCart()
+    void openTillWithCart(std::chrono::milliseconds completionLimit = std::chrono::milliseconds(2000))
     {
         backend().updateRecord(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1"),
                                Json{{"zvt_address", "127.0.0.1"}, {"zvt_port", m_terminal->serverPort()}});
@@ -116,7 +116,7 @@ private:
         };
         // The terminal's limits scaled down (5 s for an acknowledgement, 120 s for the completion).
         options.answerLimit = std::chrono::milliseconds(1000);
-        options.completionLimit = std::chrono::milliseconds(2000);
+        options.completionLimit = completionLimit;
         options.interByteLimit = std::chrono::milliseconds(500);
         environment.zvtServiceFactory = tcpZvtServiceFactory(options);
         m_bloc = std::make_unique<PosBloc>(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
@@ -248,6 +248,81 @@ private Q_SLOTS:
         QCOMPARE(finishes().size(), approved ? 1 : 0);
         QCOMPARE(commandsSent("06 01"), 1);
         QCOMPARE(state().receiptPositions.size(), approved ? 0 : 2);
+    }
+
+    // Endings in which the card may be charged, though not as asked or not said, and answers that came
+    // garbled: the cashier is told what the terminal said, never "failed", and only a payment the terminal
+    // approved as asked is booked. Each ends well before the completion limit.
+    void theCashierIsToldHowThePaymentEnded_data()
+    {
+        QTest::addColumn<std::function<void(ZvtTestTerminal &)>>("behaviour");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QList<qint64>>("approved");
+        using T = ZvtTestTerminal;
+        const QString unknown = u"Zahlungsergebnis unbekannt"_s;
+        QTest::newRow("another amount approved")
+            << std::function<void(T &)>([](T &t) { t.approveCents = 1200; }) << unknown
+            << u"Das Terminal hat 12,00 € genehmigt statt 15,00 €."_s << QList<qint64>{1200};
+        QTest::newRow("approved, then aborted")
+            << std::function<void(T &)>([](T &t) { t.afterApproval = T::AfterApproval::abort; }) << unknown
+            << u"Das Terminal hat die Zahlung über 15,00 € genehmigt. Danach hat es die Zahlung abgebrochen."_s
+            << QList<qint64>{1500};
+        QTest::newRow("completed without any status")
+            << std::function<void(T &)>([](T &t) { t.approveWithoutStatus = true; }) << unknown
+            << u"Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen."_s << QList<qint64>{1500};
+        QTest::newRow("approved, its completion garbled") << std::function<void(T &)>([](T &t) {
+            t.onTheWire = [](const QByteArray &frame) {
+                return frame == T::hex("06 0F 00") ? T::hex("06 0F 03 00") : frame; // its length never comes
+            };
+        }) << u"Zahlung erfolgreich!"_s << u"Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an."_s
+                                                          << QList<qint64>{1500};
+        QTest::newRow("refusal garbled, nothing to abort") << std::function<void(T &)>([](T &t) {
+            t.refusePaymentWith = T::hex("84 83 00");
+            t.nothingToAbortWith = T::hex("84 83 00");
+            auto garbled = std::make_shared<bool>(false);
+            t.onTheWire = [garbled](const QByteArray &frame) {
+                if (*garbled || frame != T::hex("84 83 00"))
+                    return frame;
+                *garbled = true;
+                return frame.mid(1); // its first byte lost
+            };
+        }) << unknown << u"Das Terminal hat die Zahlung nicht bestätigt und meldet keine laufende Zahlung."_s
+                                                           << QList<qint64>();
+    }
+
+    void theCashierIsToldHowThePaymentEnded()
+    {
+        QFETCH(std::function<void(ZvtTestTerminal &)>, behaviour);
+        QFETCH(QString, status);
+        QFETCH(QString, told);
+        QFETCH(QList<qint64>, approved);
+        openTillWithCart(std::chrono::seconds(30));
+        openCardDialogsOnRequest();
+        behaviour(*m_terminal);
+        m_bloc->add(StartCardPayment{});
+        // Within the answer and inter-byte limits (1 s, 0.5 s), far from the completion limit.
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogTexts.contains(status), 4000);
+        QVERIFY2(dialogText(u"subtextLabel"_s).startsWith(told), qPrintable(dialogText(u"subtextLabel"_s)));
+        QCOMPARE(m_terminal->approvedCents, approved);
+        for (const QString &text : std::as_const(m_dialogTexts))
+            QVERIFY2(!text.startsWith(u"Zahlung fehlgeschlagen"_s), qPrintable(m_dialogTexts.join(u" | "_s)));
+        if (status == u"Zahlung erfolgreich!"_s) {
+            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 5000);
+            const Json sent = finishes().first().json();
+            QCOMPARE(sent["payments"][0]["payment_type"].get<std::string>(), std::string("NON_CASH"));
+            QCOMPARE(sent["payments"][0]["amount"].get<double>(), 15.0);
+            QTRY_VERIFY(state().receiptPositions.isEmpty());
+            return;
+        }
+        // The cashier settles it from the terminal's receipt; until then nothing is booked or charged again.
+        QVERIFY(dialogButtonShown(u"finishButton"_s));
+        QVERIFY(dialogButtonShown(u"notChargedButton"_s));
+        QVERIFY(dialogButtonShown(u"repeatReceiptButton"_s));
+        QTest::qWait(300); // absence check: a booking would follow the terminal's last frame
+        QVERIFY(finishes().isEmpty());
+        QCOMPARE(state().receiptPositions.size(), 2);
+        QCOMPARE(commandsSent("06 01"), 1);
     }
 
     // No outcome seen (connection dropped, or silence past the limit, while the card was read): the

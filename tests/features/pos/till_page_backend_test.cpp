@@ -50,6 +50,12 @@ Json tillBackendService(const char *number, const char *name, double gross, doub
             {"sku", nullptr}};
 }
 
+// A figure the backend received, to the five decimals given.
+bool tillPageNear(const Json &value, double expected)
+{
+    return value.is_number() && std::abs(value.get<double>() - expected) < 0.000005;
+}
+
 } // namespace
 
 class TillPageBackendTest : public QObject {
@@ -152,6 +158,20 @@ class TillPageBackendTest : public QObject {
             [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
     }
 
+    // Opens the till and its day, taps `tiles`, checks the sum on show and pays it in cash with `typed`;
+    // the receipt the backend got, or null when a step did not come through.
+    Json sellForCash(const QStringList &tiles, const QString &sum, const QString &typed)
+    {
+        if (!visitTill() || !openDay() || !addTiles(tiles))
+            return Json();
+        const QString shown = m_page->findChild<QLabel *>(u"sumLabel"_s)->text();
+        if (shown != sum) {
+            qWarning().noquote() << "the till shows" << shown << "instead of" << sum;
+            return Json();
+        }
+        return payCash(typed) ? finishes().last() : Json();
+    }
+
     QList<Json> finishes()
     {
         QList<Json> sent;
@@ -210,25 +230,24 @@ private Q_SLOTS:
         QCOMPARE(backend().requests("POST", u"/cash-register-clients/pos-login"_s).size(), 1);
     }
 
-    // The till computes in whole cents and sends them; a storno's lines are lines of the new receipt,
-    // without the number of the receipt they annul.
-    void aSaleAndItsStornoReachTheBackendInWholeCents()
+    // The screen, the payments and the paper are in whole cents; the backend, which checks the tax lines
+    // against the lines, gets them unrounded. A storno's lines are lines of the new receipt, without the
+    // number of the receipt they annul.
+    void aSaleAndItsStornoReachTheBackendWithTheFiguresOfTheirLines()
     {
-        QVERIFY(visitTill());
-        QVERIFY(openDay());
-        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
-        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"15,00 €"_s);
-        QVERIFY(payCash(u"2000"_s));
-        const Json sale = finishes().first();
+        const Json sale = sellForCash({u"Ladekabel"_s, u"Handbuch"_s}, u"15,00 €"_s, u"2000"_s);
+        QVERIFY(sale.is_object());
         QCOMPARE(sale["gross_total"].get<double>(), 15.0);
-        QCOMPARE(sale["net_total"].get<double>(), 13.07);
-        QCOMPARE(sale["tax_total"].get<double>(), 1.93);
+        QVERIFY(tillPageNear(sale["net_total"], 13.07626));
+        QVERIFY(tillPageNear(sale["tax_total"], 1.92374));
         QCOMPARE(sale["taxes"].size(), std::size_t(2));
-        QCOMPARE(sale["taxes"][0]["net_amount"].get<double>(), 8.4);
-        QCOMPARE(sale["taxes"][0]["tax_amount"].get<double>(), 1.6);
-        QCOMPARE(sale["taxes"][1]["net_amount"].get<double>(), 4.67);
-        QCOMPARE(sale["taxes"][1]["tax_amount"].get<double>(), 0.33);
-        // The paper shows the same cents.
+        QVERIFY(tillPageNear(sale["taxes"][0]["net_amount"], 8.40336));
+        QVERIFY(tillPageNear(sale["taxes"][0]["tax_amount"], 1.59664));
+        QVERIFY(tillPageNear(sale["taxes"][1]["net_amount"], 4.67290));
+        QVERIFY(tillPageNear(sale["taxes"][1]["tax_amount"], 0.32710));
+        QCOMPARE(sale["payments"][0]["amount"].get<double>(), 15.0);
+        QCOMPARE(sale["given"].get<double>(), 20.0);
+        // The paper shows the till's cents.
         QTRY_COMPARE_WITH_TIMEOUT(printed(u"Summe:"_s).size(), 1, 5000);
         const QStringList paper = printed(u"Summe:"_s).first().texts();
         for (const QString &line : {u"Summe: 15.00€"_s, u"19.00% 1.60€ 8.40€ 10.00€"_s, u"7.00% 0.33€ 4.67€ 5.00€"_s})
@@ -254,10 +273,10 @@ private Q_SLOTS:
 
         const Json storno = finishes().last();
         QCOMPARE(storno["gross_total"].get<double>(), -15.0);
-        QCOMPARE(storno["net_total"].get<double>(), -13.07);
-        QCOMPARE(storno["tax_total"].get<double>(), -1.93);
-        QCOMPARE(storno["taxes"][0]["net_amount"].get<double>(), -8.4);
-        QCOMPARE(storno["taxes"][1]["tax_amount"].get<double>(), -0.33);
+        QVERIFY(tillPageNear(storno["net_total"], -13.07626));
+        QVERIFY(tillPageNear(storno["tax_total"], -1.92374));
+        QVERIFY(tillPageNear(storno["taxes"][0]["net_amount"], -8.40336));
+        QVERIFY(tillPageNear(storno["taxes"][1]["tax_amount"], -0.32710));
         QCOMPARE(storno["positions"].size(), std::size_t(2));
         for (const Json &line : storno["positions"]) {
             QVERIFY2(!line.contains("receipt_number"), line.dump().c_str());
@@ -267,6 +286,30 @@ private Q_SLOTS:
         std::optional<Json> stored = backend().record(u"receipts"_s, QString::fromStdString(storno["receipt_number"]));
         QVERIFY(stored);
         QVERIFY((*stored)["annulation_reference"] == Json(annulled.toStdString()));
+    }
+
+    // A cart of a few cents at both rates: in cents its net would be 0,10 €, which a backend checking the
+    // tax lines against the lines refuses; the lines' own figures are booked, and screen and paper show
+    // the cents.
+    void aCartOfAFewCentsIsBooked()
+    {
+        backend().seedMany(u"parts"_s, {tillBackendService("SR-19", "Schraube", 0.03, 19),
+                                        tillBackendService("US-07", "Unterlegscheibe", 0.07, 7)});
+        const Json sale = sellForCash({u"Schraube"_s, u"Unterlegscheibe"_s}, u"0,10 €"_s, u"10"_s);
+        QVERIFY(sale.is_object());
+        QVERIFY(tillPageNear(sale["net_total"], 0.0906306));
+        QVERIFY(tillPageNear(sale["taxes"][0]["net_amount"], 0.0252101));
+        QVERIFY(tillPageNear(sale["taxes"][1]["net_amount"], 0.0654206));
+        const std::optional<Json> stored =
+            backend().record(u"receipts"_s, QString::fromStdString(sale["receipt_number"].get<std::string>()));
+        QVERIFY(stored);
+        QCOMPARE((*stored)["transaction_state"].get<std::string>(), std::string("FINISHED"));
+        QVERIFY(tillPageBars(m_window.get()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(printed(u"Summe:"_s).size(), 1, 5000);
+        const QStringList paper = printed(u"Summe:"_s).first().texts();
+        for (const QString &line :
+             {u"Summe: 0.10€"_s, u"19.00% 0.00€ 0.03€ 0.03€"_s, u"7.00% 0.00€ 0.07€ 0.07€"_s, u"Bar: 0.10€"_s})
+            QVERIFY2(paper.contains(line), qPrintable(line + u" missing in\n"_s + paper.join(u'\n')));
     }
 
     // "Tagesabschluss": the day's closing is stored and its report printed with the sales per rate the

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -271,11 +272,25 @@ private Q_SLOTS:
         QTest::newRow("completion after result 05")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 02 27 05"), done}
             << failed("Die Karte wurde abgelehnt.");
+        // Approved, but not as asked, or not said at all: the card may be charged, so never "failed".
         QTest::newRow("completion for another amount")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), done}
-            << failed("Unbekannter Fehler.");
+            << QStringList{QStringLiteral("unknown: Das Terminal hat 0,01 € genehmigt statt 12,34 €.")};
+        QTest::newRow("completion for another amount in its own fields")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 0F 09 27 00 04 00 00 00 00 20 00")}
+            << QStringList{QStringLiteral("unknown: Das Terminal hat 20,00 € genehmigt statt 12,34 €.")};
         QTest::newRow("completion without a result")
-            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done} << failed("Unbekannter Fehler.");
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done}
+            << QStringList{QStringLiteral("unknown: Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen.")};
+        QTest::newRow("abort after the approval")
+            << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, paid, zvtBytes("06 1E 01 6C")}
+            << QStringList{QStringLiteral("unknown: Das Terminal hat die Zahlung über 12,34 € genehmigt. Danach hat es "
+                                          "die Zahlung abgebrochen.")};
+        QTest::newRow("abort after approving another amount")
+            << zvtBytes("06 01")
+            << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), zvtBytes("06 1E 01 05")}
+            << QStringList{QStringLiteral("unknown: Das Terminal hat 0,01 € genehmigt statt 12,34 €. Danach hat es die "
+                                          "Zahlung abgebrochen.")};
         // The acknowledgement lost on the line: the terminal's frames show it took the payment.
         QTest::newRow("acknowledgement lost")
             << zvtBytes("06 01") << QList<QByteArray>{status, paid, done} << QStringList{QStringLiteral("success")};
@@ -413,6 +428,87 @@ private Q_SLOTS:
         QCOMPARE(m_terminal->approvedCents.size(), abortRefused ? 1 : 0);
         m_terminal->acknowledgeDelayMs = 0;
         QVERIFY(await(m_client->closeDay())); // the client is still usable
+    }
+
+    // The completion after an approval arrives garbled: its declared length never comes, or its first
+    // byte is lost. The approved payment ends at the next inter-byte limit, not at the completion limit,
+    // and the garbled completion is acknowledged.
+    void aGarbledCompletionAfterTheApprovalEndsAtTheInterByteLimit_data()
+    {
+        QTest::addColumn<QByteArray>("garbled");
+        QTest::newRow("length never arrives") << zvtBytes("06 0F 03 00");
+        QTest::newRow("first byte lost") << zvtBytes("0F 00");
+        QTest::newRow("a byte of no frame in place of the class") << zvtBytes("07 0F 00");
+    }
+    void aGarbledCompletionAfterTheApprovalEndsAtTheInterByteLimit()
+    {
+        QFETCH(QByteArray, garbled);
+        m_terminal->onTheWire = [garbled](const QByteArray &frame) {
+            return frame == zvtBytes("06 0F 00") ? garbled : frame;
+        };
+        QElapsedTimer sinceApproval;
+        const QObject scope;
+        connect(m_terminal.get(), &ZvtTestTerminal::frameReceived, &scope, [&](const QByteArray &frame) {
+            // The acknowledgement of the approval's status: the completion goes out next.
+            if (frame == zvtAck && m_terminal->count(zvtAck) == 3)
+                sinceApproval.start();
+        });
+        connectClient(5s);
+        QVERIFY(await(m_client->payment(1234)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events, QStringList{QStringLiteral("approved")}, 3000);
+        QVERIFY(sinceApproval.isValid());
+        QVERIFY2(sinceApproval.elapsed() < 1000, qPrintable(QString::number(sinceApproval.elapsed())));
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{1234});
+        QTRY_COMPARE(m_terminal->count(zvtAck), 4); // the completion's too: the terminal waits for it
+        QVERIFY(await(m_client->closeDay()));       // the terminal is free again
+    }
+
+    // The payment's refusal arrives garbled, so the client aborts what it cannot know to run; the
+    // terminal has nothing to abort. Refused, the wait ends at once; acknowledged, after the answer
+    // limit, in which the abort of a running payment would have come.
+    void aGarbledAnswerAndNothingToAbortIsUnknown_data()
+    {
+        QTest::addColumn<QByteArray>("nothingToAbort");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("abort refused") << zvtBytes("84 83 00")
+                                       << QStringLiteral("unknown: Das Terminal hat die Zahlung nicht bestätigt und "
+                                                         "meldet keine laufende Zahlung.")
+                                       << 150;
+        QTest::newRow("abort acknowledged")
+            << zvtAck << QStringLiteral("unknown: ") + TcpZvtService::timeoutMessage << 1000;
+    }
+    void aGarbledAnswerAndNothingToAbortIsUnknown()
+    {
+        QFETCH(QByteArray, nothingToAbort);
+        QFETCH(QString, event);
+        QFETCH(int, withinMs);
+        m_terminal->refusePaymentWith = zvtBytes("84 83 00");
+        m_terminal->nothingToAbortWith = nothingToAbort;
+        auto garbled = std::make_shared<bool>(false);
+        m_terminal->onTheWire = [garbled](const QByteArray &frame) {
+            if (*garbled || frame != zvtBytes("84 83 00"))
+                return frame;
+            *garbled = true;
+            return frame.mid(1); // its first byte lost
+        };
+        QElapsedTimer sinceAbort;
+        const QObject scope;
+        connect(m_terminal.get(), &ZvtTestTerminal::frameReceived, &scope, [&](const QByteArray &frame) {
+            if (frame == zvtBytes("06 B0 00"))
+                sinceAbort.start();
+        });
+        connectClient(5s);
+        QVERIFY(await(m_client->payment(1234))); // not known to be refused: it may run
+        QTRY_COMPARE_WITH_TIMEOUT(m_events, QStringList{event}, 3000);
+        QVERIFY(sinceAbort.isValid());
+        QVERIFY2(sinceAbort.elapsed() < withinMs, qPrintable(QString::number(sinceAbort.elapsed())));
+        QVERIFY(m_terminal->approvedCents.isEmpty());
+        m_terminal->refusePaymentWith.clear();
+        m_terminal->onTheWire = {};
+        QVERIFY(await(m_client->payment(1234))); // the terminal is free again
+        QTRY_COMPARE(m_events.size(), 2);
+        QCOMPARE(m_events.last(), QStringLiteral("success"));
     }
 
     void strayBytesAreSkipped()

@@ -190,6 +190,69 @@ Json tillTakings(TestBackend &backend, const QString &tillId, const Json &sessio
         {"expected_closing_cash", opening + cash + movements}, {"total_sales_cash", cash}, {"total_sales_card", card}};
 }
 
+// What is wrong with a finished receipt's figures, or none: its totals and tax lines must be those its
+// lines give, as a backend that checks them computes them: gross = the sum of the lines' total_price,
+// net = the sum of each total_price / (1 + tax_rate / 100), tax = gross - net, none of them rounded; one
+// tax line per rate in the order each rate first occurs, its gross the rate's total_prices summed and
+// rounded to cents, its net that gross / (1 + rate / 100), its tax gross - net.
+std::optional<QString> tillFiguresProblem(const Json &receipt)
+{
+    const auto number = [](const Json &object, const char *key) -> std::optional<double> {
+        const auto found = object.find(key);
+        if (found == object.end() || !found->is_number())
+            return std::nullopt;
+        return found->get<double>();
+    };
+    const auto differs = [](double sent, double expected) {
+        return std::abs(sent - expected) > 1e-6;
+    };
+    double gross = 0;
+    double net = 0;
+    std::vector<std::pair<double, double>> rates; // rate, summed line totals
+    for (const Json &line : receipt.value("positions", Json::array())) {
+        const std::optional<double> total = line.is_object() ? number(line, "total_price") : std::nullopt;
+        const std::optional<double> rate = line.is_object() ? number(line, "tax_rate") : std::nullopt;
+        if (!total || !rate)
+            return QStringLiteral("a position without total_price or tax_rate");
+        gross += *total;
+        net += *total / (1 + *rate / 100);
+        auto entry = std::find_if(rates.begin(), rates.end(), [&](const auto &known) { return known.first == *rate; });
+        if (entry == rates.end())
+            entry = rates.insert(rates.end(), {*rate, 0.0});
+        entry->second += *total;
+    }
+    const std::array<std::pair<const char *, double>, 3> totals{
+        {{"gross_total", gross}, {"net_total", net}, {"tax_total", gross - net}}};
+    for (const auto &[key, expected] : totals) {
+        const std::optional<double> sent = number(receipt, key);
+        if (!sent || differs(*sent, expected))
+            return QStringLiteral("%1 %2 does not match the lines (%3)")
+                .arg(QString::fromLatin1(key), sent ? QString::number(*sent, 'g', 12) : QStringLiteral("missing"),
+                     QString::number(expected, 'g', 12));
+    }
+    const Json taxes = receipt.value("taxes", Json::array());
+    if (!taxes.is_array() || taxes.size() != rates.size())
+        return QStringLiteral("%1 tax lines for %2 tax rates").arg(taxes.size()).arg(rates.size());
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        const double rate = rates[i].first;
+        const double rateGross = std::round(rates[i].second * 100) / 100;
+        const double rateNet = rateGross / (1 + rate / 100);
+        const std::array<std::pair<const char *, double>, 4> expected{{{"tax_rate", rate},
+                                                                       {"gross_amount", rateGross},
+                                                                       {"net_amount", rateNet},
+                                                                       {"tax_amount", rateGross - rateNet}}};
+        for (const auto &[key, value] : expected) {
+            const std::optional<double> sent = taxes[i].is_object() ? number(taxes[i], key) : std::nullopt;
+            if (!sent || differs(*sent, value))
+                return QStringLiteral("tax line %1: %2 %3 does not match the lines (%4)")
+                    .arg(i + 1)
+                    .arg(QString::fromLatin1(key), sent ? QString::number(*sent, 'g', 12) : QStringLiteral("missing"),
+                         QString::number(value, 'g', 12));
+        }
+    }
+    return std::nullopt;
+}
+
 BackendResponse tillPosRequired()
 {
     return BackendResponse::error(401, QStringLiteral("POS token required"));
@@ -378,6 +441,10 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
             return BackendResponse::error(404, QStringLiteral("Transaction not found"));
         if ((*stored)["transaction_state"] != "ACTIVE")
             return BackendResponse::error(409, QStringLiteral("Transaction is not active"));
+        if (target == QStringLiteral("FINISHED")) {
+            if (const std::optional<QString> problem = tillFiguresProblem(sent))
+                return BackendResponse::error(400, QStringLiteral("Invalid receipt: ") + *problem);
+        }
         Json changes = sent;
         for (const char *owned : {"receipt_number", "cash_register_id", "transaction_id", "receipt_type", "time_start",
                                   "tse_serial_number", "annulation_reference"})

@@ -61,7 +61,7 @@ QColor outcomeColor(bool passed)
     return passed ? green : red;
 }
 
-CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help)
+CustomTextField *portField(QWidget *owner, const QString &label, int port, bool required, const QString &help)
 {
     CustomTextField *field = makeField({.label = label,
                                         .objectName = QStringLiteral("portField"),
@@ -69,7 +69,7 @@ CustomTextField *portField(QWidget *owner, const QString &label, int standardPor
                                         .required = required,
                                         .description = help},
                                        owner);
-    field->setText(QString::number(standardPort));
+    field->setText(QString::number(port));
     return field;
 }
 

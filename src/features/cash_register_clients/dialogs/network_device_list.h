@@ -32,8 +32,9 @@ QHBoxLayout *titleRow(const QString &title, QWidget *owner, const std::function<
 void paintText(QLabel *label, const QString &text, const QColor &color);
 // A test's outcome: green when it passed, red when it failed.
 QColor outcomeColor(bool passed);
-// The device's port, preset to its standard port; `help` explains that standard.
-CustomTextField *portField(QWidget *owner, const QString &label, int standardPort, bool required, const QString &help);
+// The device's port, preset to `port` (the paired device's, else the standard one); `help` explains that
+// standard.
+CustomTextField *portField(QWidget *owner, const QString &label, int port, bool required, const QString &help);
 
 } // namespace pairing_ui
 

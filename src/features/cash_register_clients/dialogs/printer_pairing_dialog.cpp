@@ -36,9 +36,10 @@ const QString portHelp = QStringLiteral("Der Standard Port ist 9100. Ändern Sie
 
 using pairing_ui::paintText;
 
-CustomTextField *printerPortField(QWidget *owner, bool required)
+CustomTextField *printerPortField(QWidget *owner, bool required, std::optional<int> current)
 {
-    return pairing_ui::portField(owner, QStringLiteral("Drucker Port"), standardPort, required, portHelp);
+    return pairing_ui::portField(owner, QStringLiteral("Drucker Port"), current.value_or(standardPort), required,
+                                 portHelp);
 }
 
 // The scan dialog's test print reports nothing; the transport has logged a failure already.
@@ -100,7 +101,7 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
         QStringLiteral("Wählen Sie einen in Ihrem Netzwerk verfügbaren ESC/POS kompatiblen Drucker aus. Dieser Drucker "
                        "sollte sich zwischen den einzelnen Kassen Positionen unterscheiden, da die Kassenschublade "
                        "ebenfalls über diesen angesteuert wird."));
-    m_portField = printer_pairing::printerPortField(this, false);
+    m_portField = printer_pairing::printerPortField(this, false, m_services.currentPort);
     column->addWidget(m_portField);
     column->addSpacing(15);
 
@@ -169,8 +170,9 @@ ManualPrinterPairingDialog::ManualPrinterPairingDialog(PrinterPairingServices se
                                 .required = true,
                                 .description = QStringLiteral("z.B. 192.168.1.100")},
                                this);
+    m_addressField->setText(m_services.currentAddress.value_or(QString()));
     column->addWidget(m_addressField);
-    m_portField = printer_pairing::printerPortField(this, true);
+    m_portField = printer_pairing::printerPortField(this, true, m_services.currentPort);
     column->addWidget(m_portField);
     column->addSpacing(10);
     m_resultLabel = new QLabel(this);

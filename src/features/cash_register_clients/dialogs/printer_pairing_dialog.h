@@ -22,6 +22,9 @@ struct PrinterPairingServices {
     std::function<QCoro::Task<void>(QString address, int port)> printTestBon;
     // Takes the chosen printer into the till editor (its ChangeData).
     std::function<void(const QString &address, int port)> choosePrinter;
+    // The till's printer as the editor holds it: the dialogs open with its address and port.
+    std::optional<QString> currentAddress;
+    std::optional<int> currentPort;
 };
 
 // Fills the empty services with the real ones.

@@ -36,9 +36,10 @@ const QString portHelp = QStringLiteral("Der Standard Port ist 5577. Ändern Sie
                                         "sind, dass Ihr Terminal nicht auf diesem Port läuft.");
 const QString passwordError = QStringLiteral("Das Terminal-Passwort muss aus sechs Ziffern bestehen.");
 
-CustomTextField *portField(QWidget *owner)
+CustomTextField *portField(QWidget *owner, std::optional<int> current)
 {
-    return pairing_ui::portField(owner, QStringLiteral("Terminal Port"), standardPort, true, portHelp);
+    return pairing_ui::portField(owner, QStringLiteral("Terminal Port"), current.value_or(standardPort), true,
+                                 portHelp);
 }
 
 // The six-digit terminal password of this workstation, masked with a reveal button.
@@ -55,10 +56,12 @@ CustomTextField *passwordField(QWidget *owner)
     return field;
 }
 
-// Both dialogs ask for the terminal's port and this workstation's password, in that order.
-void addPortAndPassword(QVBoxLayout *column, QWidget *owner, CustomTextField *&port, CustomTextField *&password)
+// Both dialogs ask for the terminal's port (the paired one's at first) and this workstation's password,
+// in that order.
+void addPortAndPassword(QVBoxLayout *column, QWidget *owner, std::optional<int> current, CustomTextField *&port,
+                        CustomTextField *&password)
 {
-    port = portField(owner);
+    port = portField(owner, current);
     column->addWidget(port);
     password = passwordField(owner);
     column->addWidget(password);
@@ -176,7 +179,7 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
         beginColumn(QStringLiteral("ZVT Terminal auswählen"),
                     QStringLiteral("Wählen Sie ein in Ihrem Netzwerk verfügbares ZVT-kompatibles Kartenterminal aus. "
                                    "Dieses Terminal wird für Kartenzahlungen an dieser Kassenposition verwendet."));
-    zvt_pairing::addPortAndPassword(column, this, m_portField, m_passwordField);
+    zvt_pairing::addPortAndPassword(column, this, m_services.currentPort, m_portField, m_passwordField);
 
     m_list = new NetworkDeviceList(
         {.kind = QStringLiteral("terminal"),
@@ -291,8 +294,9 @@ ManualZvtTerminalPairingDialog::ManualZvtTerminalPairingDialog(ZvtPairingService
                                 .required = true,
                                 .hintText = QStringLiteral("z.B. 192.168.1.100")},
                                this);
+    m_addressField->setText(m_services.currentAddress.value_or(QString()));
     column->addWidget(m_addressField);
-    zvt_pairing::addPortAndPassword(column, this, m_portField, m_passwordField);
+    zvt_pairing::addPortAndPassword(column, this, m_services.currentPort, m_portField, m_passwordField);
 
     column->addLayout(zvt_pairing::testStatusRow(this, m_testIndicator, m_statusLabel));
     column->addSpacing(20);

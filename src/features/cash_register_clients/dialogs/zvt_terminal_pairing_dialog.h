@@ -28,6 +28,9 @@ struct ZvtPairingServices {
     // The workstation's terminal password; empty: the secure key store.
     std::function<QCoro::Task<QString>()> readPassword;
     std::function<QCoro::Task<void>(QString password)> savePassword;
+    // The till's terminal as the editor holds it: the dialogs open with its address and port.
+    std::optional<QString> currentAddress;
+    std::optional<int> currentPort;
 };
 
 // Fills the empty services with the real ones.

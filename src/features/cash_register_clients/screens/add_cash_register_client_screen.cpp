@@ -51,6 +51,14 @@ QFrame *tillEditorNotice(QWidget *parent, const QString &name, const QColor &col
     return notice;
 }
 
+// The printer dialogs open with the printer the editor holds.
+PrinterPairingServices withCurrentPrinter(PrinterPairingServices services, const AddCashRegisterClientState &state)
+{
+    services.currentAddress = state.printerAddress;
+    services.currentPort = state.printerPort;
+    return services;
+}
+
 till_admin::ChangeData tssChange(const std::optional<Tss> &tss)
 {
     till_admin::ChangeData change;
@@ -94,8 +102,9 @@ AddCashRegisterClientScreen::AddCashRegisterClientScreen(AddCashRegisterClientBl
     };
     if (!m_services.pairPrinter) {
         const PrinterPairingServices printer = m_services.printer;
-        m_services.pairPrinter = [printer](QWidget *context, AddCashRegisterClientBloc *) -> QCoro::Task<void> {
-            co_await showPrinterPairingDialog(context, printer);
+        m_services.pairPrinter = [printer](QWidget *context, AddCashRegisterClientBloc *bloc) -> QCoro::Task<void> {
+            PrinterPairingServices services = bloc ? withCurrentPrinter(printer, bloc->state()) : printer;
+            co_await showPrinterPairingDialog(context, std::move(services));
         };
     }
     // Terminals are found the way printers are, on the terminal's port.
@@ -352,7 +361,11 @@ QCoro::Task<void> AddCashRegisterClientScreen::pairTerminal()
 {
     if (isDeactivated())
         co_return;
-    co_await showZvtTerminalPairingDialog(this, m_services.zvt);
+    // Opens with the terminal the editor holds, so a changed port or address is typed over it.
+    ZvtPairingServices zvt = m_services.zvt;
+    zvt.currentAddress = m_bloc.state().zvtAddress;
+    zvt.currentPort = m_bloc.state().zvtPort;
+    co_await showZvtTerminalPairingDialog(this, std::move(zvt));
 }
 
 QCoro::Task<void> AddCashRegisterClientScreen::confirmDeactivation()

@@ -131,14 +131,16 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
         co_return;
     }
 
+    // The backend books the unrounded figures it checks the lines against; what was paid stays in cents.
+    const WireFigures figures = wireFigures(cart);
     QList<ReceiptTax> taxes;
-    for (const RateLine &rate : totals.rates) {
+    for (const WireTaxLine &rate : figures.rates) {
         ReceiptTaxData line;
         line.receiptNumber = transaction.receiptNumber;
         line.taxRate = rate.taxRate;
-        line.netAmount = toEuros(rate.net);
-        line.taxAmount = toEuros(rate.tax);
-        line.grossAmount = toEuros(rate.gross);
+        line.netAmount = rate.net;
+        line.taxAmount = rate.tax;
+        line.grossAmount = rate.gross;
         taxes << ReceiptTax(line);
     }
 
@@ -148,9 +150,9 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     changes.positions = cart;
     changes.taxes = taxes;
     changes.given = toEuros(toCents(event.given));
-    changes.grossTotal = toEuros(totals.gross);
-    changes.netTotal = toEuros(totals.net);
-    changes.taxTotal = toEuros(totals.tax);
+    changes.grossTotal = figures.gross;
+    changes.netTotal = figures.net;
+    changes.taxTotal = figures.tax;
     const Receipt finishing = transaction.copyWith(changes);
     Receipt finished;
     try {

@@ -10,6 +10,7 @@
 #include "core/logging/developer_log.h"
 #include "core/logging/logger.h"
 #include "core/storage/secure_key_store.h"
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/zvt_frames.h"
 
 namespace pos {
@@ -45,6 +46,11 @@ void zvtTrace(const char *direction, const QByteArray &bytes)
 QString zvtCodeText(quint8 code)
 {
     return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString zvtEuros(qint64 cents)
+{
+    return formatAmount(double(cents) / 100.0);
 }
 
 } // namespace
@@ -234,6 +240,8 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
         m_paymentCents = paymentCents;
         m_paymentApproved = false;
         m_paymentGarbled = false;
+        m_completionGarbled = false;
+        m_paymentHeard = false;
         m_abortSent = false;
         m_approvalReceipt.reset();
     }
@@ -477,7 +485,7 @@ void TcpZvtService::dropIncompleteFrame()
     logger().warning(QStringLiteral("ZVT incomplete frame dropped: ") + zvtHeaderText(m_buffer) +
                      QStringLiteral(" (%1 bytes)").arg(m_buffer.size()));
     m_buffer.remove(0, 1);
-    noteGarbled();
+    noteGarbled(true);
     m_resyncing = true;
     readFrames();
     m_resyncing = false;
@@ -489,10 +497,11 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
     const auto instruction = quint8(frame.at(1));
     if (cls == 0x80 || cls == 0x84) {
         if (m_waitingForAnswer && !m_answer) {
+            if (m_operation == Operation::payment)
+                m_paymentHeard = true;
             answerArrived(frame);
         } else if (m_operation == Operation::payment && m_abortSent) {
-            // The late acknowledgement of the payment or the answer to our abort: the terminal's
-            // status and completion decide.
+            abortAnswered(frame);
         } else {
             logger().warning(QStringLiteral("ZVT answer without a command: ") + zvt::traceText(frame));
         }
@@ -508,6 +517,8 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
 
     // Every frame of the running command is acknowledged exactly once, whatever it means to us.
     write(zvt::frame(0x80, 0x00));
+    if (m_operation == Operation::payment)
+        m_paymentHeard = true;
 
     if (m_waitingForAnswer && !m_answer && m_answerForOperation && !(cls == 0x06 && instruction == 0x1E)) {
         // The terminal works on the command, so it took it: its acknowledgement was lost or garbled.
@@ -526,18 +537,62 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
         answerArrived(frame);
         return;
     }
-    if (m_awaitingCompletion)
+    if (m_awaitingCompletion) {
         m_completionTimer.start(m_options.completionLimit); // the terminal is still at work
+        m_completionGarbled = false;                        // and what came garbled was not its completion
+    }
     if (cls == 0x04 && instruction == 0x0F && m_awaitingCompletion)
         readPaymentStatus(frame);
     else if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E))
         logger().warning(QStringLiteral("ZVT completion before the acknowledgement: ") + zvtHeaderText(frame));
 }
 
-void TcpZvtService::noteGarbled()
+void TcpZvtService::noteGarbled(bool waited)
 {
-    if (m_operation == Operation::payment)
-        m_paymentGarbled = true;
+    if (m_operation != Operation::payment)
+        return;
+    m_paymentGarbled = true;
+    if (m_paymentApproved && m_awaitingCompletion) {
+        // After the approval only its completion is to come: these bytes were most likely it. A clean
+        // completion may still follow within an inter-byte limit (none once the bytes waited for it);
+        // then the approved payment ends without it, rather than at the completion limit.
+        if (waited)
+            m_completionTimer.start(0);
+        else if (!m_completionGarbled)
+            m_completionTimer.start(m_options.interByteLimit);
+        m_completionGarbled = true;
+    }
+}
+
+void TcpZvtService::abortAnswered(const QByteArray &answer)
+{
+    // The terminal answers every command in turn, so the first answer heard since an unacknowledged
+    // payment is the payment's own late one, or, when that was lost among garbled bytes, the abort's.
+    const bool first = !m_paymentHeard;
+    m_paymentHeard = true;
+    if (!first)
+        return; // the abort's answer after the payment's: the terminal's status and completion decide
+    if (!zvtAcknowledges(answer)) {
+        // Refused: the terminal runs no payment to abort. It sends nothing more of this one; whether it
+        // refused the payment or ran it to its end is on its receipt.
+        logger().warning(QStringLiteral("ZVT payment not acknowledged and nothing to abort: ") +
+                         zvt::traceText(answer));
+        m_completionTimer.stop();
+        m_awaitingCompletion = false;
+        m_operation = Operation::none;
+        m_abortSent = false;
+        const QPointer<TcpZvtService> self(this);
+        wakeWaiters();
+        if (self && m_callbacks.onPaymentUnknown)
+            m_callbacks.onPaymentUnknown(
+                QStringLiteral("Das Terminal hat die Zahlung nicht bestätigt und meldet keine laufende Zahlung."));
+        return;
+    }
+    // Taken: the terminal's abort follows at once if it ran the payment. Only when the payment's own
+    // acknowledgement arrived garbled is this the abort's answer; a late acknowledgement keeps the
+    // completion limit for the card.
+    if (m_paymentGarbled)
+        m_completionTimer.start(m_options.answerLimit);
 }
 
 void TcpZvtService::readPaymentStatus(const QByteArray &frame)
@@ -613,9 +668,14 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
             logger().warning(QStringLiteral("ZVT command not completed by the terminal") + codeText());
     } else if (operation == Operation::payment) {
         if (aborted) {
-            if (m_paymentApproved)
-                logger().warning(QStringLiteral("ZVT payment aborted by the terminal after its approval"));
-            if (data.isEmpty()) {
+            if (const std::optional<QString> approval = approvalSeenText()) {
+                // An approval, then an abort: whether the terminal took the approval back is on its
+                // receipt. "Failed" would have the card charged a second time while the first stays unbooked.
+                logger().warning(QStringLiteral("ZVT payment aborted by the terminal after its approval") + codeText());
+                outcome = Outcome::unknown;
+                failure = m_paymentGarbled ? garbledMessage
+                                           : *approval + QStringLiteral(" Danach hat es die Zahlung abgebrochen.");
+            } else if (data.isEmpty()) {
                 // No code, no outcome: failed, so that the payment does not stay open.
                 logger().warning(QStringLiteral("ZVT payment aborted by the terminal without a code"));
                 outcome = Outcome::failed;
@@ -630,8 +690,12 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
                 logger().warning(QStringLiteral("ZVT completion with an unknown field ") +
                                  zvtCodeText(*own.unreadable) + QStringLiteral(" not read"));
             }
-            const std::optional<quint8> result = own.result && !own.unreadable ? own.result : m_paymentResult;
-            const std::optional<qint64> amount = own.amountCents && !own.unreadable ? own.amountCents : m_paymentAmount;
+            if (own.result && !own.unreadable)
+                m_paymentResult = own.result;
+            if (own.amountCents && !own.unreadable)
+                m_paymentAmount = own.amountCents;
+            const std::optional<quint8> result = m_paymentResult;
+            const std::optional<qint64> amount = m_paymentAmount;
             if (m_paymentApproved ||
                 (!m_statusUnreadable && result == quint8(0x00) && (!amount || *amount == m_paymentCents))) {
                 outcome = Outcome::success;
@@ -643,13 +707,18 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
                 failure = zvtUnknownFailure;
             } else if (result && *result != 0x00) {
                 fromCode(*result);
+            } else if (result) {
+                // Approved, but another amount than the one asked: charged, yet not what the receipt says.
+                logger().warning(QStringLiteral("ZVT payment completed for %1 cents, %2 were asked")
+                                     .arg(amount.value_or(0))
+                                     .arg(m_paymentCents));
+                outcome = Outcome::unknown;
+                failure = *approvalSeenText();
             } else {
-                outcome = Outcome::failed;
-                failure = zvtUnknownFailure;
-                logger().warning(result ? QStringLiteral("ZVT payment completed for %1 cents, %2 were asked")
-                                              .arg(amount.value_or(0))
-                                              .arg(m_paymentCents)
-                                        : QStringLiteral("ZVT payment completed without a result code"));
+                // Completed without any result: nothing says whether the card was charged.
+                logger().warning(QStringLiteral("ZVT payment completed without a result code"));
+                outcome = Outcome::unknown;
+                failure = QStringLiteral("Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen.");
             }
         }
     } else if (aborted) {
@@ -704,7 +773,19 @@ void TcpZvtService::paymentLost(const QString &unknownMessage)
         return;
     }
     if (m_callbacks.onPaymentUnknown)
-        m_callbacks.onPaymentUnknown(unknownMessage);
+        m_callbacks.onPaymentUnknown(m_paymentGarbled ? unknownMessage : approvalSeenText().value_or(unknownMessage));
+}
+
+std::optional<QString> TcpZvtService::approvalSeenText() const
+{
+    if (m_paymentResult != quint8(0x00))
+        return std::nullopt;
+    const qint64 approved = m_paymentAmount.value_or(m_paymentCents);
+    if (approved == m_paymentCents)
+        return QStringLiteral("Das Terminal hat die Zahlung über ") + zvtEuros(approved) +
+               QStringLiteral(" genehmigt.");
+    return QStringLiteral("Das Terminal hat ") + zvtEuros(approved) + QStringLiteral(" genehmigt statt ") +
+           zvtEuros(m_paymentCents) + u'.';
 }
 
 void TcpZvtService::completionTimedOut()
@@ -721,7 +802,13 @@ void TcpZvtService::completionTimedOut()
     const Operation operation = m_operation;
     m_awaitingCompletion = false;
     m_operation = Operation::none;
-    logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
+    if (operation == Operation::payment && m_completionGarbled) {
+        // The completion came, garbled: acknowledged, so that the terminal does not wait for it.
+        logger().warning(QStringLiteral("ZVT payment approved, its completion arrived garbled"));
+        write(zvt::frame(0x80, 0x00));
+    } else {
+        logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
+    }
     const QPointer<TcpZvtService> self(this);
     wakeWaiters();
     if (self && operation == Operation::payment)

@@ -118,8 +118,13 @@ private:
     void handleCompletion(const QByteArray &frame, bool aborted);
     void readPaymentStatus(const QByteArray &frame);
     void dropIncompleteFrame();
-    // Bytes were skipped or a frame dropped while a payment runs.
-    void noteGarbled();
+    // Bytes were skipped or a frame dropped while a payment runs; `waited`: after an inter-byte limit.
+    void noteGarbled(bool waited = false);
+    // The terminal's answer to the client's own abort of a payment.
+    void abortAnswered(const QByteArray &answer);
+    // What the cashier is told of a status that approved the payment (result 00), naming the amount
+    // approved and, when it differs, the one asked; none without such a status.
+    std::optional<QString> approvalSeenText() const;
     // The payment ended without its completion: paid when an approval was seen, unknown otherwise.
     void paymentLost(const QString &unknownMessage);
     void finishOperation();
@@ -151,10 +156,12 @@ private:
     qint64 m_paymentCents = 0;
     std::optional<quint8> m_paymentResult;
     std::optional<qint64> m_paymentAmount;
-    bool m_paymentApproved = false;  // a status said result 00 for the amount sent
-    bool m_statusUnreadable = false; // a status of the running command could not be read
-    bool m_paymentGarbled = false;   // bytes were skipped or a frame dropped during the payment
-    bool m_abortSent = false;        // the client itself asked the terminal to abort the payment
+    bool m_paymentApproved = false;   // a status said result 00 for the amount sent
+    bool m_statusUnreadable = false;  // a status of the running command could not be read
+    bool m_paymentGarbled = false;    // bytes were skipped or a frame dropped during the payment
+    bool m_completionGarbled = false; // ... after its approval, where only the completion was to come
+    bool m_paymentHeard = false;      // a frame or answer of the terminal was read since the payment went
+    bool m_abortSent = false;         // the client itself asked the terminal to abort the payment
     std::optional<qint64> m_approvalReceipt;
     QByteArray m_reversalField; // the receipt number field of the reversal being sent
 };

@@ -81,6 +81,21 @@ qint64 checkedSum(qint64 a, qint64 b)
 
 } // namespace
 
+RateLine rateLine(double taxRate, qint64 gross)
+{
+    // Rounds halves away from zero, so a cancellation receipt mirrors its sale exactly. The tax is a
+    // share of the gross, so for any sane rate it lies within the gross's range.
+    const double tax = std::round(double(gross) * taxRate / (100.0 + taxRate));
+    if (!std::isfinite(tax) || std::abs(tax) > exactCentsLimit)
+        throw AmountOutOfRange();
+    RateLine line{taxRate, gross, 0, qint64(tax)};
+    const std::optional<qint64> net = subtractCents(line.gross, line.tax);
+    if (!net)
+        throw AmountOutOfRange();
+    line.net = *net;
+    return line;
+}
+
 ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
 {
     ReceiptTotals totals;
@@ -94,21 +109,35 @@ ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
         line->gross = checkedSum(line->gross, toCents(position.totalPrice));
     }
     for (RateLine &line : totals.rates) {
-        // Rounds halves away from zero, so a cancellation receipt mirrors its sale exactly. The tax is
-        // a share of the gross, so for any sane rate it lies within the gross's range.
-        const double tax = std::round(double(line.gross) * line.taxRate / (100.0 + line.taxRate));
-        if (!std::isfinite(tax) || std::abs(tax) > exactCentsLimit)
-            throw AmountOutOfRange();
-        line.tax = qint64(tax);
-        const std::optional<qint64> net = subtractCents(line.gross, line.tax);
-        if (!net)
-            throw AmountOutOfRange();
-        line.net = *net;
+        line = rateLine(line.taxRate, line.gross);
         totals.gross = checkedSum(totals.gross, line.gross);
         totals.net = checkedSum(totals.net, line.net);
         totals.tax = checkedSum(totals.tax, line.tax);
     }
     return totals;
+}
+
+WireFigures wireFigures(const QList<ReceiptPosition> &positions)
+{
+    WireFigures figures;
+    for (const ReceiptPosition &position : positions) {
+        figures.gross += position.totalPrice;
+        figures.net += position.totalPrice / (1.0 + position.taxRate / 100.0);
+        auto line = std::find_if(figures.rates.begin(), figures.rates.end(),
+                                 [&](const WireTaxLine &rate) { return rate.taxRate == position.taxRate; });
+        if (line == figures.rates.end()) {
+            figures.rates.append(WireTaxLine{position.taxRate, 0, 0, 0});
+            line = figures.rates.end() - 1;
+        }
+        line->gross += position.totalPrice;
+    }
+    figures.tax = figures.gross - figures.net;
+    for (WireTaxLine &line : figures.rates) {
+        line.gross = roundToCents(line.gross);
+        line.net = line.gross / (1.0 + line.taxRate / 100.0);
+        line.tax = line.gross - line.net;
+    }
+    return figures;
 }
 
 bool cartWithinLimit(const QList<ReceiptPosition> &positions)

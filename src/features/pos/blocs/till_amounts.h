@@ -55,10 +55,35 @@ struct ReceiptTotals {
     bool operator==(const ReceiptTotals &) const = default;
 };
 
-// Per rate: gross = the sum of its line totals, tax = round(gross × rate / (100 + rate)), net = gross −
-// tax; the receipt's totals are the sums of the rate lines. Throws AmountOutOfRange when a line is no
-// amount or a sum leaves 64 bits.
+// The cents of one rate's line from its gross: tax = round(gross × rate / (100 + rate)), net = gross −
+// tax. Throws AmountOutOfRange when the tax is beyond exact cents.
+RateLine rateLine(double taxRate, qint64 gross);
+
+// Per rate: gross = the sum of its line totals, then as rateLine; the receipt's totals are the sums of
+// the rate lines. Throws AmountOutOfRange when a line is no amount or a sum leaves 64 bits.
 ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions);
+
+// A receipt's figures as the backend books them, in euros and not rounded (but for each rate's gross):
+// the backend checks the tax lines against the totals by these rules, which cents would break (0,03 € at
+// 19 % and 0,07 € at 7 %: net 0.0906, not 0.10). Screen, paper, payments and the drawer keep the cents of
+// receiptTotals.
+struct WireTaxLine {
+    double taxRate = 0;
+    double gross = 0; // the rate's line totals summed, rounded to cents
+    double net = 0;   // gross ÷ (1 + rate ÷ 100)
+    double tax = 0;   // gross − net
+    bool operator==(const WireTaxLine &) const = default;
+};
+
+struct WireFigures {
+    QList<WireTaxLine> rates; // in the order each rate first occurs in the cart
+    double gross = 0;         // the sum of the line totals
+    double net = 0;           // the sum of each line total ÷ (1 + its rate ÷ 100)
+    double tax = 0;           // gross − net
+    bool operator==(const WireFigures &) const = default;
+};
+
+WireFigures wireFigures(const QList<ReceiptPosition> &positions);
 
 // Whether every line's unit price and total and the cart's gross total lie within maxAmountCents.
 bool cartWithinLimit(const QList<ReceiptPosition> &positions);

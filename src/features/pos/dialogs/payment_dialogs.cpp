@@ -380,7 +380,6 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     auto *status = new pos_ui::Panel(this);
     auto *statusLayout = new QVBoxLayout(status);
     statusLayout->setContentsMargins(20, 20, 20, 20);
-    statusLayout->setAlignment(Qt::AlignHCenter);
     m_icon = new QLabel(status);
     m_icon->setAlignment(Qt::AlignCenter);
     m_waiting = new BusyIndicator(30, status);

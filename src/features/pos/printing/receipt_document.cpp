@@ -9,6 +9,7 @@
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
 #include "core/modules/module_loader.h"
+#include "features/pos/blocs/till_amounts.h"
 #include "features/pos/printing/escpos_writer.h"
 #include "features/pos/printing/receipt_qr_code.h"
 #include "record_helpers/job_texts.h"
@@ -47,6 +48,25 @@ double paymentSum(const Receipt &receipt, const QString &type, bool &any)
         cents += std::llround(payment.amount * 100);
     }
     return double(cents) / 100;
+}
+
+// A rate's line on paper in the till's cents, derived from its gross: the backend keeps net and tax
+// unrounded, and two amounts rounded each on its own need not add up to the gross.
+ReceiptTax printedTaxLine(const ReceiptTax &tax)
+{
+    const std::optional<qint64> gross = till_amounts::checkedCents(tax.grossAmount);
+    if (!gross)
+        return tax;
+    try {
+        const till_amounts::RateLine line = till_amounts::rateLine(tax.taxRate, *gross);
+        ReceiptTaxData printed = tax;
+        printed.grossAmount = till_amounts::toEuros(line.gross);
+        printed.netAmount = till_amounts::toEuros(line.net);
+        printed.taxAmount = till_amounts::toEuros(line.tax);
+        return ReceiptTax(printed);
+    } catch (const till_amounts::AmountOutOfRange &) {
+        return tax;
+    }
 }
 
 void writeLogo(escpos::Writer &writer, const QImage &logo)
@@ -204,7 +224,8 @@ QByteArray generateReceipt(const ReceiptDocument &document)
     writer.row(
         {Cell{6, QStringLiteral("Steuersatz:"), escpos::plain}, Cell{2, QStringLiteral("MwSt."), escpos::plainRight},
          Cell{2, QStringLiteral("exkl."), escpos::plainRight}, Cell{2, QStringLiteral("inkl."), escpos::plainRight}});
-    for (const ReceiptTax &tax : receipt.taxes) {
+    for (const ReceiptTax &recorded : receipt.taxes) {
+        const ReceiptTax tax = printedTaxLine(recorded);
         writer.row({Cell{6, escpos::amountText(tax.taxRate) + QLatin1Char('%'), escpos::plain},
                     Cell{2, euroText(tax.taxAmount), escpos::plainRight},
                     Cell{2, euroText(tax.netAmount), escpos::plainRight},
