@@ -145,6 +145,7 @@ void AddPartScreen::buildPositionsTable()
 
     m_table = new QTableWidget(0, 7, formWidget());
     m_table->setObjectName(QStringLiteral("positionsTable"));
+    markKitTable(m_table);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Produktnummer"), QStringLiteral("Produktbezeichnung"),
                                         QStringLiteral("Qualität"), QStringLiteral("Anzahl"),
                                         QStringLiteral("Einkaufspreis"), QString(), QString()});
