@@ -6,7 +6,6 @@
 //   platform_tests -gallery qtwidgets -fit       (ctest: gallery_fit.qtwidgets) fails when one of them
 //                                                 does not fit the screen, or shows a text cut or not at all
 #include <QApplication>
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
@@ -17,9 +16,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +25,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include "../media_components/pdf_fixture.h"
 #include "components/custom_dialog.h"
 #include "components/date_time_pickers.h"
 #include "components/dialog_service.h"
@@ -235,25 +232,6 @@ void fileDialog(QWidget *window, DialogService &dialogs, const QString &folder)
     dialog->reject();
 }
 
-// A label of 62 × 29 mm, the size the shop's label printer takes, with its text.
-QByteArray labelPdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape, QMarginsF()));
-    QPainter painter(&writer);
-    QFont font = painter.font();
-    font.setPointSize(12);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter,
-                     QStringLiteral("Auftrag 130001\nAnna Becker"));
-    painter.end();
-    return bytes;
-}
-
 // The preview that "Etikett drucken" opens, and the print dialog behind its "Drucken". Both run event
 // loops of their own: each is looked at from there and closed without printing.
 void printing()
@@ -293,7 +271,7 @@ void printing()
             gallery::misfits() << QStringLiteral("print-preview: no \"Drucken\"");
     });
     try {
-        printer.printPdf(labelPdf(), QStringLiteral("Etikett"));
+        printer.printPdf(sampleLabelPdf(), QStringLiteral("Etikett"));
     } catch (const std::exception &error) {
         gallery::misfits() << QStringLiteral("print-preview: ") + QString::fromUtf8(error.what());
     }
