@@ -228,8 +228,9 @@ void AddPartScreen::onState()
                                  : generateErrorMessage(noun(), state.message, false, QStringLiteral("der"));
         showErrorNotice(text);
     } else if (state.status == AddPartStatus::saved) {
-        showSavedNotice((state.isDelivery ? QStringLiteral("die Lieferung") : QStringLiteral("die Produkte")) +
-                        QStringLiteral(" wurde erfolgreich gespeichert"));
+        // The verb agrees with the noun: one delivery, several products.
+        showSavedNotice(state.isDelivery ? QStringLiteral("die Lieferung wurde erfolgreich gespeichert")
+                                         : QStringLiteral("die Produkte wurden erfolgreich gespeichert"));
     }
 }
 
