@@ -8,7 +8,7 @@
 // folder a gallery draws nothing into files: it checks instead that every dialog it draws (a QDialog:
 // the shared dialog frame or one of Qt's) lies on that screen with its title and its buttons shown
 // whole, lists each one that does not and fails. A dialog body drawn outside its frame fails too, since
-// its fit cannot be told.
+// its fit cannot be told. A gallery may add faults of its own to misfits() (Qt's widgets: texts cut).
 
 #include <functional>
 
