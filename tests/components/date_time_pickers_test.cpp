@@ -69,6 +69,22 @@ class DateTimePickersTest : public QObject {
 
 private:
     std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<WidgetDialogService> m_dialogs;
+    std::unique_ptr<WidgetDateTimePickers> m_pickers;
+    std::shared_ptr<std::optional<std::optional<QDate>>> m_picked;
+    CustomDialog *m_dialog = nullptr;
+    QTableView *m_days = nullptr;
+
+    // The date picker as a page opens it, on 16 March 2025: its dialog, its days and its answer to come.
+    bool openPicker()
+    {
+        m_picked = answerOf(
+            m_pickers->pickDate(m_window.get(), QDate(2025, 3, 16), QDate(2023, 1, 1), QDate(2100, 1, 1)), this);
+        m_dialog = shownPicker(m_window.get());
+        m_days =
+            m_dialog ? daysOf(m_dialog->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))) : nullptr;
+        return m_days != nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase() { Theme::instance().applyTo(qApp); }
@@ -79,8 +95,15 @@ private Q_SLOTS:
         m_window->resize(1280, 720);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_dialogs = std::make_unique<WidgetDialogService>();
+        m_pickers = std::make_unique<WidgetDateTimePickers>(*m_dialogs);
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_pickers.reset();
+        m_dialogs.reset();
+        m_window.reset();
+    }
     void cleanupTestCase() { Theme::instance().reset(); }
 
     void theMonthIsDrawnWhole_data()
@@ -93,14 +116,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         Theme::instance().setDarkMode(dark);
-        WidgetDialogService dialogs;
-        WidgetDateTimePickers pickers(dialogs);
-        auto picked =
-            answerOf(pickers.pickDate(m_window.get(), QDate(2025, 3, 16), QDate(2023, 1, 1), QDate(2100, 1, 1)), this);
-        CustomDialog *dialog = shownPicker(m_window.get());
-        QVERIFY(dialog);
-        QTableView *days = daysOf(dialog->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar")));
-        QVERIFY(days);
+        QVERIFY(openPicker());
+        QTableView *days = m_days;
 
         // Weekday names over seven columns, six week numbers, six weeks of days: every one drawn whole.
         const QList<ShownText> shown = shownTexts(days);
@@ -135,23 +152,18 @@ private Q_SLOTS:
         QVERIFY2(inkContrast(picture, sixteenth, chosen) >= 4.5,
                  qPrintable(QString::number(inkContrast(picture, sixteenth, chosen))));
 
-        dialog->reject();
-        QTRY_VERIFY(picked->has_value());
+        m_dialog->reject();
+        QTRY_VERIFY(m_picked->has_value());
+        QCOMPARE(**m_picked, std::nullopt);
     }
 
     void aDayIsPickedWithTheMouse()
     {
-        WidgetDialogService dialogs;
-        WidgetDateTimePickers pickers(dialogs);
-        auto picked =
-            answerOf(pickers.pickDate(m_window.get(), QDate(2025, 3, 16), QDate(2023, 1, 1), QDate(2100, 1, 1)), this);
-        CustomDialog *dialog = shownPicker(m_window.get());
-        QVERIFY(dialog);
-        QTableView *days = daysOf(dialog->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar")));
-        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(cellOf(days, 20)).center());
-        QTest::mouseClick(dialog->findChild<ContainerIconButton *>(QStringLiteral("pickerOkButton")), Qt::LeftButton);
-        QTRY_VERIFY(picked->has_value());
-        QCOMPARE(**picked, std::optional<QDate>(QDate(2025, 3, 20)));
+        QVERIFY(openPicker());
+        QTest::mouseClick(m_days->viewport(), Qt::LeftButton, {}, m_days->visualRect(cellOf(m_days, 20)).center());
+        QTest::mouseClick(m_dialog->findChild<ContainerIconButton *>(QStringLiteral("pickerOkButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_picked->has_value());
+        QCOMPARE(**m_picked, std::optional<QDate>(QDate(2025, 3, 20)));
     }
 };
 
