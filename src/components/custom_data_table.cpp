@@ -882,6 +882,7 @@ void CustomDataTable::buildListPanel(QVBoxLayout *layout)
     } else {
         m_table = new QTableView(m_listPanel);
         m_table->setObjectName(QStringLiteral("recordsTable"));
+        markKitTable(m_table);
         m_model = new ListPageModel(m_page, m_options.showSelectionColumn, m_table);
         m_table->setModel(m_model);
         auto *delegate = new RowDelegate(m_table, m_model);

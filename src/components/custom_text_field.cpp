@@ -1231,9 +1231,8 @@ void CustomTextField::renderSuggestions()
         } else {
             const bool isCreate = m_options.onCreate && i == recordCount;
             row->setProperty("rowKind", isCreate ? QStringLiteral("create") : QStringLiteral("none"));
-            auto *label = new QLabel(isCreate ? m_options.label + QStringLiteral(" erstellen")
-                                              : QStringLiteral("Kein ") + m_options.label,
-                                     row);
+            auto *label = new QLabel(
+                isCreate ? m_options.label + QStringLiteral(" erstellen") : labelNoun().noneNominative(), row);
             label->setObjectName(QStringLiteral("suggestionText"));
             if (isCreate) {
                 auto *icon = new QLabel(row);
@@ -1323,6 +1322,14 @@ void CustomTextField::deleteSuggestion(const SuggestionItem &item)
     });
 }
 
+GermanNoun CustomTextField::labelNoun() const
+{
+    GermanNoun noun = m_options.noun;
+    if (noun.singular.isEmpty())
+        noun.singular = m_options.label;
+    return noun;
+}
+
 std::optional<QString> CustomTextField::runChecks(bool moveFocus)
 {
     const QString value = text();
@@ -1334,12 +1341,14 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus)
 
     if (m_options.multiSelect && m_options.required) {
         if (m_chips.isEmpty())
-            return QStringLiteral("Es muss mindestens ein ") + m_options.label + QStringLiteral(" ausgewählt werden");
+            return QStringLiteral("Es muss mindestens ") + labelNoun().indefiniteNominative() +
+                   QStringLiteral(" ausgewählt werden");
         return std::nullopt;
     }
     if (m_options.suggestions && m_options.required && !m_options.allowFreeText) {
         if (!m_selectedValue)
-            return QStringLiteral("Es muss ein ") + m_options.label + QStringLiteral(" ausgewählt werden");
+            return QStringLiteral("Es muss ") + labelNoun().indefiniteNominative() +
+                   QStringLiteral(" ausgewählt werden");
         if (!m_options.validator)
             return std::nullopt;
     }

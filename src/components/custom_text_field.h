@@ -10,6 +10,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/suggestion.h"
+#include "core/utils/german_noun.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,10 @@ struct FieldBinding {
 // its own gives it the same description.
 struct FieldRow {
     QString label{};
+    // The label as the sentences the field makes name it ("Es muss eine Auftragsabwicklung ausgewählt
+    // werden", "Keine Filiale"): its gender, and a singular noun where the label is none ("Kopie von",
+    // "Übergeordnete Kunden"). Without a singular the label is the noun, masculine unless told.
+    GermanNoun noun{};
     // The name tests and the change tracking find the field by.
     QString objectName{};
     // Where the page keeps the built field when it needs it beyond the table (focus, its own checks).
@@ -210,6 +215,7 @@ private:
     int suggestionRowCount() const;
 
     std::optional<QString> runChecks(bool moveFocus);
+    GermanNoun labelNoun() const;
     void showError(const std::optional<QString> &message);
     void recheck();
 

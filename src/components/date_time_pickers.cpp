@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "components/editor_page.h"
 #include "components/form_heading.h"
 #include "components/style.h"
+#include "components/theme.h"
 
 namespace {
 
@@ -76,6 +78,13 @@ QCoro::Task<std::optional<QDate>> WidgetDateTimePickers::pickDate(QWidget *conte
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    // Qt sizes the month to its digits alone: 32 × 20 pixels a day, too small to hit or read at a till.
+    calendar->setMinimumSize(392, 300);
+    // Qt's pure red stands out less than the theme's error red, on white and on the dark surface.
+    QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(themeColors().error);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     co_return co_await pickInDialog(m_dialogs, calendar, QStringLiteral("Datum wählen"), context,
                                     &QCalendarWidget::selectedDate);
 }

@@ -7,11 +7,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include "components/color_picker_dialog.h"
 #include "components/custom_dialog.h"
@@ -138,6 +142,10 @@ struct FilePickRequest {
     QString suggestedPath;
 };
 
+// The file dialog's detail view: name, size, type, date.
+constexpr int fileSizeColumn = 1;
+constexpr int fileDateColumn = 3;
+
 // A new dialog starts in the folder last visited with no file named or selected; a kept one still holds
 // its last pick's choice, which Enter would answer again.
 void forgetFileChoice(QFileDialog *dialog)
@@ -158,10 +166,29 @@ QWidget *fileDialogOwner(QWidget *context)
     return context ? context->window() : nullptr;
 }
 
+// Qt opens its file dialog at 640 × 480 whatever the screen, where the folder's path in "Suchen in" and
+// the file types ("CSV-Dokument") and dates are cut: it opens on most of the screen, and the columns
+// after the name take the width their texts need.
+void sizeFileDialog(QFileDialog *dialog, QWidget *context)
+{
+    QScreen *screen = context ? context->screen() : QGuiApplication::primaryScreen();
+    if (auto *files = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = fileSizeColumn; column <= fileDateColumn; ++column)
+            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (!screen)
+        return;
+    // A window manager's frame takes a few pixels more around it.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+    const QSize wide(room.width() * 7 / 10, room.height() * 7 / 10);
+    dialog->resize(wide.expandedTo(dialog->sizeHint()).boundedTo(room));
+}
+
 // The dialog kept for the picks of the window of `context`, styled and laid out as its first show would.
 QFileDialog *makeKeptFileDialog(QWidget *context)
 {
     auto *dialog = new QFileDialog(fileDialogOwner(context));
+    sizeFileDialog(dialog, context);
     dialog->ensurePolished();
     if (QLayout *layout = dialog->layout())
         layout->activate();
@@ -203,6 +230,7 @@ QCoro::Task<QStringList> pickFiles(std::shared_ptr<WidgetDialogService::KeptFile
         prepareFileDialog(dialog, context, request);
     } else {
         dialog = new QFileDialog(context, request.caption, request.suggestedPath, request.filter);
+        sizeFileDialog(dialog, context);
         dialog->setAcceptMode(request.acceptMode);
         dialog->setFileMode(request.fileMode);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
 #include <QWidget>
@@ -211,14 +212,14 @@ QScrollBar::handle:hover { background: @handleHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QAbstractScrollArea::corner { background: transparent; border: none; }
-QTableView { background: transparent; border: none; gridline-color: transparent; outline: 0;
+QTableView[kitTable="true"] { background: transparent; border: none; gridline-color: transparent; outline: 0;
     selection-background-color: transparent; selection-color: @onSurface; }
-QTableView::item { padding: 0 10px; border: none; }
-QHeaderView { background: transparent; border: none; }
-QHeaderView::section { background: @header; color: @onSurface; border: none; padding: 0 10px;
-    font-weight: 700; height: 44px; }
-QHeaderView::section:first { border-top-left-radius: 8px; }
-QHeaderView::section:last { border-top-right-radius: 8px; }
+QTableView[kitTable="true"]::item { padding: 0 10px; border: none; }
+QTableView[kitTable="true"] QHeaderView { background: transparent; border: none; }
+QTableView[kitTable="true"] QHeaderView::section { background: @header; color: @onSurface; border: none;
+    padding: 0 10px; font-weight: 700; height: 44px; }
+QTableView[kitTable="true"] QHeaderView::section:first { border-top-left-radius: 8px; }
+QTableView[kitTable="true"] QHeaderView::section:last { border-top-right-radius: 8px; }
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 18px; height: 18px; border-radius: 4px; border: 2px solid @checkBorder; background: transparent; }
 QCheckBox::indicator:checked { background: @primary; border-color: @primary; image: url(:/components/check.svg); }
@@ -276,6 +277,11 @@ void Theme::applyTo(QApplication *application)
     QApplication::setFont(font);
     QApplication::setStyle(QStringLiteral("Fusion"));
     rebuild();
+}
+
+void markKitTable(QAbstractItemView *table)
+{
+    table->setProperty(kitTableProperty, true);
 }
 
 void setTextColor(QWidget *widget, const QColor &color)

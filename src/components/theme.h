@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+class QAbstractItemView;
 class QWidget;
 
 class QApplication;
@@ -91,3 +92,9 @@ inline const ThemeColors &themeColors()
 // Gives a label (or any widget that writes in its window-text colour) its own text colour through its
 // palette: cheaper than a style sheet of its own, which is parsed and gives the widget a style object.
 void setTextColor(QWidget *widget, const QColor &color);
+
+// The style sheet's rules for tables (no grid, padded cells, the bold rounded header) reach only the
+// tables marked here: Qt's own widgets hold tables too (the calendar's days, the file dialog's list),
+// and a cell padding meant for a record list left the calendar's two-digit days no room at all.
+inline constexpr char kitTableProperty[] = "kitTable";
+void markKitTable(QAbstractItemView *table);

@@ -7,13 +7,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolBar>
 #include <QToolButton>
 
+#include "../media_components/pdf_fixture.h"
 #include "app_test_support.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
@@ -39,6 +43,8 @@
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/settled_picture.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -490,6 +496,63 @@ private Q_SLOTS:
         QTRY_VERIFY(harness().backend().requests("GET", u"/free-storages"_s).size() >= 2);
         QVERIFY(editor() && editor()->isVisible());
         QCOMPARE(device->text(), u"Laptop   Samsung Galaxy S21"_s);
+    }
+
+    // "Etikett drucken" opens Qt's preview of the shop's label (62 × 29 mm) on a screen of 1280 × 720: within
+    // the screen, on most of it, the whole label drawn across most of the preview's width, larger than it
+    // prints, and "Drucken" a button of its own in the toolbar.
+    void theLabelPreviewShowsTheLabelLargeEnoughToRead()
+    {
+        harness().backend().route("GET", u"/jobs/job-label-pdf/:number"_s, [](const BackendRequest &) {
+            return BackendResponse::pdf(sampleLabelPdf(), u"job-label.pdf"_s);
+        });
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        AddJobScreen *job = openSavedJob(home, u"120002"_s);
+        QVERIFY(job);
+        QRect frame;
+        QRect screen;
+        double zoom = 0;
+        QRect view;
+        QRect page;
+        bool printShown = false;
+        const wholeprogram::PrintPreviewWatch watch([&](QWidget *preview) {
+            frame = preview->frameGeometry();
+            screen = preview->screen()->availableGeometry();
+            // The zoom as the toolbar's box shows it ("346.5%").
+            QString shownZoom = preview->findChild<QToolBar *>()->findChild<QComboBox *>()->currentText();
+            zoom = shownZoom.remove(u'%').replace(u',', u'.').trimmed().toDouble() / 100;
+            QWidget *area = preview->findChild<QGraphicsView *>()->viewport();
+            view = area->rect();
+            // The label is the white of the view; Qt draws the room around it grey.
+            const QImage picture = settledPicture(area).convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixel(x, y) == qRgb(255, 255, 255))
+                        page |= QRect(x, y, 1, 1);
+                }
+            }
+            auto *toolbar = preview->findChild<QToolBar *>();
+            for (QAction *action : toolbar->actions()) {
+                if (action->text().remove(u'&') == u"Drucken"_s)
+                    printShown = shownWhole(toolbar->widgetForAction(action));
+            }
+        });
+        QTest::mouseClick(job->findChild<QWidget *>(u"printLabelButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(watch.shown, 1);
+        QCOMPARE(harness().backend().requests("GET", u"/jobs/job-label-pdf/120002"_s).size(), 1);
+        const QString opened =
+            u"%1×%2 at %3,%4, zoom %5"_s.arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()).arg(zoom);
+        QVERIFY2(screen.contains(frame), qPrintable(opened));
+        QVERIFY2(frame.width() >= screen.width() / 2 && frame.height() >= screen.height() * 3 / 4, qPrintable(opened));
+        QVERIFY(printShown);
+        // Whole in the view, across most of its width, and larger than the label itself.
+        QVERIFY2(view.contains(page) && page.width() >= view.width() * 3 / 4,
+                 qPrintable(u"label %1×%2 in a view of %3×%4"_s.arg(page.width())
+                                .arg(page.height())
+                                .arg(view.width())
+                                .arg(view.height())));
+        QVERIFY2(zoom > 1, qPrintable(opened));
     }
 
     // A job saved with values in the shop's own fields shows them when it is opened again, saves them

@@ -356,6 +356,67 @@ private Q_SLOTS:
         QCOMPARE(field.validate().value_or(QString()), message);
     }
 
+    // The sentences a choice field makes agree with the noun its label names: the missing choice under
+    // the field, the missing chip, and the "none" row of its suggestions.
+    void theSentencesAgreeWithTheLabelsNoun_data()
+    {
+        using Gender = GermanNoun::Gender;
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<Gender>("gender");
+        QTest::addColumn<QString>("singular");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("missingChip");
+        QTest::addColumn<QString>("none");
+        QTest::newRow("masculine by default")
+            << QStringLiteral("Kunde") << Gender::masculine << QString() << QString()
+            << QStringLiteral("Es muss ein Kunde ausgewählt werden")
+            << QStringLiteral("Es muss mindestens ein Kunde ausgewählt werden") << QStringLiteral("Kein Kunde");
+        QTest::newRow("feminine") << QStringLiteral("Auftragsabwicklung") << Gender::feminine << QString() << QString()
+                                  << QStringLiteral("Es muss eine Auftragsabwicklung ausgewählt werden")
+                                  << QStringLiteral("Es muss mindestens eine Auftragsabwicklung ausgewählt werden")
+                                  << QStringLiteral("Keine Auftragsabwicklung");
+        QTest::newRow("neuter with an attribute")
+            << QStringLiteral("Gerät") << Gender::neuter << QString() << QStringLiteral("angekauft")
+            << QStringLiteral("Es muss ein angekauftes Gerät ausgewählt werden")
+            << QStringLiteral("Es muss mindestens ein angekauftes Gerät ausgewählt werden")
+            << QStringLiteral("Kein angekauftes Gerät");
+        QTest::newRow("a label that is no singular")
+            << QStringLiteral("Übergeordnete Kunden") << Gender::masculine << QStringLiteral("Kunde")
+            << QStringLiteral("übergeordnet") << QStringLiteral("Es muss ein übergeordneter Kunde ausgewählt werden")
+            << QStringLiteral("Es muss mindestens ein übergeordneter Kunde ausgewählt werden")
+            << QStringLiteral("Kein übergeordneter Kunde");
+    }
+    void theSentencesAgreeWithTheLabelsNoun()
+    {
+        QFETCH(QString, label);
+        QFETCH(GermanNoun::Gender, gender);
+        QFETCH(QString, singular);
+        QFETCH(QString, attribute);
+        QFETCH(QString, missing);
+        QFETCH(QString, missingChip);
+        QFETCH(QString, none);
+        const GermanNoun noun{
+            .gender = gender, .singular = singular, .plural = {}, .dativeSingular = {}, .attribute = attribute};
+        Window window;
+        auto *field = window.add(new CustomTextField({.label = label,
+                                                      .noun = noun,
+                                                      .required = true,
+                                                      .allowNone = true,
+                                                      .suggestions = fixedSource({QStringLiteral("Anna")})}));
+        auto *chips = window.add(new CustomTextField({.label = label,
+                                                      .noun = noun,
+                                                      .required = true,
+                                                      .multiSelect = true,
+                                                      .suggestions = fixedSource({QStringLiteral("Anna")})}));
+        QVERIFY(window.show());
+        QVERIFY(!validateForm(&window.widget));
+        QCOMPARE(field->errorText(), missing);
+        QCOMPARE(chips->errorText(), missingChip);
+        field->focusInput();
+        QTRY_COMPARE(rowTexts(field), QStringList({QStringLiteral("Anna"), none}));
+    }
+
     void ownValidatorRunsLast()
     {
         int calls = 0;

@@ -26,3 +26,22 @@ inline QByteArray samplePdf(int pages = 2)
     painter.end();
     return bytes;
 }
+
+// A label of 62 × 29 mm, lying, the size a shop's label printer takes, with two lines of text.
+inline QByteArray sampleLabelPdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(29, 62), QPageSize::Millimeter), QPageLayout::Landscape, QMarginsF()));
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(12);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter,
+                     QStringLiteral("Auftrag 120002\nAnna Becker"));
+    painter.end();
+    return bytes;
+}

@@ -79,3 +79,12 @@ inline QColor groundColour(const QImage &picture, const QRect &area)
     }
     return QColor::fromRgba(most);
 }
+
+// A filled element's fill (the colour most of `area` has) and how well what is drawn on it, a button's
+// label and icon, stands out from it at its strongest. `area` should leave out the element's edge: a
+// shadow or the ground beside rounded corners stands out too.
+inline std::pair<QColor, double> inkOnFill(const QImage &picture, const QRect &area)
+{
+    const QColor fill = groundColour(picture, area);
+    return {fill, inkContrast(picture, area, fill)};
+}

@@ -8,7 +8,7 @@
 // folder a gallery draws nothing into files: it checks instead that every dialog it draws (a QDialog:
 // the shared dialog frame or one of Qt's) lies on that screen with its title and its buttons shown
 // whole, lists each one that does not and fails. A dialog body drawn outside its frame fails too, since
-// its fit cannot be told.
+// its fit cannot be told. A gallery may add faults of its own to misfits() (Qt's widgets: texts cut).
 
 #include <functional>
 
@@ -134,9 +134,16 @@ inline void saveDialog(QWidget *body, const QString &name, int limitMs = 3000)
     save(&frame, name, limitMs);
 }
 
-// Runs `draw` once in light and once in dark mode (once, in light mode, when checking the fit);
-// returns the program's exit code.
-inline int run(int argc, char **argv, const std::function<void()> &draw)
+enum class Modes {
+    // Draws light and dark; checks the fit in light mode only, as the dark colours change no size.
+    lightWhenChecking,
+    // Checks in both modes too: what is drawn decides what is checked (a text too faint to read).
+    bothWhenChecking,
+};
+
+// Runs `draw` once in light and once in dark mode (when checking, as `modes` says); returns the
+// program's exit code.
+inline int run(int argc, char **argv, const std::function<void()> &draw, Modes modes = Modes::lightWhenChecking)
 {
     const std::unique_ptr<QTemporaryDir> screen = useOffscreenScreen(screenSize);
     if (!screen)
@@ -149,7 +156,7 @@ inline int run(int argc, char **argv, const std::function<void()> &draw)
         QDir().mkpath(folder());
     Theme::instance().applyTo(&app);
     for (const bool dark : {false, true}) {
-        if (dark && checkingFit())
+        if (dark && checkingFit() && modes == Modes::lightWhenChecking)
             break;
         Theme::instance().setDarkMode(dark);
         draw();

@@ -17,19 +17,36 @@ QString attributeWith(const GermanNoun &noun, const QString &ending)
     return noun.attribute.isEmpty() ? QString() : noun.attribute + ending + u' ';
 }
 
+// The ending an attribute takes where no article or only "ein" stands before it and so the attribute
+// shows the gender: angekaufter Kunde, angekaufte Kasse, angekauftes Gerät.
+QString genderEnding(GermanNoun::Gender gender)
+{
+    static const QString endings[] = {QStringLiteral("er"), QStringLiteral("e"), QStringLiteral("es")};
+    return endings[int(gender)];
+}
+
 } // namespace
 
 QString GermanNoun::nominative() const
 {
-    // Without an article the attribute shows the gender: angekaufter Kunde, angekaufte Kasse,
-    // angekauftes Gerät.
-    static const QString endings[] = {QStringLiteral("er"), QStringLiteral("e"), QStringLiteral("es")};
-    return capitalised(attributeWith(*this, endings[int(gender)]) + singular);
+    return capitalised(attributeWith(*this, genderEnding(gender)) + singular);
 }
 
 QString GermanNoun::nominativePlural() const
 {
     return capitalised(attributeWith(*this, QStringLiteral("e")) + plural);
+}
+
+QString GermanNoun::indefiniteNominative() const
+{
+    const QString article = gender == Gender::feminine ? QStringLiteral("eine ") : QStringLiteral("ein ");
+    return article + attributeWith(*this, genderEnding(gender)) + singular;
+}
+
+QString GermanNoun::noneNominative() const
+{
+    // "kein", "keine" are "ein", "eine" behind a "k".
+    return QStringLiteral("K") + indefiniteNominative();
 }
 
 QString GermanNoun::indefiniteDative() const

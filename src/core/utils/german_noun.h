@@ -18,6 +18,11 @@ struct GermanNoun {
     // Alone, at the start of a line: "Angekauftes Gerät" ("… anlegen"), "Angekaufte Geräte" (a title).
     QString nominative() const;
     QString nominativePlural() const;
+    // With the indefinite article, as the subject of a sentence: "ein Kunde", "eine Auftragsabwicklung",
+    // "ein angekauftes Gerät" ("Es muss … ausgewählt werden").
+    QString indefiniteNominative() const;
+    // Its negation at the start of a line: "Kein Kunde", "Keine Filiale", "Kein angekauftes Gerät".
+    QString noneNominative() const;
     // After "nach", with the indefinite article: "einem angekauften Gerät", "einer Rechnung".
     QString indefiniteDative() const;
     // The plural after `word`: after a determiner ("Alle", "Keine") the attribute ends in "-en" ("Alle

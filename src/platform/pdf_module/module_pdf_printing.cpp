@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -40,9 +41,10 @@ bool bringPdfPageLayout(QPrinter &printer, const QSizeF &points)
     return printer.setPageLayout(pdfPageLayout(points));
 }
 
-// Qt opens its preview narrower than its toolbar, which then hides its last actions, "Drucken" among
-// them, behind an overflow button: the preview opens wide enough for the whole toolbar, within the
-// screen's free area (Qt places it over its parent and keeps it on the screen).
+// Qt opens its preview at the size of its toolbar: over the program's window a strip about a hundred
+// pixels high, where a label is a white box of a few dozen pixels. It opens on most of the screen
+// instead, and at least wide enough for the whole toolbar (narrower, its last actions, "Drucken" among
+// them, hide behind an overflow button), and shows the whole page as large as that room allows.
 void fitPrintPreview(QPrintPreviewDialog &dialog)
 {
     QWidget *parent = dialog.parentWidget();
@@ -50,12 +52,26 @@ void fitPrintPreview(QPrintPreviewDialog &dialog)
     const QToolBar *toolbar = dialog.findChild<QToolBar *>();
     if (!screen || !toolbar)
         return;
+    // A window manager's frame takes a few pixels more around it: a title bar above, a border elsewhere.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QMargins around = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
-    QSize size = dialog.size().expandedTo(dialog.sizeHint());
+    QSize size(room.width() * 7 / 10, room.height() * 85 / 100);
+    size = size.expandedTo(dialog.sizeHint());
     size.setWidth(qMax(size.width(), toolbar->sizeHint().width() + around.left() + around.right()));
-    // A window manager's frame takes a few pixels more around it.
-    const QSize frame(16, 40);
-    dialog.resize(size.boundedTo(screen->availableGeometry().size() - frame));
+    size = size.boundedTo(room);
+    dialog.resize(size);
+    // Qt would centre it over its parent and push it back onto the screen without its frame, which then
+    // stands over the screen's edge: it is placed here, frame and all, over the middle of the window.
+    const QRect over = parent ? parent->window()->frameGeometry() : area;
+    const QSize whole = size.grownBy(frame);
+    const QPoint corner(
+        std::clamp(over.center().x() - whole.width() / 2, area.left(), area.right() + 1 - whole.width()),
+        std::clamp(over.center().y() - whole.height() / 2, area.top(), area.bottom() + 1 - whole.height()));
+    dialog.move(corner);
+    if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+        pages->fitInView();
 }
 
 bool showPrintPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint)

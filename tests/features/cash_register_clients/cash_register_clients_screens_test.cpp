@@ -377,7 +377,7 @@ private Q_SLOTS:
             << QString() << QString();
         QTest::newRow("printer without a TSE")
             << QStringLiteral("Theke") << false << true << QString() << QStringLiteral("tssField")
-            << QStringLiteral("Es muss ein TSE ausgewählt werden");
+            << QStringLiteral("Es muss eine TSE ausgewählt werden");
         QTest::newRow("printer and TSE without a name")
             << QString() << true << true << QString() << QStringLiteral("tillNameField") << QString();
     }

@@ -411,6 +411,27 @@ private Q_SLOTS:
         QCOMPARE(bloc().state().status, KioskStatus::summary);
     }
 
+    // The signature pad's "Abbrechen", "Feld leeren" and "Bestätigen" read on their red, amber and green.
+    void theSignatureButtonsReadOnTheirColours()
+    {
+        build(true);
+        openHostAtCustomerData();
+        bloc().form().firstNameController->setText(u"Lea"_s);
+        bloc().add(NextStep{});
+        QTRY_VERIFY(qobject_cast<Summary *>(host()->currentStep()));
+        QTest::mouseClick(host()->currentStep()->findChild<QAbstractButton *>(u"sendJobButton"_s), Qt::LeftButton);
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(u"kioskSignatureDialog"_s)));
+        for (const QString &name :
+             {u"signatureCancelButton"_s, u"signatureClearButton"_s, u"signatureConfirmButton"_s}) {
+            auto *button = dialog->findChild<QAbstractButton *>(name);
+            const auto [fill, contrast] = inkOnFill(button->grab().toImage(), button->rect().adjusted(8, 8, -8, -8));
+            QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(name, fill.name()).arg(contrast)));
+        }
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"signatureCancelButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(u"kioskSignatureDialog"_s));
+    }
+
     // The customer's step shows no message before the customer pressed on: the arrow is green and the
     // form waits. Pressed with required fields empty, the step stays, each empty one says so and the first
     // takes the focus; a message goes as its field gets text, and the fields of a row stay level.

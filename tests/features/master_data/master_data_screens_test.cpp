@@ -304,7 +304,7 @@ private Q_SLOTS:
         screensFind<CustomTextField>(&screen, "nameField")->setText(QStringLiteral("C5"));
         screensFind<ContainerIconButton>(&screen, "saveButton")->click();
         QCOMPARE(screensFind<CustomTextField>(&screen, "branchField")->errorText(),
-                 QStringLiteral("Es muss ein Filiale ausgewählt werden"));
+                 QStringLiteral("Es muss eine Filiale ausgewählt werden"));
         QCOMPARE(backend().requestCount("POST", QStringLiteral("/storages")), 0);
         QCOMPARE(AddStoragePlaceScreen::groupColumns(1000, 5), 3);
         QCOMPARE(AddStoragePlaceScreen::groupColumns(200, 5), 1);

@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(screen.positionsTable()->item(0, 3)->text(), QStringLiteral("3"));
         QTest::mouseClick(screen.findChild<ContainerIconButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QTRY_COMPARE(bloc->state().status, AddPartStatus::saved);
-        QTRY_VERIFY(flushMessages(&screen).contains(QStringLiteral("die Produkte wurde erfolgreich gespeichert")));
+        QTRY_VERIFY(flushMessages(&screen).contains(QStringLiteral("die Produkte wurden erfolgreich gespeichert")));
     }
 
     void aDeliveryWantsItsSupplierAndNumberAndWrapsAFailure()

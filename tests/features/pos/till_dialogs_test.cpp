@@ -11,10 +11,13 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/theme.h"
+#include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/dialogs/drawer_dialogs.h"
 #include "features/pos/dialogs/position_dialogs.h"
 #include "features/pos/dialogs/receipt_dialogs.h"
 #include "features/pos/till_screen_rig.h"
+#include "support/drawn_texts.h"
 #include "support/scripted_date_time_pickers.h"
 #include "support/test_main.h"
 
@@ -337,6 +340,73 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QTRY_COMPARE(rig.count(u"closeRegisterSession 100.00"_s), 1);
         QTRY_COMPARE(rig.cash->closedBy, u"Berger"_s);
+    }
+
+    // The cashier counts by the pictures: each note's value is drawn whole inside it, clear of the note's
+    // emblem, in type tall enough to read; each coin's inside the coin. In the program's type (14 pixels)
+    // and in a larger one, as a desktop with a wider font or larger text gives.
+    void everyDenominationShowsItsValueWhole_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("the program's type") << 14;
+        QTest::newRow("larger type") << 18;
+    }
+    void everyDenominationShowsItsValueWhole()
+    {
+        QFETCH(int, pixels);
+        PosPaymentRig rig;
+        QVERIFY(rig.signIn());
+        DailyClosingDialog dialog(*rig.bloc, 100, 100, PosUser{u"Lena"_s, u"Berger"_s});
+        QFont type = dialog.font();
+        type.setPixelSize(pixels);
+        dialog.setFont(type);
+        dialog.show();
+        const QList<DenominationPicture *> pictures = dialog.findChildren<DenominationPicture *>();
+        QCOMPARE(pictures.size(), 15);
+        const QColor ink(0x22, 0x22, 0x22);
+        for (DenominationPicture *picture : pictures) {
+            const QImage drawn = picture->grab().toImage();
+            const QRect whole = drawn.rect();
+            // The value is the near-black ink; a note's emblem is its fill under white at 150 of 255, inside
+            // the note's outline.
+            QRect value;
+            QRect emblem;
+            const QColor fill = groundColour(drawn, whole);
+            const QColor emblemColour = Theme::mix(fill, Qt::white, 150.0 / 255);
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (contrastRatio(pixel, ink) < 1.3)
+                        value |= QRect(x, y, 1, 1);
+                    else if (whole.adjusted(3, 3, -3, -3).contains(x, y) && contrastRatio(pixel, emblemColour) < 1.03 &&
+                             contrastRatio(pixel, fill) > 1.1)
+                        emblem |= QRect(x, y, 1, 1);
+                }
+            }
+            const QString where = u"%1: value at %2..%3 (%4 high), emblem at %5..%6"_s.arg(picture->objectName())
+                                      .arg(value.left())
+                                      .arg(value.right())
+                                      .arg(value.height())
+                                      .arg(emblem.left())
+                                      .arg(emblem.right());
+            QVERIFY2(whole.adjusted(1, 1, -1, -1).contains(value), qPrintable(where));
+            QVERIFY2(value.height() >= 7, qPrintable(where));
+            // As wide as the value drawn plainly in type of the same height: no digit cut off at an edge.
+            const qint64 cents = picture->objectName().remove(u"denomination"_s).remove(u"Picture"_s).toLongLong();
+            QFont bold = type;
+            bold.setBold(true);
+            QSize plain;
+            for (int size = 6; size <= 40 && plain.height() < value.height(); ++size) {
+                bold.setPixelSize(size);
+                plain = plainInkSize(ShownText{.text = till_screen::denominationLabel(cents),
+                                               .area = {},
+                                               .font = bold,
+                                               .wrapWidth = 0,
+                                               .where = {}});
+            }
+            QVERIFY2(value.width() >= plain.width() - 2,
+                     qPrintable(where + u", drawn plainly %1×%2"_s.arg(plain.width()).arg(plain.height())));
+        }
     }
 
     void annulationSendsTheNumberAsTyped()

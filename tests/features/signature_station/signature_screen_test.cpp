@@ -28,6 +28,7 @@
 #include "offer_components/offer_carousel.h"
 #include "station_fakes.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/test_main.h"
@@ -290,6 +291,27 @@ private Q_SLOTS:
         QTest::mouseClick(m_screen->findChild<QWidget *>(u"confirmationOkayButton"_s), Qt::LeftButton);
         QTRY_COMPARE(m_screen->shownView(), u"code"_s);
         grab(u"code_pad"_s);
+    }
+
+    // "Abbrechen", "Feld leeren" and "Bestätigen" read on their red, amber and green, light and dark.
+    void thePadsButtonsReadOnTheirColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void thePadsButtonsReadOnTheirColours()
+    {
+        QFETCH(bool, dark);
+        Theme::instance().setDarkMode(dark);
+        openStation({stationRequest(u"s"_s)});
+        auto *page = m_screen->findChild<SignaturePadUi *>();
+        for (const QString &name :
+             {u"signatureCancelButton"_s, u"signatureClearButton"_s, u"signatureConfirmButton"_s}) {
+            auto *button = page->findChild<QWidget *>(name);
+            const auto [fill, contrast] = inkOnFill(button->grab().toImage(), button->rect().adjusted(8, 6, -8, -6));
+            QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(name, fill.name()).arg(contrast)));
+        }
     }
 
     // After a stored signature the station returns by itself, or at once on "Okay".

@@ -177,6 +177,7 @@ void AddCashRegisterClientScreen::buildTssFields()
                                               "Zwecke und kann daher ein beliebiger Text sein."),
                 .bind = m_draft.bind(&CashRegisterClient::name)},
                {.label = QStringLiteral("TSE"),
+                .noun = {.gender = GermanNoun::Gender::feminine},
                 .objectName = QStringLiteral("tssField"),
                 .keep = &m_tssField,
                 .required = true,

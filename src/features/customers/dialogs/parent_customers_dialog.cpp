@@ -47,11 +47,13 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
     const std::shared_ptr<CustomerRepository> repository = bloc.customerRepository();
     const std::optional<QString> ownNumber =
         bloc.state().customer ? bloc.state().customer->customerNumber : std::nullopt;
-    CustomTextField::Options options{.label = QStringLiteral("Übergeordnete Kunden"),
-                                     .required = true,
-                                     .fillOnSelect = false,
-                                     .alwaysReportFocusLoss = true,
-                                     .multiSelect = true};
+    CustomTextField::Options options{
+        .label = QStringLiteral("Übergeordnete Kunden"),
+        .noun = {.singular = QStringLiteral("Kunde"), .attribute = QStringLiteral("übergeordnet")},
+        .required = true,
+        .fillOnSelect = false,
+        .alwaysReportFocusLoss = true,
+        .multiSelect = true};
     // Suppliers are left out by the query; the customer itself is left out here.
     options.suggestions = [repository, ownNumber](QString text) -> QCoro::Task<SuggestionResult> {
         const CustomerQueryOptions options;

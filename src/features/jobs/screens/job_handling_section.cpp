@@ -105,6 +105,7 @@ void JobHandlingSection::buildProcessField()
     const jobscreen::JobRecordPicker<Process> picker(m_bloc, &ChangeData::process, &AddJobState::process);
     m_process = new CustomTextField(
         {.label = QStringLiteral("Auftragsabwicklung"),
+         .noun = {.gender = GermanNoun::Gender::feminine},
          .required = true,
          .suggestions = [processes = m_bloc->repositories().process](QString text) -> QCoro::Task<SuggestionResult> {
              co_return jobscreen::suggestionsOf(co_await processes->queryProcesses(text));

@@ -229,12 +229,13 @@ QWidget *buildSecondaryActionsGrid(const QList<SecondaryAction> &actions, bool r
     constexpr int columns = 3;
     for (int index = 0; index < actions.size(); ++index) {
         const SecondaryAction &action = actions.at(index);
-        // A shop that asked for fewer colours gets every tool in its primary colour.
+        // A shop that asked for fewer colours gets every tool in its primary colour. White does not read on
+        // the light fills (amber, cyan): the label takes the colour that stands out most, as the lists do.
         const QColor colour = reducedColor ? colours.primary : action.color;
         auto *button = new ContainerIconButton({.text = action.text,
                                                 .icon = action.icon,
                                                 .background = colour,
-                                                .foreground = QColor(Qt::white),
+                                                .foreground = Theme::contrastingText(colour),
                                                 .small = true,
                                                 .horizontalPadding = 12,
                                                 .expand = true,

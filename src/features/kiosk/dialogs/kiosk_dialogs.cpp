@@ -85,10 +85,13 @@ CustomDialog *kioskDialog(QWidget *body, QWidget *context, const QString &name)
 QPushButton *kioskColouredButton(const QString &text, const QColor &fill, IconKind icon, const QString &name,
                                  QWidget *parent)
 {
-    auto *button = new QPushButton(kitIcon(icon, Qt::white), text, parent);
+    // White on the red and the green; the amber of "Feld leeren" takes dark text, which reads on it.
+    const QColor ink = Theme::contrastingText(fill);
+    auto *button = new QPushButton(kitIcon(icon, ink), text, parent);
     button->setObjectName(name);
     button->setFixedSize(200, 50);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:8px;}").arg(fill.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;}").arg(fill.name(), ink.name()));
     return button;
 }
 

@@ -235,6 +235,7 @@ FieldRow AddDeviceScreen::copyRow()
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
     QPointer<AddDeviceScreen> self(this);
     return {.label = QStringLiteral("Kopie von"),
+            .noun = {.gender = GermanNoun::Gender::feminine, .singular = QStringLiteral("Kopie")},
             .objectName = QStringLiteral("copyFromField"),
             .keep = &m_copy,
             .description = QStringLiteral("Starten Sie bei Bedarf von einem bereits vorhandenen Gerät, und übernehmen "
@@ -283,6 +284,7 @@ QList<FieldRow> AddDeviceScreen::deviceRows()
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
     return {// Leaving the field keeps what was typed, so a new group name is never replaced by a suggestion.
             {.label = QStringLiteral("Gruppe"),
+             .noun = {.gender = GermanNoun::Gender::feminine},
              .objectName = QStringLiteral("groupField"),
              .keep = &m_group,
              .required = true,

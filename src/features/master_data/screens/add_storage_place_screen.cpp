@@ -81,6 +81,7 @@ AddStoragePlaceScreen::AddStoragePlaceScreen(StoragePlaceBloc &list, AddStorageP
                 .bind = m_draft.bind(&StoragePlace::name)},
                // The chosen branch lives in the holder, which the page shows.
                {.label = QStringLiteral("Filiale"),
+                .noun = {.gender = GermanNoun::Gender::feminine},
                 .objectName = QStringLiteral("branchField"),
                 .keep = &m_branch,
                 .required = true,

@@ -445,7 +445,11 @@ FieldRow AddStatusScreen::statusSearchRow(const QString &label, const QString &d
     QPointer<AddStatusScreen> self(this);
     // The chosen status lives in the holder; the row shows the stored one's name.
     const std::shared_ptr<const Status> StatusFields::*stored = next ? &Status::nextStatus : &Status::appointmentStatus;
+    // Its "none" row reads "Kein nächster Status", not "Kein Nächster Status".
     return FieldRow{.label = label,
+                    .noun =
+                        next ? GermanNoun{.singular = QStringLiteral("Status"), .attribute = QStringLiteral("nächst")}
+                             : GermanNoun{},
                     .objectName = name,
                     .keep = next ? &m_next : &m_appointment,
                     .description = description,

@@ -145,6 +145,7 @@ void AddPartScreen::buildPositionsTable()
 
     m_table = new QTableWidget(0, 7, formWidget());
     m_table->setObjectName(QStringLiteral("positionsTable"));
+    markKitTable(m_table);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Produktnummer"), QStringLiteral("Produktbezeichnung"),
                                         QStringLiteral("Qualität"), QStringLiteral("Anzahl"),
                                         QStringLiteral("Einkaufspreis"), QString(), QString()});
@@ -227,8 +228,9 @@ void AddPartScreen::onState()
                                  : generateErrorMessage(noun(), state.message, false, QStringLiteral("der"));
         showErrorNotice(text);
     } else if (state.status == AddPartStatus::saved) {
-        showSavedNotice((state.isDelivery ? QStringLiteral("die Lieferung") : QStringLiteral("die Produkte")) +
-                        QStringLiteral(" wurde erfolgreich gespeichert"));
+        // The verb agrees with the noun: one delivery, several products.
+        showSavedNotice(state.isDelivery ? QStringLiteral("die Lieferung wurde erfolgreich gespeichert")
+                                         : QStringLiteral("die Produkte wurden erfolgreich gespeichert"));
     }
 }
 

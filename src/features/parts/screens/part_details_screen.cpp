@@ -173,6 +173,7 @@ void PartDetailsScreen::buildPiecesTable(QVBoxLayout *pieces)
 {
     m_table = new QTableWidget(0, deleteColumn + 1, m_pieces);
     m_table->setObjectName(QStringLiteral("piecesTable"));
+    markKitTable(m_table);
     m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Produkt-ID"), QStringLiteral("Einkaufspreis"),
                                         QStringLiteral("Produktnummer"), QStringLiteral("Produktbezeichnung"),
                                         QStringLiteral("Lieferant"), QStringLiteral("Lieferscheinnummer"),

@@ -283,6 +283,7 @@ DenominationPicture::DenominationPicture(qint64 cents, QWidget *parent)
     : QWidget(parent)
     , m_cents(cents)
 {
+    setObjectName(QStringLiteral("denomination%1Picture").arg(cents));
     setFixedSize(sizeHint());
 }
 
@@ -314,20 +315,29 @@ void DenominationPicture::paintEvent(QPaintEvent *)
     const QColor fill = QColor::fromRgb(found != fills.end() ? found->second : 0xFFC98A5A);
     painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.5));
     painter.setBrush(fill);
+    const QString value = till_screen::denominationLabel(m_cents);
+    QFont valueFont = scaledFont(font(), note ? 1.1 : 0.85, QFont::Bold);
+    QRect valueRect = rect();
     if (note) {
         painter.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 6, 6);
+        // The cashier counts by the value: the emblem keeps to the note's left edge, and the value takes
+        // the rest whole, in a smaller type where a wide font would not fit ("500 €" read "00 €" once the
+        // emblem lay under its first digit).
+        constexpr int margin = 5;
+        constexpr int emblem = 14;
         painter.setBrush(QColor(255, 255, 255, 150));
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(8, 10, 24, 24));
+        painter.drawEllipse(QRectF(margin, (height() - emblem) / 2.0, emblem, emblem));
+        valueRect = rect().adjusted(margin + emblem + 3, 0, -margin, 0);
+        while (QFontMetrics(valueFont).horizontalAdvance(value) > valueRect.width() && valueFont.pixelSize() > 8)
+            valueFont.setPixelSize(valueFont.pixelSize() - 1);
     } else {
         const qreal diameter = height() - 2;
         painter.drawEllipse(QRectF((width() - diameter) / 2, 1, diameter, diameter));
     }
     painter.setPen(QColor(0x22, 0x22, 0x22));
-    painter.setFont(scaledFont(font(), note ? 1.1 : 0.85, QFont::Bold));
-    painter.drawText(rect().adjusted(note ? 30 : 0, 0, note ? -6 : 0, 0),
-                     note ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter,
-                     till_screen::denominationLabel(m_cents));
+    painter.setFont(valueFont);
+    painter.drawText(valueRect, note ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter, value);
 }
 
 DailyClosingDialog::DailyClosingDialog(PosBloc &bloc, double openingCash, double expectedCash, PosUser user,

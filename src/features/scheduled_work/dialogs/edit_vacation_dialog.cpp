@@ -84,6 +84,7 @@ void EditVacationDialog::buildTypeField(QVBoxLayout *layout)
 {
     CustomTextField::Options typeOptions;
     typeOptions.label = QStringLiteral("Art");
+    typeOptions.noun.gender = GermanNoun::Gender::feminine;
     typeOptions.required = true;
     typeOptions.allowNone = true;
     typeOptions.suggestions = [](QString typed) -> QCoro::Task<SuggestionResult> {

@@ -14,6 +14,7 @@
 #include "components/icons.h"
 #include "components/signature_pad.h"
 #include "components/style.h"
+#include "components/theme.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 #include "features/signature_station/blocs/signature_declaration.h"
 #include "features/store/blocs/store_bloc.h"
@@ -146,9 +147,10 @@ void SignaturePadUi::buildPadColumn(QWidget *inner)
     m_buttons = new QBoxLayout(QBoxLayout::LeftToRight, strip);
     m_buttons->setContentsMargins(0, 0, 0, 0);
     m_buttons->setSpacing(10);
+    // White on the red and the green; the amber of "Feld leeren" takes dark text, which reads on it.
     const auto button = [strip](const QString &label, IconKind icon, const QColor &fill, const QString &name) {
-        auto *created =
-            new ContainerIconButton({.text = label, .icon = icon, .background = fill, .foreground = Qt::white}, strip);
+        auto *created = new ContainerIconButton(
+            {.text = label, .icon = icon, .background = fill, .foreground = Theme::contrastingText(fill)}, strip);
         created->setObjectName(name);
         return created;
     };

@@ -212,6 +212,7 @@ void AddWorkerScreen::buildFields()
     // Checked on its own: only a shop with branches must choose one. The chosen branch lives in the
     // holder.
     m_branch = makeField({.label = QStringLiteral("Filiale"),
+                          .noun = {.gender = GermanNoun::Gender::feminine},
                           .objectName = QStringLiteral("branchField"),
                           .required = true,
                           .suggestions = branchSuggestions(m_bloc.branchRepository())});

@@ -299,14 +299,30 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->jobs->created.first().signatureCreated, QStringLiteral("signature-upload.png"));
     }
 
+    // A choice left empty keeps the job from being sent; its field says so in a sentence that agrees with
+    // the field's noun.
+    void invalidFormIsNotSent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no status") << QStringLiteral("statusField")
+                                   << QStringLiteral("Es muss ein Status ausgewählt werden");
+        QTest::newRow("no handling") << QStringLiteral("processField")
+                                     << QStringLiteral("Es muss eine Auftragsabwicklung ausgewählt werden");
+    }
     void invalidFormIsNotSent()
     {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
         openScreen();
         QVERIFY(settles(AddJobStatus::loaded));
-        bloc().add(ChangeData{.status = cleared});
-        QVERIFY(!m_screen->saveJob());
-        QCOMPARE(child<CustomTextField>(QStringLiteral("statusField"))->errorText(),
-                 QStringLiteral("Es muss ein Status ausgewählt werden"));
+        fillNewJob();
+        if (field == QStringLiteral("statusField"))
+            bloc().add(ChangeData{.status = cleared});
+        else
+            bloc().add(ChangeData{.process = cleared});
+        QTest::mouseClick(child<QWidget>(QStringLiteral("saveJobButton")), Qt::LeftButton);
+        QTRY_COMPARE(child<CustomTextField>(field)->errorText(), message);
         QVERIFY(m_fixture->signatures->createdRequests.isEmpty());
     }
 

@@ -2,16 +2,19 @@
 // repair price, the invoice without device and the hand-over to the till.
 
 #include <QDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "../blocs/add_job_fixture.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
+#include "components/theme.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "navigation/entry_points.h"
+#include "support/legibility.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
@@ -166,6 +169,38 @@ private Q_SLOTS:
         else
             openScreen(std::nullopt);
         QTRY_COMPARE(actionTexts(), expected);
+    }
+
+    // Each tool's label and icon read on its colour (4.5 to 1 at least), on the light amber and cyan as on
+    // the dark purple, and on a light shop colour when the shop asked for fewer colours.
+    void everyToolsLabelReadsOnItsColour_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::addColumn<QColor>("shopColour");
+        QTest::newRow("the tools' own colours") << false << QColor();
+        QTest::newRow("fewer colours, a light shop colour") << true << QColor(0xff, 0xca, 0x28);
+        QTest::newRow("fewer colours, a dark shop colour") << true << QColor(0x1a, 0x23, 0x7e);
+    }
+    void everyToolsLabelReadsOnItsColour()
+    {
+        QFETCH(bool, reduced);
+        QFETCH(QColor, shopColour);
+        Theme::instance().setShopColors(shopColour, QColor());
+        const auto restore = qScopeGuard([] { Theme::instance().reset(); });
+        ShopDetails details;
+        details.enableMaintenance = true;
+        details.reducedColor = reduced;
+        m_fixture->shop.shopDetails = details;
+        openSavedJob();
+        QTRY_COMPARE(actionTexts().size(), 11);
+        auto *grid = m_screen->findChild<QWidget *>(QStringLiteral("secondaryActionsGrid"));
+        QStringList unreadable;
+        for (auto *button : grid->findChildren<ContainerIconButton *>(Qt::FindDirectChildrenOnly)) {
+            const auto [fill, contrast] = inkOnFill(button->grab().toImage(), button->rect().adjusted(8, 6, -8, -6));
+            if (contrast < 4.5)
+                unreadable << QStringLiteral("%1 on %2: %3").arg(button->label(), fill.name()).arg(contrast, 0, 'f', 1);
+        }
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(u'\n')));
     }
 
     void theHandOverCollectsRepairLinesAndTheDownPaymentAndClosesTheEditor()
