@@ -55,5 +55,10 @@ QString BlocBase::logError(const QString &sentence, const std::exception &error)
 {
     const QString text = QString::fromUtf8(error.what());
     logger().error(sentence + text, text, currentStackTrace());
+    return shownText(error);
+}
+
+QString BlocBase::shownText(const std::exception &error) const
+{
     return shownErrorText(error);
 }

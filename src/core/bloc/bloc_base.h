@@ -82,8 +82,11 @@ protected:
     }
 
     // Logs at error level "<sentence><error text>" with the time and stack trace; returns the text the
-    // worker is shown of the error (shownErrorText).
+    // worker is shown of the error (shownText).
     QString logError(const QString &sentence, const std::exception &error) const;
+    // What the worker is shown of `error`: shownErrorText; a holder that words the backend's refusals
+    // for the worker says so here.
+    virtual QString shownText(const std::exception &error) const;
 
     virtual void onClose() {}
 

@@ -269,6 +269,33 @@ private Q_SLOTS:
         QVERIFY((*stored)["annulation_reference"] == Json(annulled.toStdString()));
     }
 
+    // A receipt the backend refuses: the cashier reads what happened in German with the backend's words,
+    // the log keeps the error as it came, and the sale stays to be paid again.
+    void aRefusedReceiptIsToldInGerman()
+    {
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QVERIFY(addTiles({u"Ladekabel"_s}));
+        backend().respond("PUT", u"/receipts/transactions"_s,
+                          BackendResponse::error(400, u"Invalid receipt: taxes do not match the totals"_s), 1);
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+        QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(body, u"1000"_s);
+        QTest::keyClick(body, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tillPageBars(m_window.get()),
+            QStringList{u"Fehler: Der Server hat die Anfrage abgelehnt: Invalid receipt: taxes do "
+                        u"not match the totals"_s},
+            10000);
+        QVERIFY(m_env->logText().contains(u"BadRequestError(code: 400): Invalid receipt"_s));
+        QCOMPARE(till().state().receiptPositions.size(), 1);
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            QVERIFY(receipt["transaction_state"] == "ACTIVE");
+        wholeprogram::screenshot(m_window.get(), u"till_refused_receipt"_s);
+    }
+
     // "Tagesabschluss": the day's closing is stored and its report printed with the sales per rate the
     // backend's export data gives; a report that cannot be printed is named in words the cashier knows.
     void theDailyClosingPrintsItsReport_data()

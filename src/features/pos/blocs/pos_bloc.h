@@ -110,6 +110,8 @@ public:
 
 protected:
     void onClose() override;
+    // The backend's refusals in German words with the backend's own text; the log keeps the error's.
+    QString shownText(const std::exception &error) const override;
 
 private:
     QCoro::Task<void> onPosLogin(quint64 attempt);
