@@ -354,6 +354,19 @@ private Q_SLOTS:
                      (QStringList{u"19.00% 1.60€ 8.40€ 10.00€"_s, u"7.00% 0.33€ 4.67€ 5.00€"_s}));
             QVERIFY(report.contains(u"Umsatz Bar: 15.00€"_s));
             QVERIFY(tillPageBars(m_window.get()).isEmpty());
+            // When the day began and ended, as a person reads them: local date and time, the end after
+            // the start, whatever zone the backend wrote each in.
+            const auto shownTime = [&report](const QString &label) {
+                for (const QString &line : report)
+                    if (line.startsWith(label))
+                        return QDateTime::fromString(line.mid(label.size()), u"dd.MM.yyyy HH:mm"_s);
+                return QDateTime();
+            };
+            const QDateTime began = shownTime(u"Tagesbeginn: "_s);
+            const QDateTime ended = shownTime(u"Tagesende: "_s);
+            QVERIFY2(began.isValid() && ended.isValid(), qPrintable(report.join(u'\n')));
+            QVERIFY(began <= ended);
+            QVERIFY(qAbs(ended.secsTo(QDateTime::currentDateTime())) < 120);
         } else {
             const QString notice = u"Fehler: Der Tagesabschluss wurde gespeichert, aber nicht gedruckt (die Daten der "
                                    u"Umsätze nach Steuersatz sind unvollständig)."_s;
