@@ -9,7 +9,11 @@
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
+#include "components/delete_dialog.h"
+#include "components/loading_overlay.h"
+#include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_backend_rig.h"
 #include "features/pos/till_screen_rig.h"
@@ -19,6 +23,7 @@
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/whole_program.h"
+#include "support/zvt_test_terminal.h"
 
 using namespace pos;
 
@@ -57,6 +62,7 @@ class TillPageBackendTest : public QObject {
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<EscPosTestPrinter> m_printer;
+    std::unique_ptr<ZvtTestTerminal> m_terminal; // paired with the till when a test makes one
     std::unique_ptr<QWidget> m_window;
     QPointer<Pos> m_page;
 
@@ -77,6 +83,15 @@ class TillPageBackendTest : public QObject {
             transport.closePause = std::chrono::milliseconds(20);
             environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
             environment.ownPositions = std::move(own);
+            if (m_terminal) {
+                ZvtClientOptions terminal;
+                terminal.password = []() -> QCoro::Task<QString> {
+                    co_return u"000000"_s;
+                };
+                terminal.answerLimit = std::chrono::milliseconds(1000);
+                terminal.completionLimit = std::chrono::milliseconds(3000);
+                environment.zvtServiceFactory = tcpZvtServiceFactory(terminal);
+            }
             return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
                                std::make_shared<ApiCashRegisterRepository>(m_env->api()),
                                std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
@@ -195,6 +210,9 @@ private Q_SLOTS:
         runUntilIdle();
         m_env.reset();
         m_printer.reset();
+        if (m_terminal)
+            QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        m_terminal.reset();
     }
 
     // Each visit signs in again; from the second on with the till kept on the workstation.
@@ -294,6 +312,52 @@ private Q_SLOTS:
         for (const Json &receipt : backend().records(u"receipts"_s))
             QVERIFY(receipt["transaction_state"] == "ACTIVE");
         wholeprogram::screenshot(m_window.get(), u"till_refused_receipt"_s);
+    }
+
+    // "Tagesabschluss (EC)" with the card terminal double: the page says that it runs, then what the
+    // terminal answered.
+    void theTerminalsEndOfDayIsTold_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("answer"); // empty: the double's own
+        QTest::addColumn<QString>("told");
+        QTest::newRow("done") << QList<QByteArray>()
+                              << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt."_s;
+        QTest::newRow("done with the day's total")
+            << QList<QByteArray>{ZvtTestTerminal::hex("80 00 00"),
+                                 ZvtTestTerminal::hex("04 0F 09 27 00 04 00 00 00 01 24 89"),
+                                 ZvtTestTerminal::hex("06 0F 00")}
+            << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt. Umsatz laut Terminal: "
+               u"124,89 €."_s;
+        QTest::newRow("aborted by the terminal")
+            << QList<QByteArray>{ZvtTestTerminal::hex("80 00 00"), ZvtTestTerminal::hex("06 1E 01 6F")}
+            << u"Fehler: Der Tagesabschluss am EC-Terminal ist fehlgeschlagen (Fehlercode 6F)."_s;
+        QTest::newRow("refused") << QList<QByteArray>{ZvtTestTerminal::hex("84 83 00")}
+                                 << u"Fehler: Das EC-Terminal hat den Tagesabschluss abgelehnt."_s;
+    }
+    void theTerminalsEndOfDayIsTold()
+    {
+        QFETCH(QList<QByteArray>, answer);
+        QFETCH(QString, told);
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                               Json{{"zvt_address", "127.0.0.1"}, {"zvt_port", m_terminal->serverPort()}});
+        if (!answer.isEmpty())
+            m_terminal->script(ZvtTestTerminal::hex("06 50"), {.frames = answer, .delayMs = 200});
+        else
+            m_terminal->acknowledgeDelayMs = 200;
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QTRY_COMPARE_WITH_TIMEOUT(till().state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+        auto *running = m_page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s);
+        QVERIFY(running && running->isVisible());
+        QCOMPARE(running->message(), u"Tagesabschluss am EC-Terminal läuft …"_s);
+        wholeprogram::screenshot(m_window.get(), u"till_terminal_day_running"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tillPageBars(m_window.get()), QStringList{told}, 10000);
+        QTRY_VERIFY(!m_page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s));
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 50 03 00 00 00")), 1);
+        wholeprogram::screenshot(m_window.get(), u"till_terminal_day_told"_s);
     }
 
     // "Tagesabschluss": the day's closing is stored and its report printed with the sales per rate the

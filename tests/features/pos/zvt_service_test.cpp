@@ -87,10 +87,10 @@ class ZvtServiceTest : public QObject {
         connectClient();
         auto run = [&]() -> QCoro::Task<bool> {
             if (command == zvtBytes("06 50"))
-                return m_client->closeDay();
+                co_return (co_await m_client->closeDay()).completed;
             if (command == zvtBytes("06 20"))
-                return m_client->receiptCopy();
-            return m_client->payment(1234);
+                co_return co_await m_client->receiptCopy();
+            co_return co_await m_client->payment(1234);
         };
         const int length = int(frames.join().size());
         QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
@@ -328,7 +328,7 @@ private Q_SLOTS:
     void otherCompletionsAreNoPayments()
     {
         connectClient();
-        QVERIFY(await(m_client->closeDay()));
+        QVERIFY(await(m_client->closeDay()).completed);
         QVERIFY(await(m_client->receiptCopy()));
         QVERIFY(await(m_client->registerWithoutPassword())); // waits for both completions before it goes
         QCOMPARE(m_terminal->received.value(0), zvtBytes("06 50 03 12 34 56"));
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(m_terminal->count(zvtBytes("06 B0 00")), 1);
         QCOMPARE(m_terminal->approvedCents.size(), abortRefused ? 1 : 0);
         m_terminal->acknowledgeDelayMs = 0;
-        QVERIFY(await(m_client->closeDay())); // the client is still usable
+        QVERIFY(await(m_client->closeDay()).completed); // the client is still usable
     }
 
     void strayBytesAreSkipped()
@@ -571,7 +571,7 @@ private Q_SLOTS:
     {
         connectClient();
         QVERIFY(await(m_client->payment(250)));
-        QVERIFY(await(m_client->closeDay()));
+        QVERIFY(await(m_client->closeDay()).completed);
         const QList<QByteArray> got = m_terminal->received;
         const qsizetype endOfDay = got.indexOf(zvtBytes("06 50 03 12 34 56"));
         QVERIFY(endOfDay > 0);
