@@ -167,6 +167,20 @@ class TillPageBackendTest : public QObject {
             [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
     }
 
+    // Keys of the till's keypad clicked in turn, as the cashier types a price.
+    void clickKeypad(const QStringList &keys)
+    {
+        for (const QString &key : keys)
+            QTest::mouseClick(m_page->findChild<QWidget *>(PosNumpad::keyObjectName(key)), Qt::LeftButton);
+    }
+
+    // The explanation of the open payout question, or empty.
+    static QString payoutQuestion()
+    {
+        QDialog *dialog = wholeprogram::openDialogWith(u"payoutConfirmation"_s);
+        return dialog ? dialog->findChild<ConfirmOrCancelBody *>()->explanation() : QString();
+    }
+
     QList<Json> finishes()
     {
         QList<Json> sent;
@@ -312,6 +326,53 @@ private Q_SLOTS:
         for (const Json &receipt : backend().records(u"receipts"_s))
             QVERIFY(receipt["transaction_state"] == "ACTIVE");
         wholeprogram::screenshot(m_window.get(), u"till_refused_receipt"_s);
+    }
+
+    // A free line of -200 € typed on the keypad and paid out in cash while the drawer should hold 100 €:
+    // the cash dialog asks for the amount paid out, and the till asks before it books the payout. "Abbrechen"
+    // books nothing; "Trotzdem buchen" books it.
+    void aPayoutBeyondTheDrawersCashIsAskedFirst()
+    {
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QTRY_VERIFY(till().state().parts.has_value());
+        clickKeypad({u"-"_s, u"2"_s, u"00"_s, u"00"_s, u"save"_s});
+        QDialog *naming = nullptr;
+        QTRY_VERIFY((naming = wholeprogram::openDialogWith(u"positionNameDialog"_s)));
+        tillDialogType(naming, u"nameField"_s, u"Ankauf Smartphone"_s);
+        tillDialogClick(naming, u"addButton"_s);
+        QTRY_VERIFY(till().state().receiptPositions.size() == 1 && till().state().activeTransaction.has_value());
+        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"-200,00 €"_s);
+
+        for (const bool confirm : {false, true}) {
+            QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+            QDialog *cash = nullptr;
+            QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+            QCOMPARE(cash->findChild<QLabel *>(u"amountLineLabel"_s)->text(), u"Auszuzahlender Betrag: 200,00 €"_s);
+            QCOMPARE(cash->findChild<QLabel *>(u"entryHintLabel"_s)->text(),
+                     u"Geben Sie den an den Kunden ausgezahlten Betrag ein."_s);
+            QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+            QTest::keyClicks(body, u"20000"_s);
+            QTest::keyClick(body, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(payoutQuestion(),
+                                      u"Es sollen 200,00 € aus der Kasse genommen werden, der erwartete "
+                                      u"Bargeldbestand beträgt aber nur 100,00 €. Danach stünde die Kasse bei "
+                                      u"-100,00 €. Trotzdem buchen?"_s,
+                                      10000);
+            QDialog *question = wholeprogram::openDialogWith(u"payoutConfirmation"_s);
+            if (!confirm)
+                wholeprogram::screenshot(question, u"till_payout_question"_s);
+            tillDialogClick(question, confirm ? u"confirmButton"_s : u"cancelButton"_s);
+            QTRY_VERIFY(!wholeprogram::openDialogWith(u"payoutConfirmation"_s));
+            if (!confirm) {
+                runUntilIdle();
+                QVERIFY(finishes().isEmpty());
+                QCOMPARE(till().state().receiptPositions.size(), 1);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        QCOMPARE(finishes().first()["payments"][0]["amount"].get<double>(), -200.0);
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
     }
 
     // "Tagesabschluss (EC)" with the card terminal double: the page says that it runs, then what the

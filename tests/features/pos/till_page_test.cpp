@@ -713,6 +713,54 @@ private Q_SLOTS:
         QVERIFY(!posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::loaded})));
     }
 
+    // A bought device paid out through the till shown as a dialog while the printer is down: the receipt
+    // is booked and the dialog closes with it, and the page that opened it says that nothing was printed
+    // and that the drawer stayed shut, as the till page would.
+    void aTillDialogWhoseReceiptIsNotPrintedSaysSoOnThePageThatOpenedIt()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        PosBloc *made = nullptr;
+        services.makeBloc = [&](std::optional<QList<ReceiptPosition>> own) {
+            PosBlocEnvironment environment;
+            environment.printerProbe = m_rig->probe;
+            environment.receiptPrinter = m_rig->printer;
+            environment.ownPositions = std::move(own);
+            made = new PosBloc(m_rig->devices, m_rig->cash, m_rig->parts, Shop(), environment);
+            return made;
+        };
+        m_rig->script->failWith(u"printReceipt"_s, std::runtime_error("Drucker nicht erreichbar"));
+        m_dialogs->cash.enqueue(80.0);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        std::optional<std::optional<PosDialogResult>> result;
+        QCoro::connect(showPosDialog(&window, {PosPaymentRig::line(u"Gerätankauf: Smartphone"_s, -80, 0)}, services),
+                       &window, [&](std::optional<PosDialogResult> paid) { result = paid; });
+        QTRY_VERIFY(made && made->state().activeTransaction.has_value());
+        auto *dialog = window.findChild<PosDialog *>();
+        QTest::mouseClick(dialog->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->has_value());
+        QCOMPARE((*result)->splitPaymentResult, (SplitPaymentResult{-80, 0}));
+        QCOMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"cash -80.00"_s});
+        const auto pageBars = [&window] {
+            QStringList texts;
+            for (FlushBar *bar : window.findChildren<FlushBar *>())
+                if (bar->parentWidget() == &window)
+                    texts << bar->title() + u": "_s + bar->message();
+            return texts;
+        };
+        QTRY_COMPARE(pageBars(), QStringList{u"Fehler: Der Beleg wurde gebucht, aber nicht gedruckt (Drucker nicht "
+                                             u"erreichbar), und die Kassenschublade wurde nicht geöffnet. Über "
+                                             u"\"Belegkopie (Kasse)\" im Menü der Kasse kann er erneut gedruckt "
+                                             u"werden."_s});
+        QTRY_VERIFY(!window.findChild<PosDialog *>());
+        QCOMPARE(tillPageBars(&window).size(), 1); // told once, on the page
+    }
+
     void tillDialogSellsItsOwnLinesAndReturnsTheResult()
     {
         m_rig = std::make_unique<PosPaymentRig>();
