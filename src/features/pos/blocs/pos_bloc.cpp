@@ -387,7 +387,9 @@ QString PosBloc::shownText(const std::exception &error) const
 void PosBloc::onClose()
 {
     m_printerProbeTimer.stop();
-    run(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService), QStringLiteral("close"));
+    // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
+    runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService),
+                   QStringLiteral("close"));
 }
 
 // --- catalogue ------------------------------------------------------------------------------------------
