@@ -80,11 +80,16 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
     // The open till dialog whose content has the object name `body`.
     static QDialog *tillDialog(const QString &body) { return wholeprogram::openDialogWith(body); }
 
-    // From the home screen: "Kasse" in the side bar, where the till asks for the day's opening cash
-    // inside its page; 100 € typed and saved, terminal and printer connected. The till page, or null when
-    // a step did not come in time.
-    static Pos *openTillDay(home::HomeScreen *home)
+    // The program started and signed in, "Kasse" in the side bar, where the till asks for the day's
+    // opening cash inside its page; 100 € typed and saved, terminal and printer connected. The till page,
+    // or null when a step did not come in time.
+    Pos *startTillDay(bool dark)
     {
+        m_harness->start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        home::HomeScreen *home = signInStarted(dark);
+        if (!home)
+            return nullptr;
         for (SideBarButton *button : home->sideBar()->buttons()) {
             if (button->entry().page == HomeStatus::pos)
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -157,12 +162,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted(dark);
-        QVERIFY(home);
-
-        Pos *page = openTillDay(home);
+        Pos *page = startTillDay(dark);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
         QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text().left(11), u"Kasse Theke"_s);
@@ -210,11 +210,7 @@ private Q_SLOTS:
     void quittingWithTheTillShownClosesTheTillFirst()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted(false);
-        QVERIFY(home);
-        Pos *page = openTillDay(home);
+        Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
         QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
@@ -226,6 +222,8 @@ private Q_SLOTS:
         QVERIFY(ending && ending->isVisible());
         grab(&harness.view(), u"till_quitting"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        // Nothing of the till is left running when the event loop ends: the program's exit frees it all.
+        QCOMPARE(closingWorkRunning(), 0);
 
         bool cancelled = false;
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
