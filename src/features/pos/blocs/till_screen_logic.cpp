@@ -295,9 +295,7 @@ ReceiptPosition boughtDevicePosition(const BoughtDevice &device)
     return position;
 }
 
-namespace {
-
-TerminalDayNotice terminalDayFailed(const QString &why)
+TerminalDayNotice terminalDayFailure(const QString &why)
 {
     QString reason = why.trimmed();
     while (reason.endsWith(u'.'))
@@ -307,8 +305,6 @@ TerminalDayNotice terminalDayFailed(const QString &why)
                 (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')') + u'.',
             true};
 }
-
-} // namespace
 
 std::optional<TerminalDayNotice> terminalDayRefusal(const std::shared_ptr<ZvtService> &terminal,
                                                     std::optional<ZvtStatus> status)
@@ -333,7 +329,7 @@ TerminalDayNotice terminalDayNotice(const ZvtDayClosing &closing)
     if (closing.refused)
         return {QStringLiteral("Fehler"), QStringLiteral("Das EC-Terminal hat den Tagesabschluss abgelehnt."), true};
     if (!closing.completed)
-        return terminalDayFailed(
+        return terminalDayFailure(
             closing.errorCode ? QStringLiteral("Fehlercode ") +
                                     QStringLiteral("%1").arg(*closing.errorCode, 2, 16, QLatin1Char('0')).toUpper()
                               : QString());
@@ -342,11 +338,6 @@ TerminalDayNotice terminalDayNotice(const ZvtDayClosing &closing)
         text +=
             QStringLiteral(" Umsatz laut Terminal: ") + formatAmount(till_amounts::toEuros(*closing.totalCents)) + u'.';
     return {QStringLiteral("Tagesabschluss (EC)"), text, false};
-}
-
-TerminalDayNotice terminalDayFailure(const QString &reason)
-{
-    return terminalDayFailed(reason);
 }
 
 } // namespace till_screen

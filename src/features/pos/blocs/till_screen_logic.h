@@ -119,7 +119,8 @@ std::optional<TerminalDayNotice> terminalDayRefusal(const std::shared_ptr<ZvtSer
                                                     std::optional<ZvtStatus> status);
 // How the terminal ended its day.
 TerminalDayNotice terminalDayNotice(const ZvtDayClosing &closing);
-// The end-of-day failed on the way (no answer in time, connection lost): `reason` as the client says it.
+// The end-of-day did not happen: `reason` as the terminal client or its error code says it (empty: none
+// given).
 TerminalDayNotice terminalDayFailure(const QString &reason);
 // Shown while the terminal closes its day.
 inline const QString terminalDayRunning = QStringLiteral("Tagesabschluss am EC-Terminal läuft …");
