@@ -64,17 +64,23 @@ AppView::~AppView()
 
 void AppView::closeEvent(QCloseEvent *event)
 {
-    if (!m_ending) {
+    if (m_ending == Ending::no) {
         for (BlocBase *holder : findChildren<BlocBase *>())
             holder->close();
         if (closingWorkRunning() > 0) {
-            m_ending = true;
-            event->ignore();
+            m_ending = Ending::waiting;
             updateLoadingOverlay(m_endingOverlay, this, true, QStringLiteral("Morvantis wird beendet …"),
                                  QStringLiteral("endingOverlay"));
-            QCoro::connect(closingWorkFinished(closingLimit), this, [this] { close(); });
-            return;
+            QCoro::connect(closingWorkFinished(closingLimit), this, [this] {
+                m_ending = Ending::done;
+                close();
+            });
         }
+    }
+    // A second close while the pages' closing runs waits for it as well.
+    if (m_ending == Ending::waiting) {
+        event->ignore();
+        return;
     }
     QWidget::closeEvent(event);
 }

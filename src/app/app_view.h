@@ -56,6 +56,7 @@ private:
     AppServices m_services;
     Router m_router;
     PageStack *m_pages = nullptr;
-    bool m_ending = false;
+    enum class Ending { no, waiting, done };
+    Ending m_ending = Ending::no;
     LoadingOverlay *m_endingOverlay = nullptr;
 };

@@ -220,6 +220,7 @@ private Q_SLOTS:
         QVERIFY(!harness.view().close()); // not yet: the till closes first
         auto *ending = harness.view().findChild<QWidget *>(u"endingOverlay"_s);
         QVERIFY(ending && ending->isVisible());
+        QVERIFY(!harness.view().close()); // a second close waits as well
         grab(&harness.view(), u"till_quitting"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         // Nothing of the till is left running when the event loop ends: the program's exit frees it all.
