@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/shown_error.h"
+
 ApiError::ApiError(const char *kind, int code, QString errors, std::shared_ptr<const nlohmann::ordered_json> context)
     : m_kind(kind)
     , m_code(code)
@@ -29,4 +31,44 @@ std::exception_ptr mapError(int status, const QString &errors, std::shared_ptr<c
     default:
         return std::make_exception_ptr(UnknownError(status, errors, std::move(context)));
     }
+}
+
+QString apiErrorSentence(const ApiError &error)
+{
+    // The client's own "no usable answer": its text is the client's, not the backend's.
+    if (dynamic_cast<const NoResponseError *>(&error))
+        return QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden");
+    QString sentence;
+    switch (error.code()) {
+    case 400:
+        sentence = QStringLiteral("Der Server hat die Anfrage abgelehnt");
+        break;
+    case 401:
+        sentence = QStringLiteral("Die Anmeldung am Server ist nicht mehr gültig");
+        break;
+    case 403:
+        sentence = QStringLiteral("Ihnen fehlt die Berechtigung dafür");
+        break;
+    case 404:
+        sentence = QStringLiteral("Der Server hat den Eintrag nicht gefunden");
+        break;
+    case 409:
+        sentence = QStringLiteral("Der Server meldet einen Konflikt mit dem gespeicherten Stand");
+        break;
+    case 429:
+        sentence = QStringLiteral("Der Server nimmt gerade zu viele Anfragen an; bitte gleich noch einmal versuchen");
+        break;
+    default:
+        sentence = QStringLiteral("Der Server meldet einen Fehler (Status %1)").arg(error.code());
+        break;
+    }
+    const QString said = error.errors().trimmed();
+    return said.isEmpty() ? sentence : sentence + QStringLiteral(": ") + said;
+}
+
+QString shownFailureText(const std::exception &error)
+{
+    if (const auto *api = dynamic_cast<const ApiError *>(&error))
+        return apiErrorSentence(*api);
+    return shownErrorText(error);
 }

@@ -78,6 +78,12 @@ public:
     using FormatError::FormatError;
 };
 
+// What a worker reads of a refusal of the backend: a German sentence saying what kind of refusal it
+// was, followed by the backend's own words. The text form (`what()`, with the class name) is for the log.
+QString apiErrorSentence(const ApiError &error);
+// What a worker reads of any failure: an ApiError as apiErrorSentence, anything else as shownErrorText.
+QString shownFailureText(const std::exception &error);
+
 // Builds the error class for `status`: 400 BadRequestError, 401 UnauthorizedError, 403 ForbiddenError,
 // 404 NotFoundError, 409 ConflictError, 429 TooManyRequestsError, anything else UnknownError with that
 // status. Throws nothing itself; `std::rethrow_exception` of the result keeps the dynamic type.

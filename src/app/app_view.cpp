@@ -1,12 +1,15 @@
 #include "app/app_view.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 #include "app/public_pages.h"
 #include "app/root_page.h"
+#include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
+#include "core/bloc/bloc_base.h"
 #include "core/logging/developer_log.h"
 #include "features/store/blocs/store_bloc.h"
 
@@ -57,6 +60,29 @@ AppView::~AppView()
     // The pages go while the services they were built with still exist.
     delete m_pages;
     m_pages = nullptr;
+}
+
+void AppView::closeEvent(QCloseEvent *event)
+{
+    if (m_ending == Ending::no) {
+        for (BlocBase *holder : findChildren<BlocBase *>())
+            holder->close();
+        if (closingWorkRunning() > 0) {
+            m_ending = Ending::waiting;
+            updateLoadingOverlay(m_endingOverlay, this, true, QStringLiteral("Morvantis wird beendet …"),
+                                 QStringLiteral("endingOverlay"));
+            QCoro::connect(closingWorkFinished(closingLimit), this, [this] {
+                m_ending = Ending::done;
+                close();
+            });
+        }
+    }
+    // A second close while the pages' closing runs waits for it as well.
+    if (m_ending == Ending::waiting) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 QWidget *AppView::routePage() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
+
 #include <QColor>
 #include <QWidget>
 
 #include "app/app_services.h"
 #include "app/routes.h"
 
+class LoadingOverlay;
 class PageStack;
 namespace store {
 struct StoreState;
@@ -37,6 +40,15 @@ public:
     PageStack *pages() const { return m_pages; }
     QWidget *routePage() const;
 
+    // The longest the window waits, once closed, for what closing the pages started.
+    static constexpr std::chrono::seconds closingLimit{10};
+
+protected:
+    // Closing the window ends the program: the holders of every page close first, as leaving the page
+    // does, and the window goes once what that started has ended (a till cancels its open transaction
+    // and logs off from its card terminal), after closingLimit at the latest.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void showLocation(const QString &location);
     void applyTheme();
@@ -44,4 +56,7 @@ private:
     AppServices m_services;
     Router m_router;
     PageStack *m_pages = nullptr;
+    enum class Ending { no, waiting, done };
+    Ending m_ending = Ending::no;
+    LoadingOverlay *m_endingOverlay = nullptr;
 };

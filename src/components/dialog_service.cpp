@@ -70,10 +70,6 @@ QCoro::Task<int> dialogFinished(QDialog *dialog)
     co_return waiter.result();
 }
 
-namespace {
-
-// Shows `body` in a dialog frame over `context` and answers whether it was confirmed; closing the
-// frame otherwise counts as no.
 QCoro::Task<bool> askInDialog(QWidget *context, ConfirmOrCancelBody *body)
 {
     QPointer<CustomDialog> dialog = new CustomDialog(body, context);
@@ -85,8 +81,6 @@ QCoro::Task<bool> askInDialog(QWidget *context, ConfirmOrCancelBody *body)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
-
-} // namespace
 
 QCoro::Task<bool> WidgetDialogService::showDeleteDialog(QWidget *context, DeleteDialogRequest request)
 {

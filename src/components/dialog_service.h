@@ -98,3 +98,7 @@ std::function<bool(const QUrl &)> linkOpener(std::shared_ptr<DialogService> dial
 // Awaits the end of a dialog that is already open. Completes with its result code, or with
 // QDialog::Rejected when the dialog is destroyed first.
 QCoro::Task<int> dialogFinished(QDialog *dialog);
+
+// Shows `body` in a dialog frame over `context` and answers whether it was confirmed; closing the
+// frame otherwise counts as no.
+QCoro::Task<bool> askInDialog(QWidget *context, ConfirmOrCancelBody *body);

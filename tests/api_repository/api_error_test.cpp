@@ -55,6 +55,44 @@ private Q_SLOTS:
         QCOMPARE(code, status);
     }
 
+    // A worker reads a German sentence with the backend's own words; the class form stays for the log.
+    void refusalsReadAsGermanSentences_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("400") << 400 << u"Invalid receipt"_qs
+                             << u"Der Server hat die Anfrage abgelehnt: Invalid receipt"_qs;
+        QTest::newRow("401") << 401 << u"Token expired"_qs
+                             << u"Die Anmeldung am Server ist nicht mehr gültig: Token expired"_qs;
+        QTest::newRow("403") << 403 << u"Admins only"_qs << u"Ihnen fehlt die Berechtigung dafür: Admins only"_qs;
+        QTest::newRow("404") << 404 << u"Receipt not found"_qs
+                             << u"Der Server hat den Eintrag nicht gefunden: Receipt not found"_qs;
+        QTest::newRow("409")
+            << 409 << u"Transaction is not active"_qs
+            << u"Der Server meldet einen Konflikt mit dem gespeicherten Stand: Transaction is not active"_qs;
+        QTest::newRow("429 without a text")
+            << 429 << u" "_qs << u"Der Server nimmt gerade zu viele Anfragen an; bitte gleich noch einmal versuchen"_qs;
+        QTest::newRow("503") << 503 << u"Maintenance"_qs
+                             << u"Der Server meldet einen Fehler (Status 503): Maintenance"_qs;
+    }
+    void refusalsReadAsGermanSentences()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, errors);
+        QFETCH(QString, shown);
+        try {
+            std::rethrow_exception(mapError(status, errors));
+        } catch (const std::exception &error) {
+            QCOMPARE(shownFailureText(error), shown);
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"Error(code: "_qs));
+        }
+        // An answer the client could not read names no English client text; other failures keep theirs.
+        QCOMPARE(shownFailureText(NoResponseError(u"Failed to decode response body"_qs)),
+                 u"Die Antwort des Servers konnte nicht gelesen werden"_qs);
+        QCOMPARE(shownFailureText(std::runtime_error("Drucker offline")), u"Drucker offline"_qs);
+    }
+
     void notFoundReadsAsTheUserSeesIt()
     {
         QCOMPARE(mapped(404, QStringLiteral("Job not found")).first, u"NotFoundError(code: 404): Job not found"_qs);

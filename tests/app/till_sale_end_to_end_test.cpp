@@ -86,6 +86,60 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
     // The open till dialog whose content has the object name `body`.
     static QDialog *tillDialog(const QString &body) { return wholeprogram::openDialogWith(body); }
 
+    // The program started and signed in, "Kasse" in the side bar, where the till asks for the day's
+    // opening cash inside its page; 100 € typed and saved, terminal and printer connected. The till page,
+    // or null when a step did not come in time.
+    Pos *startTillDay(bool dark)
+    {
+        m_harness->start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        home::HomeScreen *home = signInStarted(dark);
+        if (!home)
+            return nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::pos)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        Pos *page = nullptr;
+        QWidget *opening = nullptr;
+        if (!QTest::qWaitFor([&] { return (page = qobject_cast<Pos *>(home->currentPage())); }) ||
+            !QTest::qWaitFor(
+                [&] {
+                    opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
+                    return opening && opening->isVisible();
+                },
+                10000))
+            return nullptr;
+        grab(opening, u"till_opening"_s);
+        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
+        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        PosBloc *till = page->findChild<PosBloc *>();
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                return till->state().cashDrawerSession.has_value() &&
+                       till->state().zvtStatus == std::optional(ZvtStatus::registered) &&
+                       till->state().printerAvailable == std::optional(true) && page->shownTileCount() >= 3;
+            },
+            10000);
+        return ready ? page : nullptr;
+    }
+
+    // Taps the visible catalogue tile of the part `name`; false when it did not show in time.
+    static bool tapPart(Pos *page, const QString &name)
+    {
+        QWidget *tile = nullptr;
+        if (!QTest::qWaitFor([&] {
+                for (QLabel *label : page->findChildren<QLabel *>(u"partNameLabel"_s)) {
+                    if (label->text() == name && label->isVisible())
+                        tile = label->parentWidget();
+                }
+                return tile != nullptr;
+            }))
+            return false;
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        return true;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -115,45 +169,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted(dark);
-        QVERIFY(home);
-
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::pos)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        Pos *page = nullptr;
-        QTRY_VERIFY((page = qobject_cast<Pos *>(home->currentPage())));
+        Pos *page = startTillDay(dark);
+        QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(till);
-
-        // No session yet: the till asks for the day's opening cash, inside the till page.
-        QWidget *opening = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) && opening->isVisible(), 10000);
-        grab(opening, u"till_opening"_s);
-        auto *cashField = opening->findChild<CustomTextField *>(u"openingCashField"_s);
-        cashField->setText(u"100,00"_s);
-        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(till->state().cashDrawerSession.has_value());
-        QTRY_COMPARE_WITH_TIMEOUT(till->state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
-        QTRY_COMPARE(till->state().printerAvailable, std::optional(true));
-        QTRY_VERIFY(page->shownTileCount() >= 3);
         QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text().left(11), u"Kasse Theke"_s);
 
-        const auto partTile = [page](const QString &name) -> QWidget * {
-            for (QLabel *label : page->findChildren<QLabel *>(u"partNameLabel"_s)) {
-                if (label->text() == name && label->isVisible())
-                    return label->parentWidget();
-            }
-            return nullptr;
-        };
-
         // A part for cash.
-        QTRY_VERIFY(partTile(u"USB-C Kabel 1 m"_s));
-        QTest::mouseClick(partTile(u"USB-C Kabel 1 m"_s), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
         QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
         grab(&harness.view(), u"till_page"_s);
         QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
@@ -172,8 +194,7 @@ private Q_SLOTS:
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
-        QTRY_VERIFY(partTile(u"Panzerglas iPhone 13"_s));
-        QTest::mouseClick(partTile(u"Panzerglas iPhone 13"_s), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
         QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
         QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
         QDialog *card = nullptr;
@@ -304,6 +325,42 @@ private Q_SLOTS:
         for (const QByteArray &frame : std::as_const(m_terminal->received))
             QVERIFY2(!frame.startsWith(ZvtTestTerminal::hex("06 01")), "the old terminal got a payment");
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
+    }
+
+    // Closing the window while the till shows a sale in progress ends the program as leaving the page
+    // does, before the window goes: the backend learns that the open transaction is cancelled, and the
+    // card terminal is logged off and its connection closed.
+    void quittingWithTheTillShownClosesTheTillFirst()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
+
+        QVERIFY(!harness.view().close()); // not yet: the till closes first
+        auto *ending = harness.view().findChild<QWidget *>(u"endingOverlay"_s);
+        QVERIFY(ending && ending->isVisible());
+        QVERIFY(!harness.view().close()); // a second close waits as well
+        grab(&harness.view(), u"till_quitting"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        // Nothing of the till is left running when the event loop ends: the program's exit frees it all.
+        QCOMPARE(closingWorkRunning(), 0);
+
+        bool cancelled = false;
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            cancelled = cancelled || (request.queryValue(u"state"_s) == u"CANCELLED"_s &&
+                                      request.json()["transaction_id"] == Json(transaction));
+        QVERIFY(cancelled);
+        for (const Json &receipt : harness.backend().records(u"receipts"_s))
+            if (receipt["transaction_id"] == Json(transaction))
+                QVERIFY(receipt["transaction_state"] == "CANCELLED");
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+        QTRY_COMPARE(m_terminal->disconnections, m_terminal->connections);
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
     }
 
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's

@@ -1,9 +1,43 @@
 #include "core/bloc/bloc_base.h"
 
+#include <QCoro/QCoroSignal>
+
 #include "core/logging/logger.h"
 #include "core/utils/shown_error.h"
 
 namespace {
+
+// Counts the closing work still running and says when none is left.
+class ClosingWorkCount : public QObject {
+    Q_OBJECT
+
+public:
+    static ClosingWorkCount &instance()
+    {
+        static ClosingWorkCount count;
+        return count;
+    }
+
+    int running = 0;
+
+    void ended()
+    {
+        if (--running == 0)
+            Q_EMIT drained();
+    }
+
+Q_SIGNALS:
+    void drained();
+};
+
+QCoro::Task<void> countClosingWork(QCoro::Task<void> work)
+{
+    ++ClosingWorkCount::instance().running;
+    struct Ends {
+        ~Ends() { ClosingWorkCount::instance().ended(); }
+    } ends;
+    co_await std::move(work);
+}
 
 // Owns a handler until it finishes; holds no pointer to the holder, so it may outlive it safely.
 QCoro::Task<void> runHandler(QCoro::Task<void> handler, QString holder, QString event)
@@ -51,9 +85,32 @@ void BlocBase::run(QCoro::Task<void> handler, const QString &event)
     runHandler(std::move(handler), m_name, event);
 }
 
+void BlocBase::runClosingWork(QCoro::Task<void> work, const QString &event)
+{
+    runHandler(countClosingWork(std::move(work)), m_name, event);
+}
+
+int closingWorkRunning()
+{
+    return ClosingWorkCount::instance().running;
+}
+
+QCoro::Task<void> closingWorkFinished(std::chrono::milliseconds limit)
+{
+    if (closingWorkRunning() > 0)
+        co_await qCoro(&ClosingWorkCount::instance(), &ClosingWorkCount::drained, limit);
+}
+
 QString BlocBase::logError(const QString &sentence, const std::exception &error) const
 {
     const QString text = QString::fromUtf8(error.what());
     logger().error(sentence + text, text, currentStackTrace());
+    return shownText(error);
+}
+
+QString BlocBase::shownText(const std::exception &error) const
+{
     return shownErrorText(error);
 }
+
+#include "bloc_base.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ protected:
 
     // Starts a handler; `event` names it in the log when it fails.
     void run(QCoro::Task<void> handler, const QString &event);
+    // Starts work that closing began and that must end before the program does (a till cancelling its
+    // open transaction): run as `run` does, and counted by closingWorkRunning until it ends. It may
+    // outlive the holder, so it must hold nothing of it.
+    void runClosingWork(QCoro::Task<void> work, const QString &event);
 
     // After an await: a holder closed meanwhile wins over the awaited task's own failure.
     static void rethrowUnlessOpen(const Lifetime &lifetime, const std::exception_ptr &failure)
@@ -82,8 +87,11 @@ protected:
     }
 
     // Logs at error level "<sentence><error text>" with the time and stack trace; returns the text the
-    // worker is shown of the error (shownErrorText).
+    // worker is shown of the error (shownText).
     QString logError(const QString &sentence, const std::exception &error) const;
+    // What the worker is shown of `error`: shownErrorText; a holder that words the backend's refusals
+    // for the worker says so here.
+    virtual QString shownText(const std::exception &error) const;
 
     virtual void onClose() {}
 
@@ -91,6 +99,11 @@ private:
     QString m_name;
     std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
 };
+
+// How many pieces of closing work (BlocBase::runClosingWork) still run, in the whole program.
+int closingWorkRunning();
+// Completes once no closing work runs any more, or after `limit` at the latest.
+QCoro::Task<void> closingWorkFinished(std::chrono::milliseconds limit);
 
 // Typed state storage on top of the base. Emitting a state equal to the current one does nothing.
 template <typename State> class Bloc : public BlocBase {

@@ -266,10 +266,13 @@ public:
         co_await m_script.step(QStringLiteral("zvtReceiptCopy"));
         co_return true;
     }
-    QCoro::Task<bool> closeDay() override
+    // How the fake terminal ends its day.
+    pos::ZvtDayClosing dayClosing{
+        .completed = true, .refused = false, .errorCode = std::nullopt, .totalCents = std::nullopt};
+    QCoro::Task<pos::ZvtDayClosing> closeDay() override
     {
         co_await m_script.step(QStringLiteral("zvtCloseDay"));
-        co_return true;
+        co_return dayClosing;
     }
 
 private:

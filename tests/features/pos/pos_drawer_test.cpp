@@ -86,6 +86,72 @@ private Q_SLOTS:
             QCOMPARE(recorded.cashMovement->amount, *movement);
     }
 
+    // Cash leaving the drawer beyond what it should hold waits for the cashier's yes, a withdrawal and a
+    // receipt paid out in cash alike; up to the expected cash, or when that cannot be read, nothing is
+    // asked.
+    void aPayoutBeyondTheExpectedCashIsAskedFirst_data()
+    {
+        QTest::addColumn<bool>("receipt"); // a receipt paid out in cash, else a withdrawal from the drawer
+        QTest::addColumn<double>("payout");
+        QTest::addColumn<bool>("expectedKnown");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("withdrawal of the drawer's cash") << false << 100.0 << true << false;
+        QTest::newRow("withdrawal beyond it") << false << 160.52 << true << true;
+        QTest::newRow("receipt paying out the drawer's cash") << true << 100.0 << true << false;
+        QTest::newRow("receipt paying out a cent more") << true << 100.01 << true << true;
+        QTest::newRow("expected cash unknown") << true << 500.0 << false << false;
+    }
+    void aPayoutBeyondTheExpectedCashIsAskedFirst()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(double, payout);
+        QFETCH(bool, expectedKnown);
+        QFETCH(bool, asked);
+        PosPaymentRig rig; // 100 € in the drawer, nothing sold yet
+        QVERIFY(rig.signIn());
+        if (!expectedKnown)
+            rig.script->failWith(QStringLiteral("getExpectedClosing"), std::runtime_error("Zeitüberschreitung"));
+        if (receipt)
+            QVERIFY(rig.fill({PosPaymentRig::line(QStringLiteral("Gerätankauf"), -payout, 0)}));
+        const auto booked = [&] {
+            return receipt ? rig.cash->ended.size() : rig.cash->drawerEvents.size();
+        };
+        std::optional<ConfirmCashPayout> question;
+        QObject::connect(rig.bloc.get(), &PosBloc::stateChanged, rig.bloc.get(), [&] {
+            if (const auto *request = rig.state().request<ConfirmCashPayout>())
+                question = *request;
+        });
+        if (receipt)
+            rig.bloc->add(PayReceipt{{PosPaymentRig::payment(ReceiptPayment::cash, -payout)}, payout});
+        else
+            rig.bloc->add(OpenDrawer{posDrawerType(QStringLiteral("Auzahlung")), QStringLiteral("Einkauf"), -payout,
+                                     QStringLiteral("Erika Muster")});
+        if (!asked) {
+            QTRY_COMPARE(booked(), 1);
+            QVERIFY(!question);
+            return;
+        }
+        QTRY_VERIFY(question);
+        QCOMPARE(question->payout, payout);
+        QCOMPARE(question->expectedCash, 100.0);
+        runUntilIdle();
+        QCOMPARE(booked(), 0);
+        QCOMPARE(rig.count(QStringLiteral("openDrawer")) + rig.count(QStringLiteral("printReceipt")), 0);
+        QVERIFY(rig.state().activeTransaction.has_value() == receipt);
+        // The cashier's yes sends the held booking again, confirmed.
+        std::visit(
+            [&rig](auto booking) {
+                booking.payoutConfirmed = true;
+                rig.bloc->add(booking);
+            },
+            question->booking);
+        QTRY_COMPARE(booked(), 1);
+        if (receipt)
+            QCOMPARE(rig.cash->ended.first().payments.first().amount, -payout);
+        else
+            QCOMPARE(rig.cash->drawerEvents.first().cashMovement->amount, -payout);
+    }
+
     void closingTheSessionShowsTheDialogAndOpensTheDrawer()
     {
         PosPaymentRig rig;

@@ -41,6 +41,7 @@ struct PosPaymentRig {
             open.cashDrawerSessionId = QStringLiteral("s-1");
             open.openingCash = 100;
             cash->session = open;
+            cash->expectedCash = open.openingCash; // nothing sold yet
         }
     }
     ~PosPaymentRig()

@@ -97,8 +97,9 @@ DailyClosing closingWith(std::optional<nlohmann::ordered_json> vat, std::optiona
     data.totalSalesCash = 150;
     data.totalSalesCard = 80.25;
     data.userName = QStringLiteral("Jana Kühn");
-    data.openedAt = QDateTime(QDate(2025, 3, 14), QTime(8, 0), Qt::UTC);
-    data.closedAt = QDateTime(QDate(2025, 3, 14), QTime(18, 0), Qt::UTC);
+    // As the backend answers: the start as the till sent it (local time without a zone), the end in UTC.
+    data.openedAt = QDateTime(QDate(2025, 3, 14), QTime(8, 0, 12, 125), Qt::LocalTime);
+    data.closedAt = QDateTime(QDate(2025, 3, 14), QTime(18, 5, 46), Qt::UTC);
     if (vat) {
         const nlohmann::ordered_json dsfinvk = {
             {"cash_statement",
@@ -378,7 +379,9 @@ private Q_SLOTS:
         QVERIFY2(doc.problems.isEmpty(), qPrintable(doc.problems.join(u'\n')));
         const QStringList texts = doc.texts();
         QCOMPARE(doc.lines.first().text(), QStringLiteral("Tagesabschluss"));
-        QVERIFY(texts.contains(QStringLiteral("Tagesbeginn: 2025-03-14T08:00:00.000Z")));
+        // Both in the shop's local time (the tests run in Europe/Berlin, UTC+1 in March), as a person reads them.
+        QCOMPARE(texts.mid(1, 2), (QStringList{QStringLiteral("Tagesbeginn: 14.03.2025 08:00"),
+                                               QStringLiteral("Tagesende: 14.03.2025 19:05")}));
         QVERIFY(texts.contains(QStringLiteral("Differenz: -2.50€")));
         QVERIFY(texts.contains(QStringLiteral("Grund für Differenz: ")) ||
                 texts.contains(QStringLiteral("Grund für Differenz:")));

@@ -9,7 +9,11 @@
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
+#include "components/delete_dialog.h"
+#include "components/loading_overlay.h"
+#include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_backend_rig.h"
 #include "features/pos/till_screen_rig.h"
@@ -19,6 +23,7 @@
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/whole_program.h"
+#include "support/zvt_test_terminal.h"
 
 using namespace pos;
 
@@ -63,6 +68,7 @@ class TillPageBackendTest : public QObject {
 
     std::unique_ptr<ApiTestEnvironment> m_env;
     std::unique_ptr<EscPosTestPrinter> m_printer;
+    std::unique_ptr<ZvtTestTerminal> m_terminal; // paired with the till when a test makes one
     std::unique_ptr<QWidget> m_window;
     QPointer<Pos> m_page;
 
@@ -83,6 +89,15 @@ class TillPageBackendTest : public QObject {
             transport.closePause = std::chrono::milliseconds(20);
             environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
             environment.ownPositions = std::move(own);
+            if (m_terminal) {
+                ZvtClientOptions terminal;
+                terminal.password = []() -> QCoro::Task<QString> {
+                    co_return u"000000"_s;
+                };
+                terminal.answerLimit = std::chrono::milliseconds(1000);
+                terminal.completionLimit = std::chrono::milliseconds(3000);
+                environment.zvtServiceFactory = tcpZvtServiceFactory(terminal);
+            }
             return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
                                std::make_shared<ApiCashRegisterRepository>(m_env->api()),
                                std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
@@ -172,6 +187,20 @@ class TillPageBackendTest : public QObject {
         return payCash(typed) ? finishes().last() : Json();
     }
 
+    // Keys of the till's keypad clicked in turn, as the cashier types a price.
+    void clickKeypad(const QStringList &keys)
+    {
+        for (const QString &key : keys)
+            QTest::mouseClick(m_page->findChild<QWidget *>(PosNumpad::keyObjectName(key)), Qt::LeftButton);
+    }
+
+    // The explanation of the open payout question, or empty.
+    static QString payoutQuestion()
+    {
+        QDialog *dialog = wholeprogram::openDialogWith(u"payoutConfirmation"_s);
+        return dialog ? dialog->findChild<ConfirmOrCancelBody *>()->explanation() : QString();
+    }
+
     QList<Json> finishes()
     {
         QList<Json> sent;
@@ -215,6 +244,9 @@ private Q_SLOTS:
         runUntilIdle();
         m_env.reset();
         m_printer.reset();
+        if (m_terminal)
+            QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        m_terminal.reset();
     }
 
     // Each visit signs in again; from the second on with the till kept on the workstation.
@@ -312,6 +344,126 @@ private Q_SLOTS:
             QVERIFY2(paper.contains(line), qPrintable(line + u" missing in\n"_s + paper.join(u'\n')));
     }
 
+    // A receipt the backend refuses: the cashier reads what happened in German with the backend's words,
+    // the log keeps the error as it came, and the sale stays to be paid again.
+    void aRefusedReceiptIsToldInGerman()
+    {
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QVERIFY(addTiles({u"Ladekabel"_s}));
+        backend().respond("PUT", u"/receipts/transactions"_s,
+                          BackendResponse::error(400, u"Invalid receipt: taxes do not match the totals"_s), 1);
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+        QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(body, u"1000"_s);
+        QTest::keyClick(body, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            tillPageBars(m_window.get()),
+            QStringList{u"Fehler: Der Server hat die Anfrage abgelehnt: Invalid receipt: taxes do "
+                        u"not match the totals"_s},
+            10000);
+        QVERIFY(m_env->logText().contains(u"BadRequestError(code: 400): Invalid receipt"_s));
+        QCOMPARE(till().state().receiptPositions.size(), 1);
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            QVERIFY(receipt["transaction_state"] == "ACTIVE");
+        wholeprogram::screenshot(m_window.get(), u"till_refused_receipt"_s);
+    }
+
+    // A free line of -200 € typed on the keypad and paid out in cash while the drawer should hold 100 €:
+    // the cash dialog asks for the amount paid out, and the till asks before it books the payout. "Abbrechen"
+    // books nothing; "Trotzdem buchen" books it.
+    void aPayoutBeyondTheDrawersCashIsAskedFirst()
+    {
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QTRY_VERIFY(till().state().parts.has_value());
+        clickKeypad({u"-"_s, u"2"_s, u"00"_s, u"00"_s, u"save"_s});
+        QDialog *naming = nullptr;
+        QTRY_VERIFY((naming = wholeprogram::openDialogWith(u"positionNameDialog"_s)));
+        tillDialogType(naming, u"nameField"_s, u"Ankauf Smartphone"_s);
+        tillDialogClick(naming, u"addButton"_s);
+        QTRY_VERIFY(till().state().receiptPositions.size() == 1 && till().state().activeTransaction.has_value());
+        QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"-200,00 €"_s);
+
+        for (const bool confirm : {false, true}) {
+            QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+            QDialog *cash = nullptr;
+            QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+            QCOMPARE(cash->findChild<QLabel *>(u"amountLineLabel"_s)->text(), u"Auszuzahlender Betrag: 200,00 €"_s);
+            QCOMPARE(cash->findChild<QLabel *>(u"entryHintLabel"_s)->text(),
+                     u"Geben Sie den an den Kunden ausgezahlten Betrag ein."_s);
+            QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+            QTest::keyClicks(body, u"20000"_s);
+            QTest::keyClick(body, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(payoutQuestion(),
+                                      u"Es sollen 200,00 € aus der Kasse genommen werden, der erwartete "
+                                      u"Bargeldbestand beträgt aber nur 100,00 €. Danach stünde die Kasse bei "
+                                      u"-100,00 €. Trotzdem buchen?"_s,
+                                      10000);
+            QDialog *question = wholeprogram::openDialogWith(u"payoutConfirmation"_s);
+            if (!confirm)
+                wholeprogram::screenshot(question, u"till_payout_question"_s);
+            tillDialogClick(question, confirm ? u"confirmButton"_s : u"cancelButton"_s);
+            QTRY_VERIFY(!wholeprogram::openDialogWith(u"payoutConfirmation"_s));
+            if (!confirm) {
+                runUntilIdle();
+                QVERIFY(finishes().isEmpty());
+                QCOMPARE(till().state().receiptPositions.size(), 1);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        QCOMPARE(finishes().first()["payments"][0]["amount"].get<double>(), -200.0);
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+    }
+
+    // "Tagesabschluss (EC)" with the card terminal double: the page says that it runs, then what the
+    // terminal answered.
+    void theTerminalsEndOfDayIsTold_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("answer"); // empty: the double's own
+        QTest::addColumn<QString>("told");
+        QTest::newRow("done") << QList<QByteArray>()
+                              << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt."_s;
+        QTest::newRow("done with the day's total")
+            << QList<QByteArray>{ZvtTestTerminal::hex("80 00 00"),
+                                 ZvtTestTerminal::hex("04 0F 09 27 00 04 00 00 00 01 24 89"),
+                                 ZvtTestTerminal::hex("06 0F 00")}
+            << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt. Umsatz laut Terminal: "
+               u"124,89 €."_s;
+        QTest::newRow("aborted by the terminal")
+            << QList<QByteArray>{ZvtTestTerminal::hex("80 00 00"), ZvtTestTerminal::hex("06 1E 01 6F")}
+            << u"Fehler: Der Tagesabschluss am EC-Terminal ist fehlgeschlagen (Fehlercode 6F)."_s;
+        QTest::newRow("refused") << QList<QByteArray>{ZvtTestTerminal::hex("84 83 00")}
+                                 << u"Fehler: Das EC-Terminal hat den Tagesabschluss abgelehnt."_s;
+    }
+    void theTerminalsEndOfDayIsTold()
+    {
+        QFETCH(QList<QByteArray>, answer);
+        QFETCH(QString, told);
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                               Json{{"zvt_address", "127.0.0.1"}, {"zvt_port", m_terminal->serverPort()}});
+        if (!answer.isEmpty())
+            m_terminal->script(ZvtTestTerminal::hex("06 50"), {.frames = answer, .delayMs = 200});
+        else
+            m_terminal->acknowledgeDelayMs = 200;
+        QVERIFY(visitTill());
+        QVERIFY(openDay());
+        QTRY_COMPARE_WITH_TIMEOUT(till().state().zvtStatus, std::optional(ZvtStatus::registered), 10000);
+        QTest::mouseClick(m_page->findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+        auto *running = m_page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s);
+        QVERIFY(running && running->isVisible());
+        QCOMPARE(running->message(), u"Tagesabschluss am EC-Terminal läuft …"_s);
+        wholeprogram::screenshot(m_window.get(), u"till_terminal_day_running"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(tillPageBars(m_window.get()), QStringList{told}, 10000);
+        QTRY_VERIFY(!m_page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s));
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 50 03 00 00 00")), 1);
+        wholeprogram::screenshot(m_window.get(), u"till_terminal_day_told"_s);
+    }
+
     // "Tagesabschluss": the day's closing is stored and its report printed with the sales per rate the
     // backend's export data gives; a report that cannot be printed is named in words the cashier knows.
     void theDailyClosingPrintsItsReport_data()
@@ -370,6 +522,19 @@ private Q_SLOTS:
                      (QStringList{u"19.00% 1.60€ 8.40€ 10.00€"_s, u"7.00% 0.33€ 4.67€ 5.00€"_s}));
             QVERIFY(report.contains(u"Umsatz Bar: 15.00€"_s));
             QVERIFY(tillPageBars(m_window.get()).isEmpty());
+            // When the day began and ended, as a person reads them: local date and time, the end after
+            // the start, whatever zone the backend wrote each in.
+            const auto shownTime = [&report](const QString &label) {
+                for (const QString &line : report)
+                    if (line.startsWith(label))
+                        return QDateTime::fromString(line.mid(label.size()), u"dd.MM.yyyy HH:mm"_s);
+                return QDateTime();
+            };
+            const QDateTime began = shownTime(u"Tagesbeginn: "_s);
+            const QDateTime ended = shownTime(u"Tagesende: "_s);
+            QVERIFY2(began.isValid() && ended.isValid(), qPrintable(report.join(u'\n')));
+            QVERIFY(began <= ended);
+            QVERIFY(qAbs(ended.secsTo(QDateTime::currentDateTime())) < 120);
         } else {
             const QString notice = u"Fehler: Der Tagesabschluss wurde gespeichert, aber nicht gedruckt (die Daten der "
                                    u"Umsätze nach Steuersatz sind unvollständig)."_s;

@@ -20,6 +20,7 @@
 #include "components/custom_text_field.h"
 #include "components/display_elements.h"
 #include "components/flush_bar.h"
+#include "components/loading_overlay.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/screens/pos_ui.h"
@@ -560,6 +561,96 @@ private Q_SLOTS:
         QCOMPARE(page.findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->color(), pos_ui::red);
     }
 
+    // "Tagesabschluss (EC)" tells what became of it: running while the terminal works, then done (with
+    // the terminal's total when it gave one) or why not.
+    void theTerminalsEndOfDayIsTold_data()
+    {
+        QTest::addColumn<bool>("withTerminal");
+        QTest::addColumn<std::optional<ZvtStatus>>("status");
+        QTest::addColumn<ZvtDayClosing>("closing");
+        QTest::addColumn<QString>("failure"); // the terminal client's own failure; empty: none
+        QTest::addColumn<QString>("told");
+        const ZvtDayClosing done{
+            .completed = true, .refused = false, .errorCode = std::nullopt, .totalCents = std::nullopt};
+        const ZvtDayClosing total{.completed = true, .refused = false, .errorCode = std::nullopt, .totalCents = 248900};
+        const ZvtDayClosing code{
+            .completed = false, .refused = false, .errorCode = quint8(0x6F), .totalCents = std::nullopt};
+        const ZvtDayClosing refused{
+            .completed = false, .refused = true, .errorCode = std::nullopt, .totalCents = std::nullopt};
+        const std::optional<ZvtStatus> registered = ZvtStatus::registered;
+        QTest::newRow("done") << true << registered << done << QString()
+                              << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt."_s;
+        QTest::newRow("done with the day's total")
+            << true << registered << total << QString()
+            << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt. Umsatz laut Terminal: "
+               u"2489,00 €."_s;
+        QTest::newRow("after a declined card")
+            << true << std::optional<ZvtStatus>(ZvtStatus::paymentFailed) << done << QString()
+            << u"Tagesabschluss (EC): Der Tagesabschluss am EC-Terminal wurde durchgeführt."_s;
+        QTest::newRow("ended with an error code")
+            << true << registered << code << QString()
+            << u"Fehler: Der Tagesabschluss am EC-Terminal ist fehlgeschlagen (Fehlercode 6F)."_s;
+        QTest::newRow("refused") << true << registered << refused << QString()
+                                 << u"Fehler: Das EC-Terminal hat den Tagesabschluss abgelehnt."_s;
+        QTest::newRow("no answer in time")
+            << true << registered << done << u"Das Terminal hat nicht rechtzeitig geantwortet."_s
+            << u"Fehler: Der Tagesabschluss am EC-Terminal ist fehlgeschlagen (Das Terminal hat nicht rechtzeitig "
+               u"geantwortet)."_s;
+        QTest::newRow("a card payment still open")
+            << true << std::optional<ZvtStatus>(ZvtStatus::paymentUnknown) << done << QString()
+            << u"Fehler: Am EC-Terminal ist noch eine Kartenzahlung offen. Der Tagesabschluss (EC) ist erst danach "
+               u"möglich."_s;
+        QTest::newRow("no terminal") << false << std::optional<ZvtStatus>() << done << QString()
+                                     << u"Fehler: Kein EC-Terminal verbunden: Der Tagesabschluss (EC) wurde nicht "
+                                        u"gestartet."_s;
+    }
+    void theTerminalsEndOfDayIsTold()
+    {
+        QFETCH(bool, withTerminal);
+        QFETCH(std::optional<ZvtStatus>, status);
+        QFETCH(ZvtDayClosing, closing);
+        QFETCH(QString, failure);
+        QFETCH(QString, told);
+        m_rig = std::make_unique<PosPaymentRig>(withTerminal);
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        if (status != m_rig->state().zvtStatus) {
+            if (status == ZvtStatus::paymentFailed)
+                m_rig->bloc->add(CardPaymentFailed{u"Die Karte wurde abgelehnt."_s});
+            QVERIFY(m_rig->fill({PosPaymentRig::line(u"Akku"_s, 30, 19)}));
+            if (status == ZvtStatus::paymentUnknown) {
+                m_rig->bloc->add(StartCardPayment{std::nullopt, false});
+                QTRY_COMPARE(m_rig->state().zvtStatus, std::optional(ZvtStatus::waiting));
+                m_rig->terminal->callbacks.onPaymentUnknown(u"Die Verbindung ist abgebrochen."_s);
+            }
+            QTRY_COMPARE(m_rig->state().zvtStatus, status);
+        }
+        if (m_rig->terminal) {
+            m_rig->terminal->dayClosing = closing;
+            if (!failure.isEmpty())
+                m_rig->script->failWith(u"zvtCloseDay"_s, std::runtime_error(failure.toStdString()));
+        }
+        m_rig->script->stall(u"zvtCloseDay"_s);
+        QWidget window;
+        window.resize(1400, 800);
+        auto *page = new Pos(*m_rig->bloc, tillScreenServices(m_dialogs), &window);
+        window.show();
+        QTest::mouseClick(page->findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+        const bool starts = m_rig->count(u"zvtCloseDay"_s) == 1;
+        if (starts) {
+            // Running: the page says so while the terminal works, and a second press starts nothing.
+            auto *running = page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s);
+            QVERIFY(running && running->isVisible());
+            QCOMPARE(running->message(), u"Tagesabschluss am EC-Terminal läuft …"_s);
+            QTest::mouseClick(page->findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+            QCOMPARE(tillPageBars(&window), QStringList());
+            m_rig->script->release(u"zvtCloseDay"_s);
+        }
+        QTRY_COMPARE(tillPageBars(&window), QStringList{told});
+        QCOMPARE(m_rig->count(u"zvtCloseDay"_s), starts ? 1 : 0);
+        QTRY_VERIFY(!page->findChild<LoadingOverlay *>(u"terminalDayOverlay"_s));
+    }
+
     void theListenerOpensTheClosingAndTheInvoice()
     {
         m_rig = std::make_unique<PosPaymentRig>();
@@ -620,6 +711,54 @@ private Q_SLOTS:
                     ->text()
                     .endsWith(u"Einstellungen unter \"Kassen\"."_s));
         QVERIFY(!posLoadingScreen(bloc, PosState{}.copyWith({.status = PosStatus::loaded})));
+    }
+
+    // A bought device paid out through the till shown as a dialog while the printer is down: the receipt
+    // is booked and the dialog closes with it, and the page that opened it says that nothing was printed
+    // and that the drawer stayed shut, as the till page would.
+    void aTillDialogWhoseReceiptIsNotPrintedSaysSoOnThePageThatOpenedIt()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        PosScreenServices services = tillScreenServices(m_dialogs);
+        PosBloc *made = nullptr;
+        services.makeBloc = [&](std::optional<QList<ReceiptPosition>> own) {
+            PosBlocEnvironment environment;
+            environment.printerProbe = m_rig->probe;
+            environment.receiptPrinter = m_rig->printer;
+            environment.ownPositions = std::move(own);
+            made = new PosBloc(m_rig->devices, m_rig->cash, m_rig->parts, Shop(), environment);
+            return made;
+        };
+        m_rig->script->failWith(u"printReceipt"_s, std::runtime_error("Drucker nicht erreichbar"));
+        m_dialogs->cash.enqueue(80.0);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        std::optional<std::optional<PosDialogResult>> result;
+        QCoro::connect(showPosDialog(&window, {PosPaymentRig::line(u"Gerätankauf: Smartphone"_s, -80, 0)}, services),
+                       &window, [&](std::optional<PosDialogResult> paid) { result = paid; });
+        QTRY_VERIFY(made && made->state().activeTransaction.has_value());
+        auto *dialog = window.findChild<PosDialog *>();
+        QTest::mouseClick(dialog->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->has_value());
+        QCOMPARE((*result)->splitPaymentResult, (SplitPaymentResult{-80, 0}));
+        QCOMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"cash -80.00"_s});
+        const auto pageBars = [&window] {
+            QStringList texts;
+            for (FlushBar *bar : window.findChildren<FlushBar *>())
+                if (bar->parentWidget() == &window)
+                    texts << bar->title() + u": "_s + bar->message();
+            return texts;
+        };
+        QTRY_COMPARE(pageBars(), QStringList{u"Fehler: Der Beleg wurde gebucht, aber nicht gedruckt (Drucker nicht "
+                                             u"erreichbar), und die Kassenschublade wurde nicht geöffnet. Über "
+                                             u"\"Belegkopie (Kasse)\" im Menü der Kasse kann er erneut gedruckt "
+                                             u"werden."_s});
+        QTRY_VERIFY(!window.findChild<PosDialog *>());
+        QCOMPARE(tillPageBars(&window).size(), 1); // told once, on the page
     }
 
     void tillDialogSellsItsOwnLinesAndReturnsTheResult()

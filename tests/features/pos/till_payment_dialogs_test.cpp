@@ -74,6 +74,7 @@ private Q_SLOTS:
         dialog.show();
         QSignalSpy finished(&dialog, &CashPaymentDialog::finished);
         QCOMPARE(tillDialogText(&dialog, u"amountLineLabel"_s), u"Zu zahlender Betrag: 12,50 €"_s);
+        QCOMPARE(tillDialogText(&dialog, u"entryHintLabel"_s), u"Geben Sie den vom Kunden erhaltenen Betrag ein."_s);
         QCOMPARE(tillDialogText(&dialog, u"changeTitleLabel"_s), u"Rückgeld:"_s);
         QCOMPARE(tillDialogText(&dialog, u"changeLabel"_s), u"-12,50 €"_s);
         QCOMPARE(tillDialogColour(&dialog, u"changeLabel"_s), pos_ui::red);
@@ -158,6 +159,9 @@ private Q_SLOTS:
         dialog.show();
         QSignalSpy finished(&dialog, &CashPaymentDialog::finished);
         QCOMPARE(tillDialogText(&dialog, u"amountLineLabel"_s), u"Auszuzahlender Betrag: 20,00 €"_s);
+        // The cashier types what was handed to the customer, not what was received.
+        QCOMPARE(tillDialogText(&dialog, u"entryHintLabel"_s),
+                 u"Geben Sie den an den Kunden ausgezahlten Betrag ein."_s);
         QCOMPARE(tillDialogText(&dialog, u"changeTitleLabel"_s), u"Ausstehend:"_s);
         QCOMPARE(tillDialogText(&dialog, u"changeLabel"_s), u"20,00 €"_s);
         QCOMPARE(tillDialogColour(&dialog, u"changeLabel"_s), pos_ui::red);

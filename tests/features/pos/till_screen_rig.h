@@ -99,6 +99,12 @@ public:
         calls << QStringLiteral("export");
         co_return;
     }
+    // Answers no.
+    QCoro::Task<bool> showPayoutConfirmation(QWidget *, double payout, double expectedCash) override
+    {
+        calls << QStringLiteral("payout %1 of %2").arg(payout, 0, 'f', 2).arg(expectedCash, 0, 'f', 2);
+        co_return false;
+    }
 };
 
 // Parts whose serial numbers the backend checks: a piece is valid for its part while unused.

@@ -88,10 +88,10 @@ class ZvtServiceTest : public QObject {
         connectClient();
         auto run = [&]() -> QCoro::Task<bool> {
             if (command == zvtBytes("06 50"))
-                return m_client->closeDay();
+                co_return (co_await m_client->closeDay()).completed;
             if (command == zvtBytes("06 20"))
-                return m_client->receiptCopy();
-            return m_client->payment(1234);
+                co_return co_await m_client->receiptCopy();
+            co_return co_await m_client->payment(1234);
         };
         const int length = int(frames.join().size());
         QList<ZvtTerminalScript> deliveries{{.frames = frames}, {.frames = frames, .merged = true}};
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void otherCompletionsAreNoPayments()
     {
         connectClient();
-        QVERIFY(await(m_client->closeDay()));
+        QVERIFY(await(m_client->closeDay()).completed);
         QVERIFY(await(m_client->receiptCopy()));
         QVERIFY(await(m_client->registerWithoutPassword())); // waits for both completions before it goes
         QCOMPARE(m_terminal->received.value(0), zvtBytes("06 50 03 12 34 56"));
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(m_terminal->count(zvtBytes("06 B0 00")), 1);
         QCOMPARE(m_terminal->approvedCents.size(), abortRefused ? 1 : 0);
         m_terminal->acknowledgeDelayMs = 0;
-        QVERIFY(await(m_client->closeDay())); // the client is still usable
+        QVERIFY(await(m_client->closeDay()).completed); // the client is still usable
     }
 
     // The completion after an approval arrives garbled: its declared length never comes, or its first
@@ -443,8 +443,9 @@ private Q_SLOTS:
     void aGarbledCompletionAfterTheApprovalEndsAtTheInterByteLimit()
     {
         QFETCH(QByteArray, garbled);
-        m_terminal->onTheWire = [garbled](const QByteArray &frame) {
-            return frame == zvtBytes("06 0F 00") ? garbled : frame;
+        // Only the payment's completion: the day's end after it completes as the terminal sends it.
+        m_terminal->onTheWire = [garbled, completions = 0](const QByteArray &frame) mutable {
+            return frame == zvtBytes("06 0F 00") && completions++ == 0 ? garbled : frame;
         };
         QElapsedTimer sinceApproval;
         const QObject scope;
@@ -459,8 +460,8 @@ private Q_SLOTS:
         QVERIFY(sinceApproval.isValid());
         QVERIFY2(sinceApproval.elapsed() < 1000, qPrintable(QString::number(sinceApproval.elapsed())));
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{1234});
-        QTRY_COMPARE(m_terminal->count(zvtAck), 4); // the completion's too: the terminal waits for it
-        QVERIFY(await(m_client->closeDay()));       // the terminal is free again
+        QTRY_COMPARE(m_terminal->count(zvtAck), 4);     // the completion's too: the terminal waits for it
+        QVERIFY(await(m_client->closeDay()).completed); // the terminal is free again
     }
 
     // The payment's refusal arrives garbled, so the client aborts what it cannot know to run; the
@@ -667,7 +668,7 @@ private Q_SLOTS:
     {
         connectClient();
         QVERIFY(await(m_client->payment(250)));
-        QVERIFY(await(m_client->closeDay()));
+        QVERIFY(await(m_client->closeDay()).completed);
         const QList<QByteArray> got = m_terminal->received;
         const qsizetype endOfDay = got.indexOf(zvtBytes("06 50 03 12 34 56"));
         QVERIFY(endOfDay > 0);

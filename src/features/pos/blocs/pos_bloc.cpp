@@ -10,7 +10,6 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
-#include "core/utils/shown_error.h"
 #include "features/pos/blocs/printer_probe.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -199,7 +198,7 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
         // The log and the check for an unregistered workstation read the error's own text; the cashier
         // reads it in German.
         failure = posErrorText(error);
-        shownFailure = shownErrorText(error);
+        shownFailure = shownFailureText(error);
     }
 
     if (failure) {
@@ -380,10 +379,17 @@ void PosBloc::startPrinterProbe()
     m_printerProbeTimer.start(m_environment.printerProbeInterval);
 }
 
+QString PosBloc::shownText(const std::exception &error) const
+{
+    return shownFailureText(error);
+}
+
 void PosBloc::onClose()
 {
     m_printerProbeTimer.stop();
-    run(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService), QStringLiteral("close"));
+    // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
+    runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService),
+                   QStringLiteral("close"));
 }
 
 // --- catalogue ------------------------------------------------------------------------------------------
@@ -583,9 +589,10 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
         try {
             transaction = co_await cashRegister->startTransaction(event.annulatedReceiptNumber);
         } catch (const std::exception &error) {
-            failure = posErrorText(error);
-            logger().error(QStringLiteral("Fehler beim Starten der Transaktion: ") + failure, failure,
+            const QString logged = posErrorText(error);
+            logger().error(QStringLiteral("Fehler beim Starten der Transaktion: ") + logged, logged,
                            currentStackTrace());
+            failure = shownFailureText(error);
         }
         if (!self || self->isClosed()) {
             // Nobody holds the new transaction any more: it must not stay open on the backend.

@@ -110,6 +110,8 @@ public:
 
 protected:
     void onClose() override;
+    // The backend's refusals in German words with the backend's own text; the log keeps the error's.
+    QString shownText(const std::exception &error) const override;
 
 private:
     QCoro::Task<void> onPosLogin(quint64 attempt);
@@ -157,6 +159,10 @@ private:
     QCoro::Task<void> onCancelCardPayment();
     bool holdsApprovedCardPayment() const;
 
+    // Cash leaving the drawer beyond the cash it should hold (the backend's expected closing) is asked
+    // about first: true when the question went out and `booking` waits for the answer. When the expected
+    // cash cannot be read, the payout goes on.
+    QCoro::Task<bool> askedBeforePayout(qint64 payoutCents, std::variant<PayReceipt, OpenDrawer> booking);
     QCoro::Task<void> onOpenDrawer(OpenDrawer event);
     QCoro::Task<void> onCloseSession(QString userName);
     QCoro::Task<void> onCreateDailyClosing(CreateDailyClosing event);

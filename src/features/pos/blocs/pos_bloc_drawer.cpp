@@ -70,6 +70,22 @@ void PosBloc::openCheckedFile(const QString &path)
     openFile(path, *m_environment.fileOpener); // refuses anything but a real PDF or CSV
 }
 
+QCoro::Task<bool> PosBloc::askedBeforePayout(qint64 payoutCents, std::variant<PayReceipt, OpenDrawer> booking)
+{
+    double expected = 0;
+    try {
+        expected = (co_await guard(m_cashRegister->getExpectedClosing())).expectedClosingCash;
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Laden des erwarteten Kassenbestands: "), error);
+        co_return false;
+    }
+    if (payoutCents <= till_amounts::toCents(expected))
+        co_return false;
+    emitState(state().copyWith({.uiEvent = makePosUiEvent(ConfirmCashPayout{till_amounts::toEuros(payoutCents),
+                                                                            expected, std::move(booking)})}));
+    co_return true;
+}
+
 void PosBloc::add(const OpenDrawer &event)
 {
     run(onOpenDrawer(event), QStringLiteral("OpenDrawer"));
@@ -86,6 +102,9 @@ QCoro::Task<void> PosBloc::onOpenDrawer(OpenDrawer event)
         emitError(till_amounts::amountLimitMessage());
         co_return;
     }
+    if (event.type.movesCash && *movedCents < 0 && !event.payoutConfirmed &&
+        co_await askedBeforePayout(-*movedCents, event))
+        co_return;
     try {
         if (!state().cashRegisterClient)
             throw std::runtime_error("Diese Kasse ist nicht angemeldet.");

@@ -82,6 +82,11 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
 {
     if (!state().cashDrawerSession || state().receiptPositions.isEmpty() || !state().activeTransaction)
         co_return;
+    const qint64 cashCents = pos_payment::paymentCents(event.payments, ReceiptPayment::cash);
+    if (cashCents < 0 && !event.payoutConfirmed && co_await askedBeforePayout(-cashCents, event))
+        co_return;
+    if (!state().activeTransaction)
+        co_return;
     const Receipt transaction = *state().activeTransaction;
 
     QList<ReceiptPosition> cart = state().receiptPositions;
@@ -190,10 +195,15 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
 
     const SplitPaymentResult shares{toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::cash)),
                                     toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::nonCash))};
-    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished})}));
+    // The drawer opens with the receipt's print: neither happened.
+    std::optional<QString> notPrinted;
     if (printFailure)
-        emitError(QStringLiteral("Der Beleg wurde gebucht, aber nicht gedruckt (") + *printFailure +
-                  QStringLiteral("). Über \"Belegkopie (Kasse)\" kann er erneut gedruckt werden."));
+        notPrinted = QStringLiteral("Der Beleg wurde gebucht, aber nicht gedruckt (") + *printFailure +
+                     QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im "
+                                    "Menü der Kasse kann er erneut gedruckt werden.");
+    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished, notPrinted})}));
+    if (notPrinted)
+        emitError(*notPrinted);
     add(PosLoadParts{});
 }
 

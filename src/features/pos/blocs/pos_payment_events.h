@@ -17,6 +17,8 @@ namespace pos {
 struct PayReceipt {
     QList<ReceiptPayment> payments;
     double given = 0; // what the customer handed over; for a card payment the card amount
+    // The cashier agreed to pay out more cash than the drawer should hold (ConfirmCashPayout).
+    bool payoutConfirmed = false;
     bool operator==(const PayReceipt &) const = default;
 };
 struct StartCardPayment {
@@ -52,6 +54,8 @@ struct OpenDrawer {
     std::optional<QString> reason;
     double amount = 0;
     QString userName;
+    // The cashier agreed to take out more cash than the drawer should hold (ConfirmCashPayout).
+    bool payoutConfirmed = false;
     bool operator==(const OpenDrawer &) const = default;
 };
 struct CloseSession {

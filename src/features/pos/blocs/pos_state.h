@@ -13,6 +13,7 @@
 #include "cash_register_repository/models/dsfinvk_export.h"
 #include "cash_register_repository/models/receipt.h"
 #include "cash_register_repository/models/split_payment_result.h"
+#include "features/pos/blocs/pos_payment_events.h"
 #include "invoice_repository/models/invoice_payment.h"
 #include "invoice_repository/models/invoice_position.h"
 #include "part_repository/models/part.h"
@@ -58,9 +59,20 @@ struct InvoiceFromReceipt {
 struct PaymentCompleted {
     SplitPaymentResult splitPaymentResult;
     Receipt receipt;
+    // Booked but not printed (so the drawer did not open either): what the cashier is told. A till
+    // shown as a dialog closes with this request and tells it on the page that opened it.
+    std::optional<QString> notPrinted = std::nullopt;
 };
-using PosUiEvent = std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog, ShowPositionDialog,
-                                ShowAnnulationDialog, ShowExportDialog, PaymentCompleted, InvoiceFromReceipt>;
+// Cash is to leave the drawer beyond what it should hold: the booking waits for the cashier's yes and
+// is then sent again, confirmed.
+struct ConfirmCashPayout {
+    double payout = 0;       // euros taken out
+    double expectedCash = 0; // what the drawer should hold before
+    std::variant<PayReceipt, OpenDrawer> booking;
+};
+using PosUiEvent =
+    std::variant<ShowCashDrawerOpeningDialog, ShowDailyClosingDialog, ShowCardDialog, ShowPositionDialog,
+                 ShowAnnulationDialog, ShowExportDialog, PaymentCompleted, InvoiceFromReceipt, ConfirmCashPayout>;
 // Held by pointer, so two requests are never equal, even with the same content.
 using PosUiEventPtr = std::shared_ptr<const PosUiEvent>;
 

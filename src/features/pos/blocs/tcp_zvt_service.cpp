@@ -386,9 +386,14 @@ QCoro::Task<bool> TcpZvtService::receiptCopy()
     co_return co_await passwordCommand(Operation::repeatReceipt, 0x20);
 }
 
-QCoro::Task<bool> TcpZvtService::closeDay()
+QCoro::Task<ZvtDayClosing> TcpZvtService::closeDay()
 {
-    co_return co_await passwordCommand(Operation::endOfDay, 0x50);
+    const bool acknowledged = co_await passwordCommand(Operation::endOfDay, 0x50);
+    if (!acknowledged)
+        co_return ZvtDayClosing{
+            .completed = false, .refused = true, .errorCode = std::nullopt, .totalCents = std::nullopt};
+    co_await completionOf(Operation::endOfDay);
+    co_return m_dayClosing;
 }
 
 QCoro::Task<void> TcpZvtService::close()
@@ -720,6 +725,21 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
                 outcome = Outcome::unknown;
                 failure = QStringLiteral("Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen.");
             }
+        }
+    } else if (operation == Operation::endOfDay) {
+        const zvt::ResultFields own = aborted ? zvt::ResultFields{} : zvt::readResultFields(data);
+        const std::optional<quint8> result = own.result ? own.result : m_paymentResult;
+        m_completed = !aborted && !own.unreadable && (!result || *result == 0x00);
+        m_dayClosing = ZvtDayClosing{.completed = *m_completed,
+                                     .refused = false,
+                                     .errorCode = std::nullopt,
+                                     .totalCents = own.amountCents ? own.amountCents : m_paymentAmount};
+        if (!*m_completed) {
+            logger().warning(QStringLiteral("ZVT end-of-day not completed by the terminal") + codeText());
+            if (aborted && !data.isEmpty())
+                m_dayClosing.errorCode = quint8(data.at(0));
+            else if (!aborted)
+                m_dayClosing.errorCode = result;
         }
     } else if (aborted) {
         logger().warning(QStringLiteral("ZVT command aborted by the terminal") + codeText());

@@ -66,7 +66,7 @@ public:
     QCoro::Task<bool> payment(qint64 cents) override;
     QCoro::Task<bool> cancel() override;
     QCoro::Task<bool> receiptCopy() override;
-    QCoro::Task<bool> closeDay() override;
+    QCoro::Task<ZvtDayClosing> closeDay() override;
     QCoro::Task<void> close() override;
 
     // Reverses the approved payment with the terminal's `receiptNumber`; true once the terminal
@@ -151,7 +151,8 @@ private:
     std::optional<QByteArray> m_answer;
     bool m_answerForOperation = false; // the awaited answer is the running operation's own
     bool m_abortWaiting = false;
-    std::optional<bool> m_completed; // the completion of the running registration or reversal
+    std::optional<bool> m_completed; // the completion of the running registration, reversal or end-of-day
+    ZvtDayClosing m_dayClosing;      // how the last end-of-day ended
     // The Authorisation in flight: the amount sent and what the terminal's status said of it.
     qint64 m_paymentCents = 0;
     std::optional<quint8> m_paymentResult;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/till_amounts.h"
 
 namespace pos {
@@ -292,6 +293,51 @@ ReceiptPosition boughtDevicePosition(const BoughtDevice &device)
     sale.price = device.projectedSalePrice;
     position.soldDevice = sale;
     return position;
+}
+
+TerminalDayNotice terminalDayFailure(const QString &why)
+{
+    QString reason = why.trimmed();
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return {QStringLiteral("Fehler"),
+            QStringLiteral("Der Tagesabschluss am EC-Terminal ist fehlgeschlagen") +
+                (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')') + u'.',
+            true};
+}
+
+std::optional<TerminalDayNotice> terminalDayRefusal(const std::shared_ptr<ZvtService> &terminal,
+                                                    std::optional<ZvtStatus> status)
+{
+    // Without a registration the terminal takes no command; after a payment's outcome it is idle again.
+    const bool idle = status == ZvtStatus::registered || status == ZvtStatus::paymentSuccessful ||
+                      status == ZvtStatus::paymentFailed || status == ZvtStatus::paymentCancelled;
+    if (terminal && idle)
+        return std::nullopt;
+    if (terminal && (status == ZvtStatus::waiting || status == ZvtStatus::paymentUnknown))
+        return TerminalDayNotice{QStringLiteral("Fehler"),
+                                 QStringLiteral("Am EC-Terminal ist noch eine Kartenzahlung offen. Der Tagesabschluss "
+                                                "(EC) ist erst danach möglich."),
+                                 true};
+    return TerminalDayNotice{
+        QStringLiteral("Fehler"),
+        QStringLiteral("Kein EC-Terminal verbunden: Der Tagesabschluss (EC) wurde nicht gestartet."), true};
+}
+
+TerminalDayNotice terminalDayNotice(const ZvtDayClosing &closing)
+{
+    if (closing.refused)
+        return {QStringLiteral("Fehler"), QStringLiteral("Das EC-Terminal hat den Tagesabschluss abgelehnt."), true};
+    if (!closing.completed)
+        return terminalDayFailure(
+            closing.errorCode ? QStringLiteral("Fehlercode ") +
+                                    QStringLiteral("%1").arg(*closing.errorCode, 2, 16, QLatin1Char('0')).toUpper()
+                              : QString());
+    QString text = QStringLiteral("Der Tagesabschluss am EC-Terminal wurde durchgeführt.");
+    if (closing.totalCents)
+        text +=
+            QStringLiteral(" Umsatz laut Terminal: ") + formatAmount(till_amounts::toEuros(*closing.totalCents)) + u'.';
+    return {QStringLiteral("Tagesabschluss (EC)"), text, false};
 }
 
 } // namespace till_screen

@@ -9,6 +9,8 @@
 #include "bought_device_repository/models/bought_device.h"
 #include "cash_register_repository/models/receipt_position.h"
 #include "cash_register_repository/models/split_payment_result.h"
+#include "features/pos/blocs/pos_state.h"
+#include "features/pos/blocs/zvt_service.h"
 #include "part_repository/models/individual_part.h"
 #include "part_repository/models/part.h"
 
@@ -103,6 +105,25 @@ ReceiptPosition partPosition(const Part &part, QList<IndividualPart> pieces, std
 // The sale's line for a bought device at its projected sale price, booked under its IMEI: taxed at 19 %
 // when it was bought from a business, else under the margin scheme at 0 %, however it was added.
 ReceiptPosition boughtDevicePosition(const BoughtDevice &device);
+
+// What "Tagesabschluss (EC)" tells the cashier: a notice on the page, an error when it did not happen.
+struct TerminalDayNotice {
+    QString title;
+    QString text;
+    bool failure = false;
+    bool operator==(const TerminalDayNotice &) const = default;
+};
+// Why the terminal's end-of-day cannot start now (no terminal connected, a card payment still open at
+// it); none when it can.
+std::optional<TerminalDayNotice> terminalDayRefusal(const std::shared_ptr<ZvtService> &terminal,
+                                                    std::optional<ZvtStatus> status);
+// How the terminal ended its day.
+TerminalDayNotice terminalDayNotice(const ZvtDayClosing &closing);
+// The end-of-day did not happen: `reason` as the terminal client or its error code says it (empty: none
+// given).
+TerminalDayNotice terminalDayFailure(const QString &reason);
+// Shown while the terminal closes its day.
+inline const QString terminalDayRunning = QStringLiteral("Tagesabschluss am EC-Terminal läuft …");
 
 } // namespace till_screen
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -21,6 +22,17 @@ struct ZvtCallbacks {
     std::function<void(const QString &message)> onPaymentUnknown;
     // The connection to the terminal dropped after it was open (not by `close()`).
     std::function<void()> onConnectionLost;
+};
+
+// How the terminal ended its end-of-day.
+struct ZvtDayClosing {
+    bool completed = false;
+    // The terminal did not take the command at all.
+    bool refused = false;
+    // The terminal's result or abort code of a day's end it did not complete, when it gave one.
+    std::optional<quint8> errorCode = std::nullopt;
+    // The day's total as the terminal reported it, when it did.
+    std::optional<qint64> totalCents = std::nullopt;
 };
 
 // The till's client of a ZVT card terminal, one connection per open till.
@@ -44,7 +56,8 @@ public:
     // cancelled only when the terminal reports so: a completion crossing the request still pays.
     virtual QCoro::Task<bool> cancel() = 0;
     virtual QCoro::Task<bool> receiptCopy() = 0;
-    virtual QCoro::Task<bool> closeDay() = 0;
+    // The terminal's end-of-day, awaited to its completion.
+    virtual QCoro::Task<ZvtDayClosing> closeDay() = 0;
     // Lets a running command end first (aborting a payment), then logs off from the terminal and
     // closes the connection; does nothing without one.
     virtual QCoro::Task<void> close() = 0;

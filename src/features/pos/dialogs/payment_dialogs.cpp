@@ -119,7 +119,11 @@ CashPaymentDialog::CashPaymentDialog(double amount, QWidget *parent)
                                   this);
     amountLine->setObjectName(QStringLiteral("amountLineLabel"));
     layout->addWidget(amountLine);
-    layout->addWidget(pos_ui::mutedLabel(QStringLiteral("Geben Sie den vom Kunden erhaltenen Betrag ein."), this));
+    QLabel *hint = pos_ui::mutedLabel(sale ? QStringLiteral("Geben Sie den vom Kunden erhaltenen Betrag ein.")
+                                           : QStringLiteral("Geben Sie den an den Kunden ausgezahlten Betrag ein."),
+                                      this);
+    hint->setObjectName(QStringLiteral("entryHintLabel"));
+    layout->addWidget(hint);
     layout->addWidget(pos_ui::amountPanel(&m_entryLabel, this));
     m_entryLabel->setObjectName(QStringLiteral("entryLabel"));
 

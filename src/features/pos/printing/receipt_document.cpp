@@ -9,6 +9,7 @@
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
 #include "core/modules/module_loader.h"
+#include "core/utils/german_date.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/printing/escpos_writer.h"
 #include "features/pos/printing/receipt_qr_code.h"
@@ -35,6 +36,11 @@ QString positionText(const ReceiptPosition &position)
 QString printedAtText(const QDateTime &moment)
 {
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString closingTimeText(const QDateTime &moment)
+{
+    return germanLocalDate(moment) + u' ' + germanLocalClock(moment);
 }
 
 double paymentSum(const Receipt &receipt, const QString &type, bool &any)
@@ -302,8 +308,10 @@ QByteArray generateDailyClosingReceipt(const DailyClosing &closing, int codePage
     writer.selectCodePage();
     writer.line(QStringLiteral("Tagesabschluss"), escpos::headline);
     writer.feed(1);
-    writer.line(QStringLiteral("Tagesbeginn: ") + wire::formatDateTimeAsHeld(closing.openedAt), escpos::plain);
-    writer.line(QStringLiteral("Tagesende: ") + wire::formatDateTimeAsHeld(closing.closedAt), escpos::plain);
+    // Read by the person who closed the day: local date and time, whatever zone the backend wrote (it
+    // may answer the end in UTC and the start as the till sent it).
+    writer.line(QStringLiteral("Tagesbeginn: ") + closingTimeText(closing.openedAt), escpos::plain);
+    writer.line(QStringLiteral("Tagesende: ") + closingTimeText(closing.closedAt), escpos::plain);
     writer.feed(1);
     writer.line(QStringLiteral("Bargeldbestand Tagesbeginn: ") + euroText(closing.openingCash), escpos::plain);
     writer.line(QStringLiteral("Erwarteter Bargeldbestand: ") + euroText(closing.expectedCash), escpos::plain);

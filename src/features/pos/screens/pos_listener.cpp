@@ -62,6 +62,20 @@ void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const P
                            [](std::optional<CardPaymentResult>) {});
         } else if (std::holds_alternative<ShowPositionDialog>(*request)) {
             QCoro::connect(dialogs->showPositionNameDialog(context, till), context, done);
+        } else if (const auto *payout = std::get_if<ConfirmCashPayout>(request.get())) {
+            // The booking was held back; only the cashier's yes sends it again.
+            const QPointer<PosBloc> asking(till);
+            QCoro::connect(dialogs->showPayoutConfirmation(context, payout->payout, payout->expectedCash), context,
+                           [asking, screen, booking = payout->booking](bool confirmed) {
+                               if (!confirmed || !asking || !screen)
+                                   return;
+                               std::visit(
+                                   [&asking](auto event) {
+                                       event.payoutConfirmed = true;
+                                       asking->add(event);
+                                   },
+                                   booking);
+                           });
         }
     }
     if (state.status == PosStatus::error && screen) {
@@ -164,12 +178,18 @@ void PosDialog::onState()
 {
     if (!m_bloc)
         return;
+    // Paid: the dialog is closing, and what the till says after that is told by the page that opened it.
+    if (m_paid)
+        return;
     const PosState state = m_bloc->state();
     if (!m_loading.show(*m_bloc, state, m_stack, this))
         m_stack->setCurrentWidget(m_column);
     if (const PaymentCompleted *completed = state.request<PaymentCompleted>()) {
+        m_paid = true;
         const PosDialogResult result{completed->splitPaymentResult, completed->receipt};
         posListener(this, *m_bloc, state, m_services);
+        if (completed->notPrinted)
+            Q_EMIT notPrinted(*completed->notPrinted);
         Q_EMIT paid(result);
         return;
     }
@@ -182,6 +202,11 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
     PosBloc *bloc = services.makeBloc(std::optional<QList<ReceiptPosition>>(std::move(positions)));
     auto *body = new PosDialog(*bloc, services);
     bloc->setParent(body); // closing the dialog closes its till, which cancels an open transaction
+    const QPointer<QWidget> caller(context);
+    QObject::connect(body, &PosDialog::notPrinted, body, [caller](const QString &message) {
+        if (caller)
+            generateCustomFlushBar(caller, message, QStringLiteral("Fehler"), true)->show();
+    });
     // The till's own close button ends the dialog unpaid; the sign-in starts once the frame stands,
     // before it opens.
     const std::function<void(QDialog *)> closeAndSignIn = [body, bloc](QDialog *frame) {

@@ -41,7 +41,8 @@ private:
 };
 
 // A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
-// the receipt's result once it is paid.
+// the receipt's result once it is paid, after `notPrinted` when the receipt was booked but not printed:
+// the dialog closes then, so the page that opened it tells the cashier.
 class PosDialog : public QWidget {
     Q_OBJECT
 
@@ -51,10 +52,12 @@ public:
 
 Q_SIGNALS:
     void paid(PosDialogResult result);
+    void notPrinted(QString message);
     void closeRequested();
 
 private:
     void onState();
+    bool m_paid = false;
 
     QPointer<PosBloc> m_bloc;
     PosScreenServices m_services;

@@ -22,6 +22,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/elided_label.h"
+#include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
@@ -751,16 +752,26 @@ QCoro::Task<void> Pos::startDayFlow()
 
 QCoro::Task<void> Pos::closeTerminalDay()
 {
-    if (!m_bloc)
-        co_return;
+    if (!m_bloc || m_terminalDayOverlay)
+        co_return; // a second press while the terminal closes its day
     const std::shared_ptr<ZvtService> terminal = m_bloc->state().zvtService;
-    if (!terminal || m_bloc->state().zvtStatus != ZvtStatus::registered)
-        co_return;
-    try {
-        co_await terminal->closeDay();
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("ZVT end of day failed: ") + QString::fromUtf8(error.what()));
+    std::optional<till_screen::TerminalDayNotice> notice =
+        till_screen::terminalDayRefusal(terminal, m_bloc->state().zvtStatus);
+    if (!notice) {
+        const QPointer<Pos> self(this);
+        updateLoadingOverlay(m_terminalDayOverlay, m_page, true, till_screen::terminalDayRunning,
+                             QStringLiteral("terminalDayOverlay"));
+        try {
+            notice = till_screen::terminalDayNotice(co_await terminal->closeDay());
+        } catch (const std::exception &error) {
+            logger().warning(QStringLiteral("ZVT end of day failed: ") + QString::fromUtf8(error.what()));
+            notice = till_screen::terminalDayFailure(QString::fromUtf8(error.what()));
+        }
+        if (!self)
+            co_return;
+        updateLoadingOverlay(m_terminalDayOverlay, m_page, false);
     }
+    generateCustomFlushBar(this, notice->text, notice->title, notice->failure)->show();
 }
 
 QWidget *buildPosPage(PosScreenServices services)

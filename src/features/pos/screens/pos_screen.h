@@ -79,6 +79,7 @@ private:
     QWidget *m_page = nullptr;
     TillLoadingScreen m_loading;
     LoadingOverlay *m_overlay = nullptr;
+    LoadingOverlay *m_terminalDayOverlay = nullptr; // while the card terminal closes its day
     QLabel *m_banner = nullptr;
     QLabel *m_tillLine = nullptr;
     AnimatedStatusIndicator *m_printer = nullptr;

@@ -4,7 +4,9 @@
 #include <QPointer>
 
 #include "components/answering_dialog.h"
+#include "components/delete_dialog.h"
 #include "components/page_overlay.h"
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/dialogs/drawer_dialogs.h"
 #include "features/pos/dialogs/payment_dialogs.h"
@@ -154,6 +156,19 @@ QCoro::Task<void> WidgetTillDialogs::showDsfinVkExportDialog(QWidget *context, P
 {
     auto *body = new DsfinVkExportDialog(*bloc, m_pickers, m_clock());
     co_await showAnsweringDialog(context, body, &DsfinVkExportDialog::finished, NoResult{});
+}
+
+QCoro::Task<bool> WidgetTillDialogs::showPayoutConfirmation(QWidget *context, double payout, double expectedCash)
+{
+    const QString explanation =
+        QStringLiteral("Es sollen ") + formatAmount(payout) +
+        QStringLiteral(" aus der Kasse genommen werden, der erwartete Bargeldbestand beträgt aber nur ") +
+        formatAmount(expectedCash) + QStringLiteral(". Danach stünde die Kasse bei ") +
+        formatAmount(expectedCash - payout) + QStringLiteral(". Trotzdem buchen?");
+    auto *body = new ConfirmOrCancelBody(QStringLiteral("Nicht genug Bargeld in der Kasse"), explanation, 450,
+                                         {.text = QStringLiteral("Trotzdem buchen")});
+    body->setObjectName(QStringLiteral("payoutConfirmation"));
+    co_return co_await askInDialog(context, body);
 }
 
 } // namespace pos

@@ -58,6 +58,8 @@ public:
     virtual QCoro::Task<void> showAnnulationEventDialog(QWidget *context, PosBloc *bloc) = 0;
     virtual QCoro::Task<void> showPrintMultipleReceiptsDialog(QWidget *context, PosBloc *bloc) = 0;
     virtual QCoro::Task<void> showDsfinVkExportDialog(QWidget *context, PosBloc *bloc) = 0;
+    // Asks whether `payout` euros may leave a drawer that should hold `expectedCash`; true to book it.
+    virtual QCoro::Task<bool> showPayoutConfirmation(QWidget *context, double payout, double expectedCash) = 0;
 };
 
 // The real dialogs. The range dialogs pick their dates through `pickers` and start from `clock`.
@@ -82,6 +84,7 @@ public:
     QCoro::Task<void> showAnnulationEventDialog(QWidget *context, PosBloc *bloc) override;
     QCoro::Task<void> showPrintMultipleReceiptsDialog(QWidget *context, PosBloc *bloc) override;
     QCoro::Task<void> showDsfinVkExportDialog(QWidget *context, PosBloc *bloc) override;
+    QCoro::Task<bool> showPayoutConfirmation(QWidget *context, double payout, double expectedCash) override;
 
 private:
     std::shared_ptr<DateTimePickers> m_pickers;
