@@ -215,6 +215,12 @@ DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
     content->setLayout(rows);
     scroll->setContent(content);
     column->insertWidget(heading + 1, scroll, 1);
+    // The scrolled rows take the room there is: a stretch left below the buttons would share it with
+    // them and leave an empty strip under a cramped view of the rows.
+    for (int row = 0; row < column->count(); ++row) {
+        if (column->itemAt(row)->spacerItem() && column->stretch(row) > 0)
+            column->setStretch(row, 0);
+    }
     if (holder->isVisible())
         scroll->show();
     if (focused)
