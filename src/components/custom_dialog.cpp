@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "components/window_translucency.h"
 
 QSize dialogConstraits(const QWidget *context)
@@ -230,6 +232,18 @@ DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
 
 } // namespace
 
+namespace {
+
+// Escape closes the dialog once the user agreed to drop what was typed.
+QCoro::Task<void> escapeAfterConfirmation(QPointer<CustomDialog> dialog)
+{
+    const bool discard = co_await askToDiscardChanges(dialog, QStringLiteral("den Dialog schließen"));
+    if (discard && dialog)
+        dialog->reject();
+}
+
+} // namespace
+
 int dialogFrameMargin()
 {
     // Without translucency the outline's pixel stays clear of the body.
@@ -282,6 +296,7 @@ CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     if (body) {
         body->setParent(this);
         layout->addWidget(body);
+        m_typed = new FormChangeTracker(body);
     }
 }
 
@@ -302,6 +317,16 @@ bool CustomDialog::event(QEvent *event)
 void CustomDialog::paintEvent(QPaintEvent *)
 {
     paintDialogFrame(this);
+}
+
+void CustomDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_typed && m_typed->hasChanges()) {
+        event->accept();
+        QCoro::connect(escapeAfterConfirmation(this), this, [] {});
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CustomDialog::showEvent(QShowEvent *event)

@@ -811,6 +811,58 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), save);
     }
 
+    // Escape closes a dialog at once while nothing was typed into it; after typing it asks first, as an
+    // editor asks before it is left: "Weiter bearbeiten" keeps the dialog and the text, "Verwerfen"
+    // closes it, rejected.
+    void escapeAsksBeforeDroppingWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing typed") << QString() << QString() << true;
+        QTest::newRow("typed, kept") << QStringLiteral("Akku") << QStringLiteral("keepEditingButton") << false;
+        QTest::newRow("typed, dropped") << QStringLiteral("Akku") << QStringLiteral("discardChangesButton") << true;
+    }
+    void escapeAsksBeforeDroppingWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->addWidget(new QLabel(QStringLiteral("Gerät versenden"), body));
+        auto *field = new QLineEdit(body);
+        column->addWidget(field);
+        column->addWidget(new QPushButton(QStringLiteral("Bestätigen"), body));
+        QPointer<CustomDialog> dialog = new CustomDialog(body, m_window.get());
+        QSignalSpy rejected(dialog.data(), &QDialog::rejected);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Escape);
+        if (!answer.isEmpty()) {
+            QWidget *question = nullptr;
+            QTRY_VERIFY((question = dialog->findChild<QWidget *>(QStringLiteral("discardChangesDialog"))) &&
+                        question->isVisible());
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(question->findChild<QWidget *>(answer), Qt::LeftButton);
+            QTRY_VERIFY(!question->isVisible());
+        }
+        if (closes) {
+            QTRY_COMPARE(rejected.count(), 1);
+            QVERIFY(!dialog->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(rejected.count(), 0);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(field->text(), typed);
+            QTRY_VERIFY(field->hasFocus());
+        }
+        delete dialog;
+    }
+
     void aShortBodyIsLeftAsItIs()
     {
         auto *body = new QWidget;
