@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY(frame->isVisible() && screen.contains(frame->frameGeometry()));
 
         const auto onScreen = [screen](const QWidget *widget) {
-            return shownWhole(widget) && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+            return shownWholeOn(widget, screen);
         };
         auto *title = body->findChild<QLabel *>(u"dialogTitleLabel"_s);
         QCOMPARE(title->text(), editor ? u"Produkt bearbeiten"_s : u"Produkt hinzufügen"_s);

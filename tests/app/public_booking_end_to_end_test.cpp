@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = bookingDialog()));
         auto *body = dialog->findChild<BookTimeslotDialog *>();
         const auto onScreen = [screen](const QWidget *widget) {
-            return shownWhole(widget) && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+            return shownWholeOn(widget, screen);
         };
         auto *book = body->findChild<ContainerIconButton *>(u"bookButton"_s);
         QTRY_VERIFY(screen.contains(dialog->frameGeometry()) && onScreen(book));

@@ -183,8 +183,7 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
     bool onScreen(const QWidget *widget)
     {
         const QWidget &view = m_harness->view();
-        const QRect screen(view.mapToGlobal(QPoint(0, 0)), view.size());
-        return shownWhole(widget) && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+        return shownWholeOn(widget, QRect(view.mapToGlobal(QPoint(0, 0)), view.size()));
     }
 
 private Q_SLOTS:
