@@ -8,12 +8,12 @@ The same holds for two free functions of one name and parameter list. Checked he
 class, struct, union and enum definitions, and free function definitions that are not `static`
 (inline ones in headers and external ones in source files alike; overloads differ by their parameter
 types). Anonymous namespaces, function bodies and class bodies are left out: what they hold has no
-name another library can bind to.
+name another library can bind to; so is the global `main`, of which every executable has its own.
 
 The scan is a light tokenizer, not a compiler: comments, strings and preprocessor lines are dropped,
 braces are matched, and `#if` branches are both read.
 
-    scripts/check_unique_names.py [dir-or-file ...]   (default: src)
+    scripts/check_unique_names.py [dir-or-file ...]   (default: src and tests)
     scripts/check_unique_names.py --self-test
 """
 
@@ -341,7 +341,7 @@ def scan(path, text):
                 definitions.append((scope_name, 'type', type_name, stmt[0][1]))
             else:
                 function = function_definition(stmt)
-                if function:
+                if function and not (function[0] == 'main' and not scope_name):
                     name, params = function
                     definitions.append((scope_name, 'function', '%s(%s)' % (name, params), stmt[0][1]))
         # A constructor's braced member initialiser (`: m_a{a}, m_b(b) {`) continues the statement.
@@ -444,6 +444,10 @@ def self_test():
                    'struct Value { int v; } value{3};\nint table2[] = {1, 2};',
           'c.cpp': 'struct Value final { int w; };'},
          {('', 'type', 'Value')}),
+        ('every program has its own main, but not every namespace',
+         {'a.cpp': 'int main(int argc, char *argv[]) { return 0; }\nnamespace tools { void main() { } }',
+          'b.cpp': 'int main(int argc, char *argv[]) { return 1; }\nnamespace tools { void main() { } }'},
+         {('tools', 'function', 'main()')}),
         ('preprocessor lines and raw strings are skipped',
          {'a.h': '#define DECLARE(X) struct X {};\nconst char *s = R"(struct Y { })";\n#if 0\n#endif\nstruct Z {};',
           'b.h': 'struct Y {};\nstruct Z {};'},
@@ -462,7 +466,7 @@ def self_test():
 def main(argv):
     if argv[1:] == ['--self-test']:
         return self_test()
-    roots = argv[1:] or ['src']
+    roots = argv[1:] or ['src', 'tests']
     sources = {}
     for path in collect(roots):
         with open(path, encoding='utf-8', errors='replace') as f:

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 #include "components/window_translucency.h"
 
 QSize dialogConstraits(const QWidget *context)
@@ -215,11 +217,29 @@ DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
     content->setLayout(rows);
     scroll->setContent(content);
     column->insertWidget(heading + 1, scroll, 1);
+    // The scrolled rows take the room there is: a stretch left below the buttons would share it with
+    // them and leave an empty strip under a cramped view of the rows.
+    for (int row = 0; row < column->count(); ++row) {
+        if (column->itemAt(row)->spacerItem() && column->stretch(row) > 0)
+            column->setStretch(row, 0);
+    }
     if (holder->isVisible())
         scroll->show();
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     return scroll;
+}
+
+} // namespace
+
+namespace {
+
+// Escape closes the dialog once the user agreed to drop what was typed.
+QCoro::Task<void> escapeAfterConfirmation(QPointer<CustomDialog> dialog)
+{
+    const bool discard = co_await askToDiscardChanges(dialog, QStringLiteral("den Dialog schließen"));
+    if (discard && dialog)
+        dialog->reject();
 }
 
 } // namespace
@@ -276,6 +296,7 @@ CustomDialog::CustomDialog(QWidget *body, QWidget *parent)
     if (body) {
         body->setParent(this);
         layout->addWidget(body);
+        m_typed = new FormChangeTracker(body);
     }
 }
 
@@ -296,6 +317,16 @@ bool CustomDialog::event(QEvent *event)
 void CustomDialog::paintEvent(QPaintEvent *)
 {
     paintDialogFrame(this);
+}
+
+void CustomDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_typed && m_typed->hasChanges()) {
+        event->accept();
+        QCoro::connect(escapeAfterConfirmation(this), this, [] {});
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CustomDialog::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 #include <QSize>
 
 class DialogBodyScrollArea;
+class FormChangeTracker;
 class QScrollArea;
 class QHBoxLayout;
 class QToolButton;
@@ -23,7 +24,8 @@ void paintDialogFrame(QWidget *window);
 
 // The frame of every dialog: a modal, frameless window with the surface colour and rounded corners
 // (square where translucent windows are not available), centred over the window it belongs to. It
-// takes ownership of its body. Escape dismisses it.
+// takes ownership of its body. Escape dismisses it, alone where it lies over another dialog, and once
+// the user agreed to drop what was typed into it, as an editor asks before it is left.
 //
 // The frame stays on its screen, whole, however its body grows. A body too high for the screen
 // scrolls between its heading and its buttons: of the body's vertical layout, the first row (the
@@ -41,6 +43,7 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -52,6 +55,7 @@ private:
     void keepOnScreen();
 
     QWidget *m_body;
+    FormChangeTracker *m_typed = nullptr; // what the user typed, ticked or chose in the body
     DialogBodyScrollArea *m_bodyScroll = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;

@@ -1463,3 +1463,16 @@ bool validateForm(QWidget *form)
 {
     return validateFields(form->findChildren<CustomTextField *>());
 }
+
+void holdScrollingOverSuggestions(CustomTextField *field)
+{
+    QObject::connect(field, &CustomTextField::suggestionsHover, field, [field](bool inside) {
+        for (QWidget *parent = field->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
+                scroll->verticalScrollBar()->setEnabled(!inside);
+                scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+                return;
+            }
+        }
+    });
+}

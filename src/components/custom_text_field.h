@@ -279,3 +279,8 @@ bool validateForm(QWidget *form);
 // Validates the given fields; the first invalid one (in the given order) is scrolled into view and takes
 // the focus. True when all are valid.
 bool validateFields(const QList<CustomTextField *> &fields);
+
+// While the pointer is over `field`'s suggestions, the nearest scroll area around the field holds still,
+// so that the wheel scrolls the list and the list stays under its field. The area is looked up each
+// time: a dialog frame puts one around its rows only once they no longer fit the screen.
+void holdScrollingOverSuggestions(CustomTextField *field);

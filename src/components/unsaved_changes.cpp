@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -75,16 +76,25 @@ QCoro::Task<bool> confirmDiscard(QWidget *area)
 {
     if (!holdsUnsavedChanges(area))
         co_return true;
-    QPointer<QWidget> window = area->window();
+    co_return co_await askToDiscardChanges(area, QStringLiteral("die Seite verlassen"));
+}
+
+QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving)
+{
+    QPointer<QWidget> window = over->window();
     if (askingWindows().contains(window.data()))
         co_return false;
     askingWindows().insert(window.data());
     const QWidget *key = window.data();
+    // Kept, the changes are edited on where they were.
+    const QPointer<QWidget> editing =
+        window->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
 
-    auto *body = new ConfirmationBody(QStringLiteral("Änderungen verwerfen?"),
-                                      QStringLiteral("Sie haben Änderungen, die noch nicht gespeichert sind. Wenn Sie "
-                                                     "die Seite verlassen, gehen sie verloren."),
-                                      600);
+    auto *body =
+        new ConfirmationBody(QStringLiteral("Änderungen verwerfen?"),
+                             QStringLiteral("Sie haben Änderungen, die noch nicht gespeichert sind. Wenn Sie ") +
+                                 leaving + QStringLiteral(", gehen sie verloren."),
+                             600);
     QPointer<CustomDialog> dialog = new CustomDialog(body, window);
     dialog->setObjectName(QStringLiteral("discardChangesDialog"));
     auto *discard = new ContainerIconButton(
@@ -103,6 +113,10 @@ QCoro::Task<bool> confirmDiscard(QWidget *area)
     askingWindows().remove(key);
     if (dialog)
         dialog->deleteLater();
+    if (result != QDialog::Accepted && window && editing) {
+        window->activateWindow();
+        editing->setFocus(Qt::OtherFocusReason);
+    }
     co_return result == QDialog::Accepted;
 }
 

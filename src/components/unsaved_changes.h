@@ -28,6 +28,10 @@ bool holdsUnsavedChanges(const QWidget *area);
 // one question is open in a window, a second one completes with false.
 QCoro::Task<bool> confirmDiscard(QWidget *area);
 
+// Asks "Änderungen verwerfen?" over `over`'s window whatever it holds, saying that `leaving` ("die Seite
+// verlassen", "den Dialog schließen") drops the changes; completes as confirmDiscard does.
+QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving);
+
 // The "Weiter bearbeiten" button of a question whose other answer drops typed data: like the body's
 // cancel icon it rejects `dialog`. The caller places it among the body's buttons.
 ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog);

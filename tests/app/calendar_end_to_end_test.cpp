@@ -1,9 +1,15 @@
 // The real program against the test backend with the demo shop: an appointment is clicked into a slot
-// of the week, the week is turned, a maintenance contract is saved and a branch is geocoded.
+// of the week, the week is turned, a maintenance contract is saved and a branch is geocoded; Escape in
+// the appointment dialog over the job's calendar asks before it drops what was typed and closes that
+// dialog alone.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the week, the dialog and the editors are saved there.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -18,14 +24,17 @@
 #include "features/calendar/screens/calendar_event_widget.h"
 #include "features/calendar/screens/calendar_view.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/maintenances/screens/add_maintenance_screen.h"
 #include "features/maintenances/screens/maintenances_screen.h"
+#include "navigation/entry_points.h"
 #include "navigation/home/home_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace customers;
@@ -100,6 +109,105 @@ private Q_SLOTS:
         branch->geocode();
         QTRY_COMPARE(branch->findChild<CustomTextField *>(u"latitudeField"_s)->text(), u"52,5076"_s);
         grab(u"branch_editor"_s);
+    }
+
+    // The job's "Termin erstellen" opens its calendar, and a tap on a slot the appointment dialog over
+    // it. Escape there asks before it drops what was typed, and then closes that dialog alone: the
+    // calendar stays for another slot. An appointment saved closes both, back to the job.
+    void escapeInTheJobsAppointmentDialogClosesItAlone()
+    {
+        HomeScreen *home = signInToDemo();
+        QVERIFY(home);
+        harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::jobs});
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
+                                                JobRouteRequest{.jobNumber = u"120002"_s}),
+                       home, [] {});
+        AddJobScreen *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = harness().view().findChild<AddJobScreen *>()) && editor->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->bloc()->state().job && editor->bloc()->state().status == AddJobStatus::loaded,
+                                 10000);
+        QWidget *action = nullptr;
+        QTRY_VERIFY((action = editor->findChild<QWidget *>(u"appointmentActionButton"_s)) && action->isVisible());
+        QTest::mouseClick(action, Qt::LeftButton);
+
+        const auto calendarDialog = []() -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->findChild<CalendarView *>())
+                    return top;
+            }
+            return nullptr;
+        };
+        QWidget *calendar = nullptr;
+        QTRY_VERIFY((calendar = calendarDialog()));
+        CalendarView *view = calendar->findChild<CalendarView *>();
+        QTRY_VERIFY(view->weekView() && view->weekView()->isVisible());
+        const auto openAppointment = [&]() -> EditEventDialog * {
+            CalendarEventWidget *week = view->weekView();
+            week->tapAt(week->geometry().slotRect(3, 14).center(), false);
+            EditEventDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = wholeprogram::openDialogBody<EditEventDialog>()) != nullptr; }))
+                return nullptr;
+            return dialog;
+        };
+        const auto question = [] {
+            return qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s));
+        };
+
+        // Untouched, Escape closes the appointment dialog at once; the calendar stays.
+        EditEventDialog *appointment = openAppointment();
+        QVERIFY(appointment);
+        QPointer<QWidget> frame = appointment->window();
+        QTRY_VERIFY(QApplication::activeWindow() == frame);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!frame || !frame->isVisible());
+        // Whatever closing the dialog sets off has run.
+        runUntilIdle();
+        QVERIFY(!question());
+        QVERIFY(calendar->isVisible());
+
+        // Typed into, Escape asks first; "Weiter bearbeiten" keeps the text.
+        appointment = openAppointment();
+        QVERIFY(appointment);
+        frame = appointment->window();
+        auto *title = appointment->findChild<CustomTextField *>(u"titleField"_s);
+        QTRY_VERIFY(title->inputWidget()->hasFocus());
+        QTest::keyClicks(title->inputWidget(), u" Displaytausch"_s);
+        const QString typed = title->text();
+        QVERIFY(typed.endsWith(u" Displaytausch"_s));
+        QTest::keyClick(title->inputWidget(), Qt::Key_Escape);
+        QDialog *ask = nullptr;
+        QTRY_VERIFY((ask = question()));
+        QCOMPARE(ask->findChild<QLabel *>(u"headingLabel"_s)->text(), u"Änderungen verwerfen?"_s);
+        QVERIFY(ask->findChild<QLabel *>(u"explanationLabel"_s)->text().contains(u"den Dialog schließen"_s));
+        wholeprogram::screenshot(ask, u"appointment_discard_question"_s);
+        QTest::mouseClick(ask->findChild<QWidget *>(u"keepEditingButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(frame && frame->isVisible());
+        QCOMPARE(title->text(), typed);
+        QVERIFY(calendar->isVisible());
+
+        // Escape again and "Verwerfen": that dialog closes alone, nothing is stored.
+        QTRY_VERIFY(title->inputWidget()->hasFocus());
+        QTest::keyClick(title->inputWidget(), Qt::Key_Escape);
+        QTRY_VERIFY((ask = question()));
+        QTest::mouseClick(ask->findChild<QWidget *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!frame || !frame->isVisible());
+        runUntilIdle();
+        QVERIFY(calendar->isVisible());
+        QVERIFY(harness().backend().requests("POST", u"/calendar-events"_s).isEmpty());
+
+        // Saved, the appointment closes both dialogs: the job has its appointment.
+        appointment = openAppointment();
+        QVERIFY(appointment);
+        title = appointment->findChild<CustomTextField *>(u"titleField"_s);
+        QTRY_VERIFY(title->inputWidget()->hasFocus());
+        QTest::keyClicks(title->inputWidget(), u"Displaytausch"_s);
+        appointment->findChild<CustomTextField *>(u"emailField"_s)->setText(u"kunde@example.de"_s);
+        QTest::mouseClick(appointment->findChild<QWidget *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().backend().requests("POST", u"/calendar-events"_s).size(), 1);
+        QTRY_VERIFY(!calendarDialog());
+        QVERIFY(editor->isVisible());
     }
 
     void anAppointmentCreatesItsCustomerAndAContractItsJob()

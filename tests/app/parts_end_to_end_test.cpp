@@ -4,9 +4,14 @@
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the list, goods-in, the dialog and both detail views are saved.
 
+#include <QAbstractButton>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -27,7 +32,9 @@
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace home;
 using namespace parts;
@@ -150,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(editor->findChild<CustomTextField *>(u"numberField"_s)->text(), u"LAD-ORI"_s);
         wholeprogram::screenshotInBothShades(editor->window(), u"product_editor_dialog"_s);
         if (!qEnvironmentVariable("MORVANTIS_SCREENSHOT_DIR").isEmpty()) {
-            QScrollArea *scroll = editor->findChild<QScrollArea *>();
+            QScrollArea *scroll = editor->window()->findChild<QScrollArea *>(u"dialogBodyScrollArea"_s);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             wholeprogram::screenshot(editor->window(), u"product_editor_dialog_lower"_s);
         }
@@ -185,6 +192,103 @@ private Q_SLOTS:
         QCOMPARE(
             harness().backend().requests("GET", u"/individual-parts"_s).last().queryValue(u"delivery_note_number"_s),
             u"LS-2025-0520"_s);
+    }
+
+    // Both product dialogs are taller than a 1280×720 screen: the shared dialog frame keeps the title at
+    // the top and the button at the bottom on the screen and scrolls the fields between them, with the
+    // wheel; the button then does its work.
+    void theProductDialogsKeepTheirTitleAndButtonOnScreen_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("Produkt hinzufügen") << false;
+        QTest::newRow("Produkt bearbeiten") << true;
+    }
+    void theProductDialogsKeepTheirTitleAndButtonOnScreen()
+    {
+        QFETCH(bool, editor);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1280, 720));
+        HomeScreen *home = signInToDemo(false, screen.size());
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::inventory), Qt::LeftButton);
+        PartsScreen *parts = nullptr;
+        QTRY_VERIFY((parts = qobject_cast<PartsScreen *>(home->currentPage())) && parts->recordCount() > 0);
+        QTRY_VERIFY(!parts->listState().loading);
+
+        AddPartScreen *goodsIn = nullptr;
+        PartDetailsScreen *details = nullptr;
+        QString number;
+        if (editor) {
+            auto *table = parts->findChild<QTableView *>(u"recordsTable"_s);
+            number = table->model()->index(0, 1).data().toString();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(table->model()->index(0, 1)).center());
+            QTRY_VERIFY((details = harness().view().findChild<PartDetailsScreen *>()) && details->isVisible());
+            QAbstractButton *edit = nullptr;
+            QTRY_VERIFY((edit = details->findChild<QAbstractButton *>(u"editPartButton"_s)) && edit->isVisible());
+            QTest::mouseClick(edit, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(parts->findChild<QWidget *>(u"newProductsButton"_s), Qt::LeftButton);
+            QTRY_VERIFY((goodsIn = harness().view().findChild<AddPartScreen *>()) && goodsIn->isVisible());
+            QTest::mouseClick(goodsIn->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
+        }
+        ProductDialogBody *body = nullptr;
+        QTRY_VERIFY((body = topLevelChild<ProductDialogBody>()));
+        QWidget *frame = body->window();
+        QTRY_VERIFY(frame->isVisible() && screen.contains(frame->frameGeometry()));
+
+        const auto onScreen = [screen](const QWidget *widget) {
+            return shownWholeOn(widget, screen);
+        };
+        auto *title = body->findChild<QLabel *>(u"dialogTitleLabel"_s);
+        QCOMPARE(title->text(), editor ? u"Produkt bearbeiten"_s : u"Produkt hinzufügen"_s);
+        auto *button = body->findChild<QAbstractButton *>(editor ? u"saveButton"_s : u"addButton"_s);
+        QCOMPARE(button->text(), editor ? u"Produkt speichern"_s : u"Hinzufügen"_s);
+        QTRY_VERIFY(onScreen(title) && onScreen(button));
+        QScrollArea *fields = nullptr;
+        QTRY_VERIFY((fields = frame->findChild<QScrollArea *>(u"dialogBodyScrollArea"_s)));
+        // The title above the scrolled fields, the button below them.
+        QVERIFY(title->mapToGlobal(QPoint(0, title->height())).y() <= fields->mapToGlobal(QPoint(0, 0)).y());
+        QVERIFY(button->mapToGlobal(QPoint(0, 0)).y() >= fields->mapToGlobal(QPoint(0, fields->height())).y());
+        QScrollBar *bar = fields->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the fields are taller than the screen");
+
+        // The wheel over the fields scrolls them to the switches at the end; title and button stay.
+        const QPoint titleAt = title->mapToGlobal(QPoint(0, 0));
+        const QPoint buttonAt = button->mapToGlobal(QPoint(0, 0));
+        auto *serial = body->findChild<QWidget *>(u"serialSwitch"_s);
+        QVERIFY(!onScreen(serial));
+        for (int turn = 0; turn < 40 && bar->value() < bar->maximum(); ++turn)
+            QVERIFY(turnWheelOver(fields->viewport(), -1));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(onScreen(serial));
+        QCOMPARE(title->mapToGlobal(QPoint(0, 0)), titleAt);
+        QCOMPARE(button->mapToGlobal(QPoint(0, 0)), buttonAt);
+        QVERIFY(onScreen(title) && onScreen(button));
+        wholeprogram::screenshot(frame, editor ? u"product_editor_scrolled"_s : u"product_position_scrolled"_s);
+
+        // Back at the top, a name typed; the button at its place hands the product over.
+        for (int turn = 0; turn < 40 && bar->value() > 0; ++turn)
+            turnWheelOver(fields->viewport(), 1);
+        auto *name = body->findChild<CustomTextField *>(u"nameField"_s);
+        QTest::keyClick(name->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name->inputWidget(), u"Rahmen Schwarz"_s);
+        if (!editor) {
+            auto *count = body->findChild<CustomTextField *>(u"countField"_s);
+            QTest::keyClicks(count->inputWidget(), u"3"_s);
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!topLevelChild<ProductDialogBody>());
+        if (editor) {
+            QTRY_VERIFY_WITH_TIMEOUT(harness().backend().record(u"parts"_s, number).has_value() &&
+                                         harness().backend().record(u"parts"_s, number)->value("name", std::string()) ==
+                                             "Rahmen Schwarz",
+                                     10000);
+        } else {
+            QTRY_COMPARE(goodsIn->positionsTable()->rowCount(), 1);
+            QCOMPARE(goodsIn->positionsTable()->item(0, 1)->text(), u"Rahmen Schwarz"_s);
+            QCOMPARE(goodsIn->positionsTable()->item(0, 3)->text(), u"3"_s);
+        }
     }
 };
 

@@ -1,12 +1,14 @@
 // The real program against the test backend with the demo shop, started on a public location: a
-// customer books a free slot after another one was taken meanwhile, and an outside workshop signs in
-// with a job number holding a slash.
+// customer books a free slot after another one was taken meanwhile, the booking form uses the room its
+// dialog has, and an outside workshop signs in with a job number holding a slash.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, every page and dialog is saved there, light and dark.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,7 +26,9 @@
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/run_until_idle.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace public_calendar;
 using namespace outside_workshop;
@@ -154,6 +158,54 @@ private Q_SLOTS:
         QCOMPARE(QDateTime::fromString(QString::fromStdString(booked->value("start_time", std::string())),
                                        Qt::ISODateWithMs),
                  free.startTime.toLocalTime());
+    }
+
+    // On a 1280×720 screen the booking form is higher than the dialog may be: its fields fill the dialog
+    // down to "Buchen", with no empty strip below, and the wheel over them brings the last one in.
+    void theBookingDialogShowsItsFieldsInAllItsRoom()
+    {
+        harness().start({1280, 720},
+                        {u"morvantis"_s, u"/frontend/calendar/store/%1?branch=1"_s.arg(m_demo.shopNumber)});
+        const QRect screen = harness().view().screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1280, 720));
+        PublicCalendar *page = nullptr;
+        QTRY_VERIFY((page = harness().view().findChild<PublicCalendar *>()));
+        QTRY_COMPARE(page->bloc()->state().status, PublicCalendarStatus::loaded);
+        QTest::mouseClick(page->findChild<QToolButton *>(u"nextWeekButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->bloc()->state().status, PublicCalendarStatus::loaded);
+        QTRY_VERIFY(!slotTitles(page).isEmpty());
+        QTest::mouseClick(page->findChildren<PublicCalendarSlotCard *>().at(0), Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = bookingDialog()));
+        auto *body = dialog->findChild<BookTimeslotDialog *>();
+        const auto onScreen = [screen](const QWidget *widget) {
+            return shownWholeOn(widget, screen);
+        };
+        auto *book = body->findChild<ContainerIconButton *>(u"bookButton"_s);
+        QTRY_VERIFY(screen.contains(dialog->frameGeometry()) && onScreen(book));
+        // Laid out to the screen once the frame has measured its body.
+        runUntilIdle();
+        QVERIFY(onScreen(body->findChild<QLabel *>(u"bookingHeadingLabel"_s)));
+        // "Buchen" closes the dialog's surface; the fields reach down to it.
+        const auto belowBook = [body, book] {
+            return body->mapToGlobal(QPoint(0, body->height())).y() - book->mapToGlobal(QPoint(0, book->height())).y();
+        };
+        QVERIFY2(belowBook() <= 30, qPrintable(QString::number(belowBook())));
+        QVERIFY(onScreen(body->findChild<CustomTextField *>(u"titleField"_s)));
+        QVERIFY(onScreen(body->findChild<CustomTextField *>(u"descriptionField"_s)));
+        QVERIFY2(dialog->frameGeometry().height() >= screen.height() - 40,
+                 qPrintable(QString::number(dialog->frameGeometry().height())));
+        grab(u"booking_dialog"_s, dialog);
+
+        auto *telephone = body->findChild<CustomTextField *>(u"telephoneField"_s);
+        QVERIFY(!onScreen(telephone));
+        auto *fields = dialog->findChild<QScrollArea *>(u"dialogBodyScrollArea"_s);
+        QVERIFY(fields);
+        const QPoint bookAt = book->mapToGlobal(QPoint(0, 0));
+        for (int turn = 0; turn < 20 && !onScreen(telephone); ++turn)
+            QVERIFY(turnWheelOver(fields->viewport(), -1));
+        QVERIFY(onScreen(telephone));
+        QCOMPARE(book->mapToGlobal(QPoint(0, 0)), bookAt);
     }
 
     void aWorkshopsJobNumberWithASlashReachesItsJobPageIntact_data()

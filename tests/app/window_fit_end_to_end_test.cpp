@@ -1,6 +1,9 @@
-// The real program against the test backend with the demo shop, in a 1280×720 window: every side-bar
-// page fits it (the till included, whose columns share the width), leaving a page gives its minimum
-// size back, and the till's opening count sits inside the till page, so the side bar stays usable.
+// The real program against the test backend with the demo shop: every side-bar page fits windows of
+// 1280×720, 1024×768 (a common till touch screen) and 800×600 without widening them, the till with the
+// side bar open and its columns sharing the width; on the smallest the till's sum and payment buttons
+// stay on screen and take their clicks; no page grows the window past its 1280×720 screen; leaving a
+// page gives its minimum size back; and the till's opening count sits inside the till page, so the side
+// bar stays usable.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the till and its opening count are saved there in light and dark.
 
@@ -13,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -33,8 +37,10 @@
 #include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
+#include "support/run_until_idle.h"
 #include "support/shown_whole.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,12 +96,17 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
                                 text.isEmpty() ? QString() : u" \"%1\""_s.arg(text.left(40)));
     }
 
-    // What of `page` does not fit where it stands: a scroll area that has to scroll sideways, and a
-    // widget that reaches out of its parent (but for a scroll area's content, which may be larger).
-    static QStringList overflowing(QWidget *page)
+    // What of `page` does not fit where it stands: a scroll area that has to scroll sideways (a strip
+    // of header buttons, search fields or figures, made to scroll where the page is narrow, only when
+    // `stripsScroll` is false), and a widget that reaches out of its parent (but for a scroll area's
+    // content, which may be larger).
+    static QStringList overflowing(QWidget *page, bool stripsScroll = false)
     {
         QStringList found;
+        const QStringList strips{u"headerButtonsScrollArea"_s, u"searchScroll"_s, u"statisticRow"_s};
         for (const QAbstractScrollArea *area : page->findChildren<QAbstractScrollArea *>()) {
+            if (stripsScroll && strips.contains(area->objectName()))
+                continue;
             if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0)
                 found << u"%1 scrolls sideways by %2"_s.arg(describe(area)).arg(area->horizontalScrollBar()->maximum());
         }
@@ -119,15 +130,16 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
         return found;
     }
 
-    // What of the till column's buttons is cut: each must be shown whole and as wide and as tall as its
-    // label needs (wrapped where the column is narrow). Empty when every label shows whole.
-    static QString cutTillButtons(Pos *till)
+    // What of the till column's buttons is cut: each must be as wide and as tall as its label needs
+    // (wrapped where the column is narrow) and, unless the column may scroll them out of view, shown
+    // whole. Empty when every label shows whole.
+    static QString cutTillButtons(Pos *till, bool mayScroll = false)
     {
         QStringList cut;
         for (const QString &name : {u"openDrawerButton"_s, u"dailyClosingButton"_s, u"terminalClosingButton"_s,
                                     u"receiptExportButton"_s, u"dataExportButton"_s}) {
             auto *button = till->findChild<ContainerIconButton *>(name);
-            if (!button || !shownWhole(button)) {
+            if (!button || !button->isVisible() || (!mayScroll && !shownWhole(button))) {
                 cut << name + u" not shown whole"_s;
                 continue;
             }
@@ -142,6 +154,36 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
                            .arg(height);
         }
         return cut.join(u"; "_s);
+    }
+
+    // The visible tile of the part named `name` in the till's catalogue, or null.
+    static QWidget *partTile(Pos *till, const QString &name)
+    {
+        for (QLabel *label : till->findChildren<QLabel *>(u"partNameLabel"_s)) {
+            if (label->text() == name && label->isVisible())
+                return label->parentWidget();
+        }
+        return nullptr;
+    }
+
+    // Types the day's opening cash into the count the till asks for and waits until the day is open.
+    static bool openDay(Pos *till)
+    {
+        auto *cash = openingCount(till)->findChild<CustomTextField *>(u"openingCashField"_s);
+        QTest::mouseClick(cash->inputWidget(), Qt::LeftButton);
+        QTest::keyClicks(cash->inputWidget(), u"100,00"_s);
+        QTest::keyClick(cash->inputWidget(), Qt::Key_Return);
+        PosBloc *bloc = till->findChild<PosBloc *>();
+        return QTest::qWaitFor([&] { return bloc->state().cashDrawerSession.has_value() && !openingCount(till); },
+                               10000);
+    }
+
+    // Whether `widget` is shown whole inside the window, which stands at the origin of a screen of its
+    // own size: what a screen of that size shows of it.
+    bool onScreen(const QWidget *widget)
+    {
+        const QWidget &view = m_harness->view();
+        return shownWholeOn(widget, QRect(view.mapToGlobal(QPoint(0, 0)), view.size()));
     }
 
 private Q_SLOTS:
@@ -167,24 +209,26 @@ private Q_SLOTS:
         m_printer.reset();
     }
 
-    // At 800 wide every page but the till fits too: the till grows the window to its least width, as
-    // theTillButtonsKeepTheirLabelsInANarrowWindow shows.
+    // Every page fits each window without widening it, the till too, with the side bar open: at 1024
+    // wide and more its three columns stand whole side by side; at 800 its till column and catalogue
+    // scroll beside the positions (theSumAndPaymentButtonsWorkOnASmallTillScreen).
     void everySideBarPageFitsTheWindow_data()
     {
-        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("screen");
         QTest::addColumn<bool>("dark");
-        for (const int width : {1280, 800}) {
-            QTest::addRow("%dx720 light", width) << width << false;
-            QTest::addRow("%dx720 dark", width) << width << true;
+        for (const QSize screen : {QSize(1280, 720), QSize(1024, 768), QSize(800, 600)}) {
+            QTest::addRow("%dx%d light", screen.width(), screen.height()) << screen << false;
+            QTest::addRow("%dx%d dark", screen.width(), screen.height()) << screen << true;
         }
     }
 
     void everySideBarPageFitsTheWindow()
     {
-        QFETCH(int, width);
+        QFETCH(QSize, screen);
         QFETCH(bool, dark);
-        const QSize screen(width, 720);
-        const bool wide = width >= 1280;
+        const bool wide = screen.width() >= 1280;
+        // Where the till's columns stand whole side by side, nothing of any page may be cut or pushed.
+        const bool tillScreen = screen.width() >= 1024;
         HomeScreen *home = signInToDemo(dark, screen);
         QVERIFY(home);
         const QSize signedIn = windowMinimum();
@@ -198,9 +242,8 @@ private Q_SLOTS:
             pages << button->entry().page;
         std::optional<HomeStatus> shown = HomeStatus::dashboard;
         QSize jobsMinimum;
+        QCOMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
         for (const HomeStatus page : pages) {
-            if (page == HomeStatus::pos && !wide)
-                continue;
             const QString name = sideBarButton(home, page)->entry().text;
             const QPointer<QWidget> before = home->currentPage();
             QTest::mouseClick(sideBarButton(home, page), Qt::LeftButton);
@@ -223,50 +266,48 @@ private Q_SLOTS:
                      home->currentPage()->findChildren<QScrollArea *>(u"headerButtonsScrollArea"_s))
                     QTRY_VERIFY2(strip->horizontalScrollBar()->maximum() == 0, qPrintable(name));
             }
-            // Nothing of the page is cut or pushed sideways where the window is as wide as the screen.
-            if (wide && home->currentPage())
-                QTRY_VERIFY2(overflowing(home->currentPage()).isEmpty(),
-                             qPrintable(name + u": "_s + overflowing(home->currentPage()).join(u"; "_s)));
+            // Nothing of the page is cut or pushed sideways.
+            if (tillScreen && home->currentPage())
+                QTRY_VERIFY2(overflowing(home->currentPage(), !wide).isEmpty(),
+                             qPrintable(name + u": "_s + overflowing(home->currentPage(), !wide).join(u"; "_s)));
             if (page == HomeStatus::jobs)
                 jobsMinimum = minimum;
         }
 
-        if (!wide)
+        if (!tillScreen)
             return;
 
-        // The till's columns share the width: the positions and the sum are shown whole, the catalogue
-        // takes what is left.
+        // The till's columns share the width beside the open side bar: the till column, the positions
+        // and the sum are shown whole, the catalogue takes what is left, and nothing scrolls.
         Pos *till = openTill(home);
         QVERIFY(till);
         QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
         QCOMPARE(m_harness->view().size(), screen);
+        QCOMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
+        // (Their scroll bars settle within a few passes of the layout.)
+        QTRY_COMPARE(till->findChild<QScrollArea *>(u"tillWorkArea"_s)->horizontalScrollBar()->isVisible(), false);
+        QTRY_COMPARE(till->findChild<QScrollArea *>(u"tillColumnScroll"_s)->verticalScrollBar()->isVisible(), false);
+        QTRY_VERIFY(shownWhole(till->findChild<QWidget *>(u"posNumpad"_s)));
         QVERIFY(shownWhole(till->findChild<QWidget *>(u"positionsColumn"_s)));
         QVERIFY(shownWhole(till->findChild<QLabel *>(u"sumLabel"_s)));
         QVERIFY(shownWhole(till->findChild<QLabel *>(u"priceLabel"_s)));
         auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
         QVERIFY(shownWhole(catalogue));
-        QVERIFY2(catalogue->width() >= 250, qPrintable(QString::number(catalogue->width())));
+        QVERIFY2(catalogue->width() >= (wide ? 300 : 200), qPrintable(QString::number(catalogue->width())));
         const QString cut = cutTillButtons(till);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
         // With the day opened and a sale on it: the positions, two of one part, fit their column.
-        auto *cash = openingCount(till)->findChild<CustomTextField *>(u"openingCashField"_s);
-        QTest::mouseClick(cash->inputWidget(), Qt::LeftButton);
-        QTest::keyClicks(cash->inputWidget(), u"100,00"_s);
-        QTest::keyClick(cash->inputWidget(), Qt::Key_Return);
+        QVERIFY(openDay(till));
         PosBloc *bloc = till->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().cashDrawerSession.has_value() && !openingCount(till), 10000);
-        const auto partTile = [till](const QString &name) -> QWidget * {
-            for (QLabel *label : till->findChildren<QLabel *>(u"partNameLabel"_s)) {
-                if (label->text() == name && label->isVisible())
-                    return label->parentWidget();
-            }
-            return nullptr;
-        };
-        QTRY_VERIFY(partTile(u"USB-C Kabel 1 m"_s) && partTile(u"Schraubenset"_s));
+        QTRY_VERIFY(partTile(till, u"USB-C Kabel 1 m"_s) && partTile(till, u"Schraubenset"_s));
         double pieces = 0;
         for (const QString &name : {u"USB-C Kabel 1 m"_s, u"USB-C Kabel 1 m"_s, u"Schraubenset"_s}) {
-            QTest::mouseClick(partTile(name), Qt::LeftButton, {}, QPoint(5, 5));
+            // Where the catalogue is narrow its tiles are taller: the wheel brings one in that lies below.
+            for (int turn = 0; turn < 20 && !shownWhole(partTile(till, name)); ++turn)
+                turnWheelOver(catalogue->viewport(), -1);
+            QVERIFY2(shownWhole(partTile(till, name)), qPrintable(name));
+            QTest::mouseClick(partTile(till, name), Qt::LeftButton, {}, QPoint(5, 5));
             ++pieces;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
@@ -293,7 +334,8 @@ private Q_SLOTS:
                                         .arg(shown->sizeHint().width())));
             }
         }
-        grab(&m_harness->view(), u"till_1280x720"_s);
+        QCOMPARE(m_harness->view().size(), screen);
+        grab(&m_harness->view(), u"till_%1x%2"_s.arg(screen.width()).arg(screen.height()));
 
         // Leaving the till gives its minimum back.
         QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
@@ -361,18 +403,119 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 
-    // Started at 800 wide, the window grows to the till's least width; the till's buttons show their whole
-    // labels there too.
-    void theTillButtonsKeepTheirLabelsInANarrowWindow()
+    // On an 800×600 till screen with the side bar open the window keeps its size: the positions with
+    // their sum and payment buttons stay whole on screen beside the till column and the catalogue, which
+    // scroll, and each payment button opens its dialog; a sale paid in cash is finished.
+    void theSumAndPaymentButtonsWorkOnASmallTillScreen()
     {
-        HomeScreen *home = signInToDemo(false, {800, 720});
+        const QSize screen(800, 600);
+        HomeScreen *home = signInToDemo(false, screen);
         QVERIFY(home);
+        QCOMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
         Pos *till = openTill(home);
         QVERIFY(till);
         QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
-        const QString cut = cutTillButtons(till);
+        QVERIFY(openDay(till));
+        const QSize minimum = windowMinimum();
+        QVERIFY2(minimum.boundedTo(screen) == minimum,
+                 qPrintable(u"%1×%2"_s.arg(minimum.width()).arg(minimum.height())));
+        QCOMPARE(m_harness->view().size(), screen);
+        // The buttons' labels are whole, where the till column scrolls them too.
+        const QString cut = cutTillButtons(till, true);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
-        grab(&m_harness->view(), u"till_800x720"_s);
+
+        // The catalogue lies beside the till column: a sideways swipe brings it in, the wheel over it
+        // the tile.
+        QWidget *tile = nullptr;
+        QTRY_VERIFY((tile = partTile(till, u"USB-C Kabel 1 m"_s)));
+        auto *work = till->findChild<QScrollArea *>(u"tillWorkArea"_s);
+        auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
+        QVERIFY(!onScreen(catalogue));
+        for (int turn = 0; turn < 10 && !onScreen(catalogue); ++turn)
+            QVERIFY(turnWheelOver(work->viewport(), -1, Qt::Horizontal));
+        QVERIFY(onScreen(catalogue));
+        for (int turn = 0; turn < 20 && !onScreen(tile); ++turn)
+            QVERIFY(turnWheelOver(catalogue->viewport(), -1));
+        QVERIFY(onScreen(tile));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        PosBloc *bloc = till->findChild<PosBloc *>();
+        QTRY_COMPARE(bloc->state().receiptPositions.size(), 1);
+        auto *sum = till->findChild<QLabel *>(u"sumLabel"_s);
+        QTRY_COMPARE(sum->text(), u"9,99 €"_s);
+        QVERIFY(onScreen(sum));
+        const QStringList payButtons{u"payCashButton"_s, u"payCardButton"_s, u"paySplitButton"_s};
+        for (const QString &name : payButtons)
+            QVERIFY2(onScreen(till->findChild<QWidget *>(name)), qPrintable(name));
+        grab(&m_harness->view(), u"till_800x600"_s);
+
+        // Card and split open their dialogs; Escape leaves them without paying.
+        const QList<std::pair<QString, QString>> dialogs{{u"payCardButton"_s, u"cardPaymentDialog"_s},
+                                                         {u"paySplitButton"_s, u"splitPaymentDialog"_s}};
+        for (const auto &[button, body] : dialogs) {
+            QTest::mouseClick(till->findChild<QWidget *>(button), Qt::LeftButton);
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY2((dialog = wholeprogram::openDialogWith(body)), qPrintable(body));
+            QTest::keyClick(dialog->findChild<QWidget *>(body), Qt::Key_Escape);
+            QTRY_VERIFY2(!wholeprogram::openDialogWith(body), qPrintable(body));
+            // The payment that asked for it ends once the dialog has gone.
+            runUntilIdle();
+        }
+        QVERIFY(bloc->state().activeTransaction.has_value());
+        QCOMPARE(bloc->state().receiptPositions.size(), 1);
+
+        // Cash: 20 € given, the receipt is finished and the till is empty again.
+        QTest::mouseClick(till->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, u"2000"_s);
+        QTest::keyClick(cashBody, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const BackendRequest &request : m_harness->backend().requests("PUT", u"/receipts/transactions"_s))
+                    if (request.queryValue(u"state"_s) == u"FINISHED"_s)
+                        return true;
+                return false;
+            }(),
+            10000);
+        QTRY_VERIFY(bloc->state().receiptPositions.isEmpty());
+        QTRY_COMPARE(sum->text(), u"0,00 €"_s);
+        QCOMPARE(m_harness->view().size(), screen);
+    }
+
+    // No pushed page grows the window past its screen: the product details, whose information tiles
+    // stand one above the other until the page has its width, scroll instead.
+    void aProductsDetailsKeepTheWindowOnItsScreen()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(screen, QSize(1280, 720));
+        HomeScreen *home = signInToDemo(false, screen);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::inventory), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY(
+            (table = home->currentPage() ? home->currentPage()->findChild<QTableView *>(u"recordsTable"_s) : nullptr) &&
+            table->model()->rowCount() > 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 1)).center());
+        QWidget *details = nullptr;
+        QTRY_VERIFY((details = m_harness->view().findChild<QWidget *>(u"partDetailsScreen"_s)) && details->isVisible());
+        QTRY_VERIFY(details->findChild<QWidget *>(u"tile"_s));
+        QTRY_VERIFY(details->findChild<QTableWidget *>(u"piecesTable"_s)->rowCount() > 0);
+        const QSize minimum = windowMinimum();
+        QVERIFY2(minimum.boundedTo(screen) == minimum,
+                 qPrintable(u"%1×%2"_s.arg(minimum.width()).arg(minimum.height())));
+        QCOMPARE(m_harness->view().size(), screen);
+        // Its three tiles and the pieces are there; the page scrolls to what the window does not show.
+        const auto shownTiles = [details] {
+            int shown = 0;
+            for (QWidget *tile : details->findChildren<QWidget *>(u"tile"_s))
+                shown += tile->isVisible() ? 1 : 0;
+            return shown;
+        };
+        QTRY_COMPARE(shownTiles(), 3);
+        QVERIFY(shownWhole(details->findChild<QWidget *>(u"partDetailsAppBar"_s)));
+        grab(&m_harness->view(), u"part_details_1280x720"_s);
     }
 
     // The work plan's header buttons scroll beside the title rather than widen the window past the

@@ -720,22 +720,26 @@ private Q_SLOTS:
         QCOMPARE(screen.pixelColor(corner).rgb(), themeColors().outline.rgb());
     }
 
-    // A body too high for the screen: the frame stays on the screen, the heading and the buttons show
-    // whole, and the rows between scroll, with the wheel too, in the order the keyboard walks them.
-    // Laid out as the dialogs lay their bodies out: rows in the body's column, or in a column of the
-    // dialog's own content inside it; high from the start, or growing once the dialog is open.
+    // A body too high for the screen: the frame stays on the screen, as high as it may be, the heading
+    // and the buttons show whole, and the rows between scroll in all the room, with the wheel too, in
+    // the order the keyboard walks them. Laid out as the dialogs lay their bodies out: rows in the body's
+    // column, or in a column of the dialog's own content inside it; high from the start, or growing once
+    // the dialog is open; with a stretch below the buttons or without.
     void aTallBodyScrollsBetweenHeadingAndButtons_data()
     {
         QTest::addColumn<bool>("nested");
         QTest::addColumn<bool>("grows");
-        QTest::newRow("rows in the body's column") << false << false;
-        QTest::newRow("rows in the content's column") << true << false;
-        QTest::newRow("rows added once open") << false << true;
+        QTest::addColumn<bool>("stretchBelow");
+        QTest::newRow("rows in the body's column") << false << false << false;
+        QTest::newRow("rows in the content's column") << true << false << true;
+        QTest::newRow("rows added once open") << false << true << false;
+        QTest::newRow("a stretch below the buttons") << false << false << true;
     }
     void aTallBodyScrollsBetweenHeadingAndButtons()
     {
         QFETCH(bool, nested);
         QFETCH(bool, grows);
+        QFETCH(bool, stretchBelow);
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         auto *heading = new QLabel(QStringLiteral("Termin erstellen"), body);
@@ -747,22 +751,22 @@ private Q_SLOTS:
             column->addLayout(rows);
         }
         QList<QLineEdit *> fields;
+        auto *buttons = new QHBoxLayout;
         const auto addFields = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 fields << new QLineEdit(body);
                 fields.last()->setMinimumHeight(40);
-                rows->insertWidget(rows->count() - 1, fields.last());
+                rows->insertWidget(rows->indexOf(buttons), fields.last());
             }
         };
-        auto *buttons = new QHBoxLayout;
         auto *save = new QPushButton(QStringLiteral("Speichern"), body);
         buttons->addWidget(save);
-        if (nested) {
+        if (nested)
             rows->addLayout(buttons);
-            column->addStretch();
-        } else {
+        else
             column->addLayout(buttons);
-        }
+        if (stretchBelow)
+            column->addStretch(1);
         addFields(grows ? 2 : 24);
         CustomDialog dialog(body, m_window.get());
         dialog.show();
@@ -779,6 +783,11 @@ private Q_SLOTS:
                     scroll->verticalScrollBar()->maximum() > 0);
         QTRY_VERIFY2(screen.contains(dialog.frameGeometry()),
                      qPrintable(QStringLiteral("%1 on %2").arg(dialog.frameGeometry().height()).arg(screen.height())));
+        // No empty strip under the rows: the frame takes the screen's height but for its gaps, and the
+        // buttons stand right below the scrolled rows.
+        QTRY_VERIFY2(dialog.frameGeometry().height() >= screen.height() - 2 * 12 - 2,
+                     qPrintable(QStringLiteral("%1 on %2").arg(dialog.frameGeometry().height()).arg(screen.height())));
+        QVERIFY(save->mapToGlobal(QPoint(0, 0)).y() - scroll->mapToGlobal(QPoint(0, scroll->height())).y() <= 20);
         QVERIFY(shownWhole(heading));
         QVERIFY(shownWhole(save));
         QVERIFY(scroll->isAncestorOf(fields.first()) && scroll->isAncestorOf(fields.last()));
@@ -800,6 +809,58 @@ private Q_SLOTS:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), save);
+    }
+
+    // Escape closes a dialog at once while nothing was typed into it; after typing it asks first, as an
+    // editor asks before it is left: "Weiter bearbeiten" keeps the dialog and the text, "Verwerfen"
+    // closes it, rejected.
+    void escapeAsksBeforeDroppingWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing typed") << QString() << QString() << true;
+        QTest::newRow("typed, kept") << QStringLiteral("Akku") << QStringLiteral("keepEditingButton") << false;
+        QTest::newRow("typed, dropped") << QStringLiteral("Akku") << QStringLiteral("discardChangesButton") << true;
+    }
+    void escapeAsksBeforeDroppingWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->addWidget(new QLabel(QStringLiteral("Gerät versenden"), body));
+        auto *field = new QLineEdit(body);
+        column->addWidget(field);
+        column->addWidget(new QPushButton(QStringLiteral("Bestätigen"), body));
+        QPointer<CustomDialog> dialog = new CustomDialog(body, m_window.get());
+        QSignalSpy rejected(dialog.data(), &QDialog::rejected);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Escape);
+        if (!answer.isEmpty()) {
+            QWidget *question = nullptr;
+            QTRY_VERIFY((question = dialog->findChild<QWidget *>(QStringLiteral("discardChangesDialog"))) &&
+                        question->isVisible());
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(question->findChild<QWidget *>(answer), Qt::LeftButton);
+            QTRY_VERIFY(!question->isVisible());
+        }
+        if (closes) {
+            QTRY_COMPARE(rejected.count(), 1);
+            QVERIFY(!dialog->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(rejected.count(), 0);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(field->text(), typed);
+            QTRY_VERIFY(field->hasFocus());
+        }
+        delete dialog;
     }
 
     void aShortBodyIsLeftAsItIs()

@@ -1,5 +1,6 @@
-// Support tickets against the test backend: the text fields, the log's tail as the Part counts it,
-// and that nothing secret leaves with them.
+// Support tickets against the test backend: the text fields, the log's tail (its last pieces between
+// line feeds, a final line feed counting as one more, empty piece), and that nothing secret leaves
+// with them.
 
 #include <QDir>
 #include <QDirIterator>

@@ -27,3 +27,10 @@ inline bool shownWhole(const QWidget *widget)
     const QRect whole(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     return widget->isVisible() && !whole.isEmpty() && shownPart(widget) == whole;
 }
+
+// Whether `widget` is shown whole on `screen` (global coordinates): nothing of it cut by a parent or the
+// screen's edge.
+inline bool shownWholeOn(const QWidget *widget, const QRect &screen)
+{
+    return shownWhole(widget) && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}

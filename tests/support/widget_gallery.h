@@ -51,12 +51,6 @@ inline QStringList &misfits()
     return found;
 }
 
-// Whether `widget` is shown, whole, on `screen`: nothing of it cut by a parent or the screen's edge.
-inline bool shownWholeOn(const QWidget *widget, const QRect &screen)
-{
-    return shownWhole(widget) && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
-}
-
 inline QString rectText(const QRect &rect)
 {
     return QStringLiteral("%1×%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());

@@ -30,7 +30,7 @@ class AddCustomerBlocTest : public QObject {
     Q_OBJECT
 
 private:
-    std::shared_ptr<FakeCustomerRepository> m_customers;
+    std::shared_ptr<FakeCustomerFeatureRepository> m_customers;
     std::shared_ptr<FakeCustomerJobRepository> m_jobs;
 
     std::unique_ptr<AddCustomerBloc> makeBloc(std::optional<Customer> customer)
@@ -41,7 +41,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_customers = std::make_shared<FakeCustomerRepository>();
+        m_customers = std::make_shared<FakeCustomerFeatureRepository>();
         m_jobs = std::make_shared<FakeCustomerJobRepository>();
         cache().clear();
     }

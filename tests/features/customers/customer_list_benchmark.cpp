@@ -19,7 +19,7 @@ class CustomerListBenchmark : public QObject {
 private Q_SLOTS:
     void pagingThroughTenThousandCustomersStaysWithinAFrame()
     {
-        auto customers = std::make_shared<FakeCustomerRepository>();
+        auto customers = std::make_shared<FakeCustomerFeatureRepository>();
         customers->customers.reserve(10000);
         for (int i = 0; i < 10000; ++i) {
             Customer customer = customerFixture(QString::number(100000 + i), QStringLiteral("Kunde %1").arg(i));

@@ -61,7 +61,7 @@ namespace {
 int customersGallery(int argc, char **argv)
 {
     return gallery::run(argc, argv, [] {
-        auto customers = std::make_shared<FakeCustomerRepository>();
+        auto customers = std::make_shared<FakeCustomerFeatureRepository>();
         auto jobs = std::make_shared<FakeCustomerJobRepository>();
         customers->customers = galleryCustomers();
         auto dialogs = std::make_shared<GrabbingDialogService>();

@@ -49,7 +49,7 @@ class CustomersScreensTest : public QObject {
     Q_OBJECT
 
 private:
-    std::shared_ptr<FakeCustomerRepository> m_customers;
+    std::shared_ptr<FakeCustomerFeatureRepository> m_customers;
     std::shared_ptr<FakeCustomerJobRepository> m_jobs;
     std::shared_ptr<InteractiveCustomerDialogs> m_dialogs;
     std::unique_ptr<PageStack> m_stack;
@@ -74,7 +74,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_customers = std::make_shared<FakeCustomerRepository>();
+        m_customers = std::make_shared<FakeCustomerFeatureRepository>();
         m_jobs = std::make_shared<FakeCustomerJobRepository>();
         m_dialogs = std::make_shared<InteractiveCustomerDialogs>();
         m_stack = std::make_unique<PageStack>();

@@ -10,7 +10,7 @@
 #include "job_repository/job_repository.h"
 #include "support/call_script.h"
 
-class FakeCustomerRepository : public CustomerRepository {
+class FakeCustomerFeatureRepository : public CustomerRepository {
 public:
     CallScript script;
     TopicStream topic;

@@ -128,6 +128,14 @@ int BoughtDevicesScreen::columnWidth(int column) const
     }
 }
 
+int BoughtDevicesScreen::columnHidePriority(int column) const
+{
+    // Number, device and sale price stay on a narrow till screen; the buyer goes first, then the B2B
+    // mark, the seller, the IMEI and the purchase price.
+    static const QList<int> ranks{0, 0, 0, 2, 3, 5, 4, 1, 0, 0, 0};
+    return ranks.value(column);
+}
+
 QString BoughtDevicesScreen::buyerText(const BoughtDevice &device)
 {
     if (!device.soldDevice)

@@ -34,6 +34,7 @@ public:
 
     QStringList dataColumns() const override;
     int columnWidth(int column) const override;
+    int columnHidePriority(int column) const override;
     QList<TableCell> cells(int record) const override;
     void queryData(const QString &text, bool reset) override;
     void csvExport() override;

@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -138,15 +136,7 @@ InvoicePositionDialog::InvoicePositionDialog(AddInvoiceBloc &bloc, InvoiceServic
     column->addStretch();
 
     // The wheel over the product suggestions scrolls them, never the form behind them.
-    connect(m_part, &CustomTextField::suggestionsHover, this, [this](bool inside) {
-        for (QWidget *parent = m_part->parentWidget(); parent; parent = parent->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(parent)) {
-                scroll->verticalScrollBar()->setEnabled(!inside);
-                scroll->setVerticalScrollBarPolicy(inside ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-                return;
-            }
-        }
-    });
+    holdScrollingOverSuggestions(m_part);
     showProductState();
 }
 

@@ -237,6 +237,13 @@ int InvoicesScreen::columnWidth(int column) const
     }
 }
 
+int InvoicesScreen::columnHidePriority(int column) const
+{
+    // On a narrow till screen the B2B mark goes first, then the date; number, customer and sums stay.
+    static const QList<int> ranks{0, 1, 0, 0, 2, 0, 0, 0};
+    return ranks.value(column + (mobile() ? 1 : 0));
+}
+
 std::optional<QColor> InvoicesScreen::rowColor(int record) const
 {
     if (!mobile() || record < 0 || record >= recordCount())

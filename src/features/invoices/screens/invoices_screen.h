@@ -21,6 +21,7 @@ public:
     QStringList dataColumns() const override;
     QList<TableCell> cells(int record) const override;
     int columnWidth(int column) const override;
+    int columnHidePriority(int column) const override;
     std::optional<QColor> rowColor(int record) const override;
 
     // The open amount a row shows (the shared rule of every screen).

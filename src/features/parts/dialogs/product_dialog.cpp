@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,18 +51,11 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
 {
     const bool editor = m_setup.mode == Mode::editor;
     setObjectName(editor ? QStringLiteral("editPartDialog") : QStringLiteral("partInfoDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *form = new QWidget(m_scroll);
-    form->setObjectName(QStringLiteral("productForm"));
+    // One column: the heading first, the submit button last. Where the screen is too low, the dialog
+    // frame scrolls the fields between them and keeps both in view.
+    QWidget *form = this;
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(30, 20, 30, 30);
-    m_scroll->setWidget(form);
-    outer->addWidget(m_scroll);
 
     auto *header = new QHBoxLayout();
     auto *titles = new QVBoxLayout();
@@ -101,13 +92,10 @@ ProductDialogBody::ProductDialogBody(Setup setup, QWidget *parent)
     submitButton->setObjectName(editor ? QStringLiteral("saveButton") : QStringLiteral("addButton"));
     connect(submitButton, &ContainerIconButton::clicked, this, [this] { submit(); });
     layout->addWidget(submitButton, 0, Qt::AlignHCenter);
-    layout->addStretch();
 
     // While the pointer is over a suggestion list, the wheel scrolls the list and not the dialog.
-    for (CustomTextField *field : {m_name, m_deviceSearch}) {
-        connect(field, &CustomTextField::suggestionsHover, this,
-                [this](bool inside) { m_scroll->verticalScrollBar()->setEnabled(!inside); });
-    }
+    for (CustomTextField *field : {m_name, m_deviceSearch})
+        holdScrollingOverSuggestions(field);
 
     if (editor) {
         if (m_setup.source)
@@ -583,7 +571,6 @@ QCoro::Task<bool> showPartInfoDialog(QWidget *from, AddPartBloc &bloc, std::opti
         setup.devices = state.devices->at(*index);
     }
     auto *body = new ProductDialogBody(setup);
-    body->setMinimumHeight(std::min(760, dialogConstraits(from).height()));
     auto *dialog = new CustomDialog(body, from ? from->window() : nullptr);
     QPointer<AddPartBloc> holder(&bloc);
     body->onSubmit = [holder, index, dialog](ProductDialogResult result) {
@@ -609,7 +596,6 @@ QCoro::Task<bool> showEditPartDialog(QWidget *from, PartDetailsBloc &bloc, QList
     setup.devicesRepository = bloc.deviceRepository();
     setup.dialogs = dialogs;
     auto *body = new ProductDialogBody(setup);
-    body->setMinimumHeight(std::min(760, dialogConstraits(from).height()));
     auto *dialog = new CustomDialog(body, from ? from->window() : nullptr);
     QPointer<PartDetailsBloc> holder(&bloc);
     body->onSubmit = [holder, dialog](ProductDialogResult result) {

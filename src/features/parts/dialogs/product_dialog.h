@@ -20,7 +20,6 @@ class PartRepository;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QScrollArea;
 
 namespace parts {
 
@@ -122,7 +121,6 @@ private:
     QCheckBox *m_serialBox = nullptr;
     QCheckBox *m_fractionsBox = nullptr;
     QLabel *m_serialWarning = nullptr;
-    QScrollArea *m_scroll = nullptr;
 };
 
 // Opens the position dialog of goods-in over `from`; `index` changes that position, none adds one.

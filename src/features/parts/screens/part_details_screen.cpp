@@ -26,6 +26,7 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/loading_overlay.h"
+#include "components/page_scroll_area.h"
 #include "components/plain_label.h"
 #include "components/style.h"
 #include "components/theme.h"
@@ -96,10 +97,15 @@ PartDetailsScreen::PartDetailsScreen(PartDetailsBloc &bloc, std::shared_ptr<Dial
     }
     outer->addWidget(m_appBar);
 
-    m_content = new QWidget(this);
+    // The tiles stack on a narrow page and stand two or more abreast on a wide one, with the pieces below
+    // them: the page scrolls where the window is too low for that, rather than growing past the screen.
+    m_scroll = framelessScrollArea(this, QStringLiteral("partDetailsScrollArea"));
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget(m_scroll);
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(20, 10, 20, 20);
-    outer->addWidget(m_content, 1);
+    m_scroll->setWidget(m_content);
+    outer->addWidget(m_scroll, 1);
 
     m_tiles = new QWidget(m_content);
     m_tiles->setObjectName(QStringLiteral("tilesPanel"));
@@ -186,6 +192,8 @@ void PartDetailsScreen::buildPiecesTable(QVBoxLayout *pieces)
     m_table->setShowGrid(false);
     m_table->verticalHeader()->setDefaultSectionSize(44);
     auto *header = m_table->horizontalHeader();
+    // Where the page scrolls, the table still shows a few pieces at a time.
+    m_table->setMinimumHeight(header->sizeHint().height() + 3 * m_table->verticalHeader()->defaultSectionSize());
     header->setSectionResizeMode(QHeaderView::Stretch);
     for (int column : {int(statusColumn), int(labelColumn), int(deleteColumn)}) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -414,7 +422,7 @@ void PartDetailsScreen::rebuildTable()
 
     const bool busy = state.status == PartDetailsStatus::loading;
     if (busy && !m_overlay) {
-        m_overlay = new LoadingOverlay(m_content);
+        m_overlay = new LoadingOverlay(m_scroll);
         m_overlay->show();
     } else if (!busy && m_overlay) {
         m_overlay->deleteLater();

@@ -16,6 +16,7 @@ class CustomTextField;
 class LoadingOverlay;
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -66,6 +67,7 @@ private:
     std::shared_ptr<DialogService> m_dialogs;
     QPointer<store::StoreBloc> m_store;
     CustomAppBar *m_appBar = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_tiles = nullptr;
     QGridLayout *m_tileGrid = nullptr;

@@ -280,6 +280,14 @@ int PartsScreen::columnWidth(int column) const
     }
 }
 
+int PartsScreen::columnHidePriority(int column) const
+{
+    // On a narrow till screen the colour goes first, then the storage place and the B2B price; number,
+    // name, the B2C price and the count stay.
+    static const QList<int> ranks{0, 0, 0, 3, 1, 0, 0, 2, 0, 0};
+    return ranks.value(column);
+}
+
 QList<TableCell> PartsScreen::cells(int record) const
 {
     const Part &part = records().at(record);

@@ -50,6 +50,7 @@ public:
 
     QStringList dataColumns() const override;
     int columnWidth(int column) const override;
+    int columnHidePriority(int column) const override;
     QList<TableCell> cells(int record) const override;
 
     // Asks before hiding a shown product; a hidden one is shown again at once.

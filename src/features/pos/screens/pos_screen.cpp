@@ -18,10 +18,12 @@
 
 #include "cash_register_repository/cash_register_repository.h"
 #include "components/animated_status_indicator.h"
+#include "components/breaking_label.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/elided_label.h"
+#include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/hover_price_box.h"
@@ -49,11 +51,12 @@ using till_screen::ScannerKeyBuffer;
 
 namespace pos_screen_parts {
 
-// Where the page is narrow the till column's labels wrap between words rather than being cut.
+// Where the page is narrow the till column's labels wrap between words rather than being cut, and
+// keep little room beside them.
 ContainerIconButton *tillButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new ContainerIconButton(
-        {.text = text, .small = true, .horizontalPadding = 12, .expand = true, .narrowLayout = true}, parent);
+        {.text = text, .small = true, .horizontalPadding = 6, .expand = true, .narrowLayout = true}, parent);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -65,11 +68,14 @@ QColor availabilityColor(till_screen::AvailabilityLevel level)
     return enumValue(level, colours, pos_ui::red);
 }
 
-// A tile's price with its tax rate centred below it.
+// A tile's price with its tax rate centred below it, in a box a little narrower than the usual one, so
+// that the catalogue shares a small till screen with the till column and the receipt.
 QVBoxLayout *tilePriceColumn(double price, const QString &tax, QWidget *tile)
 {
     auto *column = new QVBoxLayout;
-    column->addWidget(priceBox(price, {}, tile));
+    HoverPriceBox::Options look;
+    look.minWidth = 80;
+    column->addWidget(priceBox(price, look, tile));
     QLabel *taxLabel = pos_ui::mutedLabel(tax, tile);
     taxLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(taxLabel);
@@ -188,6 +194,22 @@ private:
     mutable QHash<int, int> m_heights;
 };
 
+constexpr int columnGap = 12;
+
+// A column and a row whose height does not follow their width: the scroll areas around the till column
+// and the catalogue then give them the height of their view, scrolling where that is less than their
+// least height, never the taller height their wrapped labels would like.
+class PlainColumnLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    bool hasHeightForWidth() const override { return false; }
+};
+class PlainRowLayout : public QHBoxLayout {
+public:
+    using QHBoxLayout::QHBoxLayout;
+    bool hasHeightForWidth() const override { return false; }
+};
+
 } // namespace pos_screen_parts
 
 using namespace pos_screen_parts;
@@ -202,8 +224,8 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_stack = new QStackedLayout(this);
     m_page = new QWidget(this);
     m_stack->addWidget(m_page);
-    // The page fits a 1280×720 window beside the side bar: the till column keeps what its buttons need,
-    // the catalogue and the positions share the rest, and the catalogue scrolls.
+    // The page fits a 1024×768 window beside the open side bar: the till column keeps what its buttons
+    // and keypad need, the catalogue and the positions share the rest, and the catalogue scrolls.
     auto *pageLayout = new QVBoxLayout(m_page);
     pageLayout->setContentsMargins(16, 16, 16, 16);
     pageLayout->setSpacing(10);
@@ -221,12 +243,27 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     pageLayout->addWidget(m_banner);
 
     auto *columns = new QHBoxLayout;
-    columns->setSpacing(16);
+    columns->setSpacing(columnGap);
     pageLayout->addLayout(columns, 1);
-    columns->addWidget(buildTillColumn(), 1);
-    columns->addWidget(buildCatalogueColumn(), 1);
+    // On a smaller till screen the till column and the catalogue scroll sideways, and the till column
+    // also up and down, while the positions with their sum and payment buttons stay whole beside them.
+    auto *work = new QWidget;
+    work->setObjectName(QStringLiteral("tillWorkContent"));
+    auto *workLayout = new PlainRowLayout(work);
+    workLayout->setContentsMargins(0, 0, 0, 0);
+    workLayout->setSpacing(columnGap);
+    // Each as wide as it would like, sharing what is left over or giving up what is missing alike.
+    workLayout->addWidget(
+        new pos_ui::FittingScrollArea(Qt::Vertical, QStringLiteral("tillColumnScroll"), buildTillColumn(), work));
+    workLayout->addWidget(buildCatalogueColumn());
+    // The two take half of the width, a quarter each, and at least what they would like while there is
+    // room for it; the positions take the rest (a column with a stretch is given only its minimum first).
+    m_work = new pos_ui::FittingScrollArea(Qt::Horizontal, QStringLiteral("tillWorkArea"), work, m_page);
+    columns->addWidget(m_work, 0);
     m_column = new PositionsColumn(bloc, m_services, m_page);
-    columns->addWidget(m_column, 2);
+    columns->addWidget(m_column, 1);
+    // Seen before the page's layout sees the new size, so that it lays out with the new share.
+    m_page->installEventFilter(this);
 
     m_overlay = new LoadingOverlay(m_page);
     m_overlay->hide();
@@ -238,7 +275,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
 QWidget *Pos::buildTillColumn()
 {
     auto *till = new QWidget(m_page);
-    auto *tillLayout = new QVBoxLayout(till);
+    auto *tillLayout = new PlainColumnLayout(till);
     tillLayout->setContentsMargins(0, 0, 0, 0);
     tillLayout->setSpacing(6);
     auto *headingRow = new QHBoxLayout;
@@ -349,7 +386,10 @@ QWidget *Pos::buildCatalogueColumn()
     auto *catalogue = new QWidget(m_page);
     auto *catalogueLayout = new QVBoxLayout(catalogue);
     catalogueLayout->setContentsMargins(0, 0, 0, 0);
-    auto *tabs = new QHBoxLayout;
+    // The tabs side by side, the second below the first where the column is narrow.
+    auto *tabRow = new QWidget(catalogue);
+    auto *tabs = new FlowLayout(tabRow, 20, 4);
+    tabs->setContentsMargins(0, 0, 0, 0);
     m_partsTab = pos_ui::headingLabel(QStringLiteral("Produkte"), catalogue);
     m_partsTab->setObjectName(QStringLiteral("partsTabLabel"));
     m_devicesTab = pos_ui::headingLabel(QStringLiteral("Gebrauchte Geräte"), catalogue);
@@ -366,10 +406,8 @@ QWidget *Pos::buildCatalogueColumn()
             m_bloc->add(ChangePosTab{false});
     });
     tabs->addWidget(m_partsTab);
-    tabs->addSpacing(20);
     tabs->addWidget(m_devicesTab);
-    tabs->addStretch();
-    catalogueLayout->addLayout(tabs);
+    catalogueLayout->addWidget(tabRow);
     m_search = new CustomTextField({.label = QStringLiteral("Suchen")}, catalogue);
     m_search->setObjectName(QStringLiteral("searchField"));
     connect(m_search, &CustomTextField::changed, this, [this] {
@@ -411,6 +449,17 @@ void Pos::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+bool Pos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page && event->type() == QEvent::Resize) {
+        const QLayout *layout = m_page->layout();
+        const QMargins margins = layout->contentsMargins();
+        const int row = static_cast<QResizeEvent *>(event)->size().width() - margins.left() - margins.right();
+        m_work->setShare((row - columnGap) / 2);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Pos::mousePressEvent(QMouseEvent *event)
@@ -580,9 +629,8 @@ void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QVBoxLayout;
-    auto *name = new QLabel(part.name, tile);
+    auto *name = new BreakingLabel(part.name, tile);
     name->setObjectName(QStringLiteral("partNameLabel"));
-    name->setWordWrap(true);
     texts->addWidget(name);
     if (!part.description.isEmpty())
         texts->addWidget(pos_ui::mutedLabel(part.description, tile));
@@ -590,6 +638,8 @@ void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
     if (!part.service) {
         availability = new QLabel(tile);
         availability->setObjectName(QStringLiteral("availabilityLabel"));
+        // On a narrow till screen the count goes below "Verfügbar:" rather than widen the catalogue.
+        availability->setWordWrap(true);
         texts->addWidget(availability);
     }
     row->addLayout(texts, 1);
@@ -606,6 +656,7 @@ void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
     QFont starFont = star->font();
     starFont.setPixelSize(22);
     star->setFont(starFont);
+    star->setFixedWidth(28);
     QPalette starPalette = star->palette();
     starPalette.setColor(QPalette::ButtonText, part.favorite ? pos_ui::amber : themeColors().muted);
     star->setPalette(starPalette);
@@ -637,8 +688,7 @@ void Pos::renderDevices(const PosState &state)
         if (!device.deviceImages.isEmpty() && device.deviceImages.first().imageUrl)
             row->addWidget(new DevicePicture(*device.deviceImages.first().imageUrl, m_services.downloadPicture, tile));
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(device.device.toString(), tile);
-        name->setWordWrap(true);
+        auto *name = new BreakingLabel(device.device.toString(), tile);
         texts->addWidget(name);
         if (!device.saleNotes.isEmpty())
             texts->addWidget(pos_ui::mutedLabel(device.saleNotes, tile));

@@ -25,6 +25,9 @@ namespace pos {
 
 class PosBloc;
 class PositionsColumn;
+namespace pos_ui {
+class FittingScrollArea;
+}
 
 // The till page: the till column (status, actions, price entry, keypad), the catalogue of parts and
 // second-hand devices, and the receipt column. Keys typed anywhere on the page (but in the search
@@ -49,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onState();
@@ -91,6 +95,7 @@ private:
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_tiles = nullptr;
     QWidget *m_listBusy = nullptr;
+    pos_ui::FittingScrollArea *m_work = nullptr; // the till column and the catalogue
     PositionsColumn *m_column = nullptr;
 
     // What the catalogue shows, to redraw only what changed.

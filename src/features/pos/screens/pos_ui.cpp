@@ -1,18 +1,22 @@
 #include "features/pos/screens/pos_ui.h"
 
+#include <cstdlib>
+
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "components/click_release.h"
 #include "components/container_icon_button.h"
 #include "components/form_heading.h"
 #include "components/header_buttons.h"
 #include "components/icons.h"
-#include "components/page_scroll_area.h"
 #include "components/style.h"
 #include "components/theme.h"
 
@@ -20,15 +24,119 @@ namespace pos {
 
 namespace pos_ui {
 
+namespace {
+
+constexpr int leastScrolled = 120;
+
+} // namespace
+
+FittingScrollArea::FittingScrollArea(Qt::Orientation scrolled, const QString &name, QWidget *content, QWidget *parent,
+                                     bool leastAcross)
+    : QScrollArea(parent)
+    , m_scrolled(scrolled)
+    , m_leastAcross(leastAcross)
+{
+    setObjectName(name);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    if (scrolled == Qt::Horizontal)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+    // A bar that comes or goes takes or gives room across the content.
+    connect(bar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+}
+
+void FittingScrollArea::setShare(int width)
+{
+    if (width == m_share)
+        return;
+    m_share = width;
+    updateGeometry();
+}
+
+QSize FittingScrollArea::sizeHint() const
+{
+    QSize hint = widget()->sizeHint() + across(barRoom());
+    if (m_leastAcross && m_scrolled == Qt::Vertical)
+        hint.setWidth(minimumSizeHint().width());
+    return {std::max(hint.width(), m_share), hint.height()};
+}
+
+QSize FittingScrollArea::minimumSizeHint() const
+{
+    const QSize least = widget()->minimumSizeHint() + across(barRoom());
+    return m_scrolled == Qt::Horizontal ? QSize(leastScrolled, least.height()) : QSize(least.width(), leastScrolled);
+}
+
+void FittingScrollArea::wheelEvent(QWheelEvent *event)
+{
+    if (m_scrolled == Qt::Vertical) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // The scroll bar reads the vertical part of a turn only.
+    const QPoint delta = event->angleDelta();
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
+    if (!sideways && overNestedScrollArea(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent along(event->position(), event->globalPosition(), event->pixelDelta(),
+                      QPoint(0, sideways ? delta.x() : delta.y()), event->buttons(), event->modifiers(), event->phase(),
+                      event->inverted(), event->source());
+    QCoreApplication::sendEvent(horizontalScrollBar(), &along);
+    event->setAccepted(along.isAccepted());
+}
+
+bool FittingScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content's needs changed: the page lays the area out again.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QScrollBar *FittingScrollArea::bar() const
+{
+    return m_scrolled == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+}
+
+int FittingScrollArea::barRoom() const
+{
+    if (bar()->maximum() == 0)
+        return 0;
+    const QSize hint = bar()->sizeHint();
+    return m_scrolled == Qt::Horizontal ? hint.height() : hint.width();
+}
+
+QSize FittingScrollArea::across(int room) const
+{
+    return m_scrolled == Qt::Horizontal ? QSize(0, room) : QSize(room, 0);
+}
+
+bool FittingScrollArea::overNestedScrollArea(QPoint inViewport) const
+{
+    for (QWidget *under = viewport()->childAt(inViewport); under && under != viewport();
+         under = under->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea *>(under))
+            return true;
+    }
+    return false;
+}
+
 QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column)
 {
-    auto *scroll = framelessScrollArea(parent, objectName);
-    auto *holder = new QWidget(scroll);
+    auto *holder = new QWidget;
     column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 10, 0);
     column->addStretch();
-    scroll->setWidget(holder);
-    return scroll;
+    return new FittingScrollArea(Qt::Vertical, objectName, holder, parent, true);
 }
 
 void clearList(QVBoxLayout *column)

@@ -4,13 +4,15 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QScrollArea>
 #include <QString>
 
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
+class QWheelEvent;
 class QWidget;
 
 namespace pos {
@@ -45,8 +47,42 @@ QVBoxLayout *explainedDialogColumn(QWidget *owner, int width, const QString &hea
 void addActionRow(QBoxLayout *layout, QWidget *owner, const QString &actionText, const QString &actionName,
                   const std::function<void()> &onAction, const std::function<void()> &onCancel);
 
-// A frameless scrolling list `objectName` in `parent`. Its `column` keeps 10 free on the right for the
-// scroll bar and ends in a stretch: the list's tiles or rows go before it.
+// A scroll area that scrolls its content only along `scrolled` and is, across, as large as the content
+// needs, with the bar's room while it scrolls. Its size hint is the content's whole, or across only
+// what the content needs with `leastAcross` (a long list whose entries would like to stand wide). A
+// page gives it the room its content asks for where there is some, and it scrolls only where there is
+// not. It takes no keyboard focus: the till keeps the keys, and a tap on it gives them back.
+class FittingScrollArea : public QScrollArea {
+public:
+    FittingScrollArea(Qt::Orientation scrolled, const QString &name, QWidget *content, QWidget *parent,
+                      bool leastAcross = false);
+
+    // The width its page would give it by share; the size hint is at least that wide.
+    void setShare(int width);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // Sideways: a sideways swipe scrolls the area, and so does the wheel where no list or column under
+    // the pointer passed its turn on at its end.
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QScrollBar *bar() const;
+    int barRoom() const;
+    QSize across(int room) const;
+    bool overNestedScrollArea(QPoint inViewport) const;
+
+    Qt::Orientation m_scrolled;
+    bool m_leastAcross;
+    int m_share = 0;
+};
+
+// A frameless scrolling list `objectName` in `parent`, as wide as its tiles or rows need, so that a
+// small till screen scrolls the whole list into view rather than cutting them. Its `column` keeps 10 free
+// on the right for the scroll bar and ends in a stretch: the list's tiles or rows go before it.
 QScrollArea *scrolledList(const QString &objectName, QWidget *parent, QVBoxLayout *&column);
 // Empties a list's column but its closing stretch; the widgets leave at once and are deleted later.
 void clearList(QVBoxLayout *column);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/breaking_label.h"
 #include "components/display_elements.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
@@ -102,7 +103,7 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
 
     auto *panel = new pos_ui::Panel(this);
     auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(15, 12, 15, 12);
+    panelLayout->setContentsMargins(12, 12, 12, 12);
     m_chip = new QLabel(panel);
     m_chip->setObjectName(QStringLiteral("transactionChip"));
     m_chip->setContentsMargins(10, 4, 10, 4);
@@ -189,22 +190,23 @@ void PositionsColumn::renderRows(const PosState &state)
         rowLayout->setSpacing(4);
         auto *line = new QHBoxLayout;
         rowLayout->addLayout(line);
-        // Several pieces: their count and unit price go on a line of their own below the name, so that a
-        // row is never wider than the column beside the catalogue.
-        QHBoxLayout *prices = line;
+        // Several pieces: their count and unit price go on a line of their own below the name and the
+        // total, so that a row is never wider than the column beside the catalogue.
+        QHBoxLayout *prices = nullptr;
         if (position.quantity != 1) {
             prices = new QHBoxLayout;
             prices->addStretch();
             rowLayout->addLayout(prices);
         }
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(position.name, row);
+        auto *name = new BreakingLabel(position.name, row);
         name->setObjectName(QStringLiteral("positionNameLabel"));
-        name->setWordWrap(true);
         texts->addWidget(name);
         if (position.reference) {
+            // A serial number is one long word: it breaks rather than widen the row.
             auto *reference =
-                pos_ui::mutedLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
+                new BreakingLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
+            setTextColor(reference, themeColors().muted);
             reference->setObjectName(QStringLiteral("referenceLabel"));
             texts->addWidget(reference);
         }
@@ -233,7 +235,7 @@ void PositionsColumn::renderRows(const PosState &state)
         }
         QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
         pos_ui::onLeftClick(total, editPrice);
-        prices->addWidget(total);
+        line->addWidget(total);
         line->addWidget(new DeleteKey(
             [self, position](bool removeAll) {
                 if (!self || !self->m_bloc)

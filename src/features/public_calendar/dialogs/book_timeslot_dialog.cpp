@@ -120,7 +120,6 @@ BookTimeslotDialog::BookTimeslotDialog(PublicCalendarBloc &bloc, PublicCalendarT
     connect(m_bookButton, &QAbstractButton::clicked, this, &BookTimeslotDialog::book);
     layout->addSpacing(10);
     layout->addWidget(m_bookButton, 0, Qt::AlignLeft);
-    layout->addStretch(1);
 
     const QSize limits = dialogConstraits(parent);
     setMinimumWidth(qMin(limits.width(), 720));
