@@ -112,9 +112,9 @@ private Q_SLOTS:
     }
 
     // The job's "Termin erstellen" opens its calendar, and a tap on a slot the appointment dialog over
-    // it. Escape there asks before it drops what was typed, and then closes that dialog alone: the
-    // calendar stays for another slot. An appointment saved closes both, back to the job.
-    void escapeInTheJobsAppointmentDialogClosesItAlone()
+    // it. Escape there asks before it drops what was typed and keeps both dialogs while it asks; once
+    // the appointment dialog has closed, the calendar that was opened for it closes too.
+    void escapeInTheJobsAppointmentDialogAsksBeforeDroppingWhatWasTyped()
     {
         HomeScreen *home = signInToDemo();
         QVERIFY(home);
@@ -127,10 +127,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((editor = harness().view().findChild<AddJobScreen *>()) && editor->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(editor->bloc()->state().job && editor->bloc()->state().status == AddJobStatus::loaded,
                                  10000);
-        QWidget *action = nullptr;
-        QTRY_VERIFY((action = editor->findChild<QWidget *>(u"appointmentActionButton"_s)) && action->isVisible());
-        QTest::mouseClick(action, Qt::LeftButton);
-
         const auto calendarDialog = []() -> QWidget * {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->isVisible() && top->findChild<CalendarView *>())
@@ -138,11 +134,20 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        QWidget *calendar = nullptr;
-        QTRY_VERIFY((calendar = calendarDialog()));
-        CalendarView *view = calendar->findChild<CalendarView *>();
-        QTRY_VERIFY(view->weekView() && view->weekView()->isVisible());
         const auto openAppointment = [&]() -> EditEventDialog * {
+            QWidget *action = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    return (action = editor->findChild<QWidget *>(u"appointmentActionButton"_s)) && action->isVisible();
+                }))
+                return nullptr;
+            QTest::mouseClick(action, Qt::LeftButton);
+            QWidget *calendar = nullptr;
+            CalendarView *view = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    return (calendar = calendarDialog()) && (view = calendar->findChild<CalendarView *>()) &&
+                           view->weekView() && view->weekView()->isVisible();
+                }))
+                return nullptr;
             CalendarEventWidget *week = view->weekView();
             week->tapAt(week->geometry().slotRect(3, 14).center(), false);
             EditEventDialog *dialog = nullptr;
@@ -154,22 +159,23 @@ private Q_SLOTS:
             return qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s));
         };
 
-        // Untouched, Escape closes the appointment dialog at once; the calendar stays.
+        // Untouched, Escape closes the appointment dialog at once, and with it the job's calendar.
         EditEventDialog *appointment = openAppointment();
         QVERIFY(appointment);
         QPointer<QWidget> frame = appointment->window();
         QTRY_VERIFY(QApplication::activeWindow() == frame);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.data(), Qt::Key_Escape);
         QTRY_VERIFY(!frame || !frame->isVisible());
-        // Whatever closing the dialog sets off has run.
-        runUntilIdle();
         QVERIFY(!question());
-        QVERIFY(calendar->isVisible());
+        QTRY_VERIFY(!calendarDialog());
+        QVERIFY(editor->isVisible());
 
-        // Typed into, Escape asks first; "Weiter bearbeiten" keeps the text.
+        // Typed into, Escape asks first and closes nothing; "Weiter bearbeiten" keeps the text.
         appointment = openAppointment();
         QVERIFY(appointment);
         frame = appointment->window();
+        QWidget *calendar = calendarDialog();
+        QVERIFY(calendar);
         auto *title = appointment->findChild<CustomTextField *>(u"titleField"_s);
         QTRY_VERIFY(title->inputWidget()->hasFocus());
         QTest::keyClicks(title->inputWidget(), u" Displaytausch"_s);
@@ -180,24 +186,27 @@ private Q_SLOTS:
         QTRY_VERIFY((ask = question()));
         QCOMPARE(ask->findChild<QLabel *>(u"headingLabel"_s)->text(), u"Änderungen verwerfen?"_s);
         QVERIFY(ask->findChild<QLabel *>(u"explanationLabel"_s)->text().contains(u"den Dialog schließen"_s));
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(calendar->isVisible());
         wholeprogram::screenshot(ask, u"appointment_discard_question"_s);
         QTest::mouseClick(ask->findChild<QWidget *>(u"keepEditingButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!question());
+        runUntilIdle();
         QVERIFY(frame && frame->isVisible());
         QCOMPARE(title->text(), typed);
         QVERIFY(calendar->isVisible());
 
-        // Escape again and "Verwerfen": that dialog closes alone, nothing is stored.
+        // Escape again and "Verwerfen": nothing is stored, and the calendar goes with its appointment.
         QTRY_VERIFY(title->inputWidget()->hasFocus());
         QTest::keyClick(title->inputWidget(), Qt::Key_Escape);
         QTRY_VERIFY((ask = question()));
         QTest::mouseClick(ask->findChild<QWidget *>(u"discardChangesButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!frame || !frame->isVisible());
-        runUntilIdle();
-        QVERIFY(calendar->isVisible());
+        QTRY_VERIFY(!calendarDialog());
+        QVERIFY(editor->isVisible());
         QVERIFY(harness().backend().requests("POST", u"/calendar-events"_s).isEmpty());
 
-        // Saved, the appointment closes both dialogs: the job has its appointment.
+        // Saved, the appointment is stored and both dialogs close, back to the job.
         appointment = openAppointment();
         QVERIFY(appointment);
         title = appointment->findChild<CustomTextField *>(u"titleField"_s);

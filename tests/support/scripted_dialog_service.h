@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
 #include <QList>
 #include <QQueue>
@@ -28,8 +26,6 @@ public:
     QList<bool> csvImportWipes; // whether each import confirmation warned of the wipe
     QList<QString> colorRequests;
     QList<QString> shownDialogs; // object names of the dialogs handed to showDialog
-    // Sees each dialog handed to showDialog before it is answered, as a user who works in it.
-    std::function<void(QDialog *)> onShowDialog;
     QList<QUrl> openedUrls;
     QList<QPair<QString, QString>> openFilesRequests; // caption and filter of each multi-file picker
 
@@ -52,8 +48,6 @@ public:
     QCoro::Task<int> showDialog(QDialog *dialog) override
     {
         shownDialogs.append(dialog->objectName());
-        if (onShowDialog)
-            onShowDialog(dialog);
         dialog->deleteLater();
         co_return dialogResults.isEmpty() ? int(QDialog::Rejected) : dialogResults.dequeue();
     }

@@ -200,9 +200,7 @@ private Q_SLOTS:
                  QStringLiteral("Es ist ein unbekannter Fehler aufgetreten"));
     }
 
-    // The job's calendar was opened to make its appointment: once the appointment dialog saved it, the
-    // calendar closes too; a blocker, or an appointment dialog the user backed out of, leaves it open.
-    void theJobCalendarClosesOnceTheJobsAppointmentIsMade()
+    void theJobCalendarClosesAfterAnAppointmentForTheJob()
     {
         JobData job;
         job.jobNumber = QStringLiteral("120001");
@@ -213,22 +211,9 @@ private Q_SLOTS:
         bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, true});
         QTRY_COMPARE(m_dialogs->shownDialogs.size(), 1);
         runUntilIdle();
-        QCOMPARE(closed, 0);
-        bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false});
-        QTRY_COMPARE(m_dialogs->shownDialogs.size(), 2);
-        runUntilIdle();
-        QCOMPARE(closed, 0);
-
-        m_dialogs->onShowDialog = [](QDialog *dialog) {
-            auto *editor = dialog->findChild<EditEventDialog *>();
-            editor->findChild<CustomTextField *>(QStringLiteral("titleField"))
-                ->setText(QStringLiteral("Displaytausch"));
-            editor->findChild<CustomTextField *>(QStringLiteral("emailField"))->setText(QStringLiteral("a@example.de"));
-            editor->save();
-        };
+        QCOMPARE(closed, 0); // a blocker dialog leaves the calendar open
         bloc.add(EditCalendarEvent{std::nullopt, std::nullopt, std::nullopt, false});
         QTRY_COMPARE(closed, 1);
-        QCOMPARE(m_dialogs->shownDialogs.size(), 3);
     }
 
     void aNewAppointmentStartsAtTheTappedSlot()

@@ -59,7 +59,7 @@ void CalendarEditorDialog::addSaveDeleteRow(QVBoxLayout *layout, const std::opti
         const CalendarEvent stored = *event;
         connect(deleteButton, &QAbstractButton::clicked, this, [this, stored] {
             m_bloc.add(DeleteCalendarEvent{stored});
-            closeDone();
+            Q_EMIT closeRequested();
         });
         buttons->addWidget(deleteButton);
     }
@@ -113,19 +113,10 @@ void CalendarEditorDialog::moveEnd(const QDateTime &end)
     showTimes();
 }
 
-void CalendarEditorDialog::closeDone()
-{
-    m_done = true;
-    Q_EMIT closeRequested();
-}
-
-QCoro::Task<bool> CalendarEditorDialog::showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName)
+QCoro::Task<void> CalendarEditorDialog::showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName)
 {
     std::shared_ptr<DialogService> dialogs = editor->m_services.dialogs;
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(editor, &CalendarEditorDialog::closeRequested, editor, [editor, done] { *done = editor->m_done; });
     co_await showClosableDialog(context, dialogs, editor, objectName);
-    co_return *done;
 }
 
 } // namespace calendar

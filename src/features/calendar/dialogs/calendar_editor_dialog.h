@@ -29,9 +29,8 @@ public:
     QDateTime endTime() const { return m_endTime; }
 
     // Opens `editor` over `context` in the shared dialog frame named `objectName`; completes when it
-    // has closed, with true when it closed having saved or deleted its entry (not when the user backed
-    // out with the close icon or Escape).
-    static QCoro::Task<bool> showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName);
+    // has closed.
+    static QCoro::Task<void> showOver(QWidget *context, CalendarEditorDialog *editor, QString objectName);
 
 Q_SIGNALS:
     void closeRequested();
@@ -61,10 +60,7 @@ protected:
     void addSaveDeleteRow(QVBoxLayout *layout, const std::optional<CalendarEvent> &event, const QString &saveTooltip,
                           const QString &deleteTooltip, QWidget *leading = nullptr);
     virtual void save() = 0;
-    // Closes the editor once its entry went to the holder to be saved or deleted.
-    void closeDone();
 
-    bool m_done = false;
     CalendarBloc &m_bloc;
     CalendarServices m_services;
     QDateTime m_startTime;

@@ -133,7 +133,7 @@ void EditBlockerDialog::save()
                             ? m_request.event->branchNumber
                             : std::optional<qint64>(m_bloc.state().branchNumber);
     m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
-    closeDone();
+    Q_EMIT closeRequested();
 }
 
 } // namespace calendar

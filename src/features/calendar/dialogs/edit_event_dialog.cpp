@@ -233,7 +233,7 @@ void EditEventDialog::save()
     if (m_customerNumber)
         data.customerNumber = m_customerNumber;
     m_bloc.add(SaveCalendarEvent{CalendarEvent(data)});
-    closeDone();
+    Q_EMIT closeRequested();
 }
 
 void EditEventDialog::accept()
@@ -241,7 +241,7 @@ void EditEventDialog::accept()
     if (!m_request.event)
         return;
     m_bloc.add(SaveCalendarEvent{m_request.event->copyWith(true)});
-    closeDone();
+    Q_EMIT closeRequested();
 }
 
 QCoro::Task<void> EditEventDialog::createCustomer()

@@ -49,7 +49,7 @@ QCoro::Task<void> showJobCalendarDialog(QWidget *from, std::shared_ptr<ExpressAp
     std::shared_ptr<DialogService> dialogs = services.dialogs;
     auto *dialog = new CustomDialog(body, from);
     QPointer<CustomDialog> guardDialog(dialog);
-    // The appointment for the job was the reason to open this one: once it is made, both close.
+    // The appointment dialog for the job was the reason to open this one: leaving it leaves both.
     auto *view = new CalendarView(*bloc, services, nullptr, nullptr, [guardDialog] {
         if (guardDialog)
             guardDialog->reject();

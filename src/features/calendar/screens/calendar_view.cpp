@@ -37,11 +37,8 @@ QCoro::Task<void> calendarReact(QPointer<QWidget> context, QPointer<CalendarBloc
         if (const auto *appointment = std::get_if<ShowEditCalendarEventDialog>(request.get())) {
             const bool forJob = appointment->job.has_value();
             auto *editor = new EditEventDialog(*bloc, services, *appointment);
-            // The job's calendar was opened to make this appointment: once it is made (or deleted) the
-            // calendar closes too. Backed out of, the calendar stays for another slot.
-            const bool done =
-                co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("appointmentDialog"));
-            if (forJob && done && context && closeOnAppointment)
+            co_await CalendarEditorDialog::showOver(context, editor, QStringLiteral("appointmentDialog"));
+            if (forJob && context && closeOnAppointment)
                 closeOnAppointment();
         } else if (const auto *blocker = std::get_if<ShowEditBlockerDialog>(request.get())) {
             auto *editor = new EditBlockerDialog(*bloc, services, *blocker);

@@ -18,8 +18,7 @@ struct CalendarState;
 
 // Carries out the holder's one-shot requests (the appointment and blocker dialogs) and shows its
 // errors, for every new state of `bloc`, while `context` exists. `closeOnAppointment` is the job
-// calendar's rule: when an appointment dialog for a job has saved or deleted its appointment,
-// `closeOnAppointment` runs; one the user backed out of leaves the calendar open.
+// calendar's rule: when an appointment dialog for a job has been left, `closeOnAppointment` runs.
 void calendarListener(QWidget *context, CalendarBloc &bloc, CalendarServices services,
                       std::function<void()> closeOnAppointment = {});
 
