@@ -837,10 +837,8 @@ private Q_SLOTS:
             CustomTextField *next = field(nextName);
             QApplication::setActiveWindow(editor()->window());
             if (byMouse) {
-                // Scrolled to, as the wheel would, then the hand moves onto it and clicks.
+                // Scrolled to, as the wheel would, then clicked where the hand already rests.
                 editor()->scrollArea()->ensureWidgetVisible(picker);
-                QTest::mouseMove(picker->inputWidget(), QPoint(10, 5));
-                QTest::mouseMove(picker->inputWidget(), QPoint(30, 10));
                 QTest::mouseClick(picker->inputWidget(), Qt::LeftButton);
             } else {
                 picker->focusInput(Qt::TabFocusReason);

@@ -464,12 +464,7 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().receiptPositions.size(), 1);
 
         // Cash: 20 € given, the receipt is finished and the till is empty again.
-        QTest::mouseClick(till->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-        QDialog *cash = nullptr;
-        QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
-        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-        QTest::keyClicks(cashBody, u"2000"_s);
-        QTest::keyClick(cashBody, Qt::Key_Return);
+        QVERIFY(wholeprogram::payInCashDialog(till, u"2000"_s));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const BackendRequest &request : m_harness->backend().requests("PUT", u"/receipts/transactions"_s))

@@ -86,6 +86,21 @@ inline QDialog *openDialogWith(const QString &bodyName)
     return nullptr;
 }
 
+// "Bar bezahlen" on the till `page`, then `typed` keyed into the cash dialog and confirmed with Return,
+// as a cashier pays; false when the dialog did not open in time.
+inline bool payInCashDialog(QWidget *page, const QString &typed)
+{
+    const QString body = QStringLiteral("cashPaymentDialog");
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("payCashButton")), Qt::LeftButton);
+    QDialog *cash = nullptr;
+    if (!QTest::qWaitFor([&] { return (cash = openDialogWith(body)) != nullptr; }))
+        return false;
+    QWidget *entry = cash->findChild<QWidget *>(body);
+    QTest::keyClicks(entry, typed);
+    QTest::keyClick(entry, Qt::Key_Return);
+    return true;
+}
+
 // The `Body` shown in a visible top-level window (a dialog's body, or the window itself), or null.
 template <typename Body> Body *openDialogBody()
 {

@@ -162,13 +162,8 @@ class TillPageBackendTest : public QObject {
     bool payCash(const QString &typed)
     {
         const int before = finishes().size();
-        QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-        QDialog *cash = nullptr;
-        if (!QTest::qWaitFor([&] { return (cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)); }))
+        if (!wholeprogram::payInCashDialog(m_page, typed))
             return false;
-        QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-        QTest::keyClicks(body, typed);
-        QTest::keyClick(body, Qt::Key_Return);
         return QTest::qWaitFor(
             [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
     }
@@ -353,12 +348,7 @@ private Q_SLOTS:
         QVERIFY(addTiles({u"Ladekabel"_s}));
         backend().respond("PUT", u"/receipts/transactions"_s,
                           BackendResponse::error(400, u"Invalid receipt: taxes do not match the totals"_s), 1);
-        QTest::mouseClick(m_page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-        QDialog *cash = nullptr;
-        QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
-        QWidget *body = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-        QTest::keyClicks(body, u"1000"_s);
-        QTest::keyClick(body, Qt::Key_Return);
+        QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
         QTRY_COMPARE_WITH_TIMEOUT(
             tillPageBars(m_window.get()),
             QStringList{u"Fehler: Der Server hat die Anfrage abgelehnt: Invalid receipt: taxes do "

@@ -229,13 +229,12 @@ QWidget *buildSecondaryActionsGrid(const QList<SecondaryAction> &actions, bool r
     constexpr int columns = 3;
     for (int index = 0; index < actions.size(); ++index) {
         const SecondaryAction &action = actions.at(index);
-        // A shop that asked for fewer colours gets every tool in its primary colour. White does not read on
-        // the light fills (amber, cyan): the label takes the colour that stands out most, as the lists do.
+        // A shop that asked for fewer colours gets every tool in its primary colour. The label takes the
+        // button's own ink for its fill: white does not read on the light ones (amber, cyan).
         const QColor colour = reducedColor ? colours.primary : action.color;
         auto *button = new ContainerIconButton({.text = action.text,
                                                 .icon = action.icon,
                                                 .background = colour,
-                                                .foreground = Theme::contrastingText(colour),
                                                 .small = true,
                                                 .horizontalPadding = 12,
                                                 .expand = true,

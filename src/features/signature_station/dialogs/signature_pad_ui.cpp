@@ -14,7 +14,6 @@
 #include "components/icons.h"
 #include "components/signature_pad.h"
 #include "components/style.h"
-#include "components/theme.h"
 #include "features/signature_station/blocs/signature_bloc.h"
 #include "features/signature_station/blocs/signature_declaration.h"
 #include "features/store/blocs/store_bloc.h"
@@ -147,10 +146,9 @@ void SignaturePadUi::buildPadColumn(QWidget *inner)
     m_buttons = new QBoxLayout(QBoxLayout::LeftToRight, strip);
     m_buttons->setContentsMargins(0, 0, 0, 0);
     m_buttons->setSpacing(10);
-    // White on the red and the green; the amber of "Feld leeren" takes dark text, which reads on it.
+    // The button's own ink for its fill: white on the red and the green, dark on the amber of "Feld leeren".
     const auto button = [strip](const QString &label, IconKind icon, const QColor &fill, const QString &name) {
-        auto *created = new ContainerIconButton(
-            {.text = label, .icon = icon, .background = fill, .foreground = Theme::contrastingText(fill)}, strip);
+        auto *created = new ContainerIconButton({.text = label, .icon = icon, .background = fill}, strip);
         created->setObjectName(name);
         return created;
     };
