@@ -232,18 +232,6 @@ DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
 
 } // namespace
 
-namespace {
-
-// Escape closes the dialog once the user agreed to drop what was typed.
-QCoro::Task<void> escapeAfterConfirmation(QPointer<CustomDialog> dialog)
-{
-    const bool discard = co_await askToDiscardChanges(dialog, QStringLiteral("den Dialog schließen"));
-    if (discard && dialog)
-        dialog->reject();
-}
-
-} // namespace
-
 int dialogFrameMargin()
 {
     // Without translucency the outline's pixel stays clear of the body.
@@ -321,11 +309,8 @@ void CustomDialog::paintEvent(QPaintEvent *)
 
 void CustomDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_typed && m_typed->hasChanges()) {
-        event->accept();
-        QCoro::connect(escapeAfterConfirmation(this), this, [] {});
+    if (escapeAsksBeforeDropping(event, m_typed, this, [this] { reject(); }))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 

@@ -11,6 +11,7 @@
 
 #include "components/surface_card.h"
 #include "components/theme.h"
+#include "components/unsaved_changes.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ PageOverlay::PageOverlay(QWidget *body, QWidget *page)
     if (body) {
         body->setParent(m_surface);
         surfaceLayout->addWidget(body);
+        m_typed = new FormChangeTracker(body);
     }
     layout->addWidget(m_surface, 0, Qt::AlignCenter);
     if (page) {
@@ -117,8 +119,9 @@ void PageOverlay::paintEvent(QPaintEvent *)
 
 void PageOverlay::keyPressEvent(QKeyEvent *event)
 {
-    // No key reaches the page below; Escape leaves the dialog as it leaves a dialog window.
-    if (event->key() == Qt::Key_Escape)
+    // No key reaches the page below; Escape leaves the dialog as it leaves a dialog window, asking
+    // first when something was typed into it.
+    if (!escapeAsksBeforeDropping(event, m_typed, this, [this] { finish(); }) && event->key() == Qt::Key_Escape)
         finish();
     event->accept();
 }

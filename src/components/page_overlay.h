@@ -3,10 +3,13 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class FormChangeTracker;
+
 // A dialog inside a page instead of in a window of its own: it dims the page, takes the page's clicks
 // and keys and shows `body` on a surface in its middle, while the rest of the window (side bar, top
-// bar) stays usable. It ends when `finish` is called, on Escape, or with the page, so that leaving the
-// page abandons it. It takes ownership of its body and follows the page's size.
+// bar) stays usable. It ends when `finish` is called, on Escape (once the user agreed to drop what was
+// typed into it), or with the page, so that leaving the page abandons it. It takes ownership of its
+// body and follows the page's size.
 class PageOverlay : public QWidget {
     Q_OBJECT
 
@@ -33,6 +36,7 @@ private:
 
     QWidget *m_body;
     QWidget *m_surface = nullptr;
+    FormChangeTracker *m_typed = nullptr; // what the user typed, ticked or chose in the body
     bool m_finished = false;
 };
 

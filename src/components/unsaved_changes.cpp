@@ -250,3 +250,24 @@ bool FormChangeTracker::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+namespace {
+
+QCoro::Task<void> closeOnceDropped(QPointer<QWidget> dialog, std::function<void()> close)
+{
+    const bool discard = co_await askToDiscardChanges(dialog, QStringLiteral("den Dialog schließen"));
+    if (discard && dialog)
+        close();
+}
+
+} // namespace
+
+bool escapeAsksBeforeDropping(QKeyEvent *event, const FormChangeTracker *typed, QWidget *dialog,
+                              std::function<void()> close)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !typed || !typed->hasChanges())
+        return false;
+    event->accept();
+    QCoro::connect(closeOnceDropped(dialog, std::move(close)), dialog, [] {});
+    return true;
+}

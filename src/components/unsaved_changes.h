@@ -8,7 +8,9 @@
 
 class ConfirmationBody;
 class ContainerIconButton;
+class FormChangeTracker;
 class QDialog;
+class QKeyEvent;
 class QWidget;
 
 // A page that holds typed data which leaving it would discard: editors and settings pages with a save
@@ -86,3 +88,9 @@ private:
     QPointer<QWidget> m_form;
     bool m_changed = false;
 };
+
+// Escape in a dialog (a window or one inside a page) whose form `typed` holds what the user typed,
+// ticked or chose: asks "Änderungen verwerfen?" first and runs `close` only once the user agreed. True
+// when it took the key; an untouched form (or any other key) is the caller's to handle as before.
+bool escapeAsksBeforeDropping(QKeyEvent *event, const FormChangeTracker *typed, QWidget *dialog,
+                              std::function<void()> close);

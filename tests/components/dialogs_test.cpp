@@ -28,6 +28,7 @@
 #include "components/file_choice_row.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
+#include "components/page_overlay.h"
 #include "components/theme.h"
 #include "components/window_translucency.h"
 #include "core/logging/logger.h"
@@ -813,18 +814,26 @@ private Q_SLOTS:
 
     // Escape closes a dialog at once while nothing was typed into it; after typing it asks first, as an
     // editor asks before it is left: "Weiter bearbeiten" keeps the dialog and the text, "Verwerfen"
-    // closes it, rejected.
+    // closes it. Alike for a dialog window and for a dialog inside a page (the till's).
     void escapeAsksBeforeDroppingWhatWasTyped_data()
     {
+        QTest::addColumn<bool>("inPage");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("nothing typed") << QString() << QString() << true;
-        QTest::newRow("typed, kept") << QStringLiteral("Akku") << QStringLiteral("keepEditingButton") << false;
-        QTest::newRow("typed, dropped") << QStringLiteral("Akku") << QStringLiteral("discardChangesButton") << true;
+        for (const bool inPage : {false, true}) {
+            const QString frame = inPage ? QStringLiteral("in the page, ") : QStringLiteral("window, ");
+            QTest::newRow(qPrintable(frame + QStringLiteral("nothing typed")))
+                << inPage << QString() << QString() << true;
+            QTest::newRow(qPrintable(frame + QStringLiteral("typed, kept")))
+                << inPage << QStringLiteral("Akku") << QStringLiteral("keepEditingButton") << false;
+            QTest::newRow(qPrintable(frame + QStringLiteral("typed, dropped")))
+                << inPage << QStringLiteral("Akku") << QStringLiteral("discardChangesButton") << true;
+        }
     }
     void escapeAsksBeforeDroppingWhatWasTyped()
     {
+        QFETCH(bool, inPage);
         QFETCH(QString, typed);
         QFETCH(QString, answer);
         QFETCH(bool, closes);
@@ -834,33 +843,49 @@ private Q_SLOTS:
         auto *field = new QLineEdit(body);
         column->addWidget(field);
         column->addWidget(new QPushButton(QStringLiteral("Bestätigen"), body));
-        QPointer<CustomDialog> dialog = new CustomDialog(body, m_window.get());
-        QSignalSpy rejected(dialog.data(), &QDialog::rejected);
-        dialog->open();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QPointer<QWidget> frame;
+        std::unique_ptr<QSignalSpy> ended;
+        if (inPage) {
+            auto *overlay = new PageOverlay(body, m_window.get());
+            ended = std::make_unique<QSignalSpy>(overlay, &PageOverlay::finished);
+            overlay->show();
+            frame = overlay;
+        } else {
+            auto *dialog = new CustomDialog(body, m_window.get());
+            ended = std::make_unique<QSignalSpy>(dialog, &QDialog::rejected);
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            frame = dialog;
+        }
+        const auto guard = qScopeGuard([&frame] { delete frame.data(); });
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Escape);
         if (!answer.isEmpty()) {
+            const auto openQuestion = [] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->isVisible() && top->objectName() == QStringLiteral("discardChangesDialog"))
+                        return top;
+                }
+                return static_cast<QWidget *>(nullptr);
+            };
             QWidget *question = nullptr;
-            QTRY_VERIFY((question = dialog->findChild<QWidget *>(QStringLiteral("discardChangesDialog"))) &&
-                        question->isVisible());
-            QVERIFY(dialog->isVisible());
+            QTRY_VERIFY((question = openQuestion()));
+            QVERIFY(frame->isVisible());
             QTest::mouseClick(question->findChild<QWidget *>(answer), Qt::LeftButton);
-            QTRY_VERIFY(!question->isVisible());
+            QTRY_VERIFY(!openQuestion());
         }
         if (closes) {
-            QTRY_COMPARE(rejected.count(), 1);
-            QVERIFY(!dialog->isVisible());
+            QTRY_COMPARE(ended->count(), 1);
+            QVERIFY(!frame || !frame->isVisible());
         } else {
             QCoreApplication::processEvents();
-            QCOMPARE(rejected.count(), 0);
-            QVERIFY(dialog->isVisible());
+            QCOMPARE(ended->count(), 0);
+            QVERIFY(frame->isVisible());
             QCOMPARE(field->text(), typed);
             QTRY_VERIFY(field->hasFocus());
         }
-        delete dialog;
     }
 
     void aShortBodyIsLeftAsItIs()
