@@ -33,6 +33,19 @@ bool isSourceWithChanges(const QWidget *widget)
     return source && source->hasUnsavedChanges();
 }
 
+// `area` itself or the first page below it with unsaved changes.
+UnsavedChangesSource *sourceWithChanges(QWidget *area)
+{
+    if (!area)
+        return nullptr;
+    if (isSourceWithChanges(area))
+        return dynamic_cast<UnsavedChangesSource *>(area);
+    for (QWidget *child : area->findChildren<QWidget *>())
+        if (isSourceWithChanges(child))
+            return dynamic_cast<UnsavedChangesSource *>(child);
+    return nullptr;
+}
+
 QCoro::Task<void> leaveWhenConfirmed(QPointer<QWidget> page, std::function<void()> leave)
 {
     bool confirmed = false;
@@ -48,15 +61,19 @@ QCoro::Task<void> leaveWhenConfirmed(QPointer<QWidget> page, std::function<void(
 
 } // namespace
 
-bool holdsUnsavedChanges(const QWidget *area)
+bool holdsUnsavedChanges(const QWidget *area, bool windowClosing)
 {
     if (!area)
         return false;
-    if (isSourceWithChanges(area))
+    const auto counts = [windowClosing](const QWidget *widget) {
+        if (!isSourceWithChanges(widget))
+            return false;
+        return !windowClosing || dynamic_cast<const UnsavedChangesSource *>(widget)->asksWhenWindowCloses();
+    };
+    if (counts(area))
         return true;
     const QList<QWidget *> children = area->findChildren<QWidget *>();
-    return std::any_of(children.begin(), children.end(),
-                       [](const QWidget *child) { return isSourceWithChanges(child); });
+    return std::any_of(children.begin(), children.end(), counts);
 }
 
 ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog)
@@ -74,12 +91,14 @@ ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog)
 
 QCoro::Task<bool> confirmDiscard(QWidget *area)
 {
-    if (!holdsUnsavedChanges(area))
+    const UnsavedChangesSource *source = sourceWithChanges(area);
+    if (!source)
         co_return true;
-    co_return co_await askToDiscardChanges(area, QStringLiteral("die Seite verlassen"));
+    const std::optional<QString> explanation = source->discardExplanation();
+    co_return co_await askToDiscardChanges(area, QStringLiteral("die Seite verlassen"), explanation);
 }
 
-QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving)
+QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving, std::optional<QString> explanation)
 {
     QPointer<QWidget> window = over->window();
     if (askingWindows().contains(window.data()))
@@ -90,11 +109,11 @@ QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving)
     const QPointer<QWidget> editing =
         window->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
 
-    auto *body =
-        new ConfirmationBody(QStringLiteral("Änderungen verwerfen?"),
-                             QStringLiteral("Sie haben Änderungen, die noch nicht gespeichert sind. Wenn Sie ") +
-                                 leaving + QStringLiteral(", gehen sie verloren."),
-                             600);
+    auto *body = new ConfirmationBody(
+        QStringLiteral("Änderungen verwerfen?"),
+        explanation.value_or(QStringLiteral("Sie haben Änderungen, die noch nicht gespeichert sind. Wenn Sie ") +
+                             leaving + QStringLiteral(", gehen sie verloren.")),
+        600);
     QPointer<CustomDialog> dialog = new CustomDialog(body, window);
     dialog->setObjectName(QStringLiteral("discardChangesDialog"));
     auto *discard = new ContainerIconButton(
@@ -122,6 +141,8 @@ QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving)
 
 void leaveAfterConfirmation(QWidget *page, std::function<void()> leave)
 {
+    if (UnsavedChangesSource *source = sourceWithChanges(page); source && source->refusesLeaving())
+        return;
     if (!holdsUnsavedChanges(page)) {
         leave();
         return;
@@ -141,7 +162,7 @@ bool UnsavedChangesCloseGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window || event->type() != QEvent::Close)
         return false;
-    if (m_discardConfirmed || !holdsUnsavedChanges(m_area)) {
+    if (m_discardConfirmed || !holdsUnsavedChanges(m_area, true)) {
         m_discardConfirmed = false;
         return false;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class ConfirmationBody;
 class ContainerIconButton;
@@ -20,10 +22,17 @@ class UnsavedChangesSource {
 public:
     virtual ~UnsavedChangesSource() = default;
     virtual bool hasUnsavedChanges() const = 0;
+    // What the question says is lost in place of the editor's sentence; none: the editor's.
+    virtual std::optional<QString> discardExplanation() const { return std::nullopt; }
+    // True when the page must not be left now at all; it has then told the user why itself.
+    virtual bool refusesLeaving() { return false; }
+    // False for a page whose holder settles what it holds itself when the program ends.
+    virtual bool asksWhenWindowCloses() const { return true; }
 };
 
-// Whether `area` or any widget below it is a page with unsaved changes.
-bool holdsUnsavedChanges(const QWidget *area);
+// Whether `area` or any widget below it is a page with unsaved changes; with `windowClosing`, only
+// the pages that ask when the window closes count.
+bool holdsUnsavedChanges(const QWidget *area, bool windowClosing = false);
 
 // When `area` holds unsaved changes, asks "Änderungen verwerfen?" in a dialog over its window and
 // completes with true when the user discards them; without unsaved changes at once with true. While
@@ -32,14 +41,16 @@ QCoro::Task<bool> confirmDiscard(QWidget *area);
 
 // Asks "Änderungen verwerfen?" over `over`'s window whatever it holds, saying that `leaving` ("die Seite
 // verlassen", "den Dialog schließen") drops the changes; completes as confirmDiscard does.
-QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving);
+// `explanation` replaces the sentence about unsaved changes.
+QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving,
+                                      std::optional<QString> explanation = std::nullopt);
 
 // The "Weiter bearbeiten" button of a question whose other answer drops typed data: like the body's
 // cancel icon it rejects `dialog`. The caller places it among the body's buttons.
 ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog);
 
 // Runs `leave` once `page` may be left: at once without unsaved changes, after the user discarded them
-// otherwise, never when the page is gone meanwhile.
+// otherwise, never when the page is gone meanwhile or refuses to be left.
 void leaveAfterConfirmation(QWidget *page, std::function<void()> leave);
 
 // Makes closing `window` ask first while `area` holds unsaved changes: the close is refused and, once

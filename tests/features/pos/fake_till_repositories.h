@@ -266,6 +266,12 @@ public:
         co_await m_script.step(QStringLiteral("zvtReceiptCopy"));
         co_return true;
     }
+    bool reversesPayments = true;
+    QCoro::Task<bool> reversal(qint64 receiptNumber) override
+    {
+        co_await m_script.step(QStringLiteral("zvtReversal ") + QString::number(receiptNumber));
+        co_return reversesPayments;
+    }
     // How the fake terminal ends its day.
     pos::ZvtDayClosing dayClosing{
         .completed = true, .refused = false, .errorCode = std::nullopt, .totalCents = std::nullopt};

@@ -262,7 +262,7 @@ private Q_SLOTS:
         using T = ZvtTestTerminal;
         const QString unknown = u"Zahlungsergebnis unbekannt"_s;
         QTest::newRow("another amount approved")
-            << std::function<void(T &)>([](T &t) { t.approveCents = 1200; }) << unknown
+            << std::function<void(T &)>([](T &t) { t.approveCents = 1200; }) << u"Anderer Betrag belastet"_s
             << u"Das Terminal hat 12,00 € genehmigt statt 15,00 €."_s << QList<qint64>{1200};
         QTest::newRow("approved, then aborted")
             << std::function<void(T &)>([](T &t) { t.afterApproval = T::AfterApproval::abort; }) << unknown
@@ -315,10 +315,17 @@ private Q_SLOTS:
             QTRY_VERIFY(state().receiptPositions.isEmpty());
             return;
         }
-        // The cashier settles it from the terminal's receipt; until then nothing is booked or charged again.
-        QVERIFY(dialogButtonShown(u"finishButton"_s));
-        QVERIFY(dialogButtonShown(u"notChargedButton"_s));
-        QVERIFY(dialogButtonShown(u"repeatReceiptButton"_s));
+        if (status == u"Anderer Betrag belastet"_s) {
+            // Charged as the terminal says, not as asked: kept as that, or reversed; never finished as asked.
+            QVERIFY(dialogButtonShown(u"keepChargeButton"_s));
+            QVERIFY(dialogButtonShown(u"reverseChargeButton"_s));
+            QVERIFY(!dialogButtonShown(u"finishButton"_s));
+        } else {
+            // The cashier settles it from the terminal's receipt; until then nothing is booked or charged again.
+            QVERIFY(dialogButtonShown(u"finishButton"_s));
+            QVERIFY(dialogButtonShown(u"notChargedButton"_s));
+            QVERIFY(dialogButtonShown(u"repeatReceiptButton"_s));
+        }
         QTest::qWait(300); // absence check: a booking would follow the terminal's last frame
         QVERIFY(finishes().isEmpty());
         QCOMPARE(state().receiptPositions.size(), 2);

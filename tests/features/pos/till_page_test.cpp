@@ -21,6 +21,7 @@
 #include "components/display_elements.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
+#include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/screens/pos_ui.h"

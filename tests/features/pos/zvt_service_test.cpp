@@ -75,6 +75,13 @@ class ZvtServiceTest : public QObject {
         callbacks.onPaymentUnknown = [this](const QString &text) {
             m_events.append(QStringLiteral("unknown: ") + text);
         };
+        callbacks.onPaymentApprovedOtherAmount = [this](qint64 cents, std::optional<qint64> receipt,
+                                                        const QString &text) {
+            m_events.append(QStringLiteral("other %1 (receipt %2): ")
+                                .arg(cents)
+                                .arg(receipt ? QString::number(*receipt) : QStringLiteral("none")) +
+                            text);
+        };
         m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), m_terminal->serverPort(), callbacks,
                                          options(completion));
         await(m_client->connect());
@@ -275,10 +282,16 @@ private Q_SLOTS:
         // Approved, but not as asked, or not said at all: the card may be charged, so never "failed".
         QTest::newRow("completion for another amount")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, zvtBytes("04 0F 09 27 00 04 00 00 00 00 00 01"), done}
-            << QStringList{QStringLiteral("unknown: Das Terminal hat 0,01 € genehmigt statt 12,34 €.")};
+            << QStringList{QStringLiteral("other 1 (receipt none): Das Terminal hat 0,01 € genehmigt statt 12,34 €.")};
         QTest::newRow("completion for another amount in its own fields")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, zvtBytes("06 0F 09 27 00 04 00 00 00 00 20 00")}
-            << QStringList{QStringLiteral("unknown: Das Terminal hat 20,00 € genehmigt statt 12,34 €.")};
+            << QStringList{
+                   QStringLiteral("other 2000 (receipt none): Das Terminal hat 20,00 € genehmigt statt 12,34 €.")};
+        // Its number is what a reversal of the charge names.
+        QTest::newRow("another amount with the terminal's receipt number")
+            << zvtBytes("06 01")
+            << QList<QByteArray>{zvtAck, ZvtTestTerminal::approvalStatus(zvtBytes("00 00 00 00 00 50"), 42), done}
+            << QStringList{QStringLiteral("other 50 (receipt 42): Das Terminal hat 0,50 € genehmigt statt 12,34 €.")};
         QTest::newRow("completion without a result")
             << zvtBytes("06 01") << QList<QByteArray>{zvtAck, status, done}
             << QStringList{QStringLiteral("unknown: Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen.")};

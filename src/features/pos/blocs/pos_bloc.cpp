@@ -43,10 +43,34 @@ bool posIsUnregisteredWorkstation(const QString &text)
            text.contains(QStringLiteral("Device not registered"));
 }
 
-// Runs after the till closed: holds only what it was handed, never the till.
+// Runs after the till closed: holds only what it was handed, never the till. A transaction with a
+// charged card is never cancelled: booked when the charge pays the whole cart, otherwise kept open.
 QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegister, std::optional<Receipt> transaction,
-                               std::shared_ptr<ZvtService> terminal)
+                               std::shared_ptr<ZvtService> terminal, QList<ReceiptPosition> cart = {},
+                               QList<ReceiptPayment> heldCard = {})
 {
+    if (transaction && !heldCard.isEmpty()) {
+        qint64 held = 0;
+        for (const ReceiptPayment &payment : std::as_const(heldCard))
+            held += till_amounts::toCents(payment.amount);
+        const QString charged = formatAmount(till_amounts::toEuros(held));
+        if (held == till_amounts::receiptTotals(cart).gross) {
+            const Receipt finishing = finishingReceipt(*transaction, cart, heldCard, till_amounts::toEuros(held));
+            try {
+                co_await cashRegister->endTransaction(finishing);
+                logger().info(QStringLiteral("Receipt with a charged card booked on closing the till: ") + charged);
+            } catch (const std::exception &error) {
+                logger().error(QStringLiteral("Fehler beim Buchen des Belegs mit belasteter Karte (") + charged +
+                                   QStringLiteral("), die Transaktion bleibt offen: ") + posErrorText(error),
+                               posErrorText(error), currentStackTrace());
+            }
+        } else {
+            logger().error(QStringLiteral("Die Karte wurde mit ") + charged +
+                           QStringLiteral(" belastet, der Beleg ist nicht bezahlt; die Transaktion bleibt offen: ") +
+                           transaction->transactionId);
+        }
+        transaction.reset();
+    }
     if (transaction) {
         try {
             co_await cashRegister->cancelTransaction(*transaction);
@@ -303,6 +327,11 @@ QCoro::Task<std::shared_ptr<ZvtService>> PosBloc::connectTerminal()
         if (self && !self->isClosed())
             self->add(CardPaymentUnknown{message});
     };
+    callbacks.onPaymentApprovedOtherAmount = [self](qint64 cents, std::optional<qint64> receipt,
+                                                    const QString &message) {
+        if (self && !self->isClosed())
+            self->add(CardPaymentOtherAmount{cents, receipt, message});
+    };
     const std::shared_ptr<ZvtService> terminal =
         m_environment.zvtServiceFactory(*till.zvtAddress, *till.zvtPort, std::move(callbacks));
     if (!terminal)
@@ -388,7 +417,8 @@ void PosBloc::onClose()
 {
     m_printerProbeTimer.stop();
     // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
-    runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService),
+    runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService, state().receiptPositions,
+                                state().heldCardPayments),
                    QStringLiteral("close"));
 }
 
@@ -574,6 +604,9 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
 {
     if (!state().cashDrawerSession)
         co_return;
+    // The lines are what the charged card paid for; changed, its receipt could not be booked with it.
+    if (refusedForHeldCard())
+        co_return;
     const ReceiptPosition &position = event.position;
     // Refused before a transaction is started for it.
     if (!till_amounts::cartWithinLimit(state().receiptPositions + QList<ReceiptPosition>{position})) {
@@ -657,6 +690,8 @@ QCoro::Task<void> PosBloc::onRemoveReceiptPosition(RemoveReceiptPosition event)
 {
     if (!state().cashDrawerSession || event.index < 0 || event.index >= state().receiptPositions.size())
         co_return;
+    if (refusedForHeldCard())
+        co_return;
     QList<ReceiptPosition> cart = state().receiptPositions;
     const ReceiptPosition line = cart.at(event.index);
     if (line.quantity > 1 && !event.removeAll) {
@@ -681,6 +716,8 @@ QCoro::Task<void> PosBloc::onRemoveReceiptPosition(RemoveReceiptPosition event)
 void PosBloc::add(const EditReceiptPosition &event)
 {
     if (!state().cashDrawerSession || event.index < 0 || event.index >= state().receiptPositions.size())
+        return;
+    if (refusedForHeldCard())
         return;
     QList<ReceiptPosition> cart = state().receiptPositions;
     ReceiptPosition position = event.position;

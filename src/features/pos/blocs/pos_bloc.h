@@ -51,6 +51,11 @@ struct PosBlocEnvironment {
     std::optional<QList<ReceiptPosition>> ownPositions = std::nullopt;
 };
 
+// The receipt that finishes `transaction` for `cart` with `payments`: the tax lines and totals as the
+// backend books them.
+Receipt finishingReceipt(const Receipt &transaction, const QList<ReceiptPosition> &cart,
+                         const QList<ReceiptPayment> &payments, double given);
+
 // The till's state holder: sign-in, drawer session, card terminal and printer probe, the cart and the
 // catalogue. The only place that talks to the till's backend, terminal and printer.
 //
@@ -97,6 +102,9 @@ public:
     void add(const CardPaymentCancelled &event);
     void add(const CardPaymentUnknown &event);
     void add(const CardPaymentNotCharged &event);
+    void add(const CardPaymentOtherAmount &event);
+    void add(const KeepCardPayment &event);
+    void add(const ReverseCardPayment &event);
 
     void add(const OpenDrawer &event);
     void add(const CloseSession &event);
@@ -158,6 +166,10 @@ private:
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();
     bool holdsApprovedCardPayment() const;
+    // While a charged card waits for its receipt: tells the cashier so and returns true.
+    bool refusedForHeldCard();
+    void holdCardPayment(const ReceiptPayment &payment, PosChanges changes);
+    QCoro::Task<void> onReverseCardPayment();
 
     // Cash leaving the drawer beyond the cash it should hold (the backend's expected closing) is asked
     // about first: true when the question went out and `booking` waits for the answer. When the expected
@@ -209,9 +221,13 @@ private:
     };
     std::optional<CardAuthorisation> m_cardInFlight;
     bool m_connectingTerminal = false;
-    // An approved card payment stays with its open transaction until the receipt is finished, so a
-    // retry after a failed finish never charges the card twice.
-    std::optional<ReceiptPayment> m_approvedCardPayment;
+    // A charge of another amount than asked, which the terminal can still reverse by its number.
+    struct ReversibleCharge {
+        qint64 terminalReceipt = 0;
+        qint64 cents = 0;
+    };
+    std::optional<ReversibleCharge> m_reversibleCharge;
+    bool m_reversing = false;
 };
 
 } // namespace pos

@@ -139,6 +139,8 @@ void PosBloc::add(const CloseSession &event)
 
 QCoro::Task<void> PosBloc::onCloseSession(QString userName)
 {
+    if (refusedForHeldCard())
+        co_return;
     emitState(state().copyWith({.status = PosStatus::loading}));
     try {
         const ExpectedClosing expected = co_await guard(m_cashRegister->getExpectedClosing());
@@ -163,12 +165,9 @@ void PosBloc::add(const CreateDailyClosing &event)
 
 QCoro::Task<void> PosBloc::onCreateDailyClosing(CreateDailyClosing event)
 {
-    if (holdsApprovedCardPayment()) {
-        // Cancelling this transaction would lose a card payment the customer has made.
-        emitError(QStringLiteral("Der offene Beleg hat eine genehmigte Kartenzahlung. Bitte schließen Sie ihn vor "
-                                 "dem Tagesabschluss ab."));
+    // Cancelling this transaction would lose a card payment the customer has made.
+    if (refusedForHeldCard())
         co_return;
-    }
     emitState(state().copyWith({.status = PosStatus::loading}));
     std::optional<QString> printFailure;
     try {

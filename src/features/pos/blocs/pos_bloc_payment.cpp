@@ -47,12 +47,52 @@ ReceiptPayment cardPayment(const QString &receiptNumber, qint64 cents)
 
 } // namespace pos_payment
 
+Receipt finishingReceipt(const Receipt &transaction, const QList<ReceiptPosition> &cart,
+                         const QList<ReceiptPayment> &payments, double given)
+{
+    // The backend books the unrounded figures it checks the lines against; what was paid stays in cents.
+    const till_amounts::WireFigures figures = till_amounts::wireFigures(cart);
+    QList<ReceiptTax> taxes;
+    for (const till_amounts::WireTaxLine &rate : figures.rates) {
+        ReceiptTaxData line;
+        line.receiptNumber = transaction.receiptNumber;
+        line.taxRate = rate.taxRate;
+        line.netAmount = rate.net;
+        line.taxAmount = rate.tax;
+        line.grossAmount = rate.gross;
+        taxes << ReceiptTax(line);
+    }
+    Receipt::Changes changes;
+    changes.payments = payments;
+    changes.positions = cart;
+    changes.taxes = taxes;
+    changes.given = till_amounts::toEuros(till_amounts::toCents(given));
+    changes.grossTotal = figures.gross;
+    changes.netTotal = figures.net;
+    changes.taxTotal = figures.tax;
+    return transaction.copyWith(changes);
+}
+
 using namespace till_amounts;
 
 bool PosBloc::holdsApprovedCardPayment() const
 {
-    return m_approvedCardPayment && state().activeTransaction &&
-           m_approvedCardPayment->receiptNumber == state().activeTransaction->receiptNumber;
+    return !state().heldCardPayments.isEmpty();
+}
+
+bool PosBloc::refusedForHeldCard()
+{
+    const std::optional<QString> notice = state().heldCardNotice();
+    if (!notice)
+        return false;
+    emitError(*notice + u'.');
+    return true;
+}
+
+void PosBloc::holdCardPayment(const ReceiptPayment &payment, PosChanges changes)
+{
+    changes.heldCardPayments = state().heldCardPayments + QList<ReceiptPayment>{payment};
+    emitState(state().copyWith(changes));
 }
 
 void PosBloc::add(const PayReceipt &event)
@@ -117,15 +157,39 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     emitState(state().copyWith({.receiptPositions = cart}));
 
     const ReceiptTotals totals = receiptTotals(cart);
+    // A charged card is booked from what the terminal charged, never from what a screen claims: the
+    // held card payments take the place of the event's card payments, which they must cover.
+    QList<ReceiptPayment> claimed = event.payments;
+    double given = event.given;
+    if (holdsApprovedCardPayment()) {
+        const qint64 held = state().heldCardCents();
+        const qint64 claimedCard = pos_payment::paymentCents(event.payments, ReceiptPayment::nonCash);
+        if (claimedCard > held) {
+            refusedForHeldCard();
+            co_return;
+        }
+        claimed = state().heldCardPayments;
+        for (const ReceiptPayment &payment : std::as_const(event.payments))
+            if (payment.paymentType != ReceiptPayment::nonCash)
+                claimed << payment;
+        // What was handed over: the cash as the event says, the card as charged.
+        given = toEuros(pos_payment::addedCents(toCents(event.given) - claimedCard, held));
+    }
     QList<ReceiptPayment> payments;
     qint64 paid = 0;
-    for (const ReceiptPayment &payment : std::as_const(event.payments)) {
+    for (const ReceiptPayment &payment : std::as_const(claimed)) {
         ReceiptPaymentData normalised = payment;
         normalised.receiptPaymentId.clear();
         normalised.receiptNumber = transaction.receiptNumber;
         normalised.amount = toEuros(toCents(payment.amount));
         paid = pos_payment::addedCents(paid, toCents(payment.amount));
         payments << ReceiptPayment(normalised);
+    }
+    if (paid != totals.gross && holdsApprovedCardPayment()) {
+        // Cash for the whole cart beside a charged card, or a card charged beyond the cart.
+        emitError(*state().heldCardNotice() + QStringLiteral(". Zu zahlen bleiben ") +
+                  formatAmount(toEuros(totals.gross - state().heldCardCents())) + u'.');
+        co_return;
     }
     if (paid != totals.gross) {
         // Booking a receipt whose payments differ from its total would leave the drawer count and the
@@ -136,29 +200,8 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
         co_return;
     }
 
-    // The backend books the unrounded figures it checks the lines against; what was paid stays in cents.
-    const WireFigures figures = wireFigures(cart);
-    QList<ReceiptTax> taxes;
-    for (const WireTaxLine &rate : figures.rates) {
-        ReceiptTaxData line;
-        line.receiptNumber = transaction.receiptNumber;
-        line.taxRate = rate.taxRate;
-        line.netAmount = rate.net;
-        line.taxAmount = rate.tax;
-        line.grossAmount = rate.gross;
-        taxes << ReceiptTax(line);
-    }
-
     // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
-    Receipt::Changes changes;
-    changes.payments = payments;
-    changes.positions = cart;
-    changes.taxes = taxes;
-    changes.given = toEuros(toCents(event.given));
-    changes.grossTotal = figures.gross;
-    changes.netTotal = figures.net;
-    changes.taxTotal = figures.tax;
-    const Receipt finishing = transaction.copyWith(changes);
+    const Receipt finishing = finishingReceipt(transaction, cart, payments, given);
     Receipt finished;
     try {
         finished = co_await guard(m_cashRegister->endTransaction(finishing));
@@ -167,8 +210,8 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
         emitError(logError(QStringLiteral("Fehler beim Abschließen des Belegs: "), error));
         co_return;
     }
-    m_approvedCardPayment.reset();
     m_cardInFlight.reset();
+    m_reversibleCharge.reset();
 
     std::optional<QString> printFailure;
     if (m_environment.receiptPrinter && state().cashRegisterClient) {
@@ -191,6 +234,7 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     reset.parts = std::optional<QList<Part>>();
     reset.boughtDeviceQuery = QString();
     reset.boughtDevices = std::optional<QList<BoughtDevice>>();
+    reset.heldCardPayments = QList<ReceiptPayment>();
     emitState(state().copyWith(reset));
 
     const SplitPaymentResult shares{toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::cash)),
@@ -252,17 +296,19 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
     const QString receiptNumber = state().activeTransaction ? state().activeTransaction->receiptNumber : QString();
 
     if (holdsApprovedCardPayment()) {
-        // The card was charged for this receipt already; finishing it failed. Never charge it twice.
-        const ReceiptPayment approved = *m_approvedCardPayment;
-        if (toCents(approved.amount) != cents) {
-            emitError(QStringLiteral("Für diesen Beleg ist bereits eine Kartenzahlung über ") +
-                      formatAmount(approved.amount) + QStringLiteral(" genehmigt."));
+        // The card was charged for this receipt already. Never charge it twice: only what is left of the
+        // cart goes to the terminal, and with nothing left the receipt is booked with the charge.
+        const qint64 rest = receiptTotals(state().receiptPositions).gross - state().heldCardCents();
+        if (!event.amount)
+            cents = rest;
+        if (rest <= 0 || cents > rest) {
+            if (rest == 0 && !event.split) {
+                add(PayReceipt{{}, 0});
+                co_return;
+            }
+            refusedForHeldCard();
             co_return;
         }
-        emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentSuccessful}));
-        if (!event.split)
-            add(PayReceipt{{approved}, approved.amount});
-        co_return;
     }
 
     m_cardInFlight = CardAuthorisation{receiptNumber, cents, event.split};
@@ -330,10 +376,9 @@ void PosBloc::add(const CardPaymentSuccess &event)
     if (!state().activeTransaction || state().activeTransaction->receiptNumber != authorisation.receiptNumber)
         return; // started for a transaction that is gone
     const ReceiptPayment approved = pos_payment::cardPayment(authorisation.receiptNumber, authorisation.cents);
-    m_approvedCardPayment = approved;
-    emitState(state().copyWith({.message = event.note.value_or(QString()), .zvtStatus = ZvtStatus::paymentSuccessful}));
+    holdCardPayment(approved, {.message = event.note.value_or(QString()), .zvtStatus = ZvtStatus::paymentSuccessful});
     if (!authorisation.split)
-        add(PayReceipt{{approved}, approved.amount});
+        add(PayReceipt{{}, 0});
 }
 
 void PosBloc::add(const CardPaymentFailed &event)
@@ -366,6 +411,91 @@ void PosBloc::add(const CardPaymentNotCharged &)
         return;
     m_cardInFlight.reset();
     emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentCancelled}));
+}
+
+void PosBloc::add(const CardPaymentOtherAmount &event)
+{
+    if (!state().cashDrawerSession || !m_cardInFlight)
+        return;
+    const CardAuthorisation authorisation = *m_cardInFlight;
+    m_cardInFlight.reset();
+    if (!state().activeTransaction || state().activeTransaction->receiptNumber != authorisation.receiptNumber ||
+        event.approvedCents <= 0) {
+        // Charged for a transaction that is gone: nothing here can book it, the cashier must know.
+        logger().error(QStringLiteral("Card charged for a transaction that is no longer open: ") + event.message);
+        emitError(event.message + QStringLiteral(" Der Betrag gehört zu keinem offenen Beleg und muss am Terminal "
+                                                 "storniert werden."));
+        return;
+    }
+    // Charged is charged: held for the receipt at once, whatever the cashier decides next.
+    if (event.terminalReceipt)
+        m_reversibleCharge = ReversibleCharge{*event.terminalReceipt, event.approvedCents};
+    else
+        m_reversibleCharge.reset();
+    holdCardPayment(pos_payment::cardPayment(authorisation.receiptNumber, event.approvedCents),
+                    {.message = event.message, .zvtStatus = ZvtStatus::paymentOtherAmount});
+}
+
+void PosBloc::add(const KeepCardPayment &)
+{
+    if (state().zvtStatus != ZvtStatus::paymentOtherAmount)
+        return;
+    m_reversibleCharge.reset();
+    emitState(state().copyWith({.message = QString(), .zvtStatus = ZvtStatus::registered}));
+}
+
+void PosBloc::add(const ReverseCardPayment &)
+{
+    if (state().zvtStatus != ZvtStatus::paymentOtherAmount || m_reversing)
+        return;
+    run(onReverseCardPayment(), QStringLiteral("ReverseCardPayment"));
+}
+
+QCoro::Task<void> PosBloc::onReverseCardPayment()
+{
+    const std::shared_ptr<ZvtService> terminal = state().zvtService;
+    if (!terminal || !m_reversibleCharge) {
+        emitError(QStringLiteral("Die Zahlung kann nur am Terminal selbst storniert werden."));
+        co_return;
+    }
+    const ReversibleCharge charge = *m_reversibleCharge;
+    m_reversing = true;
+    struct ReversingEnds {
+        QPointer<PosBloc> bloc;
+        ~ReversingEnds()
+        {
+            if (bloc)
+                bloc->m_reversing = false;
+        }
+    } reversingEnds{QPointer<PosBloc>(this)};
+    emitState(state().copyWith({.status = PosStatus::loading}));
+    bool reversed = false;
+    std::optional<QString> failure;
+    try {
+        reversed = co_await guard(terminal->reversal(charge.terminalReceipt));
+    } catch (const std::exception &error) {
+        failure = logError(QStringLiteral("Fehler beim Stornieren der Kartenzahlung: "), error);
+    }
+    if (!reversed) {
+        // The charge stays held: it is still on the card.
+        emitError(QStringLiteral("Das Terminal hat die Stornierung nicht durchgeführt") +
+                  (failure ? QStringLiteral(" (") + *failure + u')' : QString()) +
+                  QStringLiteral(". Die Zahlung bleibt belastet."));
+        co_return;
+    }
+    m_reversibleCharge.reset();
+    QList<ReceiptPayment> held = state().heldCardPayments;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        if (toCents(held.at(i).amount) == charge.cents) {
+            held.removeAt(i);
+            break;
+        }
+    }
+    emitState(state().copyWith({.status = PosStatus::loaded,
+                                .message = QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(charge.cents)) +
+                                           QStringLiteral(" wurde am Terminal storniert."),
+                                .zvtStatus = ZvtStatus::paymentCancelled,
+                                .heldCardPayments = held}));
 }
 
 } // namespace pos

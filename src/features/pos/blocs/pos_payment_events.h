@@ -48,6 +48,17 @@ struct CardPaymentUnknown {
 };
 // The cashier checked the terminal's receipt of a payment with unknown outcome: not charged.
 struct CardPaymentNotCharged : EmptyEvent<CardPaymentNotCharged> {};
+// The terminal approved and charged another amount than the one asked.
+struct CardPaymentOtherAmount {
+    qint64 approvedCents = 0;
+    std::optional<qint64> terminalReceipt = std::nullopt; // the terminal's number of the approval
+    QString message;
+    bool operator==(const CardPaymentOtherAmount &) const = default;
+};
+// The cashier keeps a charge of another amount as the card payment; the rest of the cart stays to pay.
+struct KeepCardPayment : EmptyEvent<KeepCardPayment> {};
+// The cashier has the terminal reverse a charge of another amount than asked.
+struct ReverseCardPayment : EmptyEvent<ReverseCardPayment> {};
 
 struct OpenDrawer {
     DrawerEventType type;

@@ -1,6 +1,8 @@
 #include "features/pos/blocs/pos_state.h"
 
 #include "core/bloc/replace_if_given.h"
+#include "core/utils/german_number.h"
+#include "features/pos/blocs/till_amounts.h"
 
 namespace pos {
 
@@ -20,6 +22,7 @@ PosState PosState::copyWith(const PosChanges &changes) const
     replaceIfGiven(next.message, changes.message);
     replaceIfGiven(next.printerAvailable, changes.printerAvailable);
     replaceIfGiven(next.zvtStatus, changes.zvtStatus);
+    replaceIfGiven(next.heldCardPayments, changes.heldCardPayments);
 
     replaceIfGiven(next.cashDrawerSession, changes.cashDrawerSession);
     replaceIfGiven(next.activeTransaction, changes.activeTransaction);
@@ -32,6 +35,22 @@ PosState PosState::copyWith(const PosChanges &changes) const
     next.previousPartTab = partTab;
     next.revision = revision + 1;
     return next;
+}
+
+qint64 PosState::heldCardCents() const
+{
+    qint64 cents = 0;
+    for (const ReceiptPayment &payment : heldCardPayments)
+        cents += till_amounts::toCents(payment.amount);
+    return cents;
+}
+
+std::optional<QString> PosState::heldCardNotice() const
+{
+    if (heldCardPayments.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Die Karte wurde mit ") + formatAmount(till_amounts::toEuros(heldCardCents())) +
+           QStringLiteral(" belastet; der Beleg ist noch nicht gebucht");
 }
 
 } // namespace pos

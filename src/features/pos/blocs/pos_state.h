@@ -26,7 +26,8 @@ enum class PosStatus { unauthenticatedLoading, unauthenticated, loading, loaded,
 
 // None in the state means no terminal is registered.
 // `paymentUnknown`: the payment ended without an outcome seen; it stays so until the cashier settles
-// it from the terminal's receipt.
+// it from the terminal's receipt. `paymentOtherAmount`: the terminal charged another amount than asked;
+// that charge is held for the receipt until the cashier keeps it or reverses it at the terminal.
 enum class ZvtStatus {
     unavailable,
     registered,
@@ -34,7 +35,8 @@ enum class ZvtStatus {
     paymentSuccessful,
     paymentFailed,
     paymentCancelled,
-    paymentUnknown
+    paymentUnknown,
+    paymentOtherAmount
 };
 
 // One-shot requests to the screen; the listener acts on each once and sends ConsumeUiEvent.
@@ -100,6 +102,7 @@ struct PosChanges {
     std::optional<QString> message = std::nullopt;
     std::optional<bool> printerAvailable = std::nullopt;
     std::optional<ZvtStatus> zvtStatus = std::nullopt;
+    std::optional<QList<ReceiptPayment>> heldCardPayments = std::nullopt; // an empty list clears
 
     std::optional<std::optional<CashDrawerSession>> cashDrawerSession = std::nullopt;
     std::optional<std::optional<Receipt>> activeTransaction = std::nullopt;
@@ -137,10 +140,18 @@ struct PosState {
     std::optional<bool> printerAvailable; // none until the first probe
     std::shared_ptr<ZvtService> zvtService;
     std::optional<ZvtStatus> zvtStatus;
+    // Card payments the terminal charged for the open transaction whose receipt is not booked yet. They
+    // stay with the transaction until its receipt is booked, which then carries each of them once.
+    QList<ReceiptPayment> heldCardPayments;
     std::optional<bool> previousPartTab; // of the state this one was derived from
     quint64 revision = 0;
 
     bool operator==(const PosState &) const = default;
+
+    // The cents the held card payments add up to.
+    qint64 heldCardCents() const;
+    // What the cashier is told while a charged card waits for its receipt: none when nothing is held.
+    std::optional<QString> heldCardNotice() const;
 
     PosState copyWith(const PosChanges &changes) const;
 

@@ -244,6 +244,7 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
         m_paymentHeard = false;
         m_abortSent = false;
         m_approvalReceipt.reset();
+        m_paymentReceipt.reset();
     }
     m_answerForOperation = true;
     QByteArray answer;
@@ -614,6 +615,8 @@ void TcpZvtService::readPaymentStatus(const QByteArray &frame)
         m_paymentResult = fields.result;
     if (fields.amountCents)
         m_paymentAmount = fields.amountCents;
+    if (fields.receiptNumber)
+        m_paymentReceipt = fields.receiptNumber;
     if (m_operation == Operation::payment && fields.result == quint8(0x00) && fields.amountCents == m_paymentCents) {
         m_paymentApproved = true;
         m_approvalReceipt = fields.receiptNumber;
@@ -648,7 +651,7 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
     const QByteArray data = zvt::frameData(frame);
 
     // What the till is told, decided before anyone is told anything.
-    enum class Outcome { none, success, failed, cancelled, unknown } outcome = Outcome::none;
+    enum class Outcome { none, success, failed, cancelled, unknown, otherAmount } outcome = Outcome::none;
     QString failure;
     auto fromCode = [&](quint8 code) {
         const std::optional<QString> text = zvt::failureText(code);
@@ -699,6 +702,8 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
                 m_paymentResult = own.result;
             if (own.amountCents && !own.unreadable)
                 m_paymentAmount = own.amountCents;
+            if (own.receiptNumber && !own.unreadable)
+                m_paymentReceipt = own.receiptNumber;
             const std::optional<quint8> result = m_paymentResult;
             const std::optional<qint64> amount = m_paymentAmount;
             if (m_paymentApproved ||
@@ -717,7 +722,7 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
                 logger().warning(QStringLiteral("ZVT payment completed for %1 cents, %2 were asked")
                                      .arg(amount.value_or(0))
                                      .arg(m_paymentCents));
-                outcome = Outcome::unknown;
+                outcome = Outcome::otherAmount;
                 failure = *approvalSeenText();
             } else {
                 // Completed without any result: nothing says whether the card was charged.
@@ -748,7 +753,7 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
     // approval was among them, or a misread result. Only an abort with its code stands.
     const bool abortCode = aborted && !data.isEmpty();
     if (operation == Operation::payment && m_paymentGarbled && !abortCode &&
-        (outcome == Outcome::failed || outcome == Outcome::unknown)) {
+        (outcome == Outcome::failed || outcome == Outcome::unknown || outcome == Outcome::otherAmount)) {
         logger().warning(QStringLiteral("ZVT payment ended without a readable result after garbled bytes"));
         outcome = Outcome::unknown;
         failure = garbledMessage;
@@ -773,6 +778,12 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
         break;
     case Outcome::unknown:
         if (m_callbacks.onPaymentUnknown)
+            m_callbacks.onPaymentUnknown(failure);
+        break;
+    case Outcome::otherAmount:
+        if (m_callbacks.onPaymentApprovedOtherAmount)
+            m_callbacks.onPaymentApprovedOtherAmount(m_paymentAmount.value_or(0), m_paymentReceipt, failure);
+        else if (m_callbacks.onPaymentUnknown)
             m_callbacks.onPaymentUnknown(failure);
         break;
     case Outcome::none:

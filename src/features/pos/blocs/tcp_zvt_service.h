@@ -69,9 +69,7 @@ public:
     QCoro::Task<ZvtDayClosing> closeDay() override;
     QCoro::Task<void> close() override;
 
-    // Reverses the approved payment with the terminal's `receiptNumber`; true once the terminal
-    // completed the reversal, false when it refused or aborted it.
-    QCoro::Task<bool> reversal(qint64 receiptNumber);
+    QCoro::Task<bool> reversal(qint64 receiptNumber) override;
     // Waits until no command runs any more (each ends by its completion or its own limits).
     QCoro::Task<void> idle();
     // The receipt number of the last payment the terminal approved, if its status carried one.
@@ -164,7 +162,8 @@ private:
     bool m_paymentHeard = false;      // a frame or answer of the terminal was read since the payment went
     bool m_abortSent = false;         // the client itself asked the terminal to abort the payment
     std::optional<qint64> m_approvalReceipt;
-    QByteArray m_reversalField; // the receipt number field of the reversal being sent
+    std::optional<qint64> m_paymentReceipt; // the receipt number the payment's status gave, whatever its amount
+    QByteArray m_reversalField;             // the receipt number field of the reversal being sent
 };
 
 // The client for the till: `TcpZvtService` with `options`.

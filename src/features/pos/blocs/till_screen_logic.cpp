@@ -314,7 +314,8 @@ std::optional<TerminalDayNotice> terminalDayRefusal(const std::shared_ptr<ZvtSer
                       status == ZvtStatus::paymentFailed || status == ZvtStatus::paymentCancelled;
     if (terminal && idle)
         return std::nullopt;
-    if (terminal && (status == ZvtStatus::waiting || status == ZvtStatus::paymentUnknown))
+    if (terminal && (status == ZvtStatus::waiting || status == ZvtStatus::paymentUnknown ||
+                     status == ZvtStatus::paymentOtherAmount))
         return TerminalDayNotice{QStringLiteral("Fehler"),
                                  QStringLiteral("Am EC-Terminal ist noch eine Kartenzahlung offen. Der Tagesabschluss "
                                                 "(EC) ist erst danach möglich."),

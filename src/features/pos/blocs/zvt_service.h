@@ -20,6 +20,10 @@ struct ZvtCallbacks {
     // The payment ended without any outcome seen (connection dropped, time limit passed): the card
     // may or may not be charged, only the terminal's receipt tells.
     std::function<void(const QString &message)> onPaymentUnknown;
+    // The terminal approved and charged `approvedCents`, not the amount asked; `terminalReceipt` is its
+    // number of the approval when it gave one (what a reversal names). Empty: `onPaymentUnknown`.
+    std::function<void(qint64 approvedCents, std::optional<qint64> terminalReceipt, const QString &message)>
+        onPaymentApprovedOtherAmount;
     // The connection to the terminal dropped after it was open (not by `close()`).
     std::function<void()> onConnectionLost;
 };
@@ -56,6 +60,9 @@ public:
     // cancelled only when the terminal reports so: a completion crossing the request still pays.
     virtual QCoro::Task<bool> cancel() = 0;
     virtual QCoro::Task<bool> receiptCopy() = 0;
+    // Reverses the approved payment with the terminal's `receiptNumber`; true once the terminal
+    // completed the reversal, false when it refused or aborted it.
+    virtual QCoro::Task<bool> reversal(qint64 receiptNumber) = 0;
     // The terminal's end-of-day, awaited to its completion.
     virtual QCoro::Task<ZvtDayClosing> closeDay() = 0;
     // Lets a running command end first (aborting a payment), then logs off from the terminal and

@@ -443,9 +443,29 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
          .foreground = Qt::white},
         m_buttonRow);
     m_notChargedButton->setObjectName(QStringLiteral("notChargedButton"));
+    // A charge of another amount than asked: kept as the card payment, or reversed at the terminal.
+    m_keepButton = new ContainerIconButton(
+        {.text = QStringLiteral("Betrag übernehmen"),
+         .tooltip = QStringLiteral("Der belastete Betrag wird als Kartenzahlung gebucht; der Rest bleibt zu zahlen"),
+         .background = pos_ui::green,
+         .foreground = Qt::white},
+        m_buttonRow);
+    m_keepButton->setObjectName(QStringLiteral("keepChargeButton"));
+    m_reverseButton =
+        new ContainerIconButton({.text = QStringLiteral("Stornieren"),
+                                 .tooltip = QStringLiteral("Das Terminal bucht den belasteten Betrag zurück"),
+                                 .background = pos_ui::red,
+                                 .foreground = Qt::white,
+                                 .expand = true},
+                                m_buttonRow);
+    m_reverseButton->setObjectName(QStringLiteral("reverseChargeButton"));
     buttons->addWidget(m_finishButton);
     buttons->addWidget(m_notChargedButton);
+    buttons->addWidget(m_keepButton);
     buttons->addWidget(m_cancelButton, 1);
+    buttons->addWidget(m_reverseButton, 1);
+    connect(m_keepButton, &ContainerIconButton::clicked, this, [this] { keepCharge(); });
+    connect(m_reverseButton, &ContainerIconButton::clicked, this, [this] { reverseCharge(); });
     connect(m_finishButton, &ContainerIconButton::clicked, this, [this] { finishByHand(); });
     connect(m_cancelButton, &ContainerIconButton::clicked, this, [this] { cancel(); });
     connect(m_repeatReceiptButton, &ContainerIconButton::clicked, this, [this] { repeatReceipt(); });
@@ -545,6 +565,14 @@ void CardPaymentDialog::render(const PosState &state)
         const QString reason = state.message.value_or(QString());
         m_subLabel->setText((reason.isEmpty() ? QString() : reason + u' ') +
                             QStringLiteral("Bitte prüfen Sie den Beleg des Terminals, ob die Karte belastet wurde."));
+    } else if (status == ZvtStatus::paymentOtherAmount) {
+        color = pos_ui::orange;
+        m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::orange, 48, devicePixelRatioF()));
+        m_statusLabel->setText(QStringLiteral("Anderer Betrag belastet"));
+        const QString reason = state.message.value_or(QString());
+        m_subLabel->setText(
+            (reason.isEmpty() ? QString() : reason + u' ') +
+            QStringLiteral("Übernehmen Sie ihn als Kartenzahlung oder stornieren Sie ihn am Terminal."));
     } else if (status == ZvtStatus::paymentCancelled) {
         color = pos_ui::orange;
         m_icon->setPixmap(kitPixmap(IconKind::cancel, pos_ui::orange, 48, devicePixelRatioF()));
@@ -567,8 +595,14 @@ void CardPaymentDialog::render(const PosState &state)
     m_cancelButton->setVisible((status == ZvtStatus::waiting || !terminal) && !settled && !unknown);
     m_repeatReceiptButton->setVisible(unknown && terminal);
     m_notChargedButton->setVisible(unknown);
+    const bool otherAmount = status == ZvtStatus::paymentOtherAmount;
+    // A charge beyond the cart cannot be its payment; only the reversal is offered then.
+    m_keepButton->setVisible(otherAmount &&
+                             state.heldCardCents() <= till_amounts::receiptTotals(state.receiptPositions).gross);
+    m_reverseButton->setVisible(otherAmount && terminal);
     m_buttonRow->setVisible(m_finishButton->isVisibleTo(m_buttonRow) || m_cancelButton->isVisibleTo(m_buttonRow) ||
-                            m_notChargedButton->isVisibleTo(m_buttonRow));
+                            m_notChargedButton->isVisibleTo(m_buttonRow) || m_keepButton->isVisibleTo(m_buttonRow) ||
+                            m_reverseButton->isVisibleTo(m_buttonRow));
     if (m_closeButton)
         m_closeButton->setVisible(status != ZvtStatus::waiting);
 }
@@ -595,12 +629,27 @@ void CardPaymentDialog::notCharged()
         m_bloc->add(CardPaymentNotCharged{});
 }
 
+void CardPaymentDialog::keepCharge()
+{
+    if (!m_bloc || m_done || m_bloc->state().zvtStatus != ZvtStatus::paymentOtherAmount)
+        return;
+    m_bloc->add(KeepCardPayment{});
+    // Not a success of the amount asked: whoever opened the dialog books nothing of its own.
+    finish(std::nullopt);
+}
+
+void CardPaymentDialog::reverseCharge()
+{
+    if (m_bloc && !m_done && m_bloc->state().zvtStatus == ZvtStatus::paymentOtherAmount)
+        m_bloc->add(ReverseCardPayment{});
+}
+
 void CardPaymentDialog::cancel()
 {
     if (!m_bloc || m_done)
         return;
     const PosState &state = m_bloc->state();
-    if (state.zvtStatus == ZvtStatus::paymentUnknown) {
+    if (state.zvtStatus == ZvtStatus::paymentUnknown || state.zvtStatus == ZvtStatus::paymentOtherAmount) {
         // Nothing to abort: the payment stays unknown until the cashier settles it.
         finish(std::nullopt);
         return;

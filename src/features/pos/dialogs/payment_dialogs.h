@@ -150,6 +150,8 @@ public:
     // it shows no charge.
     void repeatReceipt(); // "Beleg wiederholen"
     void notCharged();    // "Nicht belastet"
+    void keepCharge();    // "Betrag übernehmen"
+    void reverseCharge(); // "Stornieren"
 
 Q_SIGNALS:
     void finished(std::optional<CardPaymentResult> result);
@@ -181,6 +183,8 @@ private:
     ContainerIconButton *m_cancelButton = nullptr;
     ContainerIconButton *m_repeatReceiptButton = nullptr;
     ContainerIconButton *m_notChargedButton = nullptr;
+    ContainerIconButton *m_keepButton = nullptr;
+    ContainerIconButton *m_reverseButton = nullptr;
     QWidget *m_closeButton = nullptr;
 };
 

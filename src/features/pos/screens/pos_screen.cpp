@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include "core/utils/german_number.h"
 #include "core/utils/percent_text.h"
 #include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/till_amounts.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_ui.h"
@@ -241,6 +243,31 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
                                 .arg(pos_ui::red.name()));
     pos_ui::onLeftClick(m_banner, [this] { startDay(); });
     pageLayout->addWidget(m_banner);
+
+    m_heldCard = new QWidget(m_page);
+    m_heldCard->setObjectName(QStringLiteral("heldCardBanner"));
+    m_heldCard->setAttribute(Qt::WA_StyledBackground);
+    m_heldCard->setStyleSheet(QStringLiteral("#heldCardBanner { background: %1; border-radius: 8px; }"
+                                             " #heldCardBanner QLabel { color: white; font-weight: bold; }")
+                                  .arg(pos_ui::orange.name()));
+    auto *heldLayout = new QHBoxLayout(m_heldCard);
+    heldLayout->setContentsMargins(10, 6, 10, 6);
+    m_heldCardLabel = new QLabel(m_heldCard);
+    m_heldCardLabel->setObjectName(QStringLiteral("heldCardLabel"));
+    m_heldCardLabel->setWordWrap(true);
+    heldLayout->addWidget(m_heldCardLabel, 1);
+    auto *bookAgain =
+        new ContainerIconButton({.text = QStringLiteral("Beleg erneut buchen"), .small = true}, m_heldCard);
+    bookAgain->setObjectName(QStringLiteral("bookHeldCardButton"));
+    // Books the receipt with the charged card; with more of the cart to pay, the card or cash pays the rest.
+    connect(bookAgain, &QAbstractButton::clicked, this, [this] {
+        if (m_bloc && m_bloc->state().activeTransaction)
+            m_bloc->add(PayReceipt{{}, 0});
+    });
+    m_bookHeldCard = bookAgain;
+    heldLayout->addWidget(bookAgain, 0, Qt::AlignVCenter);
+    m_heldCard->hide();
+    pageLayout->addWidget(m_heldCard);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(columnGap);
@@ -522,6 +549,16 @@ void Pos::onState()
 void Pos::renderTill(const PosState &state)
 {
     m_banner->setVisible(!state.cashDrawerSession);
+    if (const std::optional<QString> held = state.heldCardNotice()) {
+        const qint64 rest = till_amounts::receiptTotals(state.receiptPositions).gross - state.heldCardCents();
+        m_heldCardLabel->setText(*held + (rest > 0 ? QStringLiteral(". Zu zahlen bleiben ") +
+                                                         formatAmount(till_amounts::toEuros(rest)) + u'.'
+                                                   : QStringLiteral(".")));
+        m_bookHeldCard->setVisible(rest == 0);
+        m_heldCard->show();
+    } else {
+        m_heldCard->hide();
+    }
     m_tillLine->setText(state.cashRegisterClient ? state.cashRegisterClient->name + QStringLiteral(" (") +
                                                        state.cashRegisterClient->serialNumber + u')'
                                                  : QStringLiteral("Fehler beim Laden"));
@@ -534,6 +571,38 @@ void Pos::renderTill(const PosState &state)
                                                               : AnimatedStatusIndicator::State::yes;
     m_terminal->setState(terminal);
     m_price->setText(till_screen::renderPrice(state.price));
+}
+
+bool Pos::hasUnsavedChanges() const
+{
+    return m_bloc && !m_bloc->state().receiptPositions.isEmpty();
+}
+
+std::optional<QString> Pos::discardExplanation() const
+{
+    if (!m_bloc)
+        return std::nullopt;
+    const PosState &state = m_bloc->state();
+    const qsizetype lines = state.receiptPositions.size();
+    return QStringLiteral("Im Warenkorb ") +
+           (lines == 1 ? QStringLiteral("liegt noch eine Position")
+                       : QStringLiteral("liegen noch %1 Positionen").arg(lines)) +
+           QStringLiteral(" über ") +
+           formatAmount(till_amounts::toEuros(till_amounts::receiptTotals(state.receiptPositions).gross)) +
+           QStringLiteral(". Wenn Sie die Kasse verlassen, wird der Verkauf abgebrochen.");
+}
+
+bool Pos::refusesLeaving()
+{
+    if (!m_bloc)
+        return false;
+    const std::optional<QString> held = m_bloc->state().heldCardNotice();
+    if (!held)
+        return false;
+    generateCustomFlushBar(this, *held + QStringLiteral(". Bitte buchen Sie den Beleg, bevor Sie die Kasse verlassen."),
+                           QStringLiteral("Fehler"), true)
+        ->show();
+    return true;
 }
 
 void Pos::clearTiles()

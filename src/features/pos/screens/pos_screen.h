@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "components/unsaved_changes.h"
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/screens/pos_listener.h"
@@ -32,11 +33,21 @@ class FittingScrollArea;
 // The till page: the till column (status, actions, price entry, keypad), the catalogue of parts and
 // second-hand devices, and the receipt column. Keys typed anywhere on the page (but in the search
 // field) reach the price entry, and a hand scanner's bursts become scans.
-class Pos : public QWidget {
+//
+// Leaving the page with lines in the cart asks first, as an editor does before it drops typed changes:
+// the sale's transaction is cancelled when the page goes. While a charged card waits for its receipt,
+// the page says so and is not left.
+class Pos : public QWidget, public UnsavedChangesSource {
     Q_OBJECT
 
 public:
     Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent = nullptr);
+
+    bool hasUnsavedChanges() const override;
+    std::optional<QString> discardExplanation() const override;
+    bool refusesLeaving() override;
+    // Quitting settles the sale in the till's own closing work.
+    bool asksWhenWindowCloses() const override { return false; }
 
     PositionsColumn *positionsColumn() const { return m_column; }
 
@@ -85,6 +96,9 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     LoadingOverlay *m_terminalDayOverlay = nullptr; // while the card terminal closes its day
     QLabel *m_banner = nullptr;
+    QWidget *m_heldCard = nullptr; // while a charged card waits for its receipt
+    QLabel *m_heldCardLabel = nullptr;
+    QWidget *m_bookHeldCard = nullptr;
     QLabel *m_tillLine = nullptr;
     AnimatedStatusIndicator *m_printer = nullptr;
     AnimatedStatusIndicator *m_terminal = nullptr;

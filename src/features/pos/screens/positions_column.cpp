@@ -257,6 +257,11 @@ bool PositionsColumn::canPayInCash() const
     return state.activeTransaction && !state.receiptPositions.isEmpty();
 }
 
+qint64 PositionsColumn::openCents(const PosState &state)
+{
+    return till_amounts::receiptTotals(state.receiptPositions).gross - state.heldCardCents();
+}
+
 void PositionsColumn::payCash()
 {
     if (canPayInCash())
@@ -282,9 +287,15 @@ void PositionsColumn::paySplit()
 
 QCoro::Task<void> PositionsColumn::cashFlow()
 {
+    // A card charged already for this cart pays its part; cash pays what is left, and with nothing
+    // left the receipt is booked with the card alone.
+    const qint64 total = openCents(m_bloc->state());
+    if (total == 0 && m_bloc->state().heldCardNotice()) {
+        m_bloc->add(PayReceipt{{}, 0});
+        co_return;
+    }
     m_paying = true;
     const QPointer<PositionsColumn> self(this);
-    const qint64 total = till_amounts::receiptTotals(m_bloc->state().receiptPositions).gross;
     const double amount = till_amounts::toEuros(total);
     const std::optional<double> given = co_await m_services.dialogs->showCashPaymentDialog(this, amount);
     if (!self)
@@ -298,9 +309,13 @@ QCoro::Task<void> PositionsColumn::cashFlow()
 
 QCoro::Task<void> PositionsColumn::splitFlow()
 {
+    const qint64 total = openCents(m_bloc->state());
+    if (total == 0 && m_bloc->state().heldCardNotice()) {
+        m_bloc->add(PayReceipt{{}, 0}); // nothing left to split
+        co_return;
+    }
     m_paying = true;
     const QPointer<PositionsColumn> self(this);
-    const qint64 total = till_amounts::receiptTotals(m_bloc->state().receiptPositions).gross;
     const double totalEuros = till_amounts::toEuros(total);
     const std::optional<SplitPaymentResult> split =
         co_await m_services.dialogs->showSplitPaymentDialog(this, totalEuros);

@@ -34,6 +34,8 @@ public:
 private:
     // A cash or split payment needs a sale with positions and no payment running.
     bool canPayInCash() const;
+    // What is left to pay of the cart beside a card charged for it already.
+    static qint64 openCents(const PosState &state);
     QCoro::Task<void> cashFlow();
     QCoro::Task<void> splitFlow();
     void renderRows(const PosState &state);

@@ -1,0 +1,607 @@
+// The till page against the test backend, a receipt printer double and the card terminal double, as a
+// cashier meets a card charge that is not booked yet: a receipt the backend refuses after the card was
+// charged, a terminal that charges another amount than asked, a day with both that ends in a daily
+// closing, and leaving the page with a sale in the cart.
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "bought_device_repository/api_bought_device_repository.h"
+#include "cash_register_repository/api_cash_register_repository.h"
+#include "components/custom_dialog.h"
+#include "components/unsaved_changes.h"
+#include "core/bloc/bloc_base.h"
+#include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/printing/network_receipt_printer.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/till_backend_rig.h"
+#include "features/pos/till_screen_rig.h"
+#include "part_repository/api_part_repository.h"
+#include "support/escpos_test_printer.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
+#include "support/whole_program.h"
+#include "support/zvt_test_terminal.h"
+
+using namespace pos;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A service of the catalogue (no pieces to count), a favourite so that it comes first.
+Json heldCardService(const char *number, const char *name, double gross, double rate)
+{
+    return {{"devices", Json::array()},
+            {"part_number", number},
+            {"name", name},
+            {"description", ""},
+            {"is_favorite", true},
+            {"storage", ""},
+            {"quality", ""},
+            {"price_b2c_gross", gross},
+            {"price_b2b_net", gross},
+            {"tax", {{"tax_id", "tax-" + std::to_string(int(rate))}, {"tax_rate", rate}}},
+            {"warn_at", 0},
+            {"service", true},
+            {"use_fractions", false},
+            {"use_serial", false},
+            {"available_count", 0},
+            {"part_status", 0},
+            {"color", nullptr},
+            {"hide_empty", false},
+            {"sku", nullptr}};
+}
+
+// A receipt's payments as "CASH 14.00", in their order, to compare whole.
+QStringList heldCardPayments(const Json &receipt)
+{
+    QStringList payments;
+    for (const Json &payment : receipt.value("payments", Json::array()))
+        payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
+                        QString::number(payment.value("amount", 0.0), 'f', 2);
+    return payments;
+}
+
+} // namespace
+
+class TillHeldCardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Pos> m_page;
+
+    TestBackend &backend() { return m_env->backend(); }
+    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
+
+    PosScreenServices services()
+    {
+        PosScreenServices services;
+        services.dialogs = std::make_shared<WidgetTillDialogs>(nullptr);
+        services.user = [] {
+            return PosUser{u"Lena"_s, u"Berger"_s};
+        };
+        services.makeBloc = [this](std::optional<QList<ReceiptPosition>> own) {
+            PosBlocEnvironment environment;
+            PrinterTransportOptions transport;
+            transport.settlePause = std::chrono::milliseconds(10);
+            transport.closePause = std::chrono::milliseconds(20);
+            environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
+            environment.ownPositions = std::move(own);
+            ZvtClientOptions terminal;
+            terminal.password = []() -> QCoro::Task<QString> {
+                co_return u"000000"_s;
+            };
+            terminal.answerLimit = std::chrono::milliseconds(1000);
+            terminal.completionLimit = std::chrono::milliseconds(3000);
+            environment.zvtServiceFactory = tcpZvtServiceFactory(terminal);
+            return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
+                               std::make_shared<ApiCashRegisterRepository>(m_env->api()),
+                               std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
+        };
+        return services;
+    }
+
+    // The till page opened, as the side bar's "Kasse" does, its day started with 100 € in the drawer
+    // through the opening dialog, and the terminal registered.
+    bool openTillDay()
+    {
+        m_page = qobject_cast<Pos *>(buildPosPage(services()));
+        m_page->setParent(m_window.get());
+        m_window->layout()->addWidget(m_page);
+        m_window->show();
+        QWidget *opening = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
+                    return opening && opening->isVisible();
+                },
+                10000))
+            return false;
+        tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
+        tillDialogClick(opening, u"saveButton"_s);
+        return QTest::qWaitFor(
+            [this] {
+                return till().state().cashDrawerSession.has_value() &&
+                       till().state().zvtStatus == std::optional(ZvtStatus::registered);
+            },
+            10000);
+    }
+
+    // Taps the catalogue tile of each part in turn.
+    bool addTiles(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            QWidget *tile = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
+                    if (label->text() == name && label->isVisible())
+                        tile = label->parentWidget();
+                return tile != nullptr;
+            });
+            if (!shown)
+                return false;
+            const qsizetype before = till().state().receiptPositions.size();
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+            if (!QTest::qWaitFor([&] { return till().state().receiptPositions.size() == before + 1; }))
+                return false;
+        }
+        return QTest::qWaitFor([this] { return till().state().activeTransaction.has_value(); });
+    }
+
+    void click(const QString &name)
+    {
+        auto *button = m_page->findChild<QWidget *>(name);
+        QVERIFY2(button && button->isVisible(), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    }
+
+    // "Mit Karte bezahlen": the card dialog, or null when it did not open.
+    QDialog *payByCard()
+    {
+        click(u"payCardButton"_s);
+        QDialog *card = nullptr;
+        const bool opened =
+            QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)) != nullptr; });
+        return opened ? card : nullptr;
+    }
+
+    // The card dialog once it has shown the terminal's charge of another amount.
+    QDialog *otherAmountDialog()
+    {
+        QDialog *card = payByCard();
+        if (!card || !QTest::qWaitFor(
+                         [&] {
+                             auto *status = card->findChild<QLabel *>(u"statusLabel"_s);
+                             return status && status->text() == u"Anderer Betrag belastet"_s;
+                         },
+                         10000))
+            return nullptr;
+        return card;
+    }
+
+    // The requests that finished a transaction, answered or refused, oldest first.
+    QList<Json> finishes()
+    {
+        QList<Json> sent;
+        for (const BackendRequest &request : finishedTransactions(backend()))
+            sent << request.json();
+        return sent;
+    }
+
+    // The receipts the backend holds as finished.
+    QList<Json> bookedReceipts()
+    {
+        QList<Json> booked;
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            if (receipt["transaction_state"] == "FINISHED")
+                booked << receipt;
+        return booked;
+    }
+
+    QString heldCardText() const
+    {
+        auto *banner = m_page->findChild<QWidget *>(u"heldCardBanner"_s);
+        return banner && banner->isVisible() ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
+    }
+
+    int cancelledTransactions()
+    {
+        int cancelled = 0;
+        for (const BackendRequest &request : backend().requests("PUT", u"/receipts/transactions"_s))
+            cancelled += request.queryValue(u"state"_s) == u"CANCELLED"_s ? 1 : 0;
+        return cancelled;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        seedWorkstationTill(*m_env);
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        m_terminal->paymentDelayMs = 200;
+        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                               Json{{"printer_address", "127.0.0.1"},
+                                    {"printer_port", m_printer->serverPort()},
+                                    {"zvt_address", "127.0.0.1"},
+                                    {"zvt_port", m_terminal->serverPort()}});
+        backend().seedMany(u"parts"_s,
+                           {heldCardService("DS-19", "Displayschutz", 41.90, 19),
+                            heldCardService("LK-19", "Ladekabel", 10, 19), heldCardService("HB-07", "Handbuch", 5, 7)});
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayout(new QVBoxLayout);
+        m_window->resize(1400, 900);
+    }
+    void cleanup()
+    {
+        delete m_page;
+        m_window.reset();
+        runUntilIdle();
+        m_env.reset();
+        m_printer.reset();
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        m_terminal.reset();
+    }
+
+    // The terminal charged 41,90 €, then the backend answered the receipt with 500. The page says that
+    // the card is charged and the receipt not booked; whatever the cashier does next either books the
+    // receipt with that card payment or is refused with that reason, and the receipt the backend keeps
+    // carries the card payment once, as the terminal charged it once.
+    void aChargedCardWhoseReceiptWasRefusedIsBookedOnce_data()
+    {
+        QTest::addColumn<QString>("button");  // what the cashier presses after the refusal
+        QTest::addColumn<QString>("refusal"); // the notice when it is refused; empty: it books the receipt
+        const QString held = u"Fehler: Die Karte wurde mit 41,90 € belastet; der Beleg ist noch nicht gebucht."_s;
+        QTest::newRow("Beleg erneut buchen") << u"bookHeldCardButton"_s << QString();
+        QTest::newRow("Bar") << u"payCashButton"_s << QString();
+        QTest::newRow("Karte") << u"payCardButton"_s << QString();
+        QTest::newRow("Bezahlung splitten") << u"paySplitButton"_s << QString();
+        QTest::newRow("Position entfernen") << u"deleteButton"_s << held;
+        QTest::newRow("Position hinzufügen") << u"Handbuch"_s << held;
+        QTest::newRow("Tagesabschluss") << u"dailyClosingButton"_s << held;
+        QTest::newRow("Kasse verlassen")
+            << u"leave"_s
+            << u"Fehler: Die Karte wurde mit 41,90 € belastet; der Beleg ist noch nicht gebucht. Bitte buchen Sie "
+               u"den Beleg, bevor Sie die Kasse verlassen."_s;
+    }
+    void aChargedCardWhoseReceiptWasRefusedIsBookedOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, refusal);
+        QVERIFY(openTillDay());
+        QVERIFY(addTiles({u"Displayschutz"_s}));
+        const QString transaction = till().state().activeTransaction->transactionId;
+        backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+        QVERIFY(payByCard());
+        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
+        QTRY_COMPARE(heldCardText(), u"Die Karte wurde mit 41,90 € belastet; der Beleg ist noch nicht gebucht."_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        wholeprogram::screenshot(m_window.get(), u"till_held_card"_s);
+
+        if (button == u"Handbuch"_s) {
+            QWidget *tile = nullptr;
+            for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
+                if (label->text() == button)
+                    tile = label->parentWidget();
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        } else if (button == u"leave"_s) {
+            // What the side bar does with the page it would replace.
+            bool left = false;
+            leaveAfterConfirmation(m_page, [&left] { left = true; });
+            runUntilIdle();
+            QVERIFY(!left);
+            QVERIFY(!qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s)));
+        } else {
+            click(button);
+        }
+
+        if (refusal.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+            QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+            QCOMPARE(heldCardText(), QString());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(refusal), 5000);
+            runUntilIdle();
+            QCOMPARE(till().state().receiptPositions.size(), 1);
+            QCOMPARE(till().state().activeTransaction->transactionId, transaction);
+            QVERIFY(!wholeprogram::openDialogWith(u"dailyClosingDialog"_s));
+            QVERIFY(bookedReceipts().isEmpty());
+            QCOMPARE(heldCardText(), u"Die Karte wurde mit 41,90 € belastet; der Beleg ist noch nicht gebucht."_s);
+            click(u"bookHeldCardButton"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        }
+        QVERIFY(!wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
+        const Json receipt = bookedReceipts().first();
+        QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
+        QCOMPARE(heldCardPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
+        QCOMPARE(receipt["given"].get<double>(), 41.9);
+        QCOMPARE(finishes().size(), 2);
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
+        QCOMPARE(cancelledTransactions(), 0);
+    }
+
+    // The terminal approved 1,00 € of the 41,90 € asked. The card dialog says so and offers what matches
+    // the terminal: the 1,00 € kept as the card payment with the rest to pay in cash or by card, or the
+    // 1,00 € reversed at the terminal and the cart paid anew.
+    void aChargeOfAnotherAmountIsBookedAsChargedOrReversed_data()
+    {
+        QTest::addColumn<QString>("choice");   // in the card dialog
+        QTest::addColumn<QString>("rest");     // how the rest is paid: "cash" or "card"
+        QTest::addColumn<QStringList>("paid"); // the booked receipt's payments
+        QTest::addColumn<QList<qint64>>("reversed");
+        QTest::newRow("kept, the rest in cash") << u"keepChargeButton"_s << u"cash"_s
+                                                << QStringList{u"NON_CASH 1.00"_s, u"CASH 40.90"_s} << QList<qint64>();
+        QTest::newRow("kept, the rest by card")
+            << u"keepChargeButton"_s << u"card"_s << QStringList{u"NON_CASH 1.00"_s, u"NON_CASH 40.90"_s}
+            << QList<qint64>();
+        QTest::newRow("reversed, paid anew by card")
+            << u"reverseChargeButton"_s << u"card"_s << QStringList{u"NON_CASH 41.90"_s} << QList<qint64>{100};
+    }
+    void aChargeOfAnotherAmountIsBookedAsChargedOrReversed()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, rest);
+        QFETCH(QStringList, paid);
+        QFETCH(QList<qint64>, reversed);
+        QVERIFY(openTillDay());
+        QVERIFY(addTiles({u"Displayschutz"_s}));
+        m_terminal->approveCents = 100;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        QCOMPARE(card->findChild<QLabel *>(u"subtextLabel"_s)->text(),
+                 u"Das Terminal hat 1,00 € genehmigt statt 41,90 €. Übernehmen Sie ihn als Kartenzahlung oder "
+                 u"stornieren Sie ihn am Terminal."_s);
+        QVERIFY(card->findChild<QWidget *>(u"keepChargeButton"_s)->isVisible());
+        QVERIFY(card->findChild<QWidget *>(u"reverseChargeButton"_s)->isVisible());
+        QVERIFY(!card->findChild<QWidget *>(u"finishButton"_s)->isVisible());
+        wholeprogram::screenshot(card, u"till_card_other_amount"_s);
+        m_terminal->approveCents.reset();
+        // Nothing is booked of what the terminal did not charge.
+        runUntilIdle();
+        QVERIFY(bookedReceipts().isEmpty());
+        tillDialogClick(card, choice);
+
+        if (!reversed.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_terminal->reversedCents, reversed, 10000);
+            QTRY_COMPARE(heldCardText(), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        } else {
+            QTRY_VERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
+            QCOMPARE(heldCardText(), u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu "
+                                     u"zahlen bleiben 40,90 €."_s);
+            QVERIFY(!m_page->findChild<QWidget *>(u"bookHeldCardButton"_s)->isVisible());
+        }
+
+        if (rest == u"cash"_s) {
+            click(u"payCashButton"_s);
+            QDialog *cash = nullptr;
+            QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+            QCOMPARE(cash->findChild<QLabel *>(u"amountLineLabel"_s)->text(), u"Zu zahlender Betrag: 40,90 €"_s);
+            QWidget *entry = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+            QTest::keyClicks(entry, u"5000"_s);
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else {
+            QVERIFY(payByCard());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        QCOMPARE(m_terminal->reversedCents, reversed);
+    }
+
+    // A reversal the terminal refuses leaves the charge held and the choice open.
+    void aRefusedReversalKeepsTheCharge()
+    {
+        QVERIFY(openTillDay());
+        QVERIFY(addTiles({u"Displayschutz"_s}));
+        m_terminal->approveCents = 100;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
+        tillDialogClick(card, u"reverseChargeButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tillPageBars(m_window.get())
+                .contains(
+                    u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s),
+            10000);
+        QCOMPARE(heldCardText(), u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
+                                 u"bleiben 40,90 €."_s);
+        QVERIFY(card->isVisible());
+        QVERIFY(card->findChild<QWidget *>(u"reverseChargeButton"_s)->isVisible());
+        QVERIFY(m_terminal->reversedCents.isEmpty());
+        QCOMPARE(cancelledTransactions(), 0);
+    }
+
+    // The till closed (the program quits, which closes every holder and waits for its closing work)
+    // while a charged card waits for its receipt: a charge that pays the cart is booked with it, one that
+    // pays only part of it keeps the transaction open. Neither cancels the transaction.
+    void closingTheTillWithAChargedCardBooksOrKeepsIt_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("approve"); // cents the terminal approves; none: as asked
+        QTest::addColumn<QStringList>("booked");            // the payments booked on closing; empty: none
+        QTest::newRow("the whole cart charged") << std::optional<qint64>() << QStringList{u"NON_CASH 41.90"_s};
+        QTest::newRow("part of it charged") << std::optional<qint64>(100) << QStringList();
+    }
+    void closingTheTillWithAChargedCardBooksOrKeepsIt()
+    {
+        QFETCH(std::optional<qint64>, approve);
+        QFETCH(QStringList, booked);
+        QVERIFY(openTillDay());
+        QVERIFY(addTiles({u"Displayschutz"_s}));
+        const QString transaction = till().state().activeTransaction->transactionId;
+        m_terminal->approveCents = approve;
+        if (approve) {
+            QDialog *card = otherAmountDialog();
+            QVERIFY(card);
+            tillDialogClick(card, u"keepChargeButton"_s);
+        } else {
+            backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+            QVERIFY(payByCard());
+            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        }
+        QTRY_VERIFY(!heldCardText().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        const qsizetype finishedBefore = finishes().size();
+
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        runUntilIdle();
+        QCOMPARE(cancelledTransactions(), 0);
+        if (booked.isEmpty()) {
+            QCOMPARE(finishes().size(), finishedBefore);
+            QVERIFY(bookedReceipts().isEmpty());
+            QVERIFY(m_env->logText().contains(u"Die Karte wurde mit 1,00 € belastet, der Beleg ist nicht bezahlt; die "
+                                              u"Transaktion bleibt offen: "_s +
+                                              transaction));
+        } else {
+            QCOMPARE(bookedReceipts().size(), 1);
+            QCOMPARE(QString::fromStdString(bookedReceipts().first()["transaction_id"]), transaction);
+            QCOMPARE(heldCardPayments(bookedReceipts().first()), booked);
+        }
+    }
+
+    // A day at the counter: a card sale whose receipt the backend first refuses, a sale the terminal
+    // approves only in part (kept, the rest in cash), one whose partial approval is reversed and paid
+    // anew by card, and a storno paid out in cash. The daily closing's card total is what the terminal
+    // charged and did not reverse.
+    void theDaysCardTotalIsWhatTheTerminalCharged()
+    {
+        QVERIFY(openTillDay());
+
+        QVERIFY(addTiles({u"Displayschutz"_s}));
+        backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+        QVERIFY(payByCard());
+        QTRY_VERIFY_WITH_TIMEOUT(!heldCardText().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        click(u"bookHeldCardButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        m_terminal->approveCents = 100;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->approveCents.reset();
+        tillDialogClick(card, u"keepChargeButton"_s);
+        QTRY_VERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
+        QVERIFY(wholeprogram::payInCashDialog(m_page, u"1400"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 2, 10000);
+
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        QVERIFY(addTiles({u"Ladekabel"_s}));
+        m_terminal->approveCents = 200;
+        card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->approveCents.reset();
+        tillDialogClick(card, u"reverseChargeButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_terminal->reversedCents, QList<qint64>{200}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        QVERIFY(payByCard());
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 3, 10000);
+        const QString cardSale = QString::fromStdString(bookedReceipts().last()["receipt_number"]);
+
+        // "Belegstorno" of the last sale, paid out in cash.
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        QMenu *menu = m_page->findChild<QMenu *>(u"tillMenu"_s);
+        for (QAction *action : menu->actions())
+            if (action->text() == u"Belegstorno"_s)
+                action->trigger();
+        QDialog *annulation = nullptr;
+        QTRY_VERIFY((annulation = wholeprogram::openDialogWith(u"annulationDialog"_s)));
+        tillDialogType(annulation, u"receiptNumberField"_s, cardSale);
+        QTest::keyClick(annulation->findChild<CustomTextField *>(u"receiptNumberField"_s)->inputWidget(),
+                        Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(till().state().receiptPositions.size(), 1, 10000);
+        QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 4, 10000);
+
+        // The day's closing: 100 € opening, 14 € cash taken, 10 € paid out.
+        QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        click(u"dailyClosingButton"_s);
+        QDialog *closing = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((closing = wholeprogram::openDialogWith(u"dailyClosingDialog"_s)), 10000);
+        tillDialogType(closing, u"count10000Field"_s, u"1"_s);
+        tillDialogType(closing, u"count200Field"_s, u"2"_s);
+        QCOMPARE(closing->findChild<QLabel *>(u"differenceLabel"_s)->text(), u"0,00 €"_s);
+        tillDialogClick(closing, u"closeDayButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!till().state().cashDrawerSession, 10000);
+
+        qint64 charged = 0;
+        for (const qint64 cents : std::as_const(m_terminal->approvedCents))
+            charged += cents;
+        for (const qint64 cents : std::as_const(m_terminal->reversedCents))
+            charged -= cents;
+        QCOMPARE(charged, qint64(5290));
+        const auto closings = backend().records(u"daily-closings"_s);
+        QCOMPARE(closings.size(), std::size_t(1));
+        QCOMPARE(qRound64(closings.front()["total_sales_card"].get<double>() * 100), charged);
+        QCOMPARE(closings.front()["total_sales_cash"].get<double>(), 4.0);
+    }
+
+    // Leaving the page with a sale in the cart asks first, in the words of the till; backing out keeps
+    // the sale as it was, leaving cancels its transaction. An empty cart leaves at once.
+    void leavingWithASaleInTheCartAsksFirst_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("answer"); // the question's button; empty: no question
+        QTest::newRow("backing out") << 2 << u"keepEditingButton"_s;
+        QTest::newRow("leaving") << 2 << u"discardChangesButton"_s;
+        QTest::newRow("empty cart") << 0 << QString();
+    }
+    void leavingWithASaleInTheCartAsksFirst()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, answer);
+        QVERIFY(openTillDay());
+        if (lines > 0)
+            QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        const std::optional<Receipt> transaction = till().state().activeTransaction;
+
+        bool left = false;
+        leaveAfterConfirmation(m_page, [&] {
+            left = true;
+            delete m_page; // as the home screen replaces the page
+        });
+        if (answer.isEmpty()) {
+            QVERIFY(left);
+            QVERIFY(!qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s)));
+            return;
+        }
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+        QCOMPARE(question->findChild<ConfirmationBody *>()->explanation(),
+                 u"Im Warenkorb liegen noch 2 Positionen über 15,00 €. Wenn Sie die Kasse verlassen, wird der Verkauf "
+                 u"abgebrochen."_s);
+        wholeprogram::screenshot(question, u"till_leave_question"_s);
+        tillDialogClick(question, answer);
+        QTRY_VERIFY(!qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s)));
+        runUntilIdle();
+        if (answer == u"keepEditingButton"_s) {
+            QVERIFY(!left);
+            QCOMPARE(till().state().receiptPositions.size(), 2);
+            QCOMPARE(till().state().activeTransaction, transaction);
+            QCOMPARE(cancelledTransactions(), 0);
+            QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"15,00 €"_s);
+        } else {
+            QVERIFY(left);
+            QTRY_COMPARE_WITH_TIMEOUT(cancelledTransactions(), 1, 10000);
+            const std::optional<Json> stored = backend().record(u"receipts"_s, transaction->receiptNumber);
+            QVERIFY(stored);
+            QCOMPARE((*stored)["transaction_state"].get<std::string>(), std::string("CANCELLED"));
+        }
+    }
+};
+
+MORVANTIS_TEST(TillHeldCardTest)
+#include "till_held_card_test.moc"
