@@ -17,6 +17,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
@@ -361,6 +362,48 @@ private Q_SLOTS:
         QTRY_COMPARE(m_terminal->disconnections, m_terminal->connections);
         QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
         harness.end();
+    }
+
+    // "Kunden" in the side bar while the till holds a sale: the till asks first, as an editor does. Backing
+    // out keeps the till as it was; leaving cancels the sale's transaction on the backend.
+    void leavingTheTillWithASaleAsksFirst()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
+        auto *home = harness.view().findChild<HomeScreen *>();
+        QVERIFY(home);
+        const auto cancelled = [&] {
+            for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+                if (request.queryValue(u"state"_s) == u"CANCELLED"_s &&
+                    request.json()["transaction_id"] == Json(transaction))
+                    return true;
+            return false;
+        };
+
+        for (const QString &answer : {u"keepEditingButton"_s, u"discardChangesButton"_s}) {
+            SideBarButton *customers = sideBarButton(home, HomeStatus::customers);
+            QVERIFY(customers);
+            QTest::mouseClick(customers, Qt::LeftButton);
+            QDialog *question = nullptr;
+            QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+            QCOMPARE(question->findChild<ConfirmationBody *>()->explanation(),
+                     u"Im Warenkorb liegt noch eine Position über 9,99 €. Wenn Sie die Kasse verlassen, wird der "
+                     u"Verkauf abgebrochen."_s);
+            QTest::mouseClick(question->findChild<QAbstractButton *>(answer), Qt::LeftButton);
+            QTRY_VERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+            if (answer == u"keepEditingButton"_s) {
+                QCOMPARE(home->currentPage(), page);
+                QCOMPARE(till->state().receiptPositions.size(), 1);
+                QVERIFY(!cancelled());
+            }
+        }
+        QTRY_VERIFY(home->currentPage() != nullptr && !qobject_cast<Pos *>(home->currentPage()));
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 10000);
     }
 
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's
