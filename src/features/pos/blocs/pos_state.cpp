@@ -20,6 +20,9 @@ PosState PosState::copyWith(const PosChanges &changes) const
     replaceIfGiven(next.message, changes.message);
     replaceIfGiven(next.printerAvailable, changes.printerAvailable);
     replaceIfGiven(next.zvtStatus, changes.zvtStatus);
+    if (changes.zvtStatus && *changes.zvtStatus != ZvtStatus::waiting)
+        next.cardApproved = false;
+    replaceIfGiven(next.cardApproved, changes.cardApproved);
 
     replaceIfGiven(next.cashDrawerSession, changes.cashDrawerSession);
     replaceIfGiven(next.activeTransaction, changes.activeTransaction);

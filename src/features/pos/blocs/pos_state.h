@@ -100,6 +100,7 @@ struct PosChanges {
     std::optional<QString> message = std::nullopt;
     std::optional<bool> printerAvailable = std::nullopt;
     std::optional<ZvtStatus> zvtStatus = std::nullopt;
+    std::optional<bool> cardApproved = std::nullopt;
 
     std::optional<std::optional<CashDrawerSession>> cashDrawerSession = std::nullopt;
     std::optional<std::optional<Receipt>> activeTransaction = std::nullopt;
@@ -137,6 +138,9 @@ struct PosState {
     std::optional<bool> printerAvailable; // none until the first probe
     std::shared_ptr<ZvtService> zvtService;
     std::optional<ZvtStatus> zvtStatus;
+    // The terminal approved the running payment and its completion is still to come; any status but
+    // `waiting` ends it.
+    bool cardApproved = false;
     std::optional<bool> previousPartTab; // of the state this one was derived from
     quint64 revision = 0;
 
