@@ -330,9 +330,9 @@ private Q_SLOTS:
                         shown->objectName()))
                     continue;
                 QTRY_VERIFY2(shown->width() >= shown->sizeHint().width(),
-                         qPrintable(u"%1 is %2 wide for %3"_s.arg(describe(shown))
-                                        .arg(shown->width())
-                                        .arg(shown->sizeHint().width())));
+                             qPrintable(u"%1 is %2 wide for %3"_s.arg(describe(shown))
+                                            .arg(shown->width())
+                                            .arg(shown->sizeHint().width())));
             }
         }
         QCOMPARE(m_harness->view().size(), screen);
