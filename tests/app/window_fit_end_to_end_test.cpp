@@ -323,15 +323,16 @@ private Q_SLOTS:
         QTRY_VERIFY2(overflowing(till).isEmpty(), qPrintable(overflowing(till).join(u"; "_s)));
         for (QWidget *row : till->findChildren<QWidget *>(u"positionRow"_s)) {
             QVERIFY2(shownWhole(row), qPrintable(describe(row)));
-            // Counts and prices as wide as they ask, never squeezed into their row.
+            // Counts and prices as wide as they ask, never squeezed into their row. A row built for the
+            // last sale is laid out in the passes after it: read once it has settled.
             for (QWidget *shown : row->findChildren<QWidget *>()) {
                 if (!QStringList{u"quantityLabel"_s, u"unitPriceBlock"_s, u"totalPriceBlock"_s}.contains(
                         shown->objectName()))
                     continue;
-                QVERIFY2(shown->width() >= shown->sizeHint().width(),
-                         qPrintable(u"%1 is %2 wide for %3"_s.arg(describe(shown))
-                                        .arg(shown->width())
-                                        .arg(shown->sizeHint().width())));
+                QTRY_VERIFY2(shown->width() >= shown->sizeHint().width(),
+                             qPrintable(u"%1 is %2 wide for %3"_s.arg(describe(shown))
+                                            .arg(shown->width())
+                                            .arg(shown->sizeHint().width())));
             }
         }
         QCOMPARE(m_harness->view().size(), screen);

@@ -2,10 +2,14 @@
 // invoice offers per status, the save and print refusals, the position dialog's prices, stock and
 // pieces, the payment dialog's amounts and the till hand-over.
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include "api_repository/api_error.h"
@@ -579,6 +583,78 @@ private Q_SLOTS:
         dialog->findChild<QAbstractButton *>(QStringLiteral("closeIconButton"))->click();
         QTRY_VERIFY(answer.has_value());
         QVERIFY(!answer->has_value());
+    }
+
+    // A line added, changed or removed builds its own line anew, and those after it whose place or
+    // number changed; every other change of the editor builds none. The sums follow each time.
+    void aChangeBuildsOnlyTheLinesItTouches_data()
+    {
+        QTest::addColumn<int>("change"); // 0 add, 1 change, 2 remove by its button, 3 the delivery date
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("keptBefore"); // the lines from the first that stay the same widgets
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("gross");
+        QTest::newRow("a line added") << 0 << 30 << 30 << 31 << QStringLiteral("Summe:   1200,00 €");
+        QTest::newRow("a line changed") << 1 << 12 << 12 << 30 << QStringLiteral("Summe:   1222,00 €");
+        QTest::newRow("the last line removed") << 2 << 29 << 29 << 29 << QStringLiteral("Summe:   1131,00 €");
+        QTest::newRow("a line in between removed") << 2 << 12 << 12 << 29 << QStringLiteral("Summe:   1148,00 €");
+        QTest::newRow("the delivery date switched on") << 3 << 0 << 30 << 30 << QStringLiteral("Summe:   1185,00 €");
+    }
+    void aChangeBuildsOnlyTheLinesItTouches()
+    {
+        QFETCH(int, change);
+        QFETCH(int, at);
+        QFETCH(int, keptBefore);
+        QFETCH(int, lines);
+        QFETCH(QString, gross);
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 30; ++i)
+            positions << invoiceTestLine(i + 1, 1, 25 + i);
+        AddInvoiceScreen *editor = newInvoice(positions);
+        const auto cells = [editor] {
+            QList<QLabel *> shown = editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
+            std::sort(shown.begin(), shown.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
+            return shown;
+        };
+        runUntilIdle();
+        const QList<QLabel *> before = cells();
+        QCOMPARE(before.size(), 30);
+        if (change == 0) {
+            editor->bloc().add(EditPosition{.position = invoiceTestLine(31, 1, 15)});
+        } else if (change == 1) {
+            InvoicePosition changed = positions.at(at);
+            changed.count = 2; // 37 € twice
+            editor->bloc().add(EditPosition{.position = changed, .index = at});
+        } else if (change == 2) {
+            auto buttons = editor->findChildren<QAbstractButton *>(QStringLiteral("removePositionButton"));
+            std::sort(buttons.begin(), buttons.end(),
+                      [](QAbstractButton *a, QAbstractButton *b) { return a->y() < b->y(); });
+            QScrollArea *scroll = nullptr;
+            for (QWidget *up = buttons.at(at); up && !scroll; up = up->parentWidget())
+                scroll = qobject_cast<QScrollArea *>(up);
+            if (scroll)
+                scroll->ensureWidgetVisible(buttons.at(at));
+            runUntilIdle();
+            QTest::mouseClick(buttons.at(at), Qt::LeftButton);
+        } else {
+            editor->bloc().add(ChangeData{.enableDeliveryDate = true});
+        }
+        QTRY_COMPARE(editor->bloc().state().positions.size(), lines);
+        runUntilIdle();
+        const QList<QLabel *> after = cells();
+        QCOMPARE(after.size(), lines);
+        for (int i = 0; i < keptBefore; ++i)
+            QVERIFY2(after.at(i) == before.at(i), qPrintable(QStringLiteral("line %1 built anew").arg(i)));
+        if (change <= 1) // the line added or changed shows anew
+            QVERIFY2(!before.contains(after.at(at)), "the line itself not built anew");
+        if (change == 1) // the lines after the changed one stay too
+            for (int i = at + 1; i < lines; ++i)
+                QVERIFY2(after.at(i) == before.at(i), qPrintable(QStringLiteral("line %1 built anew").arg(i)));
+        // Each shows its own line, and the sums the new total.
+        for (int i = 0; i < lines; ++i)
+            QVERIFY(after.at(i)->text().contains(editor->bloc().state().positions.at(i).name.value_or(QString())));
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("grossSumLabel"))->text(), gross);
+        QCOMPARE(editor->findChildren<QLabel *>(QStringLiteral("grossSumLabel")).size(), 1);
     }
 
     void theSumsFollowTheBusinessFlag()

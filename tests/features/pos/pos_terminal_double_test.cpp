@@ -277,6 +277,19 @@ private Q_SLOTS:
             };
         }) << u"Zahlung erfolgreich!"_s << u"Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an."_s
                                                           << QList<qint64>{1500};
+        QTest::newRow("approved, its completion read as a status") << std::function<void(T &)>([](T &t) {
+            t.onTheWire = [](const QByteArray &frame) {
+                return frame == T::hex("06 0F 00") ? T::hex("04 0F 00") : frame; // its class byte garbled
+            };
+        }) << u"Zahlung erfolgreich!"_s << u"Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an."_s
+                                                                   << QList<qint64>{1500};
+        QTest::newRow("declined, its abort garbled") << std::function<void(T &)>([](T &t) {
+            t.declineWith = T::hex("06 1E 01 05");
+            t.onTheWire = [](const QByteArray &frame) {
+                return frame == T::hex("06 1E 01 05") ? T::hex("06 1E 03 05") : frame; // its length never comes
+            };
+        }) << unknown << u"Das Terminal hat nicht rechtzeitig geantwortet."_s
+                                                     << QList<qint64>();
         QTest::newRow("refusal garbled, nothing to abort") << std::function<void(T &)>([](T &t) {
             t.refusePaymentWith = T::hex("84 83 00");
             t.nothingToAbortWith = T::hex("84 83 00");
@@ -330,6 +343,40 @@ private Q_SLOTS:
         QVERIFY(finishes().isEmpty());
         QCOMPARE(state().receiptPositions.size(), 2);
         QCOMPARE(commandsSent("06 01"), 1);
+    }
+
+    // Between the terminal's approval and its completion the card is charged: the cashier must not be
+    // told to present it again.
+    void theApprovalIsShownWhileItsCompletionIsAwaited()
+    {
+        openTillWithCart(std::chrono::seconds(2));
+        openCardDialogsOnRequest();
+        m_terminal->afterApproval = ZvtTestTerminal::AfterApproval::silence;
+        m_bloc->add(StartCardPayment{});
+        QTRY_COMPARE(m_terminal->approvedCents, QList<qint64>{1500});
+        QTRY_COMPARE(dialogText(u"statusLabel"_s), u"Warte auf den Abschluss des Terminals..."_s);
+        QCOMPARE(dialogText(u"subtextLabel"_s),
+                 u"Das Terminal hat die Zahlung genehmigt; die Kasse wartet auf seinen Abschluss."_s);
+        QCOMPARE(m_dialogTexts,
+                 QStringList({u"Warte auf Kartenzahlung..."_s, u"Warte auf den Abschluss des Terminals..."_s}));
+        QVERIFY(finishes().isEmpty());
+        // The completion never comes: paid, at the completion limit, and booked once.
+        QTRY_COMPARE_WITH_TIMEOUT(dialogText(u"statusLabel"_s), u"Zahlung erfolgreich!"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 5000);
+        // The next payment asks for the card again (one that is never read).
+        m_terminal->paymentDelayMs = 60000;
+        QTRY_VERIFY(!m_dialog);
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Ladekabel"_s;
+        line.unitPrice = line.totalPrice = 10.0;
+        line.taxRate = 19.0;
+        m_bloc->add(AddReceiptPosition{line, std::nullopt});
+        QTRY_VERIFY(state().activeTransaction.has_value());
+        m_bloc->add(StartCardPayment{});
+        QTRY_VERIFY(m_dialog);
+        QTRY_COMPARE(dialogText(u"subtextLabel"_s), u"Bitte Karte am Terminal vorhalten oder einstecken."_s);
+        QCOMPARE(dialogText(u"statusLabel"_s), u"Warte auf Kartenzahlung..."_s);
     }
 
     // No outcome seen (connection dropped, or silence past the limit, while the card was read): the

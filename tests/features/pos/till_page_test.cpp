@@ -245,6 +245,122 @@ private Q_SLOTS:
         QTRY_COMPARE(m_rig->state().receiptPositions.size(), 2);
     }
 
+    // A line added, changed or removed changes its own row only: every other row stays the same
+    // widget, in its place.
+    void aChangedLineRebuildsItsRowOnly_data()
+    {
+        QTest::addColumn<int>("pressed"); // the row whose delete key is pressed; -1: a part is added
+        QTest::addColumn<int>("rebuilt"); // the row built anew; -1: none
+        QTest::addColumn<int>("removed"); // the row that goes; -1: none
+        QTest::newRow("a part added") << -1 << 60 << -1;
+        QTest::newRow("a piece taken off a line of three") << 3 << 3 << -1;
+        QTest::newRow("the first line removed") << 0 << -1 << 0;
+        QTest::newRow("a line in between removed") << 31 << -1 << 31;
+        QTest::newRow("the last line removed") << 59 << -1 << 59;
+    }
+    void aChangedLineRebuildsItsRowOnly()
+    {
+        QFETCH(int, pressed);
+        QFETCH(int, rebuilt);
+        QFETCH(int, removed);
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        const Part cable = tillScreenPart(u"100200301"_s, u"Kabel"_s, 5, 500);
+        m_rig->parts->catalogue = {cable};
+        QVERIFY(m_rig->signIn());
+        QList<ReceiptPosition> lines;
+        for (int i = 0; i < 60; ++i)
+            lines << PosPaymentRig::line(u"Reparatur %1"_s.arg(i), 10 + i, 19, i % 3 == 0 && i > 0 ? 3 : 1);
+        QVERIFY(m_rig->fill(lines));
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(1400, 800);
+        page.show();
+        QTRY_COMPARE(page.shownTileCount(), 1);
+        auto *scroll = page.findChild<QScrollArea *>(u"positionsScroll"_s);
+        // In the order the column shows them.
+        const auto shownRows = [scroll] {
+            QList<QWidget *> shown;
+            const QLayout *rows = scroll->widget()->layout();
+            for (int i = 0; i < rows->count(); ++i)
+                if (QWidget *row = rows->itemAt(i)->widget(); row && row->objectName() == u"positionRow"_s)
+                    shown << row;
+            return shown;
+        };
+        QTRY_COMPARE(shownRows().size(), 60);
+        const QList<QWidget *> before = shownRows();
+
+        if (pressed < 0) {
+            page.addPart(cable);
+        } else {
+            scroll->ensureWidgetVisible(before.at(pressed));
+            runUntilIdle();
+            QTest::mouseClick(before.at(pressed)->findChild<QToolButton *>(u"deleteButton"_s), Qt::LeftButton);
+        }
+        const int expected = 60 + (rebuilt == 60 ? 1 : 0) - (removed >= 0 ? 1 : 0);
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), expected);
+        QTRY_COMPARE(shownRows().size(), expected);
+        const QList<QWidget *> after = shownRows();
+        QList<QWidget *> expectedRows = before; // null: built anew
+        if (removed >= 0)
+            expectedRows.removeAt(removed);
+        if (rebuilt >= expectedRows.size())
+            expectedRows.append(nullptr);
+        else if (rebuilt >= 0)
+            expectedRows[rebuilt] = nullptr;
+        QCOMPARE(after.size(), expectedRows.size());
+        for (int i = 0; i < after.size(); ++i) {
+            if (expectedRows.at(i))
+                QVERIFY2(after.at(i) == expectedRows.at(i), qPrintable(u"row %1 rebuilt"_s.arg(i)));
+            else
+                QVERIFY2(!before.contains(after.at(i)), qPrintable(u"row %1 not built anew"_s.arg(i)));
+        }
+        // What each row shows is still its own line.
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(after.at(i)->findChild<QLabel *>(u"positionNameLabel"_s)->text(),
+                     m_rig->state().receiptPositions.at(i).name);
+    }
+
+    // However long the cart grows, the column keeps its width: the catalogue's search box and tiles
+    // beside it are never cut.
+    void theColumnKeepsItsWidthAsTheCartGrows_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void theColumnKeepsItsWidthAsTheCartGrows()
+    {
+        QFETCH(QSize, window);
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        m_rig->parts->catalogue = {tillScreenPart(u"100200301"_s, u"Kabel"_s, 5, 500)};
+        QVERIFY(m_rig->signIn());
+        QVERIFY(m_rig->fill({PosPaymentRig::line(u"Reparatur"_s, 10, 19)}));
+        Pos page(*m_rig->bloc, tillScreenServices(m_dialogs));
+        page.resize(window);
+        page.show();
+        QTRY_COMPARE(page.shownTileCount(), 1);
+        auto *column = page.positionsColumn();
+        auto *search = page.findChild<CustomTextField *>(u"searchField"_s);
+        auto *catalogue = page.findChild<QScrollArea *>(u"catalogueList"_s);
+        QVERIFY(search && catalogue);
+        runUntilIdle();
+        const int columnWidth = column->width();
+        const int searchWidth = search->width();
+        const int catalogueWidth = catalogue->viewport()->width();
+        for (const int lines : {50, 200}) {
+            for (int i = int(m_rig->state().receiptPositions.size()); i < lines; ++i)
+                m_rig->bloc->add(AddReceiptPosition{
+                    PosPaymentRig::line(u"Reparatur mit einem längeren Namen %1"_s.arg(i), 10 + i, 19, 1 + i % 2),
+                    std::nullopt});
+            QTRY_COMPARE(m_rig->state().receiptPositions.size(), lines);
+            runUntilIdle();
+            QCOMPARE(column->width(), columnWidth);
+            QCOMPARE(search->width(), searchWidth);
+            QCOMPARE(catalogue->viewport()->width(), catalogueWidth);
+        }
+    }
+
     void keysAndScansReachTheTill()
     {
         m_rig = std::make_unique<PosPaymentRig>();

@@ -452,6 +452,7 @@ private Q_SLOTS:
         QTest::newRow("length never arrives") << zvtBytes("06 0F 03 00");
         QTest::newRow("first byte lost") << zvtBytes("0F 00");
         QTest::newRow("a byte of no frame in place of the class") << zvtBytes("07 0F 00");
+        QTest::newRow("reads as a status") << zvtBytes("04 0F 00");
     }
     void aGarbledCompletionAfterTheApprovalEndsAtTheInterByteLimit()
     {
@@ -474,6 +475,59 @@ private Q_SLOTS:
         QVERIFY2(sinceApproval.elapsed() < 1000, qPrintable(QString::number(sinceApproval.elapsed())));
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{1234});
         QTRY_COMPARE(m_terminal->count(zvtAck), 4);     // the completion's too: the terminal waits for it
+        QVERIFY(await(m_client->closeDay()).completed); // the terminal is free again
+    }
+
+    // A declined payment whose ending arrives garbled ends within an inter-byte limit of it, not at the
+    // completion limit. Behind the declining status only the ending is to come; without any status the
+    // garbled bytes may have been a status the terminal waits to have acknowledged, so the client
+    // acknowledges them and aborts, and the answer limit later the payment is unknown.
+    void aGarbledDeclineEndsAtTheInterByteLimit_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QByteArray>("garbled");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("aborts");
+        const QByteArray reading = zvtBytes("04 FF 01 0A");
+        const QByteArray declined = zvtBytes("04 0F 02 27 05");
+        const QByteArray ending = zvtBytes("06 1E 01 05");
+        const QString unknownGarbled = QStringLiteral("unknown: ") + TcpZvtService::garbledMessage;
+        QTest::newRow("no status, the ending's length never arrives")
+            << QList<QByteArray>{zvtAck, reading, ending} << zvtBytes("06 1E 03 05")
+            << QStringLiteral("unknown: ") + TcpZvtService::timeoutMessage << 1;
+        QTest::newRow("no status, the ending's first byte lost")
+            << QList<QByteArray>{zvtAck, reading, ending} << zvtBytes("1E 01 05")
+            << QStringLiteral("unknown: ") + TcpZvtService::timeoutMessage << 1;
+        QTest::newRow("declining status, the ending's first byte lost")
+            << QList<QByteArray>{zvtAck, reading, declined, ending} << zvtBytes("1E 01 05") << unknownGarbled << 0;
+        QTest::newRow("declining status, the ending's length never arrives")
+            << QList<QByteArray>{zvtAck, reading, declined, ending} << zvtBytes("06 1E 03 05") << unknownGarbled << 0;
+    }
+    void aGarbledDeclineEndsAtTheInterByteLimit()
+    {
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QByteArray, garbled);
+        QFETCH(QString, event);
+        QFETCH(int, aborts);
+        const QByteArray ending = frames.last();
+        m_terminal->script(zvtBytes("06 01"), {.frames = frames});
+        const auto sinceEnding = std::make_shared<QElapsedTimer>();
+        m_terminal->onTheWire = [sinceEnding, ending, garbled](const QByteArray &frame) {
+            if (frame != ending)
+                return frame;
+            sinceEnding->start();
+            return garbled;
+        };
+        connectClient(5s);
+        QVERIFY(await(m_client->payment(1234)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_events, QStringList{event}, 4000);
+        QVERIFY(sinceEnding->isValid());
+        QVERIFY2(sinceEnding->elapsed() < 1500, qPrintable(QString::number(sinceEnding->elapsed())));
+        QCOMPARE(m_terminal->count(zvtBytes("06 B0 00")), aborts);
+        // Every frame of the terminal, the garbled ending too, acknowledged once.
+        QTRY_COMPARE(m_terminal->count(zvtAck), zvtTerminalFrames(frames));
+        m_terminal->clearScripts();
+        m_terminal->onTheWire = {};
         QVERIFY(await(m_client->closeDay()).completed); // the terminal is free again
     }
 

@@ -114,7 +114,51 @@ QString InvoicePositionsView::grossLine(const AddInvoiceState &state)
 
 void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
 {
+    InvoicePositionsShown next{.positions = state.positions,
+                               .b2b = state.b2b,
+                               .editable = !state.invoice,
+                               .mobile = mobile,
+                               .storedNet = state.invoice ? std::optional<double>(state.invoice->sumNet) : std::nullopt,
+                               .storedGross =
+                                   state.invoice ? std::optional<double>(state.invoice->sumGross) : std::nullopt};
+    if (m_shown == next)
+        return; // every other change of the editor (saving, the PDF, a field) leaves the lines as they are
+    const std::optional<InvoicePositionsShown> shown = std::exchange(m_shown, next);
+    if (!mobile && m_desktop && shown && !shown->mobile && shown->b2b == next.b2b && shown->editable == next.editable) {
+        // A line added, changed or removed: the lines before and after it stay; a line that moved up or
+        // down is built anew at its new place.
+        const QList<InvoicePosition> &before = shown->positions;
+        const QList<InvoicePosition> &after = next.positions;
+        qsizetype head = 0;
+        while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < after.size() - head &&
+               before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+            ++tail;
+        if (before.size() == after.size()) {
+            for (qsizetype at = head; at < after.size() - tail; ++at)
+                replaceDesktopLine(after.at(at), at, next.b2b, next.editable);
+        } else {
+            buildDesktopLines(after, head, next.b2b, next.editable);
+        }
+        replaceSums(state);
+        return;
+    }
+    m_desktop = nullptr;
+    m_grid = nullptr;
+    m_below = nullptr;
+    m_sums = nullptr;
+    m_lines.clear();
     redraw([&] { return mobile ? buildMobile(state) : buildDesktop(state); });
+}
+
+void InvoicePositionsView::replaceSums(const AddInvoiceState &state)
+{
+    QWidget *sums = buildSums(state);
+    delete m_below->replaceWidget(m_sums, sums);
+    delete m_sums;
+    m_sums = sums;
 }
 
 QWidget *InvoicePositionsView::buildAddButton(bool enabled)
@@ -181,46 +225,86 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     }
     grid->setColumnMinimumWidth(7, 32);
     grid->setColumnMinimumWidth(8, 32);
+    m_desktop = content;
+    m_grid = grid;
+    m_lines.clear();
     const bool editable = !state.invoice;
-    for (int i = 0; i < state.positions.size(); ++i) {
-        const InvoicePosition &position = state.positions.at(i);
-        const int row = i + 1;
-        const double unit = positionsUnitPrice(position, state.b2b);
-        grid->addWidget(positionsLabel(QString::number(position.invoicePositionIndex), content), row, 0);
-        grid->addWidget(positionsLabel(position.partNumber.value_or(QString()), content), row, 1);
-        auto *productCell = new PositionProductCell(content);
-        productCell->setObjectName(QStringLiteral("positionProductCell"));
-        QString html =
-            QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
-        if (!position.description.value_or(QString()).isEmpty())
-            html += QStringLiteral("<br>") + position.description->toHtmlEscaped();
-        for (const IndividualPart &piece : position.positionParts)
-            html += QStringLiteral("<br>- ") + piece.shortId.toHtmlEscaped();
-        productCell->setText(html);
-        if (editable) {
-            productCell->setCursor(Qt::PointingHandCursor);
-            connect(productCell, &PositionProductCell::clicked, this, [this, i] { Q_EMIT editRequested(i); });
-        }
-        grid->addWidget(productCell, row, 2);
-        grid->addWidget(positionsLabel(formatDecimal(position.count), content), row, 3);
-        grid->addWidget(positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content), row, 4);
-        auto *unitCell = positionsPriceCell(formatDecimal(unit), unit != 0, content);
-        unitCell->setObjectName(QStringLiteral("unitPriceCell"));
-        grid->addWidget(unitCell, row, 5);
-        auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
-        totalCell->setObjectName(QStringLiteral("totalPriceCell"));
-        grid->addWidget(totalCell, row, 6);
-        const auto [edit, remove] = positionButtons(i, editable, content);
-        grid->addWidget(edit, row, 7);
-        grid->addWidget(remove, row, 8);
-    }
+    buildDesktopLines(state.positions, 0, state.b2b, editable);
     column->addLayout(grid);
     auto *below = new QHBoxLayout;
     below->addWidget(buildAddButton(editable), 0, Qt::AlignTop);
     below->addStretch();
-    below->addWidget(buildSums(state));
+    m_sums = buildSums(state);
+    below->addWidget(m_sums);
+    m_below = below;
     column->addLayout(below);
     return content;
+}
+
+void InvoicePositionsView::dropDesktopLine(qsizetype index)
+{
+    for (QWidget *cell : m_lines.takeAt(index)) {
+        m_grid->removeWidget(cell);
+        delete cell;
+    }
+}
+
+void InvoicePositionsView::buildDesktopLines(const QList<InvoicePosition> &positions, qsizetype from, bool b2b,
+                                             bool editable)
+{
+    while (m_lines.size() > from)
+        dropDesktopLine(m_lines.size() - 1);
+    for (qsizetype at = from; at < positions.size(); ++at) {
+        m_lines.append(QList<QWidget *>());
+        replaceDesktopLine(positions.at(at), at, b2b, editable);
+    }
+}
+
+void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable)
+{
+    for (QWidget *cell : std::exchange(m_lines[index], {})) {
+        m_grid->removeWidget(cell);
+        delete cell;
+    }
+    QWidget *content = m_desktop;
+    QGridLayout *grid = m_grid;
+    QList<QWidget *> &cells = m_lines[index];
+    const int i = int(index);
+    const int row = i + 1;
+    const auto place = [&](QWidget *cell, int column) {
+        grid->addWidget(cell, row, column);
+        cells << cell;
+    };
+    const double unit = positionsUnitPrice(position, b2b);
+    place(positionsLabel(QString::number(position.invoicePositionIndex), content), 0);
+    place(positionsLabel(position.partNumber.value_or(QString()), content), 1);
+    auto *productCell = new PositionProductCell(content);
+    productCell->setObjectName(QStringLiteral("positionProductCell"));
+    QString html = QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
+    if (!position.description.value_or(QString()).isEmpty())
+        html += QStringLiteral("<br>") + position.description->toHtmlEscaped();
+    for (const IndividualPart &piece : position.positionParts)
+        html += QStringLiteral("<br>- ") + piece.shortId.toHtmlEscaped();
+    productCell->setText(html);
+    if (editable) {
+        productCell->setCursor(Qt::PointingHandCursor);
+        connect(productCell, &PositionProductCell::clicked, this, [this, i] { Q_EMIT editRequested(i); });
+    }
+    place(productCell, 2);
+    place(positionsLabel(formatDecimal(position.count), content), 3);
+    place(positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content), 4);
+    auto *unitCell = positionsPriceCell(formatDecimal(unit), unit != 0, content);
+    unitCell->setObjectName(QStringLiteral("unitPriceCell"));
+    place(unitCell, 5);
+    auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
+    totalCell->setObjectName(QStringLiteral("totalPriceCell"));
+    place(totalCell, 6);
+    const auto [edit, remove] = positionButtons(i, editable, content);
+    place(edit, 7);
+    place(remove, 8);
+    if (content->isVisible())
+        for (QWidget *cell : std::as_const(cells))
+            cell->show();
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)

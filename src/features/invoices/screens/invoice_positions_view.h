@@ -9,6 +9,8 @@
 
 #include "features/invoices/blocs/add_invoice_state.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 
 class QToolButton;
@@ -43,6 +45,17 @@ private:
     QWidget *m_content = nullptr;
 };
 
+// What the positions view shows of an editor state: a state that differs in nothing of it changes nothing.
+struct InvoicePositionsShown {
+    QList<InvoicePosition> positions;
+    bool b2b = false;
+    bool editable = true;
+    bool mobile = false;
+    std::optional<double> storedNet;
+    std::optional<double> storedGross;
+    bool operator==(const InvoicePositionsShown &) const = default;
+};
+
 // The lower half of the invoice editor: the lines with their edit and delete controls, the add
 // button and the sums block. Drawn from the editor's state; a stored invoice's lines are inert.
 class InvoicePositionsView : public InvoiceRedrawnPart {
@@ -64,11 +77,25 @@ Q_SIGNALS:
 
 private:
     QWidget *buildDesktop(const AddInvoiceState &state);
+    // The desktop table's lines from `from` on are built anew from `positions`; the lines before it stay.
+    void buildDesktopLines(const QList<InvoicePosition> &positions, qsizetype from, bool b2b, bool editable);
+    // The line `index` in place, its widgets replaced.
+    void replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable);
+    void dropDesktopLine(qsizetype index);
+    void replaceSums(const AddInvoiceState &state);
     QWidget *buildMobile(const AddInvoiceState &state);
     QWidget *buildSums(const AddInvoiceState &state);
     QWidget *buildAddButton(bool enabled);
     // The edit and remove buttons of position `index`; they only react while the invoice is not stored.
     std::pair<QToolButton *, QToolButton *> positionButtons(int index, bool editable, QWidget *parent);
+
+    std::optional<InvoicePositionsShown> m_shown;
+    // The desktop table: its grid, the widgets of each line in order, and the row holding the sums.
+    QWidget *m_desktop = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<QList<QWidget *>> m_lines;
+    QHBoxLayout *m_below = nullptr;
+    QWidget *m_sums = nullptr;
 };
 
 // The payments of a stored invoice: their sum and one row per payment.

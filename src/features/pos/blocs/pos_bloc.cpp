@@ -323,6 +323,10 @@ QCoro::Task<std::shared_ptr<ZvtService>> PosBloc::connectTerminal()
         if (self && !self->isClosed())
             self->add(CardPaymentSuccess{false, note});
     };
+    callbacks.onPaymentApproved = [self] {
+        if (self && !self->isClosed())
+            self->add(CardPaymentApproved{});
+    };
     callbacks.onPaymentUnknown = [self](const QString &message) {
         if (self && !self->isClosed())
             self->add(CardPaymentUnknown{message});

@@ -100,6 +100,7 @@ public:
     void add(const CardPaymentSuccess &event);
     void add(const CardPaymentFailed &event);
     void add(const CardPaymentCancelled &event);
+    void add(const CardPaymentApproved &event);
     void add(const CardPaymentUnknown &event);
     void add(const CardPaymentNotCharged &event);
     void add(const CardPaymentOtherAmount &event);

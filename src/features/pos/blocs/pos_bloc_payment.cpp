@@ -277,7 +277,7 @@ void PosBloc::add(const StartCardPayment &event)
 
 QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 {
-    emitState(state().copyWith({.splitPayment = true}));
+    emitState(state().copyWith({.splitPayment = true, .cardApproved = false}));
     std::shared_ptr<ZvtService> terminal = state().zvtService;
     if (!terminal && tillHasTerminal() && !holdsApprovedCardPayment()) {
         // The connection was lost (the terminal restarted, the network dropped): connected again, the
@@ -395,6 +395,13 @@ void PosBloc::add(const CardPaymentCancelled &)
         return;
     m_cardInFlight.reset();
     emitState(state().copyWith({.zvtStatus = ZvtStatus::paymentCancelled}));
+}
+
+void PosBloc::add(const CardPaymentApproved &)
+{
+    if (!state().cashDrawerSession || !m_cardInFlight)
+        return;
+    emitState(state().copyWith({.cardApproved = true}));
 }
 
 void PosBloc::add(const CardPaymentUnknown &event)

@@ -40,6 +40,8 @@ struct CardPaymentFailed {
     bool operator==(const CardPaymentFailed &) const = default;
 };
 struct CardPaymentCancelled : EmptyEvent<CardPaymentCancelled> {};
+// The terminal approved the running payment; its completion is still to come.
+struct CardPaymentApproved : EmptyEvent<CardPaymentApproved> {};
 // The payment at the terminal ended without an outcome seen: only the terminal's receipt tells
 // whether the card was charged.
 struct CardPaymentUnknown {

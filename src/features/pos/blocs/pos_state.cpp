@@ -23,6 +23,9 @@ PosState PosState::copyWith(const PosChanges &changes) const
     replaceIfGiven(next.printerAvailable, changes.printerAvailable);
     replaceIfGiven(next.zvtStatus, changes.zvtStatus);
     replaceIfGiven(next.heldCardPayments, changes.heldCardPayments);
+    if (changes.zvtStatus && *changes.zvtStatus != ZvtStatus::waiting)
+        next.cardApproved = false;
+    replaceIfGiven(next.cardApproved, changes.cardApproved);
 
     replaceIfGiven(next.cashDrawerSession, changes.cashDrawerSession);
     replaceIfGiven(next.activeTransaction, changes.activeTransaction);

@@ -103,6 +103,7 @@ struct PosChanges {
     std::optional<bool> printerAvailable = std::nullopt;
     std::optional<ZvtStatus> zvtStatus = std::nullopt;
     std::optional<QList<ReceiptPayment>> heldCardPayments = std::nullopt; // an empty list clears
+    std::optional<bool> cardApproved = std::nullopt;
 
     std::optional<std::optional<CashDrawerSession>> cashDrawerSession = std::nullopt;
     std::optional<std::optional<Receipt>> activeTransaction = std::nullopt;
@@ -143,6 +144,9 @@ struct PosState {
     // Card payments the terminal charged for the open transaction whose receipt is not booked yet. They
     // stay with the transaction until its receipt is booked, which then carries each of them once.
     QList<ReceiptPayment> heldCardPayments;
+    // The terminal approved the running payment and its completion is still to come; any status but
+    // `waiting` ends it.
+    bool cardApproved = false;
     std::optional<bool> previousPartTab; // of the state this one was derived from
     quint64 revision = 0;
 

@@ -543,6 +543,17 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
         answerArrived(frame);
         return;
     }
+    if (cls == 0x04 && instruction == 0x0F && m_operation == Operation::payment && m_awaitingCompletion &&
+        m_paymentResult) {
+        // The payment's result came already; a terminal sends it once. A second status is most likely its
+        // ending with the class byte garbled: it is waited for no longer than one inter-byte limit, and
+        // does not overwrite the result read.
+        logger().warning(QStringLiteral("ZVT status after the payment's result, taken as its garbled ending: ") +
+                         zvtHeaderText(frame));
+        m_paymentGarbled = true;
+        m_completionTimer.start(m_options.interByteLimit);
+        return;
+    }
     if (m_awaitingCompletion) {
         m_completionTimer.start(m_options.completionLimit); // the terminal is still at work
         m_completionGarbled = false;                        // and what came garbled was not its completion
@@ -558,10 +569,12 @@ void TcpZvtService::noteGarbled(bool waited)
     if (m_operation != Operation::payment)
         return;
     m_paymentGarbled = true;
-    if (m_paymentApproved && m_awaitingCompletion) {
-        // After the approval only its completion is to come: these bytes were most likely it. A clean
-        // completion may still follow within an inter-byte limit (none once the bytes waited for it);
-        // then the approved payment ends without it, rather than at the completion limit.
+    if (m_awaitingCompletion && (m_paymentApproved || !m_abortSent)) {
+        // After the payment's result only its ending is to come: these bytes were most likely it. A clean
+        // ending may still follow within an inter-byte limit (none once the bytes waited for it); then
+        // the payment ends without it, rather than at the completion limit. Before any result they may
+        // be the terminal's abort as well as a status it now waits to have acknowledged: the terminal is
+        // then told to abort (completionTimedOut), so that whatever still runs ends and says how.
         if (waited)
             m_completionTimer.start(0);
         else if (!m_completionGarbled)
@@ -617,9 +630,12 @@ void TcpZvtService::readPaymentStatus(const QByteArray &frame)
         m_paymentAmount = fields.amountCents;
     if (fields.receiptNumber)
         m_paymentReceipt = fields.receiptNumber;
-    if (m_operation == Operation::payment && fields.result == quint8(0x00) && fields.amountCents == m_paymentCents) {
+    if (m_operation == Operation::payment && fields.result == quint8(0x00) && fields.amountCents == m_paymentCents &&
+        !m_paymentApproved) {
         m_paymentApproved = true;
         m_approvalReceipt = fields.receiptNumber;
+        if (m_callbacks.onPaymentApproved)
+            m_callbacks.onPaymentApproved();
     }
 }
 
@@ -821,7 +837,14 @@ std::optional<QString> TcpZvtService::approvalSeenText() const
 
 void TcpZvtService::completionTimedOut()
 {
-    if (m_operation == Operation::payment && !m_paymentApproved && !m_abortSent && m_socket) {
+    // A garbled ending behind the payment's result needs no abort: the result was read, nothing else runs.
+    const bool endedGarbled = m_operation == Operation::payment && m_completionGarbled && m_paymentResult;
+    if (m_operation == Operation::payment && !m_paymentApproved && !endedGarbled && !m_abortSent && m_socket) {
+        if (m_completionGarbled) {
+            // The terminal sends nothing more before the garbled frame is acknowledged.
+            write(zvt::frame(0x80, 0x00));
+            m_completionGarbled = false;
+        }
         // Silent past the limit: the terminal is told to abort, which also ends its master rights, and
         // gets one more answer limit to say how the payment ended.
         logger().warning(QStringLiteral("ZVT payment not completed in time, aborting it"));
@@ -833,17 +856,20 @@ void TcpZvtService::completionTimedOut()
     const Operation operation = m_operation;
     m_awaitingCompletion = false;
     m_operation = Operation::none;
-    if (operation == Operation::payment && m_completionGarbled) {
-        // The completion came, garbled: acknowledged, so that the terminal does not wait for it.
-        logger().warning(QStringLiteral("ZVT payment approved, its completion arrived garbled"));
+    const bool garbled = operation == Operation::payment && m_completionGarbled;
+    if (garbled) {
+        // The ending came, garbled: acknowledged, so that the terminal does not wait for it.
+        logger().warning(m_paymentApproved ? QStringLiteral("ZVT payment approved, its completion arrived garbled")
+                                           : QStringLiteral("ZVT payment's ending arrived garbled after its result"));
         write(zvt::frame(0x80, 0x00));
+        m_completionGarbled = false;
     } else {
         logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
     }
     const QPointer<TcpZvtService> self(this);
     wakeWaiters();
     if (self && operation == Operation::payment)
-        paymentLost(timeoutMessage);
+        paymentLost(garbled ? garbledMessage : timeoutMessage);
 }
 
 void TcpZvtService::connectionEnded()

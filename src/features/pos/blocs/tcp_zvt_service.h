@@ -158,7 +158,7 @@ private:
     bool m_paymentApproved = false;   // a status said result 00 for the amount sent
     bool m_statusUnreadable = false;  // a status of the running command could not be read
     bool m_paymentGarbled = false;    // bytes were skipped or a frame dropped during the payment
-    bool m_completionGarbled = false; // ... after its approval, where only the completion was to come
+    bool m_completionGarbled = false; // ... while its ending was to come, not yet acknowledged
     bool m_paymentHeard = false;      // a frame or answer of the terminal was read since the payment went
     bool m_abortSent = false;         // the client itself asked the terminal to abort the payment
     std::optional<qint64> m_approvalReceipt;

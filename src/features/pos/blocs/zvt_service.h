@@ -17,6 +17,9 @@ struct ZvtCallbacks {
     // The terminal approved the payment (result 00 for the amount sent) but its completion never came:
     // the card is charged. `note` says so for the cashier. Empty: `onPaymentSuccess` is called.
     std::function<void(const QString &note)> onPaymentApprovedWithoutCompletion;
+    // The terminal approved the payment in flight; its completion is still to come, and one of the
+    // callbacks above still ends the payment.
+    std::function<void()> onPaymentApproved;
     // The payment ended without any outcome seen (connection dropped, time limit passed): the card
     // may or may not be charged, only the terminal's receipt tells.
     std::function<void(const QString &message)> onPaymentUnknown;

@@ -541,7 +541,12 @@ void CardPaymentDialog::render(const PosState &state)
     m_check->setVisible(status == ZvtStatus::paymentSuccessful);
     m_icon->setVisible(status != ZvtStatus::waiting && status != ZvtStatus::paymentSuccessful);
     QColor color;
-    if (status == ZvtStatus::waiting) {
+    if (status == ZvtStatus::waiting && state.cardApproved) {
+        // The card was read and charged: asking for it again would have the customer pay twice.
+        m_statusLabel->setText(QStringLiteral("Warte auf den Abschluss des Terminals..."));
+        m_subLabel->setText(
+            QStringLiteral("Das Terminal hat die Zahlung genehmigt; die Kasse wartet auf seinen Abschluss."));
+    } else if (status == ZvtStatus::waiting) {
         m_statusLabel->setText(QStringLiteral("Warte auf Kartenzahlung..."));
         m_subLabel->setText(QStringLiteral("Bitte Karte am Terminal vorhalten oder einstecken."));
     } else if (status == ZvtStatus::paymentSuccessful) {

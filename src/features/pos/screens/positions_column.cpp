@@ -146,10 +146,8 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
 
 void PositionsColumn::setState(const PosState &state)
 {
-    if (!m_shownPositions || *m_shownPositions != state.receiptPositions) {
-        m_shownPositions = state.receiptPositions;
-        renderRows(state);
-    }
+    if (m_shownPositions != state.receiptPositions)
+        renderRows(state.receiptPositions);
     double sum = 0;
     for (const ReceiptPosition &position : state.receiptPositions)
         sum += position.totalPrice;
@@ -177,76 +175,97 @@ void PositionsColumn::setState(const PosState &state)
         m_chip->setStyleSheet(sheet);
 }
 
-void PositionsColumn::renderRows(const PosState &state)
+void PositionsColumn::renderRows(const QList<ReceiptPosition> &positions)
 {
-    pos_ui::clearList(m_rows);
-    QWidget *holder = m_scroll->widget();
-    int index = 0;
-    for (const ReceiptPosition &position : state.receiptPositions) {
-        auto *row = new pos_ui::Panel(holder);
-        row->setObjectName(QStringLiteral("positionRow"));
-        auto *rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(12, 8, 8, 8);
-        rowLayout->setSpacing(4);
-        auto *line = new QHBoxLayout;
-        rowLayout->addLayout(line);
-        // Several pieces: their count and unit price go on a line of their own below the name and the
-        // total, so that a row is never wider than the column beside the catalogue.
-        QHBoxLayout *prices = nullptr;
-        if (position.quantity != 1) {
-            prices = new QHBoxLayout;
-            prices->addStretch();
-            rowLayout->addLayout(prices);
-        }
-        auto *texts = new QVBoxLayout;
-        auto *name = new BreakingLabel(position.name, row);
-        name->setObjectName(QStringLiteral("positionNameLabel"));
-        texts->addWidget(name);
-        if (position.reference) {
-            // A serial number is one long word: it breaks rather than widen the row.
-            auto *reference =
-                new BreakingLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
-            setTextColor(reference, themeColors().muted);
-            reference->setObjectName(QStringLiteral("referenceLabel"));
-            texts->addWidget(reference);
-        }
-        line->addLayout(texts, 1);
-        const QPointer<PositionsColumn> self(this);
-        const auto editPrice = [self, position] {
-            if (self && self->m_bloc)
-                QCoro::connect(self->m_services.dialogs->showPositionPriceDialog(self, self->m_bloc, position),
-                               self.data(), [] {});
-        };
-        if (position.quantity != 1) {
-            auto *quantity = new QLabel(formatDecimal(position.quantity) + QStringLiteral(" x"), row);
-            quantity->setObjectName(QStringLiteral("quantityLabel"));
-            quantity->setFont(scaledFont(font(), 1.5));
-            pos_ui::onLeftClick(quantity, [self, position] {
-                // Serial-numbered pieces change only by adding or removing pieces.
-                if (!self || !self->m_bloc || (position.part && position.part->useSerial))
-                    return;
-                QCoro::connect(self->m_services.dialogs->showPositionQuantityDialog(self, self->m_bloc, position),
-                               self.data(), [] {});
-            });
-            prices->addWidget(quantity);
-            QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
-            pos_ui::onLeftClick(unit, editPrice);
-            prices->addWidget(unit);
-        }
-        QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
-        pos_ui::onLeftClick(total, editPrice);
-        line->addWidget(total);
-        line->addWidget(new DeleteKey(
-            [self, position](bool removeAll) {
-                if (!self || !self->m_bloc)
-                    return;
-                const int at = int(self->m_bloc->state().receiptPositions.indexOf(position));
-                if (at >= 0)
-                    self->m_bloc->add(RemoveReceiptPosition{at, removeAll});
-            },
-            row));
-        m_rows->insertWidget(index++, row);
+    // A change keeps the lines before and after it: only the rows between the two go and come. Each
+    // row acts on the position it shows, found again by its value, so that a kept row stays right.
+    const QList<ReceiptPosition> &shown = m_shownPositions;
+    qsizetype head = 0;
+    while (head < shown.size() && head < positions.size() && shown.at(head) == positions.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shown.size() - head && tail < positions.size() - head &&
+           shown.at(shown.size() - 1 - tail) == positions.at(positions.size() - 1 - tail))
+        ++tail;
+    for (qsizetype at = shown.size() - tail - 1; at >= head; --at) {
+        QWidget *row = m_rowWidgets.takeAt(at);
+        m_rows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
+    for (qsizetype at = head; at < positions.size() - tail; ++at) {
+        QWidget *row = buildRow(positions.at(at));
+        m_rows->insertWidget(int(at), row);
+        m_rowWidgets.insert(at, row);
+    }
+    m_shownPositions = positions;
+}
+
+QWidget *PositionsColumn::buildRow(const ReceiptPosition &position)
+{
+    QWidget *holder = m_scroll->widget();
+    auto *row = new pos_ui::Panel(holder);
+    row->setObjectName(QStringLiteral("positionRow"));
+    auto *rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(12, 8, 8, 8);
+    rowLayout->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    rowLayout->addLayout(line);
+    // Several pieces: their count and unit price go on a line of their own below the name and the
+    // total, so that a row is never wider than the column beside the catalogue.
+    QHBoxLayout *prices = nullptr;
+    if (position.quantity != 1) {
+        prices = new QHBoxLayout;
+        prices->addStretch();
+        rowLayout->addLayout(prices);
+    }
+    auto *texts = new QVBoxLayout;
+    auto *name = new BreakingLabel(position.name, row);
+    name->setObjectName(QStringLiteral("positionNameLabel"));
+    texts->addWidget(name);
+    if (position.reference) {
+        // A serial number is one long word: it breaks rather than widen the row.
+        auto *reference = new BreakingLabel(renderReferenceDomain(position.referenceDomain) + *position.reference, row);
+        setTextColor(reference, themeColors().muted);
+        reference->setObjectName(QStringLiteral("referenceLabel"));
+        texts->addWidget(reference);
+    }
+    line->addLayout(texts, 1);
+    const QPointer<PositionsColumn> self(this);
+    const auto editPrice = [self, position] {
+        if (self && self->m_bloc)
+            QCoro::connect(self->m_services.dialogs->showPositionPriceDialog(self, self->m_bloc, position), self.data(),
+                           [] {});
+    };
+    if (position.quantity != 1) {
+        auto *quantity = new QLabel(formatDecimal(position.quantity) + QStringLiteral(" x"), row);
+        quantity->setObjectName(QStringLiteral("quantityLabel"));
+        quantity->setFont(scaledFont(font(), 1.5));
+        pos_ui::onLeftClick(quantity, [self, position] {
+            // Serial-numbered pieces change only by adding or removing pieces.
+            if (!self || !self->m_bloc || (position.part && position.part->useSerial))
+                return;
+            QCoro::connect(self->m_services.dialogs->showPositionQuantityDialog(self, self->m_bloc, position),
+                           self.data(), [] {});
+        });
+        prices->addWidget(quantity);
+        QWidget *unit = priceBlock(position.unitPrice, position.taxRate, QStringLiteral("unitPriceBlock"), row);
+        pos_ui::onLeftClick(unit, editPrice);
+        prices->addWidget(unit);
+    }
+    QWidget *total = priceBlock(position.totalPrice, position.taxRate, QStringLiteral("totalPriceBlock"), row);
+    pos_ui::onLeftClick(total, editPrice);
+    line->addWidget(total);
+    line->addWidget(new DeleteKey(
+        [self, position](bool removeAll) {
+            if (!self || !self->m_bloc)
+                return;
+            const int at = int(self->m_bloc->state().receiptPositions.indexOf(position));
+            if (at >= 0)
+                self->m_bloc->add(RemoveReceiptPosition{at, removeAll});
+        },
+        row));
+    return row;
 }
 
 bool PositionsColumn::canPayInCash() const

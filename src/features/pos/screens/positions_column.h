@@ -38,12 +38,15 @@ private:
     static qint64 openCents(const PosState &state);
     QCoro::Task<void> cashFlow();
     QCoro::Task<void> splitFlow();
-    void renderRows(const PosState &state);
+    // Replaces the rows of the lines that changed, and only those: a long cart stays quick to change.
+    void renderRows(const QList<ReceiptPosition> &positions);
+    QWidget *buildRow(const ReceiptPosition &position);
 
     QPointer<PosBloc> m_bloc;
     PosScreenServices m_services;
     bool m_paying = false; // a second press while a payment runs is ignored
-    std::optional<QList<ReceiptPosition>> m_shownPositions;
+    QList<ReceiptPosition> m_shownPositions;
+    QList<QWidget *> m_rowWidgets; // one per shown position, in the same order
     QVBoxLayout *m_rows = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_chip = nullptr;

@@ -1,0 +1,126 @@
+// The invoice editor with 100 lines: opening it, a line added, changed or removed, another change of
+// the editor and the PDF of a stored invoice each hold the UI thread no longer than a frame (16 ms),
+// and build only the lines they touch.
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+
+#include "features/invoices/screens/invoice_positions_view.h"
+#include "invoice_screen_fixture.h"
+#include "support/frame_budget.h"
+#include "support/test_main.h"
+
+using namespace invoices;
+using namespace invoices::add_invoice;
+
+class InvoiceEditorBenchmark : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<InvoiceScreenFixture> m_fixture;
+    QSet<QLabel *> m_known;
+
+    // The line cells the editor shows that were not there before.
+    int builtLines(const AddInvoiceScreen *editor)
+    {
+        int built = 0;
+        for (QLabel *cell : editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"))) {
+            if (!m_known.contains(cell)) {
+                m_known.insert(cell);
+                ++built;
+            }
+        }
+        return built;
+    }
+
+    // The longest the UI thread is held from `act` until `done` holds and the editor is laid out and
+    // painted: each pass of the event loop is timed on its own.
+    static double longestStallMs(const std::function<void()> &act, const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        act();
+        qint64 longest = clock.nsecsElapsed();
+        const QDeadlineTimer deadline(10000);
+        const auto pass = [&] {
+            clock.restart();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            longest = std::max(longest, clock.nsecsElapsed());
+        };
+        while (!done() && !deadline.hasExpired())
+            pass();
+        for (int settle = 0; settle < 3; ++settle)
+            pass();
+        return double(longest) / 1e6;
+    }
+
+private Q_SLOTS:
+    void init() { m_fixture = std::make_unique<InvoiceScreenFixture>(); }
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_known.clear();
+    }
+
+    void aHundredLinesChangeLineByLine()
+    {
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 100; ++i)
+            positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        AddInvoiceScreen *editor = nullptr;
+        const auto lines = [&editor](qsizetype count) {
+            return [&editor, count] {
+                return editor && editor->bloc().state().status == AddInvoiceStatus::loaded &&
+                       editor->bloc().state().positions.size() == count;
+            };
+        };
+        QList<std::pair<QString, double>> figures;
+        QList<std::pair<QString, int>> built;
+        QBENCHMARK_ONCE
+        {
+            figures << std::pair{QStringLiteral("open a new invoice of 100 lines"),
+                                 longestStallMs(
+                                     [&] {
+                                         editor = m_fixture->openEditor(
+                                             LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")),
+                                                             .invoicePositions = positions});
+                                     },
+                                     lines(100))};
+            built << std::pair{QStringLiteral("open"), builtLines(editor)};
+            figures << std::pair{
+                QStringLiteral("add a line to 100"),
+                longestStallMs([&] { editor->bloc().add(EditPosition{.position = invoiceTestLine(101, 1, 5)}); },
+                               lines(101))};
+            built << std::pair{QStringLiteral("add"), builtLines(editor)};
+            InvoicePosition changed = editor->bloc().state().positions.at(50);
+            changed.count += 1;
+            figures << std::pair{
+                QStringLiteral("change a line of 101"),
+                longestStallMs([&] { editor->bloc().add(EditPosition{.position = changed, .index = 50}); },
+                               [&] { return editor->bloc().state().positions.at(50).count == changed.count; })};
+            built << std::pair{QStringLiteral("change"), builtLines(editor)};
+            figures << std::pair{QStringLiteral("remove the last of 101 lines"),
+                                 longestStallMs([&] { editor->bloc().add(RemovePosition{.index = 100}); }, lines(100))};
+            built << std::pair{QStringLiteral("remove"), builtLines(editor)};
+            figures << std::pair{QStringLiteral("switch the delivery date on, 100 lines"),
+                                 longestStallMs([&] { editor->bloc().add(ChangeData{.enableDeliveryDate = true}); },
+                                                [&] { return editor->bloc().state().enableDeliveryDate; })};
+            built << std::pair{QStringLiteral("delivery date"), builtLines(editor)};
+        }
+        for (const auto &[what, ms] : std::as_const(figures))
+            reportFigure(QStringLiteral("InvoiceEditorBenchmark, ") + what, ms);
+        // Only the lines a change touches are built: counts, not times, so they may fail.
+        const QList<std::pair<QString, int>> expected{{QStringLiteral("open"), 100},
+                                                      {QStringLiteral("add"), 1},
+                                                      {QStringLiteral("change"), 1},
+                                                      {QStringLiteral("remove"), 0},
+                                                      {QStringLiteral("delivery date"), 0}};
+        QCOMPARE(built, expected);
+    }
+};
+
+MORVANTIS_TEST(InvoiceEditorBenchmark)
+#include "invoice_editor_benchmark.moc"
