@@ -1,9 +1,9 @@
 // The real program against the test backend with the demo shop: every side-bar page fits windows of
 // 1280×720, 1024×768 (a common till touch screen) and 800×600 without widening them, the till with the
 // side bar open and its columns sharing the width; on the smallest the till's sum and payment buttons
-// stay on screen and take their clicks; no page grows the window past its 1280×720 screen; leaving a
-// page gives its minimum size back; and the till's opening count sits inside the till page, so the side
-// bar stays usable.
+// stay on screen and take their clicks, and the catalogue, brought in sideways, shows its tiles'
+// prices; no page grows the window past its 1280×720 screen; leaving a page gives its minimum size
+// back; and the till's opening count sits inside the till page, so the side bar stays usable.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the till and its opening count are saved there in light and dark.
 
@@ -22,6 +22,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/container_icon_button.h"
+#include "components/hover_price_box.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/calendar/screens/calendar_event_widget.h"
@@ -437,6 +438,11 @@ private Q_SLOTS:
         for (int turn = 0; turn < 20 && !onScreen(tile); ++turn)
             QVERIFY(turnWheelOver(catalogue->viewport(), -1));
         QVERIFY(onScreen(tile));
+        // Brought in, the catalogue is no strip: a tile shows its name beside its price and its star.
+        auto *price = tile->findChild<HoverPriceBox *>();
+        QVERIFY(price);
+        QVERIFY(onScreen(price));
+        QVERIFY(onScreen(tile->findChild<QLabel *>(u"partNameLabel"_s)));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
         PosBloc *bloc = till->findChild<PosBloc *>();
         QTRY_COMPARE(bloc->state().receiptPositions.size(), 1);
