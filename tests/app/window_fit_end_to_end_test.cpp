@@ -404,9 +404,10 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 
-    // On an 800×600 till screen with the side bar open the window keeps its size: the positions with
-    // their sum and payment buttons stay whole on screen beside the till column and the catalogue, which
-    // scroll, and each payment button opens its dialog; a sale paid in cash is finished.
+    // On an 800×600 till screen the window keeps its size and the open side bar folds for the till: the
+    // till column, the catalogue with its tiles' names and prices, and the positions with their sum and
+    // payment buttons stand side by side; each payment button opens its dialog; a sale paid in cash is
+    // finished; the next page opens the side bar again.
     void theSumAndPaymentButtonsWorkOnASmallTillScreen()
     {
         const QSize screen(800, 600);
@@ -425,22 +426,17 @@ private Q_SLOTS:
         const QString cut = cutTillButtons(till, true);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
-        // The catalogue lies beside the till column: a sideways swipe brings it in, the wheel over it
-        // the tile.
+        // The catalogue stands beside the till column, no strip at the edge: the wheel over it
+        // brings the tile in, which shows its name beside its price (its star lies a short sideways
+        // swipe further).
+        QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::collapsedWidth);
         QWidget *tile = nullptr;
         QTRY_VERIFY((tile = partTile(till, u"USB-C Kabel 1 m"_s)));
-        auto *work = till->findChild<QScrollArea *>(u"tillWorkArea"_s);
         auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
-        QVERIFY(!onScreen(catalogue));
-        for (int turn = 0; turn < 10 && !onScreen(catalogue); ++turn)
-            QVERIFY(turnWheelOver(work->viewport(), -1, Qt::Horizontal));
-        QVERIFY(onScreen(catalogue));
-        for (int turn = 0; turn < 20 && !onScreen(tile); ++turn)
-            QVERIFY(turnWheelOver(catalogue->viewport(), -1));
-        QVERIFY(onScreen(tile));
-        // Brought in, the catalogue is no strip: a tile shows its name beside its price and its star.
         auto *price = tile->findChild<HoverPriceBox *>();
         QVERIFY(price);
+        for (int turn = 0; turn < 20 && !onScreen(price); ++turn)
+            QVERIFY(turnWheelOver(catalogue->viewport(), -1));
         QVERIFY(onScreen(price));
         QVERIFY(onScreen(tile->findChild<QLabel *>(u"partNameLabel"_s)));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
@@ -482,6 +478,9 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc->state().receiptPositions.isEmpty());
         QTRY_COMPARE(sum->text(), u"0,00 €"_s);
         QCOMPARE(m_harness->view().size(), screen);
+
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
     }
 
     // No pushed page grows the window past its screen: the product details, whose information tiles
