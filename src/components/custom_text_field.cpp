@@ -1375,6 +1375,8 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus)
         case CustomKeyboardType::decimal:
             if (!parseGermanNumber(value))
                 return focusAnd(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+            if (m_options.amount && !parseGermanAmount(value))
+                return focusAnd(QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"));
             break;
         case CustomKeyboardType::time:
             if (!isTime(value))

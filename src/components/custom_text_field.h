@@ -52,6 +52,8 @@ struct FieldRow {
     // Where the page keeps the built field when it needs it beyond the table (focus, its own checks).
     CustomTextField **keep = nullptr;
     CustomKeyboardType keyboardType = CustomKeyboardType::text;
+    // A decimal field that takes money: whole cents only, more than two decimals are refused.
+    bool amount = false;
     bool allowNegative = false;
     bool required = false;
     bool obscureText = false;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/page_overlay.h"
 #include "components/theme.h"
 
 namespace {
@@ -34,6 +35,7 @@ QList<FlushBar *> barsOf(QWidget *window)
 FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title, bool error)
     : QWidget(window)
     , m_error(error)
+    , m_docked(qobject_cast<NoticeArea *>(window) != nullptr)
 {
     setObjectName(QStringLiteral("flushBar"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -68,11 +70,41 @@ FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title
     m_slide->setDuration(slideMs);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
 
-    window->installEventFilter(this);
+    if (!m_docked)
+        window->installEventFilter(this);
+}
+
+NoticeArea::NoticeArea(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("noticeArea"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(8);
+    QWidget::hide();
+}
+
+void NoticeArea::serve(QWidget *page, NoticeArea *area)
+{
+    page->setProperty("noticeArea", QVariant::fromValue(static_cast<QObject *>(area)));
+}
+
+NoticeArea *NoticeArea::of(QWidget *context)
+{
+    for (QWidget *widget = context; widget; widget = widget->parentWidget()) {
+        const QVariant served = widget->property("noticeArea");
+        if (served.isValid())
+            return qobject_cast<NoticeArea *>(served.value<QObject *>());
+        if (widget->isWindow() || qobject_cast<PageOverlay *>(widget))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error)
 {
+    if (NoticeArea *area = NoticeArea::of(context))
+        return new FlushBar(area, message, title, error);
     return new FlushBar(context->window(), message, title, error);
 }
 
@@ -113,6 +145,14 @@ void FlushBar::placeAll()
 
 void FlushBar::show()
 {
+    if (m_docked) {
+        setProperty("placed", true);
+        parentWidget()->layout()->addWidget(this);
+        QWidget::show();
+        parentWidget()->show();
+        m_timer->start();
+        return;
+    }
     setProperty("placed", true);
     const QRect target = restingGeometry(parentWidget()->height() - edgeMargin);
     setGeometry(target.translated(0, target.height() + 2 * edgeMargin));
@@ -130,7 +170,7 @@ void FlushBar::dismissAll(QWidget *window)
 {
     if (!window)
         return;
-    for (FlushBar *bar : window->findChildren<FlushBar *>(Qt::FindDirectChildrenOnly))
+    for (FlushBar *bar : window->findChildren<FlushBar *>())
         bar->dismiss();
 }
 
@@ -141,6 +181,15 @@ void FlushBar::dismiss()
     m_dismissing = true;
     setProperty("leaving", true);
     m_timer->stop();
+    if (m_docked) {
+        QWidget *area = parentWidget();
+        QWidget::hide();
+        if (barsOf(area).isEmpty())
+            area->hide();
+        Q_EMIT dismissed();
+        deleteLater();
+        return;
+    }
     m_slide->stop();
     m_slide->setStartValue(pos());
     m_slide->setEndValue(QPoint(x(), parentWidget()->height() + edgeMargin));
@@ -170,18 +219,24 @@ void FlushBar::mousePressEvent(QMouseEvent *event)
 
 void FlushBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed || m_dismissing)
+    if (!m_pressed || m_dismissing || m_docked)
         return;
     const int dy = event->globalPosition().toPoint().y() - m_pressPosition.y();
     move(x(), y() + dy - m_dragOffset);
     m_dragOffset = dy;
 }
 
-void FlushBar::mouseReleaseEvent(QMouseEvent *)
+void FlushBar::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressed = false;
-    if (qAbs(m_dragOffset) >= swipeDistance) {
+    // A bar in a page's layout does not follow the pointer: a swipe of it is the pointer's way.
+    const int swiped = m_docked ? event->globalPosition().toPoint().y() - m_pressPosition.y() : m_dragOffset;
+    if (qAbs(swiped) >= swipeDistance) {
         dismiss();
+        return;
+    }
+    if (m_docked) {
+        m_timer->start();
         return;
     }
     // Not far enough: back into place, and the remaining time starts again.

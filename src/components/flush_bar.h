@@ -7,8 +7,8 @@ class QPropertyAnimation;
 class QTimer;
 
 // The notification bar through which screens report errors and successes. It floats at the bottom of
-// the window without blocking it, stays 15 s for errors and 5 s otherwise, and can be swiped away.
-// Bars shown while others are up stack above them.
+// the window without blocking it (or stands in a page's NoticeArea), stays 15 s for errors and 5 s otherwise, and can
+// be swiped away. Bars shown while others are up stack above them.
 class FlushBar : public QWidget {
     Q_OBJECT
 
@@ -46,6 +46,7 @@ private:
     QRect restingGeometry(int bottom) const;
 
     bool m_error;
+    bool m_docked; // in a NoticeArea's layout rather than floating over the window
     bool m_dismissing = false;
     QLabel *m_title = nullptr;
     QLabel *m_message = nullptr;
@@ -56,6 +57,23 @@ private:
     bool m_pressed = false;
 };
 
-// Builds the bar for `context`'s window; the caller shows it. Error reports pass the title "Fehler"
-// and `error` true.
+// A strip in a page's own layout that takes the page's notices, for a page that has no place where a bar
+// floating at the window's bottom would cover none of its controls (the till: its keypad, catalogue and
+// payment buttons reach down to the bottom). The page's layout makes room for each bar, stacked newest
+// at the bottom; the strip is hidden while it holds none.
+class NoticeArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NoticeArea(QWidget *parent = nullptr);
+
+    // Notices raised for `page` or for a widget inside it go into `area`, but those of a dialog over the
+    // page (a window of its own or a page overlay), which float over the window above the dialog.
+    static void serve(QWidget *page, NoticeArea *area);
+    // The area that takes the notices of `context`, or none.
+    static NoticeArea *of(QWidget *context);
+};
+
+// Builds the bar for `context`'s window, or in the notice area that serves `context`; the caller shows
+// it. Error reports pass the title "Fehler" and `error` true.
 FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error = false);

@@ -1,6 +1,7 @@
 #include "components/kit_button.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "components/style.h"
@@ -42,6 +43,17 @@ void KitButton::setBorderStrength(qreal strength)
 {
     m_borderStrength = strength;
     update();
+}
+
+void KitButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && showsFocusRing()) {
+        if (!event->isAutoRepeat())
+            animateClick();
+        event->accept();
+        return;
+    }
+    HoverButton::keyPressEvent(event);
 }
 
 QColor KitButton::fill() const

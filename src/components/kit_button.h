@@ -25,6 +25,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses a button that shows the keyboard's ring, as Space does; one the mouse focused leaves
+    // Enter to the form around it.
+    void keyPressEvent(QKeyEvent *event) override;
     virtual void paintContent(QPainter &painter, const QRectF &inner) = 0;
     // Space around the box for the raised look.
     static constexpr int outerMargin = 3;

@@ -337,6 +337,17 @@ void HomeScreen::showPage(HomeStatus page)
 {
     closePage();
     m_pageStatus = page;
+    // The till's three columns need the window's width: on a window narrower than a till's usual 1024
+    // the side bar folds for it, so that its catalogue shows whole beside the till column and the
+    // positions rather than as a strip at the edge, and opens again on the next page.
+    constexpr int tillWindowWidth = 1024;
+    if (m_sideBar && page == HomeStatus::pos && window()->width() < tillWindowWidth && m_sideBar->isExtended()) {
+        m_sideBar->setExtended(false);
+        m_sideBarFoldedForTill = true;
+    } else if (m_sideBar && page != HomeStatus::pos && m_sideBarFoldedForTill) {
+        m_sideBar->setExtended(true);
+        m_sideBarFoldedForTill = false;
+    }
     m_page = m_pages(page, m_services);
     if (!m_page)
         return;

@@ -78,6 +78,7 @@ private:
     QWidget *m_busy = nullptr;
     QWidget *m_main = nullptr;
     HomeSideBar *m_sideBar = nullptr;
+    bool m_sideBarFoldedForTill = false; // opens again when another page is shown
     HomeTopBar *m_topBar = nullptr;
     HomeBottomBar *m_bottomBar = nullptr;
     QWidget *m_pageHost = nullptr;

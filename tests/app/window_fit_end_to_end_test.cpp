@@ -1,9 +1,9 @@
 // The real program against the test backend with the demo shop: every side-bar page fits windows of
 // 1280×720, 1024×768 (a common till touch screen) and 800×600 without widening them, the till with the
 // side bar open and its columns sharing the width; on the smallest the till's sum and payment buttons
-// stay on screen and take their clicks; no page grows the window past its 1280×720 screen; leaving a
-// page gives its minimum size back; and the till's opening count sits inside the till page, so the side
-// bar stays usable.
+// stay on screen and take their clicks, and the catalogue, brought in sideways, shows its tiles'
+// prices; no page grows the window past its 1280×720 screen; leaving a page gives its minimum size
+// back; and the till's opening count sits inside the till page, so the side bar stays usable.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the till and its opening count are saved there in light and dark.
 
@@ -22,6 +22,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/container_icon_button.h"
+#include "components/hover_price_box.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/calendar/screens/calendar_event_widget.h"
@@ -404,9 +405,10 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
     }
 
-    // On an 800×600 till screen with the side bar open the window keeps its size: the positions with
-    // their sum and payment buttons stay whole on screen beside the till column and the catalogue, which
-    // scroll, and each payment button opens its dialog; a sale paid in cash is finished.
+    // On an 800×600 till screen the window keeps its size and the open side bar folds for the till: the
+    // till column, the catalogue with its tiles' names and prices, and the positions with their sum and
+    // payment buttons stand side by side; each payment button opens its dialog; a sale paid in cash is
+    // finished; the next page opens the side bar again.
     void theSumAndPaymentButtonsWorkOnASmallTillScreen()
     {
         const QSize screen(800, 600);
@@ -425,19 +427,19 @@ private Q_SLOTS:
         const QString cut = cutTillButtons(till, true);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
-        // The catalogue lies beside the till column: a sideways swipe brings it in, the wheel over it
-        // the tile.
+        // The catalogue stands beside the till column, no strip at the edge: the wheel over it
+        // brings the tile in, which shows its name beside its price (its star lies a short sideways
+        // swipe further).
+        QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::collapsedWidth);
         QWidget *tile = nullptr;
         QTRY_VERIFY((tile = partTile(till, u"USB-C Kabel 1 m"_s)));
-        auto *work = till->findChild<QScrollArea *>(u"tillWorkArea"_s);
         auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
-        QVERIFY(!onScreen(catalogue));
-        for (int turn = 0; turn < 10 && !onScreen(catalogue); ++turn)
-            QVERIFY(turnWheelOver(work->viewport(), -1, Qt::Horizontal));
-        QVERIFY(onScreen(catalogue));
-        for (int turn = 0; turn < 20 && !onScreen(tile); ++turn)
+        auto *price = tile->findChild<HoverPriceBox *>();
+        QVERIFY(price);
+        for (int turn = 0; turn < 20 && !onScreen(price); ++turn)
             QVERIFY(turnWheelOver(catalogue->viewport(), -1));
-        QVERIFY(onScreen(tile));
+        QVERIFY(onScreen(price));
+        QVERIFY(onScreen(tile->findChild<QLabel *>(u"partNameLabel"_s)));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
         PosBloc *bloc = till->findChild<PosBloc *>();
         QTRY_COMPARE(bloc->state().receiptPositions.size(), 1);
@@ -477,6 +479,9 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc->state().receiptPositions.isEmpty());
         QTRY_COMPARE(sum->text(), u"0,00 €"_s);
         QCOMPARE(m_harness->view().size(), screen);
+
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
     }
 
     // No pushed page grows the window past its screen: the product details, whose information tiles

@@ -25,7 +25,10 @@ QString formatAmount(double amount)
     return formatDecimal(amount) + QStringLiteral(" €");
 }
 
-std::optional<double> parseGermanNumber(const QString &input)
+namespace {
+
+// The input as a plain number with a decimal point ("1234.56"), or none when it reads as no number.
+std::optional<QString> plainNumberText(const QString &input)
 {
     QString text = input.trimmed();
     if (text.endsWith(u'€'))
@@ -46,6 +49,36 @@ std::optional<double> parseGermanNumber(const QString &input)
     } else if (!point.match(text).hasMatch()) {
         return std::nullopt;
     }
+    return text;
+}
+
+} // namespace
+
+std::optional<double> parseGermanAmount(const QString &input)
+{
+    const std::optional<QString> text = plainNumberText(input);
+    if (!text)
+        return std::nullopt;
+    const qsizetype decimalPoint = text->indexOf(u'.');
+    if (decimalPoint >= 0) {
+        // Digits past the cents may only be zeros.
+        for (qsizetype i = decimalPoint + 3; i < text->size(); ++i) {
+            if (text->at(i) != u'0')
+                return std::nullopt;
+        }
+    }
+    const std::optional<double> value = parseGermanNumber(input);
+    if (!value)
+        return std::nullopt;
+    return roundToCents(*value);
+}
+
+std::optional<double> parseGermanNumber(const QString &input)
+{
+    const std::optional<QString> plain = plainNumberText(input);
+    if (!plain)
+        return std::nullopt;
+    const QString &text = *plain;
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))

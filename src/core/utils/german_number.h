@@ -17,6 +17,11 @@ QString formatAmount(double amount);
 // Returns none for input that cannot be read; never a silent 0.
 std::optional<double> parseGermanNumber(const QString &text);
 
+// Reads an amount of money typed in German or plain form as parseGermanNumber does, but only whole cents:
+// "100,006" and "0,001" are none, as is text that is no number; "12,5" and "12,500" read as 12.5. The
+// value is the cents' own double, so it converts to cents without rounding.
+std::optional<double> parseGermanAmount(const QString &text);
+
 // Reads a number that a record holds as text (prices of purchases, money extra fields). The
 // backend's own form, digits with at most one decimal point ("150.500" is 150.5), is taken first;
 // anything else is read as German input by parseGermanNumber ("12,500" is 12.5, "1.234,56" is

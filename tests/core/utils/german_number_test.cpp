@@ -50,6 +50,34 @@ private Q_SLOTS:
             QCOMPARE(*parsed, value);
     }
 
+    // Money is typed in whole cents: a third decimal other than zero is refused, not rounded away.
+    void readsAmountsInWholeCents_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<double>("value");
+        QTest::newRow("two decimals") << QStringLiteral("100,50") << true << 100.5;
+        QTest::newRow("grouped") << QStringLiteral("1.234,56") << true << 1234.56;
+        QTest::newRow("trailing zeros") << QStringLiteral("12,500") << true << 12.5;
+        QTest::newRow("a point") << QStringLiteral("0.07") << true << 0.07;
+        QTest::newRow("negative") << QStringLiteral("-20,05") << true << -20.05;
+        QTest::newRow("whole") << QStringLiteral("100") << true << 100.0;
+        QTest::newRow("a fraction of a cent") << QStringLiteral("100,006334131") << false << 0.0;
+        QTest::newRow("a tenth of a cent") << QStringLiteral("0,001") << false << 0.0;
+        QTest::newRow("a point and three decimals") << QStringLiteral("1.2345") << false << 0.0;
+        QTest::newRow("letters") << QStringLiteral("zehn") << false << 0.0;
+    }
+    void readsAmountsInWholeCents()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+        QFETCH(double, value);
+        const std::optional<double> parsed = parseGermanAmount(text);
+        QCOMPARE(parsed.has_value(), readable);
+        if (readable)
+            QCOMPARE(*parsed, value);
+    }
+
     void readsNumbersStoredAsText_data()
     {
         QTest::addColumn<QString>("text");

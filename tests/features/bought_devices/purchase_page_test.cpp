@@ -21,6 +21,7 @@
 #include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/fakes/fake_signature_repository.h"
+#include "support/fakes/recording_file_opener.h"
 #include "support/fakes/test_pdf_printer.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
@@ -169,6 +170,65 @@ private Q_SLOTS:
         screen.submitBoughtDevice(false);
         QTRY_COMPARE(bloc->state().status, AddBoughtDeviceStatus::awaitingSignature);
         QCOMPARE(opened.size(), tillOpened);
+        entryPoints().showPosDialog = previous;
+    }
+
+    // The purchase is stored (and paid out) before its credit note is opened: a desktop that does not open
+    // the note is reported as that, with where the note lies, never as a failed save that a worker would
+    // answer by buying the device again.
+    void aCreditNoteTheDesktopDoesNotOpenIsNoFailedSave_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("paid out at the till")
+            << u"Barzahlung"_s << u"Das angekaufte Gerät wurde gespeichert und ausgezahlt. "_s;
+        QTest::newRow("paid by transfer") << u"Überweisung"_s << u"Das angekaufte Gerät wurde gespeichert. "_s;
+    }
+    void aCreditNoteTheDesktopDoesNotOpenIsNoFailedSave()
+    {
+        QFETCH(QString, payment);
+        QFETCH(QString, done);
+        QTemporaryDir folder;
+        QFile note(folder.filePath(u"gutschrift.pdf"_s));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("%PDF-1.4\n%%EOF\n");
+        note.close();
+        m_devices->pdfPath = note.fileName();
+        const auto previous = entryPoints().showPosDialog;
+        int tillOpened = 0;
+        entryPoints().showPosDialog =
+            [&tillOpened](QWidget *, QList<ReceiptPosition>) -> QCoro::Task<std::optional<PosDialogResult>> {
+            ++tillOpened;
+            co_return PosDialogResult{};
+        };
+        auto desktop = std::make_shared<RecordingFileOpener>();
+        desktop->refuseOpening = true;
+        AddBoughtDeviceBloc bloc(std::nullopt,
+                                 AddBoughtDeviceBloc::Repositories{m_customers, m_catalogue, m_devices, m_signatures},
+                                 Shop{}, std::nullopt, std::nullopt, std::nullopt, desktop, m_printer);
+        PurchasePageServices services;
+        services.tillAvailable = []() -> QCoro::Task<bool> {
+            co_return true;
+        };
+        AddBoughtDeviceScreen screen(bloc, services);
+        showPage(screen);
+        fillNewPurchase(screen, bloc, u"120"_s);
+        bloc.add(purchase_editor::ChangeData{.paymentMethod = payment});
+        screen.submitBoughtDevice(false);
+        QTRY_COMPARE(bloc.state().status, AddBoughtDeviceStatus::awaitingSignature);
+        QCOMPARE(tillOpened, payment == u"Barzahlung"_s ? 1 : 0);
+        screen.skipSignatureRequest();
+        QTRY_COMPARE(bloc.state().status, AddBoughtDeviceStatus::error);
+        QCOMPARE(desktop->opened, QStringList{note.fileName()});
+        QStringList notices;
+        for (FlushBar *bar : screen.window()->findChildren<FlushBar *>())
+            notices << bar->title() + u": "_s + bar->message();
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.at(0), u"Gespeichert: das angekaufte Gerät wurde erfolgreich gespeichert"_s);
+        const QString kept = u"Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter "_s;
+        QVERIFY2(notices.at(1).startsWith(u"Fehler: "_s + done + kept), qPrintable(notices.at(1)));
+        QVERIFY(QFile::exists(notices.at(1).mid(notices.at(1).indexOf(kept) + kept.size())));
+        QVERIFY(bloc.state().boughtDevice.has_value());
         entryPoints().showPosDialog = previous;
     }
 
@@ -342,8 +402,9 @@ private Q_SLOTS:
     // closed dialog is not.
     void aPurchaseLabelThePrinterRefusesIsReported_data()
     {
-        addLabelPrintRows(u"Fehler: beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten (Fehler beim "
-                          u"Erstellen der PDF (Der Drucker hat den Druckauftrag nicht angenommen))"_s);
+        // A label that does not print is no failed save: the purchase stays as it was stored.
+        addLabelPrintRows(
+            u"Fehler: Fehler beim Erstellen der PDF (Der Drucker hat den Druckauftrag nicht angenommen)"_s);
     }
     void aPurchaseLabelThePrinterRefusesIsReported()
     {

@@ -160,6 +160,29 @@ private Q_SLOTS:
         QCOMPARE(sent["given"].get<double>(), 20.0);
     }
 
+    // The body as sent: its gross total reads exactly as the payment of that sum, 15.3 and not
+    // 15.299999999999999, which a backend that compares the two refuses.
+    void theGrossSentIsTheSumPaid()
+    {
+        openTill(false);
+        for (const double price : {0.1, 0.2}) {
+            ReceiptPosition line;
+            line.quantity = 1;
+            line.name = QStringLiteral("Schraube");
+            line.unitPrice = line.totalPrice = price;
+            line.taxRate = 19;
+            m_bloc->add(AddReceiptPosition{line, std::nullopt});
+        }
+        QTRY_COMPARE(state().receiptPositions.size(), 4);
+        m_bloc->add(PayReceipt{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15.3, {}})}, 20});
+        QTRY_COMPARE(finishes().size(), 1);
+        const QByteArray body = finishes().first().body;
+        QVERIFY2(body.contains("\"gross_total\":15.3,"), body.constData());
+        const Json sent = finishes().first().json();
+        QCOMPARE(sent["payments"][0]["amount"].dump(), std::string("15.3"));
+        QCOMPARE(sent["taxes"][0]["gross_amount"].dump(), std::string("10.3"));
+    }
+
     void aRefusedFinishKeepsTheSaleAndTheRetryDoesNotChargeAgain()
     {
         openTill(true);

@@ -2,6 +2,8 @@
 // wrapping, and the limit of one line and of a receipt.
 
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
 
 #include <QTest>
 
@@ -21,6 +23,26 @@ ReceiptPosition amountsLine(double total, double taxRate = 19)
     line.totalPrice = total;
     line.taxRate = taxRate;
     return line;
+}
+
+// What a whole number of cents reads as in the backend's JSON, written from the digits rather than
+// through a double: 12474830 is "124748.3", 1500 is "15.0", -5 is "-0.05".
+QByteArray centsAsJson(qint64 cents)
+{
+    const qint64 whole = std::abs(cents);
+    std::string text = (cents < 0 ? "-" : "") + std::to_string(whole / 100) + '.';
+    const qint64 fraction = whole % 100;
+    if (fraction == 0)
+        return QByteArray::fromStdString(text + '0');
+    text += char('0' + fraction / 10);
+    if (fraction % 10 != 0)
+        text += char('0' + fraction % 10);
+    return QByteArray::fromStdString(text);
+}
+
+QByteArray asJson(double euros)
+{
+    return QByteArray::fromStdString(nlohmann::ordered_json(euros).dump());
 }
 
 } // namespace
@@ -97,6 +119,55 @@ private Q_SLOTS:
         for (const double total : std::as_const(lines))
             cart.append(amountsLine(total));
         QCOMPARE(cartWithinLimit(cart), within);
+    }
+
+    // The backend compares the receipt's gross with its payments as the numbers in the JSON text.
+    void theWireGrossIsTheSumInWholeCents_data()
+    {
+        QTest::addColumn<QList<double>>("lines");
+        QTest::addColumn<QByteArray>("gross");
+        QTest::newRow("ten and twenty cents") << QList<double>{0.1, 0.2} << QByteArray("0.3");
+        QTest::newRow("three lines whose doubles add up past the cent")
+            << QList<double>{97451.8, 10994.91, 2210.22} << QByteArray("110656.93");
+        QTest::newRow("a sale and its return") << QList<double>{19.99, -19.99, 0.01} << QByteArray("0.01");
+        QTest::newRow("whole euros") << QList<double>{10, 5} << QByteArray("15.0");
+    }
+    void theWireGrossIsTheSumInWholeCents()
+    {
+        QFETCH(QList<double>, lines);
+        QFETCH(QByteArray, gross);
+        QList<ReceiptPosition> cart;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            cart.append(amountsLine(lines.at(i), i % 2 ? 7 : 19));
+        const WireFigures figures = wireFigures(cart);
+        QCOMPARE(asJson(figures.gross), gross);
+        QCOMPARE(asJson(figures.gross), centsAsJson(receiptTotals(cart).gross));
+    }
+
+    // Random carts of two to twelve lines at three rates: the gross sent, each rate's gross, and the
+    // payment of the whole sum read the same in the JSON text; net and tax add up to the gross.
+    void randomCartsSendTheGrossTheyArePaid()
+    {
+        std::mt19937_64 random(78);
+        std::uniform_int_distribution<qint64> price(-5'000'00, 200'000'00);
+        std::uniform_int_distribution<int> lineCount(2, 12);
+        std::uniform_int_distribution<int> rateIndex(0, 2);
+        const std::array rates{19.0, 7.0, 0.0};
+        for (int run = 0; run < 20'000; ++run) {
+            QList<ReceiptPosition> cart;
+            const int count = lineCount(random);
+            for (int i = 0; i < count; ++i)
+                cart.append(amountsLine(toEuros(price(random)), rates.at(rateIndex(random))));
+            const ReceiptTotals totals = receiptTotals(cart);
+            const WireFigures figures = wireFigures(cart);
+            const QByteArray paid = asJson(toEuros(toCents(toEuros(totals.gross))));
+            QCOMPARE(asJson(figures.gross), centsAsJson(totals.gross));
+            QCOMPARE(asJson(figures.gross), paid);
+            QCOMPARE(figures.rates.size(), totals.rates.size());
+            for (qsizetype i = 0; i < totals.rates.size(); ++i)
+                QCOMPARE(asJson(figures.rates.at(i).gross), centsAsJson(totals.rates.at(i).gross));
+            QVERIFY(std::abs(figures.net + figures.tax - figures.gross) < 1e-6);
+        }
     }
 
     void aLineAboveTheLimitIsRefusedByItsUnitPrice()

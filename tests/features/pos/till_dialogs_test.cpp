@@ -240,6 +240,71 @@ private Q_SLOTS:
         QCOMPARE(rig.count(u"openCashRegisterSession 250.5"_s), 1);
     }
 
+    // The till takes money in whole cents: each amount field refuses a fraction of a cent, under the
+    // field, and sends nothing; two decimals (and zeros past them) go through.
+    void amountFieldsTakeWholeCents_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent"); // NaN: refused
+        const double refused = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("opening cash beyond cents") << u"openingCashField"_s << u"100,006334131"_s << refused;
+        QTest::newRow("opening cash in cents") << u"openingCashField"_s << u"100,50"_s << 100.5;
+        QTest::newRow("opening cash with zeros past the cents") << u"openingCashField"_s << u"100,500"_s << 100.5;
+        QTest::newRow("drawer deposit beyond cents") << u"amountField"_s << u"20,005"_s << refused;
+        QTest::newRow("drawer deposit in cents") << u"amountField"_s << u"20,05"_s << 20.05;
+        QTest::newRow("unit price beyond cents") << u"priceField"_s << u"4,999"_s << refused;
+        QTest::newRow("unit price in cents") << u"priceField"_s << u"4,99"_s << 4.99;
+    }
+    void amountFieldsTakeWholeCents()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        const bool opening = field == u"openingCashField"_s;
+        PosPaymentRig rig(false, !opening);
+        QVERIFY(rig.signIn());
+        const ReceiptPosition line = PosPaymentRig::line(u"Kabel"_s, 5, 19);
+        if (field == u"priceField"_s)
+            QVERIFY(rig.fill({line}));
+        std::unique_ptr<QWidget> dialog;
+        if (opening)
+            dialog = std::make_unique<CashDrawerOpeningDialog>(*rig.bloc, 0);
+        else if (field == u"amountField"_s)
+            dialog = std::make_unique<DrawerEventDialog>(*rig.bloc, PosUser{u"Lena"_s, u"Berger"_s});
+        else
+            dialog = std::make_unique<PositionPriceDialog>(*rig.bloc, line);
+        dialog->show();
+        if (auto *drawer = qobject_cast<DrawerEventDialog *>(dialog.get()))
+            drawer->chooseReason(2); // "Wechselgeld-Einlage"
+        tillDialogType(dialog.get(), field, typed);
+        const QString button = field == u"amountField"_s ? u"openButton"_s : u"saveButton"_s;
+        tillDialogClick(dialog.get(), button);
+        auto *input = dialog->findChild<CustomTextField *>(field);
+        if (std::isnan(sent)) {
+            QCOMPARE(input->errorText(), u"Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"_s);
+            QVERIFY(dialog->isVisible());
+            if (opening)
+                QCOMPARE(rig.count(u"openCashRegisterSession"_s), 0);
+            else if (field == u"amountField"_s)
+                QVERIFY(rig.cash->drawerEvents.isEmpty());
+            else
+                QCOMPARE(rig.state().receiptPositions.first().unitPrice, 5.0);
+            return;
+        }
+        QCOMPARE(input->errorText(), QString());
+        if (opening) {
+            QTRY_VERIFY(rig.state().cashDrawerSession.has_value());
+            QCOMPARE(rig.count(u"openCashRegisterSession "_s + QString::number(sent)), 1);
+        } else if (field == u"amountField"_s) {
+            QTRY_COMPARE(rig.cash->drawerEvents.size(), 1);
+            QCOMPARE(rig.cash->drawerEvents.first().cashMovement->amount, sent);
+        } else {
+            QCOMPARE(rig.state().receiptPositions.first().unitPrice, sent);
+            QCOMPARE(rig.state().receiptPositions.first().totalPrice, sent);
+        }
+    }
+
     void drawerEventChecksTheAmountsSign_data()
     {
         QTest::addColumn<int>("reason");

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "components/animated_status_indicator.h"
 #include "components/container_icon_button.h"
@@ -44,6 +47,28 @@ QString tillPagePayments(const Receipt &receipt)
     for (const ReceiptPayment &payment : receipt.payments)
         payments << payment.paymentType + u' ' + QString::number(payment.amount, 'f', 2);
     return payments.join(u", "_s) + u" given "_s + QString::number(receipt.given, 'f', 2);
+}
+
+// Where `widget` shows in `window`: its rectangle as far as every parent up to the window shows it.
+QRect tillPageShownRect(const QWidget *widget, const QWidget *window)
+{
+    QRect shown(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget())
+        shown &= QRect(parent->mapTo(window, QPoint(0, 0)), parent->size());
+    return shown;
+}
+
+// A till page filling a window of `size`, as the home screen holds it.
+Pos *tillPageIn(QWidget &window, QSize size, PosBloc &bloc, const PosScreenServices &services)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new Pos(bloc, services, &window);
+    layout->addWidget(page);
+    window.resize(size);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return page;
 }
 
 } // namespace
@@ -794,6 +819,105 @@ private Q_SLOTS:
         QCOMPARE(invoices.first().positions.size(), 1);
         QCOMPARE(invoices.first().payments.first().paymentMethod, u"Bar"_s);
         QVERIFY(!m_rig->state().uiEvent); // each request is consumed
+    }
+
+    // After a refusal the notice stands where it covers none of the till's controls: a click at "Bar"
+    // while it shows pays in cash.
+    void aNoticeCoversNoControlOfTheTill()
+    {
+        tillWithCart(12.5);
+        QWidget window;
+        Pos *page = tillPageIn(window, QSize(1024, 768), *m_rig->bloc, tillScreenServices(m_dialogs));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_rig->bloc->add(StartAnnulation{u"R-404"_s}); // the fake has no such receipt
+        QTRY_COMPARE(tillPageBars(&window).size(), 1);
+        auto *bar = window.findChild<FlushBar *>();
+        QTRY_VERIFY(bar->isVisible() && bar->findChild<QPropertyAnimation *>()->state() != QAbstractAnimation::Running);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect notice = tillPageShownRect(bar, &window);
+        QVERIFY(!notice.isEmpty());
+        QStringList covered;
+        QList<QWidget *> controls{page->findChild<QWidget *>(u"sumLabel"_s)};
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>())
+            controls << button;
+        for (QLineEdit *input : page->findChildren<QLineEdit *>())
+            controls << input;
+        for (QWidget *control : std::as_const(controls)) {
+            if (control->isVisible() && !bar->isAncestorOf(control) &&
+                tillPageShownRect(control, &window).intersects(notice))
+                covered << control->objectName();
+        }
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u", "_s)));
+
+        auto *cash = page->findChild<QWidget *>(u"payCashButton"_s);
+        const QPoint at = cash->mapTo(&window, cash->rect().center());
+        QWidget *hit = window.childAt(at);
+        QVERIFY(hit == cash || cash->isAncestorOf(hit));
+        m_dialogs->cash.enqueue(20.0);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, at));
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(m_dialogs->calls, QStringList{u"cash 12.50"_s});
+    }
+
+    // A cash sale with the keys alone: Tab into the search, type, Tab to the product, press it, Tab to
+    // "Bar", which shows its focus, press it; Enter and Space press as they press any button. After the
+    // sale the search box is empty as the catalogue, which lists every product again.
+    void aCashSaleNeedsOnlyTheKeyboard_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void aCashSaleNeedsOnlyTheKeyboard()
+    {
+        QFETCH(int, press);
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        // Services, whose sale takes no pieces from the stock.
+        Part battery = tillScreenPart(u"100200300"_s, u"Akku"_s, 30, 3);
+        Part cable = tillScreenPart(u"100200301"_s, u"Kabel"_s, 5, 4);
+        battery.service = cable.service = true;
+        m_rig->parts->catalogue = {battery, cable};
+        QVERIFY(m_rig->signIn());
+        QWidget window;
+        Pos *page = tillPageIn(window, QSize(1400, 800), *m_rig->bloc, tillScreenServices(m_dialogs));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(page->shownTileCount(), 2);
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+        const auto key = [](int pressed) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(pressed));
+        };
+        auto *search = page->findChild<CustomTextField *>(u"searchField"_s);
+
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), search->inputWidget());
+        QTest::keyClicks(QApplication::focusWidget(), u"Akku"_s);
+        QTRY_COMPARE(page->shownTileCount(), 1);
+        const auto shownTile = [page]() -> QWidget * {
+            for (QWidget *tile : page->findChildren<QWidget *>(u"partTile"_s))
+                if (tile->isVisible())
+                    return tile;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownTile()); // as a cashier waits for the product to show
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), shownTile());
+        key(press);
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 1);
+        QCOMPARE(m_rig->state().receiptPositions.first().name, u"Akku"_s);
+
+        auto *cash = page->findChild<QWidget *>(u"payCashButton"_s);
+        const QImage unfocused = cash->grab().toImage();
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cash);
+        QVERIFY2(cash->grab().toImage() != unfocused, "the focused button looks as before");
+        m_dialogs->cash.enqueue(50.0);
+        key(press);
+        QTRY_COMPARE(m_rig->cash->ended.size(), 1);
+        QCOMPARE(tillPagePayments(m_rig->cash->ended.first()), u"CASH 30.00 given 50.00"_s);
+        QTRY_COMPARE(page->shownTileCount(), 2);
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(m_rig->state().price, QString()); // no key reached the price entry
     }
 
     void everyErrorStateShowsANotice()

@@ -38,6 +38,7 @@ AddBoughtDeviceState AddBoughtDeviceState::copyWith(Changes changes) const
     replaceIfGiven(next.paymentMethod, changes.fields.paymentMethod);
     replaceIfGiven(next.images, std::move(changes.fields.images));
     replaceIfGiven(next.message, std::move(changes.message));
+    next.messageOverride = changes.messageOverride;
     return next;
 }
 
@@ -239,6 +240,8 @@ AddBoughtDeviceState AddBoughtDeviceBloc::savedState(const BoughtDevice &, const
 
 void AddBoughtDeviceBloc::add(const AddBoughtDevice &event)
 {
+    if (!isBusy())
+        m_paidOut = event.paidOut;
     run(onAdd(event.boughtDevice), QStringLiteral("AddBoughtDevice"));
 }
 
@@ -258,7 +261,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::onAdd(BoughtDevice device)
                                         .boughtDevice = saved,
                                         .fields = {.images = saved.deviceImages},
                                         .message = QString()}));
-            add(GenerateCreditNotePdf{false});
+            add(GenerateCreditNotePdf{false, true});
         } catch (const std::exception &error) {
             saving->finish();
             failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
@@ -328,7 +331,7 @@ QCoro::Task<void> AddBoughtDeviceBloc::storePending(BoughtDevice pending, std::o
                                     .message = message.value_or(QString())}));
         if (state().customer && !state().customer->email.isEmpty())
             emitState(state().copyWith({.status = AddBoughtDeviceStatus::sentEmail}));
-        add(GenerateCreditNotePdf{false});
+        add(GenerateCreditNotePdf{false, true});
     } catch (const std::exception &error) {
         saving->finish();
         failSignaturePath(QStringLiteral("Fehler beim Erstellen eines Angekauften Geräts "), error);
@@ -490,11 +493,17 @@ void AddBoughtDeviceBloc::add(const purchase_editor::ChangeData &event)
 
 void AddBoughtDeviceBloc::add(const GenerateCreditNotePdf &event)
 {
-    run(onCreditNote(event.background), QStringLiteral("GenerateCreditNotePdf"));
+    run(onCreditNote(event.background, event.afterSave), QStringLiteral("GenerateCreditNotePdf"));
 }
 
-QCoro::Task<void> AddBoughtDeviceBloc::onCreditNote(bool background)
+QCoro::Task<void> AddBoughtDeviceBloc::onCreditNote(bool background, bool afterSave)
 {
+    // Whoever reads of a failed credit note right after a purchase must not take it for a failed save and
+    // buy (and pay out) the device again.
+    QString stored;
+    if (afterSave)
+        stored = m_paidOut ? QStringLiteral("Das angekaufte Gerät wurde gespeichert und ausgezahlt. ")
+                           : QStringLiteral("Das angekaufte Gerät wurde gespeichert. ");
     return onStoredPurchase(
         [this, background](QString id) -> QCoro::Task<AddBoughtDeviceStatus> {
             const QString file = co_await guard(m_repositories.boughtDevices->getCreditNotePdf(id, background));
@@ -502,7 +511,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onCreditNote(bool background)
                 openFile(file, *m_files);
             co_return AddBoughtDeviceStatus::loaded;
         },
-        QStringLiteral("Fehler beim Erstellen der PDF im Auftrag "), QStringLiteral("Fehler beim Erstellen der PDF"));
+        QStringLiteral("Fehler beim Erstellen der PDF im Auftrag "), QStringLiteral("Fehler beim Erstellen der PDF"),
+        stored);
 }
 
 void AddBoughtDeviceBloc::add(const GenerateBoughtDeviceLabel &)
@@ -537,7 +547,8 @@ QCoro::Task<void> AddBoughtDeviceBloc::onSendCreditNote()
         QStringLiteral("Fehler beim Senden der Rechnung "), QStringLiteral("Fehler beim Senden der Rechnung"));
 }
 
-QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure)
+QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure,
+                                                        QString stored)
 {
     emitState(state().copyWith({.status = AddBoughtDeviceStatus::loading}));
     try {
@@ -548,8 +559,9 @@ QCoro::Task<void> AddBoughtDeviceBloc::onStoredPurchase(StoredPurchaseStep step,
         emitState(state().copyWith({.status = done}));
     } catch (const std::exception &error) {
         const QString text = logError(logSentence, error);
-        emitState(state().copyWith(
-            {.status = AddBoughtDeviceStatus::error, .message = documentFailureText(failure, error, text)}));
+        emitState(state().copyWith({.status = AddBoughtDeviceStatus::error,
+                                    .message = stored + documentFailureText(failure, error, text),
+                                    .messageOverride = true}));
     }
 }
 

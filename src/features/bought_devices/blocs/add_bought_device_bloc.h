@@ -26,6 +26,8 @@ struct EditBoughtDevice {
 };
 struct AddBoughtDevice {
     BoughtDevice boughtDevice;
+    // The till already paid the seller out for this purchase.
+    bool paidOut = false;
 };
 struct BoughtDeviceSignatureReceived {
     JobToSign jobToSign;
@@ -44,6 +46,8 @@ struct DeleteBoughtDevice {
 };
 struct GenerateCreditNotePdf {
     bool background = false;
+    // Sent by the holder itself right after it stored a new purchase: a failure says the purchase is stored.
+    bool afterSave = false;
 };
 struct GenerateBoughtDeviceLabel {};
 struct SendCreditNote {};
@@ -109,7 +113,7 @@ private:
     // is the message shown then.
     QCoro::Task<void> replaceStored(std::function<QCoro::Task<BoughtDevice>()> fetch, QString done,
                                     QString logSentence);
-    QCoro::Task<void> onCreditNote(bool background);
+    QCoro::Task<void> onCreditNote(bool background, bool afterSave);
     QCoro::Task<void> onLabel();
     QCoro::Task<void> onSendCreditNote();
     QCoro::Task<void> storePending(BoughtDevice pending, std::optional<QString> message);
@@ -117,7 +121,10 @@ private:
     // gets the purchase's id and returns the status that ends the run; a failure is logged with
     // `logSentence` and shown as "<failure> (<error>)".
     using StoredPurchaseStep = std::function<QCoro::Task<AddBoughtDeviceStatus>(QString id)>;
-    QCoro::Task<void> onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure);
+    // A failure of a document or e-mail step is no failure of the save: its message stands alone (after
+    // `stored`, which says what was done), never under the save's sentence.
+    QCoro::Task<void> onStoredPurchase(StoredPurchaseStep step, QString logSentence, QString failure,
+                                       QString stored = {});
     void stopListening();
     // Ends the way over the signature pad with `message`: the pending purchase and its request are dropped.
     void abandonSignaturePath(const QString &message);
@@ -128,6 +135,7 @@ private:
     std::shared_ptr<FileOpener> m_files;
     std::shared_ptr<PdfPrinter> m_printer;
     QMetaObject::Connection m_signatureSubscription;
+    bool m_paidOut = false; // the purchase being saved was paid out at the till
 };
 
 } // namespace bought_devices

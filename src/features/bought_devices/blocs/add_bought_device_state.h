@@ -59,6 +59,8 @@ struct AddBoughtDeviceState {
     QString paymentMethod = BoughtDevice::defaultPaymentMethod;
     QList<BoughtDeviceImage> images;
     std::optional<QString> message;
+    // The message is the whole notice, not the reason under the save's failure sentence.
+    bool messageOverride = false;
     // Not compared: the same objects travel through every state.
     std::shared_ptr<BoughtDeviceExtraFieldInputs> extraFieldControllers =
         std::make_shared<BoughtDeviceExtraFieldInputs>();
@@ -71,7 +73,7 @@ struct AddBoughtDeviceState {
                pendingBoughtDevice == other.pendingBoughtDevice && jobToSign == other.jobToSign &&
                customer == other.customer && device == other.device && b2b == other.b2b &&
                usedDevice == other.usedDevice && paymentMethod == other.paymentMethod && images == other.images &&
-               message == other.message;
+               message == other.message && messageOverride == other.messageOverride;
     }
 
     // Absent values keep the current ones; status, purchase, flags, payment, pictures and message
@@ -83,6 +85,7 @@ struct AddBoughtDeviceState {
         OptionalChange<JobToSign> jobToSign{};
         purchase_editor::ChangeData fields{};
         std::optional<QString> message{};
+        bool messageOverride = false; // not kept: each new state says it again
     };
     AddBoughtDeviceState copyWith(Changes changes) const;
 };

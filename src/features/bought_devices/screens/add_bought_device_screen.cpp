@@ -697,8 +697,10 @@ void AddBoughtDeviceScreen::onState()
     case AddBoughtDeviceStatus::error:
         generateCustomFlushBar(
             this,
-            QStringLiteral("beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten ") +
-                (state.message && !state.message->isEmpty() ? u'(' + *state.message + u')' : QString()),
+            state.messageOverride
+                ? state.message.value_or(QString())
+                : QStringLiteral("beim Speichern des angekauften Gerätes ist ein Fehler aufgetreten ") +
+                      (state.message && !state.message->isEmpty() ? u'(' + *state.message + u')' : QString()),
             QStringLiteral("Fehler"), true)
             ->show();
         break;
@@ -819,7 +821,7 @@ QCoro::Task<void> AddBoughtDeviceScreen::submitBoughtDevice(bool startNext)
         co_return;
     m_nextPurchasePending = startNext;
     if (isNew)
-        m_bloc.add(AddBoughtDevice{*device});
+        m_bloc.add(AddBoughtDevice{*device, m_paidOut});
     else
         m_bloc.add(EditBoughtDevice{*device});
 }

@@ -119,21 +119,17 @@ ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions)
 
 WireFigures wireFigures(const QList<ReceiptPosition> &positions)
 {
+    // The grosses are what was paid: sums of whole cents, converted to euros once. Added up as doubles,
+    // 0,10 € and 0,20 € made 0.30000000000000004 beside a payment of 0.3.
+    const ReceiptTotals totals = receiptTotals(positions);
     WireFigures figures;
-    for (const ReceiptPosition &position : positions) {
-        figures.gross += position.totalPrice;
+    figures.gross = toEuros(totals.gross);
+    for (const RateLine &rate : totals.rates)
+        figures.rates.append(WireTaxLine{rate.taxRate, toEuros(rate.gross), 0, 0});
+    for (const ReceiptPosition &position : positions)
         figures.net += position.totalPrice / (1.0 + position.taxRate / 100.0);
-        auto line = std::find_if(figures.rates.begin(), figures.rates.end(),
-                                 [&](const WireTaxLine &rate) { return rate.taxRate == position.taxRate; });
-        if (line == figures.rates.end()) {
-            figures.rates.append(WireTaxLine{position.taxRate, 0, 0, 0});
-            line = figures.rates.end() - 1;
-        }
-        line->gross += position.totalPrice;
-    }
     figures.tax = figures.gross - figures.net;
     for (WireTaxLine &line : figures.rates) {
-        line.gross = roundToCents(line.gross);
         line.net = line.gross / (1.0 + line.taxRate / 100.0);
         line.tax = line.gross - line.net;
     }

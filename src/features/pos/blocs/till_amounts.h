@@ -63,13 +63,13 @@ RateLine rateLine(double taxRate, qint64 gross);
 // the rate lines. Throws AmountOutOfRange when a line is no amount or a sum leaves 64 bits.
 ReceiptTotals receiptTotals(const QList<ReceiptPosition> &positions);
 
-// A receipt's figures as the backend books them, in euros and not rounded (but for each rate's gross):
+// A receipt's figures as the backend books them, in euros, net and tax not rounded (the grosses are cents):
 // the backend checks the tax lines against the totals by these rules, which cents would break (0,03 € at
 // 19 % and 0,07 € at 7 %: net 0.0906, not 0.10). Screen, paper, payments and the drawer keep the cents of
 // receiptTotals.
 struct WireTaxLine {
     double taxRate = 0;
-    double gross = 0; // the rate's line totals summed, rounded to cents
+    double gross = 0; // the rate's line totals in cents, summed
     double net = 0;   // gross ÷ (1 + rate ÷ 100)
     double tax = 0;   // gross − net
     bool operator==(const WireTaxLine &) const = default;
@@ -77,12 +77,13 @@ struct WireTaxLine {
 
 struct WireFigures {
     QList<WireTaxLine> rates; // in the order each rate first occurs in the cart
-    double gross = 0;         // the sum of the line totals
+    double gross = 0;         // the sum of the line totals in cents: what the payments add up to
     double net = 0;           // the sum of each line total ÷ (1 + its rate ÷ 100)
     double tax = 0;           // gross − net
     bool operator==(const WireFigures &) const = default;
 };
 
+// Throws AmountOutOfRange as receiptTotals does.
 WireFigures wireFigures(const QList<ReceiptPosition> &positions);
 
 // Whether every line's unit price and total and the cart's gross total lie within maxAmountCents.

@@ -133,6 +133,7 @@ CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggested
                            .objectName = QStringLiteral("openingCashField"),
                            .keep = &m_amount,
                            .keyboardType = CustomKeyboardType::decimal,
+                           .amount = true,
                            .required = true}});
     setFirstField(m_amount);
     if (suggestedAmount != 0)
@@ -148,7 +149,7 @@ void CashDrawerOpeningDialog::save()
 {
     if (!m_bloc || !m_table->validate())
         return;
-    const std::optional<double> amount = parseGermanNumber(m_amount->text());
+    const std::optional<double> amount = parseGermanAmount(m_amount->text());
     if (!amount)
         return;
     m_bloc->add(OpenSession{*amount});
@@ -195,6 +196,7 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
                    .objectName = QStringLiteral("amountField"),
                    .keep = &m_amount,
                    .keyboardType = CustomKeyboardType::decimal,
+                   .amount = true,
                    .allowNegative = true,
                    .required = true,
                    .description = QStringLiteral("Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen "
@@ -266,7 +268,7 @@ void DrawerEventDialog::open()
         if (!m_table->validate(this))
             return;
         const QString text = m_amount->text().trimmed();
-        amount = parseGermanNumber(text).value_or(0);
+        amount = parseGermanAmount(text).value_or(0);
         const bool fits = type.withdrawal ? text.startsWith(u'-') : !text.startsWith(u'-');
         if (roundToCents(amount) == 0 || !fits) {
             generateCustomFlushBar(this, QStringLiteral("Die angegebene Betragsänderung ist ungültig."),

@@ -146,12 +146,13 @@ PositionPriceDialog::PositionPriceDialog(PosBloc &bloc, ReceiptPosition position
     addField(layout, {.label = QStringLiteral("Preis"),
                       .objectName = QStringLiteral("priceField"),
                       .keyboardType = CustomKeyboardType::decimal,
+                      .amount = true,
                       .allowNegative = true,
                       .required = true,
                       .bind = m_draft.bind(
                           [](const ReceiptPosition &position) { return positionFieldText(position.unitPrice); },
                           [](ReceiptPosition &position, const QString &text) {
-                              position.unitPrice = parseGermanNumber(text).value_or(0);
+                              position.unitPrice = parseGermanAmount(text).value_or(0);
                           })});
 }
 
@@ -159,8 +160,8 @@ void PositionPriceDialog::save()
 {
     if (!m_bloc)
         return;
-    // Empty is 0; an unreadable price is never taken as 0 but shows why.
-    if (!m_field->text().trimmed().isEmpty() && !parseGermanNumber(m_field->text())) {
+    // Empty is 0; an unreadable price, or one with more than whole cents, is never taken but shows why.
+    if (!m_field->text().trimmed().isEmpty() && !parseGermanAmount(m_field->text())) {
         m_field->validate();
         return;
     }

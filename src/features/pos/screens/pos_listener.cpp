@@ -169,6 +169,7 @@ PosDialog::PosDialog(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_stack = new QStackedLayout;
     outer->addLayout(m_stack, 1);
     m_column = new PositionsColumn(bloc, m_services, this);
+    NoticeArea::serve(this, m_column->noticeArea());
     m_stack->addWidget(m_column);
     connect(&bloc, &PosBloc::stateChanged, this, [this] { onState(); });
     onState();

@@ -197,6 +197,7 @@ private:
 };
 
 constexpr int columnGap = 12;
+constexpr int catalogueLeastWidth = 240;
 
 // A column and a row whose height does not follow their width: the scroll areas around the till column
 // and the catalogue then give them the height of their view, scrolling where that is less than their
@@ -289,6 +290,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     columns->addWidget(m_work, 0);
     m_column = new PositionsColumn(bloc, m_services, m_page);
     columns->addWidget(m_column, 1);
+    NoticeArea::serve(this, m_column->noticeArea());
     // Seen before the page's layout sees the new size, so that it lays out with the new share.
     m_page->installEventFilter(this);
 
@@ -411,6 +413,10 @@ void Pos::addTillButtons(QWidget *till, QVBoxLayout *tillLayout)
 QWidget *Pos::buildCatalogueColumn()
 {
     auto *catalogue = new QWidget(m_page);
+    // Room for a tile's name beside its price and star, also on a small till screen: there the till
+    // column and the catalogue scroll sideways rather than squeeze the catalogue to a strip without
+    // prices. A 1024 wide window beside the open side bar gives it this much and more.
+    catalogue->setMinimumWidth(catalogueLeastWidth);
     auto *catalogueLayout = new QVBoxLayout(catalogue);
     catalogueLayout->setContentsMargins(0, 0, 0, 0);
     // The tabs side by side, the second below the first where the column is narrow.
@@ -534,6 +540,11 @@ void Pos::onState()
     const PosState state = m_bloc->state();
     if (state.previousPartTab && *state.previousPartTab != state.partTab)
         m_search->setText(QString());
+    // The box says what the catalogue shows: after a sale the till lists every product again, and the
+    // box is emptied with it. While the box is being typed in, the catalogue follows the box.
+    const QString &query = state.partTab ? state.partQuery : state.boughtDeviceQuery;
+    if (!m_search->inputHasFocus() && m_search->text() != query)
+        m_search->setText(query);
 
     if (!m_loading.show(*m_bloc, state, m_stack, this)) {
         m_stack->setCurrentWidget(m_page);
@@ -735,6 +746,7 @@ void Pos::addPartTile(const Part &part, QVBoxLayout *batch)
     });
     row->addWidget(star);
     pos_ui::onLeftClick(tile, [this, part] { addPart(part); });
+    pos_ui::pressableByKeys(tile, [this, part] { addPart(part); });
     appendTile(batch, tile, availability);
 }
 
@@ -766,6 +778,7 @@ void Pos::renderDevices(const PosState &state)
         row->addLayout(tilePriceColumn(device.projectedSalePrice,
                                        device.isB2b ? QStringLiteral("19,00 %") : QStringLiteral("0,00 %"), tile));
         pos_ui::onLeftClick(tile, [this, device] { addBoughtDevice(device); });
+        pos_ui::pressableByKeys(tile, [this, device] { addBoughtDevice(device); });
         appendTile(batch, tile, nullptr);
     }
 }
@@ -788,6 +801,8 @@ QVBoxLayout *Pos::openTileBatch()
 
 void Pos::appendTile(QVBoxLayout *batch, QWidget *tile, QLabel *availability)
 {
+    // Tab goes from the search to the tiles in their order, then on to the receipt's payment buttons.
+    QWidget::setTabOrder(m_tileWidgets.isEmpty() ? m_search->inputWidget() : m_tileWidgets.last(), tile);
     batch->addWidget(tile);
     m_tileWidgets << tile;
     m_availabilityLabels << availability;

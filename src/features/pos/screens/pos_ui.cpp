@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -157,6 +158,46 @@ void onLeftClick(QWidget *target, std::function<void()> action)
     reportClicks(target, std::move(action));
 }
 
+namespace {
+
+// Lives as a child of the widget it presses.
+class KeyPresser : public QObject {
+public:
+    KeyPresser(QWidget *target, std::function<void()> action)
+        : QObject(target)
+        , m_action(std::move(action))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Space)
+            return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat()) {
+            // A copy: the action may delete the widget, and this presser with it.
+            const std::function<void()> action = m_action;
+            action();
+        }
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void pressableByKeys(QWidget *target, std::function<void()> action)
+{
+    target->setFocusPolicy(Qt::TabFocus);
+    new KeyPresser(target, std::move(action));
+}
+
 QLabel *mutedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -241,6 +282,23 @@ void Panel::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(themeColors().panel);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (hasFocus()) {
+        painter.setPen(QPen(themeColors().primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+    }
+}
+
+void Panel::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void Panel::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    update();
 }
 
 Panel *amountPanel(QLabel **label, QWidget *parent)

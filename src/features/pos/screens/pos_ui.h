@@ -91,7 +91,12 @@ void clearList(QVBoxLayout *column);
 // pointing hand.
 void onLeftClick(QWidget *target, std::function<void()> action);
 
-// A rounded panel in the panel colour; children are laid out by the caller.
+// Makes `target` (a tile) reachable with Tab, not with a click, so that a tap leaves the keys with the
+// till, and pressed as a button is: Enter or Space runs `action`.
+void pressableByKeys(QWidget *target, std::function<void()> action);
+
+// A rounded panel in the panel colour, ringed while it has the keyboard; children are laid out by the
+// caller.
 class Panel : public QFrame {
     Q_OBJECT
 
@@ -100,6 +105,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // A panel 80 high with a bold, double-size, right-aligned amount text; the label is "amountLabel".

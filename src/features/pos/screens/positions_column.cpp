@@ -11,6 +11,7 @@
 
 #include "components/breaking_label.h"
 #include "components/display_elements.h"
+#include "components/flush_bar.h"
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/style.h"
@@ -100,6 +101,10 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     layout->addWidget(pos_ui::headingLabel(QStringLiteral("Positionen"), this));
     m_scroll = pos_ui::scrolledList(QStringLiteral("positionsScroll"), this, m_rows);
     layout->addWidget(m_scroll, 1);
+    // The lines give up room to a notice; the sum and the payment buttons stay where they are.
+    m_notices = new NoticeArea(this);
+    layout->addWidget(m_notices);
+    NoticeArea::serve(this, m_notices);
 
     auto *panel = new pos_ui::Panel(this);
     auto *panelLayout = new QVBoxLayout(panel);
@@ -113,7 +118,8 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
                                                  void (PositionsColumn::*action)()) {
         auto *button = new PosPaymentButton(icon, label, panel);
         button->setObjectName(name);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab and pressed with Enter or Space; a click leaves the keys with the till.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &PosPaymentButton::clicked, this, action);
         payRow->addWidget(button);
     };

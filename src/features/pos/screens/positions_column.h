@@ -7,6 +7,7 @@
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/screens/pos_services.h"
 
+class NoticeArea;
 class QLabel;
 class QVBoxLayout;
 class QScrollArea;
@@ -26,6 +27,9 @@ public:
 
     void setState(const PosState &state);
     bool isPaying() const { return m_paying; }
+    // Where the till's notices stand: between the lines and the sum, so that none covers the sum, the
+    // payment buttons or any other control of the till.
+    NoticeArea *noticeArea() const { return m_notices; }
 
     void payCash();
     void payCard();
@@ -49,6 +53,7 @@ private:
     QList<QWidget *> m_rowWidgets; // one per shown position, in the same order
     QVBoxLayout *m_rows = nullptr;
     QScrollArea *m_scroll = nullptr;
+    NoticeArea *m_notices = nullptr;
     QLabel *m_chip = nullptr;
     QLabel *m_sum = nullptr;
 };
