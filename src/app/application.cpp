@@ -9,6 +9,7 @@
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
 #include "components/dialog_service.h"
+#include "components/flush_bar.h"
 #include "components/wheel_guard.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
@@ -86,6 +87,7 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments, std::sh
     programTillEnvironment().zvtServiceFactory = tcpZvtServiceFactory();
     programTillEnvironment().receiptPrinter = std::make_shared<NetworkReceiptPrinter>();
     programTillEnvironment().fileOpener = m_services.files;
+    FlushBar::setFileOpener(m_services.files);
     m_view = std::make_unique<AppView>(m_services, startLocation(arguments));
     installWheelGuard(m_view.get());
 }
@@ -93,6 +95,7 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments, std::sh
 MorvantisApplication::~MorvantisApplication()
 {
     m_view.reset();
+    FlushBar::setFileOpener(nullptr);
     m_store->close();
     // Handlers still waiting on the backend end now, with their holders gone, instead of never.
     m_services.api->abortRequests();

@@ -696,6 +696,8 @@ CustomDataTable::CustomDataTable(ListPage &page, DataTableOptions options, QWidg
     buildHeader(layout);
 
     m_statisticScroll = stripScrollArea(this, QStringLiteral("statisticRow"), Qt::Horizontal);
+    // Cards narrow to share the row (StatisticsCard): none is pushed out of sight behind a scroll.
+    m_statisticScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_statisticLayout = new QHBoxLayout(m_statisticScroll->widget());
     m_statisticLayout->setContentsMargins(0, 0, 0, 0);
     m_statisticLayout->setSpacing(0);
@@ -997,6 +999,7 @@ void CustomDataTable::resizeEvent(QResizeEvent *event)
         const bool wide = !(m_options.narrowLayout && m_filterLayout->count() == 0);
         m_searchField->setFixedWidth(wide ? qMax(240, screenWidth / 3) : qMax(200, screenWidth - 85));
     }
+    updateStatistics();
     placeEmptySlot();
 }
 
@@ -1058,7 +1061,7 @@ void CustomDataTable::addStatisticWidget(QWidget *widget)
 {
     widget->setParent(m_statisticScroll->widget());
     m_statisticLayout->insertWidget(m_statisticCount++, widget);
-    m_statisticScroll->setFixedHeight(m_statisticScroll->widget()->sizeHint().height() + 12);
+    m_statisticScroll->setFixedHeight(m_statisticScroll->widget()->sizeHint().height());
     updateStatistics();
 }
 
@@ -1092,7 +1095,9 @@ void CustomDataTable::updateCsvButtons()
 
 void CustomDataTable::updateStatistics()
 {
-    m_statisticScroll->setVisible(m_statisticCount > 0 && m_statisticsAvailable && !m_options.narrowLayout);
+    // On a low window the list needs the height: the figures would leave it a row or none.
+    const bool low = height() < statisticsMinimumHeight;
+    m_statisticScroll->setVisible(m_statisticCount > 0 && m_statisticsAvailable && !m_options.narrowLayout && !low);
 }
 
 QString CustomDataTable::pageCounterText(const ListPageState &state)

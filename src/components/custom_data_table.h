@@ -43,6 +43,9 @@ class CustomDataTable : public QWidget {
     Q_OBJECT
 
 public:
+    // Below this height the figure cards give their room to the list.
+    static constexpr int statisticsMinimumHeight = 600;
+
     CustomDataTable(ListPage &page, DataTableOptions options, QWidget *parent = nullptr);
     ~CustomDataTable() override;
 

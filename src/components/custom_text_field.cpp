@@ -1098,9 +1098,12 @@ void CustomTextField::requestSuggestions()
 
 void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QString &query, bool typed)
 {
+    // The chosen record comes first, once: further down the answer it moves up rather than showing twice.
     if (query.isEmpty() && m_selectedValue &&
-        (result.records.isEmpty() || result.records.first().text != m_selectedValue->text))
+        (result.records.isEmpty() || result.records.first().text != m_selectedValue->text)) {
+        result.records.removeIf([&](const SuggestionItem &item) { return item.text == m_selectedValue->text; });
         result.records.prepend(*m_selectedValue);
+    }
     m_highlighted = typed ? bestTypedMatch(result, query) : bestMatch(result, query);
     m_lastResult = std::move(result);
     m_resultValid = true;

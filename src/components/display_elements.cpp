@@ -103,7 +103,11 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
 {
-    setFixedSize(300 + 10, 100);
+    // 10 of the width is the shadow's, right of the card.
+    setMinimumWidth(minimumCardWidth + 10);
+    setMaximumWidth(300 + 10);
+    setFixedHeight(100);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 8, 14 + 10, 8);
     column->setSpacing(5);
@@ -112,12 +116,13 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
         options.title,
         {.scale = 1.4, .objectName = QStringLiteral("titleLabel"), .alignment = Qt::AlignCenter, .wordWrap = true},
         this);
-    m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 2);
     column->addWidget(m_title);
     m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("valueLabel"));
     m_value->setFont(scaledFont(font(), 2.5, QFont::Bold));
     m_value->setAlignment(Qt::AlignCenter);
+    // Its width is the card's: the type shrinks to it (fitValue), not the card to the value.
+    m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_value);
     column->addStretch();
     for (QLabel *label : {m_title, m_value}) {
@@ -128,9 +133,55 @@ StatisticsCard::StatisticsCard(const Options &options, QWidget *parent)
         m_help->setObjectName(QStringLiteral("helpIcon"));
         m_help->setPixmap(kitPixmap(IconKind::help, QColor(255, 255, 255, 128), 20, devicePixelRatioF()));
         m_help->setToolTip(options.tooltip);
-        m_help->setGeometry(300 - 8 - 20, 100 - 8 - 20, 20, 20);
     }
     setValue(options.value);
+}
+
+QSize StatisticsCard::sizeHint() const
+{
+    return {300 + 10, 100};
+}
+
+void StatisticsCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_help)
+        m_help->setGeometry(width() - 10 - 8 - 20, 100 - 8 - 20, 20, 20);
+    fitValue();
+}
+
+// The title at 1.4 times the text size on one line, or smaller down to the text size and then on two
+// lines; the value at 2.5 times, or smaller down to 1.2 times, as large as the card's width and the
+// height the title leaves allow.
+void StatisticsCard::fitValue()
+{
+    const int room = width() - 14 - (14 + 10);
+    const int height = 100 - 8 - 8;
+    QFont title = scaledFont(font(), 1.0, QFont::Bold);
+    int titleLines = 2;
+    for (int tenths = 14; tenths >= 10; --tenths) {
+        const QFont candidate = scaledFont(font(), tenths / 10.0, QFont::Bold);
+        if (QFontMetrics(candidate).horizontalAdvance(m_title->text()) <= room) {
+            title = candidate;
+            titleLines = 1;
+            break;
+        }
+    }
+    if (m_title->font() != title)
+        m_title->setFont(title);
+    const int titleHeight = QFontMetrics(title).lineSpacing() * titleLines;
+    m_title->setMaximumHeight(titleHeight);
+    for (int tenths = 25; tenths >= 12; --tenths) {
+        const QFont candidate = scaledFont(font(), tenths / 10.0, QFont::Bold);
+        const QFontMetrics metrics(candidate);
+        const bool fits =
+            metrics.horizontalAdvance(m_value->text()) <= room && titleHeight + 5 + metrics.height() <= height;
+        if (fits || tenths == 12) {
+            if (m_value->font() != candidate)
+                m_value->setFont(candidate);
+            return;
+        }
+    }
 }
 
 void StatisticsCard::setValue(std::optional<double> value)
@@ -138,6 +189,7 @@ void StatisticsCard::setValue(std::optional<double> value)
     m_options.value = value;
     m_value->setText(valueText());
     m_value->setVisible(value.has_value());
+    fitValue();
 }
 
 QString StatisticsCard::valueText() const
@@ -155,7 +207,7 @@ void StatisticsCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(shadowMargin, shadowMargin, 300 - 2 * shadowMargin, 100 - 2 * shadowMargin);
+    const QRectF card(shadowMargin, shadowMargin, width() - 10 - 2 * shadowMargin, 100 - 2 * shadowMargin);
     const QColor fill = m_options.color.isValid() ? m_options.color : themeColors().primary;
     paintBoxDecoration(painter, card, shaddowContainer.withFill(fill));
     // A large, faint icon in the lower left corner, cut off by the card's edge.

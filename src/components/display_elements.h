@@ -52,7 +52,9 @@ private:
     QLabel *m_valueLabel = nullptr;
 };
 
-// A coloured 300 by 100 card of the dashboard and the invoice list: a title and a large value.
+// A coloured card of the dashboard and the invoice list, 300 by 100: a title and a large value. Where a
+// row of cards lacks the room, a card narrows down to `minimumCardWidth` and its value takes a smaller
+// type until it fits, rather than being cut or pushed out of sight.
 class StatisticsCard : public QWidget {
     Q_OBJECT
 
@@ -67,7 +69,11 @@ public:
         QString tooltip{};
     };
 
+    static constexpr int minimumCardWidth = 150;
+
     explicit StatisticsCard(const Options &options, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
 
     void setValue(std::optional<double> value);
     // The value as shown: "1234,50 €", or "1234" for whole numbers.
@@ -75,8 +81,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitValue();
+
     Options m_options;
     QLabel *m_title = nullptr;
     QLabel *m_value = nullptr;

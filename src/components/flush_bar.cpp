@@ -1,6 +1,11 @@
 #include "components/flush_bar.h"
 
+#include <QClipboard>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,7 +15,10 @@
 #include <QVBoxLayout>
 
 #include "components/page_overlay.h"
+#include "components/container_icon_button.h"
 #include "components/theme.h"
+#include "core/utils/file_helpers.h"
+#include "core/utils/file_opener.h"
 
 namespace {
 
@@ -19,6 +27,12 @@ constexpr int padding = 16;
 constexpr int stripeWidth = 4;
 constexpr int slideMs = 500;
 constexpr int swipeDistance = 30;
+
+std::shared_ptr<FileOpener> &flushBarFileOpener()
+{
+    static std::shared_ptr<FileOpener> opener;
+    return opener;
+}
 
 QList<FlushBar *> barsOf(QWidget *window)
 {
@@ -59,6 +73,13 @@ FlushBar::FlushBar(QWidget *window, const QString &message, const QString &title
     m_message->setStyleSheet(QStringLiteral("color: #e4e4e4;"));
     layout->addWidget(m_title);
     layout->addWidget(m_message);
+    // The path is what the worker needs from it: it stays until it was read or copied.
+    if (const std::optional<QString> kept = unopenedDocumentPath(message)) {
+        m_keptPath = *kept;
+        m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_message->setCursor(Qt::IBeamCursor);
+        addDocumentActions();
+    }
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("dismissTimer"));
@@ -99,6 +120,46 @@ NoticeArea *NoticeArea::of(QWidget *context)
             return nullptr;
     }
     return nullptr;
+}
+
+void FlushBar::setFileOpener(std::shared_ptr<FileOpener> opener)
+{
+    flushBarFileOpener() = std::move(opener);
+}
+
+void FlushBar::addDocumentActions()
+{
+    auto *actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("documentActions"));
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(8);
+    const auto action = [&](const QString &text, const QString &name) {
+        auto *button = new ContainerIconButton(
+            {.text = text, .small = true, .verticalPadding = 4, .horizontalPadding = 12}, actions);
+        button->setObjectName(name);
+        row->addWidget(button);
+        return button;
+    };
+    connect(action(QStringLiteral("Pfad kopieren"), QStringLiteral("copyPathButton")), &ContainerIconButton::clicked,
+            this, [this] { QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(m_keptPath)); });
+    if (flushBarFileOpener()) {
+        connect(action(QStringLiteral("Ordner öffnen"), QStringLiteral("openFolderButton")),
+                &ContainerIconButton::clicked, this, [this] {
+                    if (const std::shared_ptr<FileOpener> opener = flushBarFileOpener())
+                        opener->openFile(QFileInfo(m_keptPath).absolutePath());
+                });
+    }
+    row->addStretch();
+    connect(action(QStringLiteral("Schließen"), QStringLiteral("closeNoticeButton")), &ContainerIconButton::clicked,
+            this, &FlushBar::dismiss);
+    layout()->addWidget(actions);
+}
+
+void FlushBar::restartDismissTimer()
+{
+    if (!isLasting())
+        m_timer->start();
 }
 
 FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error)
@@ -150,7 +211,7 @@ void FlushBar::show()
         parentWidget()->layout()->addWidget(this);
         QWidget::show();
         parentWidget()->show();
-        m_timer->start();
+        restartDismissTimer();
         return;
     }
     setProperty("placed", true);
@@ -163,7 +224,7 @@ void FlushBar::show()
     m_slide->setStartValue(pos());
     m_slide->setEndValue(restingGeometry(parentWidget()->height() - edgeMargin).topLeft());
     m_slide->start();
-    m_timer->start();
+    restartDismissTimer();
 }
 
 void FlushBar::dismissAll(QWidget *window)
@@ -236,12 +297,12 @@ void FlushBar::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (m_docked) {
-        m_timer->start();
+        restartDismissTimer();
         return;
     }
     // Not far enough: back into place, and the remaining time starts again.
     placeAll();
-    m_timer->start();
+    restartDismissTimer();
 }
 
 void FlushBar::paintEvent(QPaintEvent *)

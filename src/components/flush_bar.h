@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
+class FileOpener;
 class QLabel;
 class QPropertyAnimation;
 class QTimer;
 
 // The notification bar through which screens report errors and successes. It floats at the bottom of
 // the window without blocking it (or stands in a page's NoticeArea), stays 15 s for errors and 5 s otherwise, and can
-// be swiped away. Bars shown while others are up stack above them.
+// be swiped away. Bars shown while others are up stack above them. A bar that says where a document lies which the
+// desktop did not open stays until the worker closes it, and offers to copy the path and to open the folder.
 class FlushBar : public QWidget {
     Q_OBJECT
 
@@ -26,7 +30,13 @@ public:
     // notices still floating over it.
     static void dismissAll(QWidget *window);
 
+    // How "Ordner öffnen" opens a kept document's folder; the program sets its desktop's opener, and
+    // without one the bar offers only to copy the path.
+    static void setFileOpener(std::shared_ptr<FileOpener> opener);
+
     bool isError() const { return m_error; }
+    // Whether the bar stays until it is closed rather than for its duration.
+    bool isLasting() const { return !m_keptPath.isEmpty(); }
     int durationMs() const { return m_error ? errorDurationMs : noticeDurationMs; }
     QString title() const;
     QString message() const;
@@ -42,11 +52,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void addDocumentActions();
+    void restartDismissTimer();
     void placeAll();
     QRect restingGeometry(int bottom) const;
 
     bool m_error;
     bool m_docked; // in a NoticeArea's layout rather than floating over the window
+    QString m_keptPath; // the document the bar tells of, empty for any other bar
     bool m_dismissing = false;
     QLabel *m_title = nullptr;
     QLabel *m_message = nullptr;

@@ -41,6 +41,10 @@ void ExtraFieldInput::buildText()
     if (m_field.category == ExtraFieldCategory::money)
         options.keyboardType = CustomKeyboardType::decimal;
     if (select) {
+        // A shop names its own fields, so their gender is unknown: the sentences name an option of the
+        // field ("Es muss eine Option für Rückgabe ausgewählt werden"), which reads right for any name.
+        options.noun = {.gender = GermanNoun::Gender::feminine,
+                        .singular = QStringLiteral("Option für ") + m_field.fieldName};
         options.suggestions = choiceSuggestions(m_field.options.value_or(QStringList()));
         // However the field is left, with Tab or a click elsewhere, its text ends as an option or empty.
         options.alwaysReportFocusLoss = true;
@@ -69,7 +73,7 @@ void ExtraFieldInput::buildText()
     m_badge = new QLabel(m_text);
     m_badge->setObjectName(QStringLiteral("selectionBadge"));
     m_badge->setPixmap(kitPixmap(IconKind::check, themeColors().primary, 20, devicePixelRatioF()));
-    m_badge->setToolTip(QStringLiteral("Es ist ein\n") + m_field.fieldName + QStringLiteral(" ausgewählt"));
+    m_badge->setToolTip(QStringLiteral("Es ist eine Option für\n") + m_field.fieldName + QStringLiteral(" ausgewählt"));
     m_text->setSuffix(m_badge);
     connect(m_text, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
         if (!item)

@@ -51,7 +51,7 @@ double calculateJobSum(const Device &device, const QList<Error> &errors, bool is
     double sum = 0;
     for (const Error &error : errors) {
         const auto price = std::find_if(device.errorPrices.cbegin(), device.errorPrices.cend(),
-                                        [&error](const ErrorPrice &entry) { return entry.error == error; });
+                                        [&error](const ErrorPrice &entry) { return entry.isFor(error); });
         if (price == device.errorPrices.cend())
             continue;
         sum += (isB2b ? price->priceB2b : price->priceB2c).value_or(0.0);

@@ -13,7 +13,8 @@
 // whoever shows a figure rounds it to cents through `formatAmount`.
 
 // The job's price from its device's catalogue prices: per chosen error the first matching price entry,
-// net for businesses, gross otherwise. An error chosen twice counts twice; a missing price counts 0.
+// net for businesses, gross otherwise; an entry is the error's by its index. An error chosen twice
+// counts twice; a missing price counts 0.
 double calculateJobSum(const Device &device, const QList<Error> &errors, bool isB2b);
 
 // The estimate's base price (only without required groups) plus every selected option.

@@ -5,19 +5,26 @@
 #include <chrono>
 #include <filesystem>
 
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 #include "app_test_support.h"
+#include "components/flush_bar.h"
 #include "components/page_stack.h"
 #include "core/utils/file_helpers.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "support/fakes/recording_file_opener.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -124,7 +131,8 @@ private Q_SLOTS:
     }
 
     // A desktop without an application for PDF documents: the worker is told that the printed document
-    // did not open and where it lies, and it stays there, also after the program ended.
+    // did not open and where it lies, and it stays there, also after the program ended. The notice stays
+    // until the worker closes it, and copies the path or opens the folder on request.
     void aDocumentTheDesktopCannotOpenIsKeptAndItsPlaceShown_data()
     {
         QTest::addColumn<HomeStatus>("page");
@@ -175,6 +183,33 @@ private Q_SLOTS:
         QVERIFY2(isInside(kept, harness().env().temporaryFolder()), qPrintable(kept));
         QVERIFY2(!isInside(kept, openedDocumentsFolder()), qPrintable(kept));
         QVERIFY(!QFileInfo::exists(asked));
+
+        FlushBar *bar = nullptr;
+        for (FlushBar *shownBar : harness().view().window()->findChildren<FlushBar *>()) {
+            if (shownBar->message().startsWith(prefix.mid(u"Fehler: "_s.size())))
+                bar = shownBar;
+        }
+        QVERIFY(bar);
+        const QPointer<FlushBar> notice(bar);
+        QVERIFY(!bar->findChild<QTimer *>(u"dismissTimer"_s)->isActive());
+        QVERIFY(bar->findChild<QLabel *>(u"messageLabel"_s)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        // A button of the notice, clicked where it shows whole.
+        const auto press = [&](const QString &name) {
+            auto *button = bar->findChild<QWidget *>(name);
+            if (!button || !shownWhole(button))
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        };
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(press(u"copyPathButton"_s));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(kept));
+        QVERIFY(press(u"openFolderButton"_s));
+        QCOMPARE(m_desktop->opened.size(), 2);
+        QCOMPARE(QFileInfo(m_desktop->opened.last()).absoluteFilePath(), QFileInfo(kept).absolutePath());
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(press(u"closeNoticeButton"_s));
+        QTRY_VERIFY(!notice);
 
         // Nothing the program removes when it ends or sweeps at its next start takes it.
         harness().end();

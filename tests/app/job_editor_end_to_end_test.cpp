@@ -53,6 +53,10 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
+// How the backend hands a saved job's device and faults back.
+enum class StoredJobDevice { asSent, withoutPrices, faultDescribedAnew, faultStoredWithoutDescription };
+Q_DECLARE_METATYPE(StoredJobDevice)
+
 class JobEditorEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
@@ -563,7 +567,7 @@ private Q_SLOTS:
         const Json shop = backend.record(u"shops"_s, QString::number(m_demo.shopNumber)).value_or(Json());
         Json stored = Json::array();
         const std::map<std::string, std::string> values{
-            {"Datensicherung", "true"}, {"Anzahlung Teile", "12.5"}, {"Rückgabe", "Versand"}};
+            {"Datensicherung", "true"}, {"Anzahlung Teile", "12.5"}, {"Rückgabe", "Versand"}, {"Gerätefarbe", "Blau"}};
         for (const Json &field : shop.value("extra_fields", Json::array())) {
             if (const auto value = values.find(field.value("field_name", std::string())); value != values.end())
                 stored.push_back({{"extra_field", field}, {"value", value->second}});
@@ -623,12 +627,23 @@ private Q_SLOTS:
         QCOMPARE(sentValues["Datensicherung"], u"\"true\""_s);
         QCOMPARE(sentValues["Anzahlung Teile"], u"\"12.50\""_s);
         QCOMPARE(sentValues["Rückgabe"], u"\"Versand\""_s);
+        QCOMPARE(sentValues["Gerätefarbe"], u"\"Blau\""_s);
 
         // The form stands where it stood, also once any scroll animation (300 ms) would have ended.
         QVERIFY(scrollSettles(scroll->verticalScrollBar()));
         QCOMPARE(scroll->verticalScrollBar()->value(), position);
         QVERIFY(notesInMiddle());
         QCOMPARE(deposit->text(), u"12,5"_s);
+
+        // The chosen colour, the last of the options, is offered first and once.
+        CustomTextField *colour = extraField(u"Gerätefarbe"_s);
+        QVERIFY(colour);
+        QCOMPARE(colour->text(), u"Blau"_s);
+        editor()->scrollArea()->ensureWidgetVisible(colour);
+        QTest::mouseClick(colour->inputWidget(), Qt::LeftButton);
+        QTRY_COMPARE(shownSuggestions(colour), QStringList({u"Blau"_s, u"Schwarz"_s, u"Weiß"_s}));
+        QTest::keyClick(colour->inputWidget(), Qt::Key_Escape);
+        QCOMPARE(colour->text(), u"Blau"_s);
     }
 
     // Pressing save on an empty new job marks what is missing; each mark goes as soon as its field is
@@ -692,16 +707,21 @@ private Q_SLOTS:
     }
 
     // A fault chosen for a new job keeps its price on its chip when the job is opened again, also from a
-    // backend that embeds the job's device without its price list; the job's price stays as well.
+    // backend that embeds the job's device without its price list, and from one that embeds it with the
+    // catalogue's errors as they read now, while the job keeps its faults as they were chosen; the job's
+    // price stays as well.
     void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain_data()
     {
-        QTest::addColumn<bool>("pricesEmbedded");
-        QTest::newRow("device with its prices") << true;
-        QTest::newRow("device without its prices") << false;
+        QTest::addColumn<StoredJobDevice>("stored");
+        QTest::newRow("device with its prices") << StoredJobDevice::asSent;
+        QTest::newRow("device without its prices") << StoredJobDevice::withoutPrices;
+        QTest::newRow("device with its prices, the fault described anew since") << StoredJobDevice::faultDescribedAnew;
+        QTest::newRow("device with its prices, the job's fault without description")
+            << StoredJobDevice::faultStoredWithoutDescription;
     }
     void aChosenFaultKeepsItsPriceWhenTheJobIsOpenedAgain()
     {
-        QFETCH(bool, pricesEmbedded);
+        QFETCH(StoredJobDevice, stored);
         HomeScreen *home = openJobsPage();
         QVERIFY(home);
         QVERIFY(openNewJob(home));
@@ -711,13 +731,29 @@ private Q_SLOTS:
         QTRY_VERIFY(chipShows(faults, u"Displaybruch"_s, u"249,00 €"_s));
         QVERIFY(createWithoutSignature(bloc).is_object());
         const QString number = bloc->state().job->jobNumber;
-        if (!pricesEmbedded) {
-            TestBackend &backend = harness().backend();
-            Json device = backend.record(u"jobs"_s, number).value_or(Json())["device"];
-            QVERIFY(device.is_object() && !device["error_prices"].empty());
+        TestBackend &backend = harness().backend();
+        const Json job = backend.record(u"jobs"_s, number).value_or(Json());
+        Json device = job["device"];
+        Json storedFaults = job["errors"];
+        QVERIFY(device.is_object() && !device["error_prices"].empty());
+        QVERIFY(storedFaults.is_array() && storedFaults.size() == 1 && storedFaults[0].value("error_index", 0) == 1);
+        switch (stored) {
+        case StoredJobDevice::asSent:
+            break;
+        case StoredJobDevice::withoutPrices:
             device["error_prices"] = Json::array();
-            QVERIFY(backend.updateRecord(u"jobs"_s, number, {{"device", device}}).has_value());
+            break;
+        case StoredJobDevice::faultDescribedAnew:
+            for (Json &price : device["error_prices"]) {
+                if (price["error"].value("error_index", 0) == 1)
+                    price["error"]["description"] = "Glas oder Touch defekt";
+            }
+            break;
+        case StoredJobDevice::faultStoredWithoutDescription:
+            storedFaults[0]["description"] = nullptr;
+            break;
         }
+        QVERIFY(backend.updateRecord(u"jobs"_s, number, {{"device", device}, {"errors", storedFaults}}).has_value());
 
         Q_EMIT editor()->closeRequested();
         QTRY_VERIFY(!editor());

@@ -23,6 +23,7 @@
 #include "cash_register_repository/device_keys.h"
 #include "components/container_icon_button.h"
 #include "components/hover_price_box.h"
+#include "components/display_elements.h"
 #include "components/page_overlay.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/calendar/screens/calendar_event_widget.h"
@@ -403,6 +404,71 @@ private Q_SLOTS:
             shownWhole(count) && count->width() >= count->sizeHint().width(),
             qPrintable(u"%1: %2 < %3"_s.arg(count->text()).arg(count->width()).arg(count->sizeHint().width())));
         grab(&m_harness->view(), u"%1_%2"_s.arg(page == HomeStatus::jobs ? u"jobs"_s : u"customers"_s).arg(width));
+    }
+
+    // The invoice list on each window size: several invoices shown whole; where the window is high
+    // enough, every figure card above the list whole with its figure, never behind a sideways scroll,
+    // and on a low window the list takes the cards' room.
+    void theInvoiceListShowsItsRowsAndFiguresWhole_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("dark");
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 720)}) {
+            QTest::addRow("%dx%d light", screen.width(), screen.height()) << screen << false;
+            QTest::addRow("%dx%d dark", screen.width(), screen.height()) << screen << true;
+        }
+    }
+    void theInvoiceListShowsItsRowsAndFiguresWhole()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, dark);
+        const bool low = screen.height() < 700;
+        HomeScreen *home = signInToDemo(dark, screen);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::invoices), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY(
+            (table = home->currentPage() ? home->currentPage()->findChild<QTableView *>(u"recordsTable"_s) : nullptr) &&
+            table->model()->rowCount() >= 5);
+        QWidget *page = home->currentPage();
+        QCOMPARE(m_harness->view().size(), screen);
+        const QList<StatisticsCard *> cards = page->findChildren<StatisticsCard *>();
+        QVERIFY(!cards.isEmpty());
+        QTRY_VERIFY(std::all_of(cards.cbegin(), cards.cend(),
+                                [](const StatisticsCard *card) { return !card->valueText().isEmpty(); }));
+        grab(&m_harness->view(), u"invoices_%1x%2"_s.arg(screen.width()).arg(screen.height()));
+
+        // Rows whole in the list's view, at least three of the demo's invoices.
+        const auto wholeRows = [&] {
+            int whole = 0;
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QRect place = table->visualRect(table->model()->index(row, 0));
+                if (!place.isEmpty() && table->viewport()->rect().contains(place))
+                    ++whole;
+            }
+            return whole;
+        };
+        QTRY_VERIFY2(wholeRows() >= 3,
+                     qPrintable(u"%1 rows whole, the list %2 high"_s.arg(wholeRows()).arg(table->height())));
+
+        // The figure cards whole, their figures too, with nothing to scroll sideways; none on a low window.
+        for (const StatisticsCard *card : cards) {
+            if (low) {
+                QVERIFY2(!card->isVisible(), qPrintable(card->objectName()));
+                continue;
+            }
+            QVERIFY2(shownWhole(card), qPrintable(card->objectName()));
+            auto *value = card->findChild<QLabel *>(u"valueLabel"_s);
+            QVERIFY2(value->width() >= value->sizeHint().width(),
+                     qPrintable(u"%1: \"%2\" is %3 wide for %4"_s.arg(card->objectName(), value->text())
+                                    .arg(value->width())
+                                    .arg(value->sizeHint().width())));
+        }
+        auto *figures = page->findChild<QScrollArea *>(u"statisticRow"_s);
+        QVERIFY(figures);
+        QCOMPARE(figures->isVisible(), !low);
+        if (!low)
+            QCOMPARE(figures->horizontalScrollBar()->maximum(), 0);
     }
 
     // On an 800×600 till screen the window keeps its size and the open side bar folds for the till: the

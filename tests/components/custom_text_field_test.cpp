@@ -831,6 +831,8 @@ private Q_SLOTS:
         const QString clara = QStringLiteral("Clara");
         QTest::newRow("not among the answer") << QStringList{anna, bernd} << QStringList{clara, anna, bernd};
         QTest::newRow("already first") << QStringList{clara, anna} << QStringList{clara, anna};
+        QTest::newRow("further down the answer, listed once")
+            << QStringList{anna, bernd, clara} << QStringList{clara, anna, bernd};
     }
     void chosenValueIsOfferedFirst()
     {

@@ -17,12 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ExtraField extraFieldOfKind(ExtraFieldCategory category, bool required = false)
+ExtraField extraFieldOfKind(ExtraFieldCategory category, bool required = false, const QString &name = u"Rückgabe"_s)
 {
     ExtraField field;
     field.extraFieldId = u"ef-1"_s;
     field.domain = u"job"_s;
-    field.fieldName = u"Rückgabe"_s;
+    field.fieldName = name;
     field.description = u"Wie das Gerät zurückgeht"_s;
     field.category = category;
     field.required = required;
@@ -90,6 +90,32 @@ private Q_SLOTS:
         QCOMPARE(bool(options.suggestions), suggestions);
     }
 
+    // A shop names its own fields, whatever their gender: the sentences a choice makes of the name read
+    // right for each, the one asking for a choice and the mark of a choice made.
+    void theSentencesOfAChoiceReadRightForAnyName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("feminine") << u"Rückgabe"_s;
+        QTest::newRow("neuter") << u"Zubehör"_s;
+        QTest::newRow("masculine") << u"Akkuzustand"_s;
+        QTest::newRow("plural") << u"Beigaben"_s;
+    }
+    void theSentencesOfAChoiceReadRightForAnyName()
+    {
+        QFETCH(QString, name);
+        HeldValue held;
+        ExtraFieldInput input(extraFieldOfKind(ExtraFieldCategory::select, true, name), held.store());
+        QCOMPARE(input.textField()->validate().value_or(QString()),
+                 u"Es muss eine Option für %1 ausgewählt werden"_s.arg(name));
+        held.choice = u"Versand"_s;
+        held.text.setText(u"Versand"_s);
+        input.refresh();
+        QVERIFY(!input.textField()->validate());
+        auto *badge = input.findChild<QLabel *>(u"selectionBadge"_s);
+        QVERIFY(badge && !badge->isHidden());
+        QCOMPARE(badge->toolTip(), u"Es ist eine Option für\n%1 ausgewählt"_s.arg(name));
+    }
+
     // A stored record's values come into the editor's store after the form was built.
     void aValueStoredLaterIsShown()
     {
@@ -103,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(select.textField()->text(), u"Versand"_s);
         QCOMPARE(select.textField()->selectedValue(), std::optional(SuggestionItem{u"Versand"_s, u"Versand"_s}));
         QVERIFY(!badge->isHidden());
-        QCOMPARE(badge->toolTip(), u"Es ist ein\nRückgabe ausgewählt"_s);
+        QCOMPARE(badge->toolTip(), u"Es ist eine Option für\nRückgabe ausgewählt"_s);
 
         HeldValue flag;
         ExtraFieldInput toggle(extraFieldOfKind(ExtraFieldCategory::toggle), flag.store());

@@ -1,16 +1,32 @@
 // Printing a PDF through the print dialog: what reaches the printer has the document's pages in their
-// own sizes and orientations, and a cancelled dialog prints nothing.
+// own sizes and orientations, a cancelled dialog prints nothing, and the dialogs printing opens stay on
+// a small screen.
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLibraryInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 
+#include "components/theme.h"
 #include "core/local_cache.h"
 #include "core/modules/module_loader.h"
 #include "platform/pdf_reader.h"
@@ -42,6 +58,118 @@ bool sameSize(const QSizeF &a, const QSizeF &b)
 {
     return std::abs(a.width() - b.width()) < 1.0 && std::abs(a.height() - b.height()) < 1.0;
 }
+
+// Where a dialog stands, as "x,y w×h".
+QString placeOf(const QWidget *dialog)
+{
+    const QRect frame = dialog->frameGeometry();
+    return QStringLiteral("%1,%2 %3×%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+// The dialog that runs the innermost event loop now, when it is a `T`.
+template <typename T> T *modalDialog()
+{
+    auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// What a worker meets who prints a document from the preview, opens the printer's properties and
+// then the file dialog of "In Datei drucken": each of Qt's dialogs is looked at in its own event loop
+// and closed, the last one without printing.
+struct PrintDialogsWalk {
+    QString properties;  // where the printer's properties stood, empty when they did not open
+    QString fileDialog;  // where the file dialog stood, empty when it did not open
+    QStringList misfits; // what of the dialogs stood beyond the screen or was cut
+    int step = 0;
+
+    void check(const QWidget *dialog, const QString &name)
+    {
+        const QRect screen = dialog->screen()->availableGeometry();
+        if (!screen.contains(dialog->frameGeometry()))
+            misfits << name + QStringLiteral(" at ") + placeOf(dialog);
+        for (const QDialogButtonBox *buttons : dialog->findChildren<QDialogButtonBox *>()) {
+            const QRect place(buttons->mapToGlobal(QPoint(0, 0)), buttons->size());
+            if (buttons->isVisible() && !screen.contains(place))
+                misfits << name + QStringLiteral(": buttons beyond the screen");
+        }
+    }
+
+    // One look at whatever dialog is up; the next step is taken once its dialog is there.
+    void advance()
+    {
+        if (step == 0) {
+            if (QWidget *preview = QApplication::activeModalWidget();
+                preview && preview->inherits("QPrintPreviewDialog") && preview->isVisible()) {
+                for (QAction *action : preview->findChildren<QAction *>()) {
+                    if (action->text().remove(u'&') == QStringLiteral("Drucken")) {
+                        step = 1;
+                        QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+                        return;
+                    }
+                }
+            }
+        } else if (step == 1) {
+            if (auto *print = modalDialog<QPrintDialog>()) {
+                auto *button = print->findChild<QPushButton *>(QStringLiteral("properties"));
+                step = 2;
+                if (!button || !button->isEnabled()) {
+                    misfits << QStringLiteral("no printer properties to open");
+                    step = 3;
+                    return;
+                }
+                QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+            }
+        } else if (step == 2) {
+            QWidget *shown = QApplication::activeModalWidget();
+            if (shown && shown->isVisible() && !qobject_cast<QPrintDialog *>(shown) && shown->inherits("QDialog")) {
+                properties = placeOf(shown);
+                check(shown, QStringLiteral("printer properties"));
+                step = 3;
+                QMetaObject::invokeMethod(shown, "reject", Qt::QueuedConnection);
+            }
+        } else if (step == 3) {
+            if (auto *print = modalDialog<QPrintDialog>()) {
+                auto *browse = print->findChild<QToolButton *>(QStringLiteral("fileBrowser"));
+                step = 4;
+                if (!browse || !browse->isEnabled()) {
+                    misfits << QStringLiteral("no file to print into");
+                    step = 5;
+                    return;
+                }
+                QMetaObject::invokeMethod(browse, &QToolButton::click, Qt::QueuedConnection);
+            }
+        } else if (step == 4) {
+            if (auto *files = modalDialog<QFileDialog>()) {
+                fileDialog = placeOf(files);
+                check(files, QStringLiteral("file dialog"));
+                if (auto *view = files->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                    QHeaderView *header = view->header();
+                    for (int column = 0; column < header->count(); ++column) {
+                        if (!header->isSectionHidden(column) &&
+                            header->sectionSize(column) < header->sectionSizeHint(column))
+                            misfits << QStringLiteral("file dialog: column %1 is %2 wide for %3")
+                                           .arg(column)
+                                           .arg(header->sectionSize(column))
+                                           .arg(header->sectionSizeHint(column));
+                    }
+                }
+                step = 5;
+                QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
+            }
+        } else if (step == 5) {
+            if (auto *print = modalDialog<QPrintDialog>()) {
+                step = 6;
+                QMetaObject::invokeMethod(print, "reject", Qt::QueuedConnection);
+            }
+        } else if (step == 6) {
+            if (QWidget *preview = QApplication::activeModalWidget();
+                preview && preview->inherits("QPrintPreviewDialog") && preview->isVisible()) {
+                step = 7;
+                QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -150,6 +278,42 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(error.what()), QString::fromUtf8(PrintError::refusedByPrinter().what()));
         }
         QVERIFY(!readStoredText(DesktopPdfPrinter::lastPrinterKey));
+    }
+
+    // On a screen of 800 × 600 under the program's look, in German, the printer's properties and the
+    // file dialog of "In Datei drucken", which Qt's print dialog opens itself, open whole within the
+    // screen, the file dialog with its columns whole.
+    void theDialogsPrintingOpensStayOnASmallScreen()
+    {
+        QVERIFY2(QGuiApplication::primaryScreen()->size() == QSize(800, 600),
+                 "made for a screen of 800x600 (MORVANTIS_TEST_SCREEN=800x600, as ctest runs it)");
+        QTranslator german;
+        if (german.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&german);
+        Theme::instance().reset();
+        Theme::instance().applyTo(qApp);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+
+        PrintDialogsWalk walk;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &look, [&walk] { walk.advance(); });
+        look.start(10);
+        DesktopPdfPrinter printer;
+        printer.printPdf(labelAndSheetPdf(), QStringLiteral("Etikett"));
+        look.stop();
+        qApp->setStyleSheet(QString());
+        QCoreApplication::removeTranslator(&german);
+
+        QCOMPARE(walk.step, 7);
+        QVERIFY2(walk.misfits.isEmpty(), qPrintable(walk.misfits.join(QStringLiteral("; "))));
+        QVERIFY(!walk.properties.isEmpty());
+        QVERIFY(!walk.fileDialog.isEmpty());
+        qInfo("printer properties at %s, file dialog at %s", qPrintable(walk.properties), qPrintable(walk.fileDialog));
     }
 
 private:

@@ -10,7 +10,7 @@ namespace {
 
 const Error akku{1, u"Akku"_s, std::nullopt};
 const Error display{2, u"Display"_s, u"Glas"_s};
-const Error displayTouch{2, u"Display"_s, u"Touch"_s}; // same index and name, other description
+const Error displayTouch{2, u"Display"_s, u"Touch"_s}; // the same error, described anew
 
 ErrorPrice price(const Error &error, std::optional<double> b2c, std::optional<double> b2b, bool enabled = true)
 {
@@ -63,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("business customers pay net") << device << QList{akku} << true << 70.0;
         QTest::newRow("absent net price adds nothing") << device << QList{display} << true << 0.0;
         QTest::newRow("disabled entry still counts") << device << QList{akku, display} << false << 238.0;
-        QTest::newRow("errors differing in description do not match") << device << QList{displayTouch} << false << 0.0;
+        // A job keeps its errors as chosen; the device's prices carry the catalogue's errors as they read now.
+        QTest::newRow("an error described anew keeps its price") << device << QList{displayTouch} << false << 149.0;
     }
     void jobSum()
     {

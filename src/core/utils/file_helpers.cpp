@@ -405,12 +405,28 @@ void openCheckedDocument(const QString &path, FileOpener &opener)
         throw DocumentNotOpenedError(keepUnopenedDocument(path));
 }
 
+namespace {
+
+QString unopenedDocumentSentence()
+{
+    return QStringLiteral("Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter ");
+}
+
+} // namespace
+
 DocumentNotOpenedError::DocumentNotOpenedError(const QString &path)
     : ShownError("the desktop did not open " + path.toStdString(),
-                 QStringLiteral("Die Datei konnte nicht geöffnet werden. Sie ist gespeichert unter ") +
-                     QDir::toNativeSeparators(path))
+                 unopenedDocumentSentence() + QDir::toNativeSeparators(path))
     , m_path(path)
 {
+}
+
+std::optional<QString> unopenedDocumentPath(const QString &shown)
+{
+    const QString sentence = unopenedDocumentSentence();
+    if (!shown.startsWith(sentence) || shown.size() == sentence.size())
+        return std::nullopt;
+    return QDir::fromNativeSeparators(shown.mid(sentence.size()));
 }
 
 QString documentFailureText(const QString &failure, const std::exception &error, const QString &text)

@@ -43,6 +43,10 @@ private:
     QString m_path;
 };
 
+// The path a shown text of DocumentNotOpenedError names, read back from the text alone (pages pass
+// their failures on as texts); none for any other text.
+std::optional<QString> unopenedDocumentPath(const QString &shown);
+
 class FileOpener;
 
 // Reduces a name that came from the backend or from typed text to a safe base name: no folders, no

@@ -18,6 +18,11 @@ struct ErrorPrice {
 
     bool operator==(const ErrorPrice &) const = default;
 
+    // Whether this is the price of `other`. An error is identified by its index: a job keeps its
+    // errors as they were chosen, while the backend embeds the job's device with the catalogue's
+    // errors as they read now, so a description edited since must not lose the price.
+    bool isFor(const Error &other) const { return error.errorIndex == other.errorIndex; }
+
     // A given value replaces the field; the error is always kept.
     ErrorPrice copyWith(std::optional<double> priceB2c = {}, std::optional<double> priceB2b = {},
                         std::optional<bool> enabled = {}) const;

@@ -1,6 +1,7 @@
 // The product position dialog and the product editor: how they open, the switch rules, the locked
 // master data of an existing product, the tax rule and what they hand over.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
@@ -9,6 +10,8 @@
 #include "components/flush_bar.h"
 #include "features/parts/dialogs/product_dialog.h"
 #include "parts_test_records.h"
+#include "support/fakes/fake_record_repositories.h"
+#include "support/suggestion_rows.h"
 #include "support/test_main.h"
 
 using namespace parts;
@@ -61,6 +64,17 @@ private Q_SLOTS:
         QVERIFY(productDialogField(body.get(), "nameField")->text().isEmpty());
         QVERIFY(productDialogField(body.get(), "numberField")->text().isEmpty());
         QVERIFY(body->findChild<QWidget *>(QStringLiteral("serialWarningLabel"))->isHidden());
+    }
+
+    // The product name's list offers to choose none in the name's own gender.
+    void theNameListOffersNoProductNameAsGerman()
+    {
+        auto body = make({.taxes = productDialogTaxes, .parts = std::make_shared<FakePartRepository>()});
+        QApplication::setActiveWindow(body.get());
+        QVERIFY(QTest::qWaitForWindowActive(body.get()));
+        CustomTextField *name = productDialogField(body.get(), "nameField");
+        QTest::mouseClick(name->inputWidget(), Qt::LeftButton);
+        QTRY_COMPARE(openSuggestionRows(name), QStringList{QStringLiteral("Keine Produktbezeichnung")});
     }
 
     void withoutATaxRateNothingIsHandedOver()

@@ -25,6 +25,7 @@ public:
     };
     QList<Update> updates;
     QList<Job> created;
+    QList<DeliveryTarget> deliveryTargets; // what the search for workshops answers
 
     // Sends a topic message as the backend would after a change of `job`.
     void publish(const Job &job, const QString &event = QStringLiteral("update"))
@@ -131,7 +132,7 @@ public:
     QCoro::Task<std::pair<qint64, QList<DeliveryTarget>>> queryDeliveryTargets(QString) override
     {
         co_await script.step(QStringLiteral("queryDeliveryTargets"));
-        co_return std::pair<qint64, QList<DeliveryTarget>>{};
+        co_return std::pair<qint64, QList<DeliveryTarget>>{deliveryTargets.size(), deliveryTargets};
     }
     QCoro::Task<void> deleteDeliveryTarget(QString) override
     {

@@ -71,8 +71,10 @@ void ThirdPartyDialog::buildWorkshopField()
     std::shared_ptr<JobRepository> jobs = m_editor->repositories().job;
     QPointer<ThirdPartyDialog> self(this);
     // A chooser of stored workshops, not a text of the note: it is not checked with the form.
-    FieldRow workshop{
-        .label = QStringLiteral("Werkstatt"), .objectName = QStringLiteral("workshopField"), .keep = &m_workshop};
+    FieldRow workshop{.label = QStringLiteral("Werkstatt"),
+                      .noun = {.gender = GermanNoun::Gender::feminine},
+                      .objectName = QStringLiteral("workshopField"),
+                      .keep = &m_workshop};
     workshop.description =
         QStringLiteral("Wählen Sie bei Bedarf eine Werkstatt, die Sie schon einmal beauftragt haben");
     workshop.topSpacing = 0;
@@ -83,10 +85,13 @@ void ThirdPartyDialog::buildWorkshopField()
         SuggestionResult result{int(count), {}};
         for (const DeliveryTarget &target : found)
             result.records << thirdPartyTargetItem(target);
-        // The chosen workshop stays reachable at the top while nothing was typed.
+        // The chosen workshop stays reachable at the top while nothing was typed, and is listed once.
         if (self && self->m_target && text.isEmpty() &&
-            (result.records.isEmpty() || result.records.first().text != self->m_target->toString()))
+            (result.records.isEmpty() || result.records.first().text != self->m_target->toString())) {
+            const QString chosen = self->m_target->toString();
+            result.records.removeIf([&](const SuggestionItem &item) { return item.text == chosen; });
             result.records.prepend(thirdPartyTargetItem(*self->m_target));
+        }
         co_return result;
     };
     workshop.onDeleteSuggestion = [self](SuggestionItem item) -> QCoro::Task<void> {
@@ -161,6 +166,7 @@ void ThirdPartyDialog::buildTaskSection()
         jobDialogGreyLabel(QStringLiteral("Spezifizieren Sie den Auftrag, den Sie der Werkstatt geben möchten"), this));
 
     FieldRow task{.label = QStringLiteral("Aufgabe"),
+                  .noun = {.gender = GermanNoun::Gender::feminine},
                   .objectName = QStringLiteral("taskField"),
                   .keep = &m_taskField,
                   .required = true,

@@ -266,7 +266,7 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
              const Error error = chip.value.value<Error>();
              const bool b2b = state.customer && state.customer->b2bCode;
              for (const ErrorPrice &price : state.device->errorPrices) {
-                 if (price.error == error) {
+                 if (price.isFor(error)) {
                      const double amount = (b2b ? price.priceB2b : price.priceB2c).value_or(0);
                      if (amount != 0)
                          return priceBox(amount, {.horizontalPadding = 5, .minWidth = 0, .verticalPadding = 1});

@@ -311,7 +311,7 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     setObjectName(QStringLiteral("addStatusScreen"));
     const AddStatusState &state = m_bloc.state();
     startForm(m_draft.bind(&Status::statusIndex), m_draft.bind(&Status::name),
-              QStringLiteral("Beachten Sie: Der Status mit dem niedrigste Index ist der, der als Standard verwendet "
+              QStringLiteral("Beachten Sie: Der Status mit dem niedrigsten Index ist der, der als Standard verwendet "
                              "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = form();
@@ -346,7 +346,7 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
                                })},
          statusSearchRow(QStringLiteral("Nächster Status"),
                          QStringLiteral("Ist ein nächster Status ausgewählt, wird ein Auftrag statt in die "
-                                        "Wiedervorlage automatisch auf diesem Status gesetzt."),
+                                        "Wiedervorlage automatisch auf diesen Status gesetzt."),
                          QStringLiteral("nextStatusField"), true),
          statusSearchRow(QStringLiteral("Status nach Terminbuchung"),
                          QStringLiteral("Wenn für einen Auftrag in diesem Status ein neuer Termin erstellt wird, "

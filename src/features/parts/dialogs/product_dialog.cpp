@@ -116,6 +116,7 @@ void ProductDialogBody::buildNameField(QWidget *form)
     const bool editor = m_setup.mode == Mode::editor;
     auto *layout = static_cast<QVBoxLayout *>(form->layout());
     FieldRow nameOptions{.label = QStringLiteral("Produktbezeichnung"),
+                         .noun = {.gender = GermanNoun::Gender::feminine},
                          .objectName = QStringLiteral("nameField"),
                          .keep = &m_name,
                          .required = true,
@@ -193,8 +194,10 @@ void ProductDialogBody::buildProductFields(QWidget *form)
                            .bind = m_draft.bind(&Part::description)}});
 
     // The devices are chosen as chips, not typed: the search is no text of the product's.
-    FieldRow deviceOptions{
-        .label = QStringLiteral("Geräte"), .objectName = QStringLiteral("devicesField"), .keep = &m_deviceSearch};
+    FieldRow deviceOptions{.label = QStringLiteral("Geräte"),
+                           .noun = {.gender = GermanNoun::Gender::neuter, .singular = QStringLiteral("Gerät")},
+                           .objectName = QStringLiteral("devicesField"),
+                           .keep = &m_deviceSearch};
     deviceOptions.fillOnSelect = false;
     deviceOptions.multiSelect = true;
     if (m_setup.devicesRepository) {

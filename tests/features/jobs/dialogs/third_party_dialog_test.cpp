@@ -1,6 +1,7 @@
 // The delivery note to an outside workshop: what the dialog opens with, its checks, the PIN it hands
 // over and the deletion.
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "components/custom_text_field.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "support/run_until_idle.h"
+#include "support/suggestion_rows.h"
 #include "support/test_main.h"
 
 using namespace jobs;
@@ -25,6 +27,16 @@ DeliveryNote thirdPartyTestNote()
     note.goal = QStringLiteral("Diagnose / Kostenschätzung");
     note.details = QStringLiteral("Wasserschaden");
     return note;
+}
+
+DeliveryTarget otherThirdPartyTarget()
+{
+    DeliveryTarget other;
+    other.deliveryTargetId = QStringLiteral("t-2");
+    other.company = QStringLiteral("Andere Werkstatt");
+    other.street = QStringLiteral("Weg 1");
+    other.plzCity = QStringLiteral("12345 Ort");
+    return other;
 }
 
 } // namespace
@@ -80,6 +92,43 @@ private Q_SLOTS:
         QCOMPARE(field(dialog, QStringLiteral("taskField"))->text(), QStringLiteral("Reparatur"));
         QCOMPARE(field(dialog, QStringLiteral("detailsField"))->text(), QString());
         QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("deleteDeliveryNoteButton")));
+    }
+
+    // The workshop list names the workshop (feminine) in its none row, and lists a chosen workshop once,
+    // at its top.
+    void theWorkshopListReadsAsGermanAndNamesTheChosenOnce_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("answered"); // the backend's list holds the chosen workshop too
+        QTest::addColumn<QStringList>("rows");
+        const QString chosen = thirdPartyTestNote().deliveryTarget.toString();
+        QTest::newRow("none chosen") << false << false << QStringList{QStringLiteral("Keine Werkstatt")};
+        QTest::newRow("chosen, not among the answer")
+            << true << false << QStringList{chosen, QStringLiteral("Keine Werkstatt")};
+        QTest::newRow("chosen, further down the answer")
+            << true << true
+            << QStringList{chosen, otherThirdPartyTarget().toString(), QStringLiteral("Keine Werkstatt")};
+    }
+    void theWorkshopListReadsAsGermanAndNamesTheChosenOnce()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, answered);
+        QFETCH(QStringList, rows);
+        if (answered)
+            m_fixture->jobs->deliveryTargets = {otherThirdPartyTarget(), thirdPartyTestNote().deliveryTarget};
+        AddJobBloc &editor = openJob([stored](Job &job) {
+            if (stored)
+                job.deliveryNotes = {thirdPartyTestNote()};
+        });
+        if (stored)
+            QTRY_VERIFY(editor.state().deliveryNote.has_value());
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        CustomTextField *workshop = field(dialog, QStringLiteral("workshopField"));
+        QTest::mouseClick(workshop->inputWidget(), Qt::LeftButton);
+        QTRY_COMPARE(openSuggestionRows(workshop), rows);
     }
 
     void aStoredNoteOpensWithItsWorkshopTaskAndText()
