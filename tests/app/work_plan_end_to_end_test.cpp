@@ -149,6 +149,9 @@ private Q_SLOTS:
         grab(editor->window(), u"work_plan_tracked_time_editor"_s);
         QVERIFY(editor->canSave());
         const qsizetype plansLoaded = harness().backend().requests("GET", u"/scheduled-work"_s).size();
+        // The week's reload after the correction is answered late, after the next week's load below: its
+        // answer must not replace the next week on the screen.
+        harness().backend().delayRoute("GET", u"/scheduled-work"_s, std::chrono::milliseconds(1500), 1);
         editor->save();
         QTRY_COMPARE(harness().backend().requests("PUT", u"/tracked-times/"_s + id).size(), 1);
         QVERIFY(!harness().backend().requests("PUT", u"/tracked-times/"_s + id).first().json().contains("status"));
@@ -157,9 +160,9 @@ private Q_SLOTS:
         QTRY_VERIFY(harness().backend().requests("GET", u"/scheduled-work"_s).size() > plansLoaded);
         QTRY_VERIFY(harness().backend().requests("GET", u"/tracked-times"_s).size() >= 2);
 
-        // The next week. The old week's reload after the correction may still be on its way and arrive after
-        // the new week's request: its answer is dropped, and the next week stays shown without the time
-        // corrected in the week left.
+        // The next week. The old week's reload may also arrive after the new week's request: the next week is
+        // asked for whatever came last, and once every answer is in, the next week stays shown without the
+        // time corrected in the week left.
         const QDate shown = grid->firstDay();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->nextRect().center().toPoint());
         QTRY_COMPARE(grid->firstDay(), shown.addDays(7));
