@@ -409,9 +409,9 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
             auto timesTask = weekTrackedTimes(m_repository, s, e);
             auto overviewTask = weekOverview(m_repository, s, e);
             auto branchesTask =
-                branchNamesOnce(m_branchNamesLoader, m_keptBranchNames,
+                branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
                                 QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden "));
-            auto deductTask = deductsLegalBreaksOnce(m_repository, m_keptDeductLegalBreaks);
+            auto deductTask = deductsLegalBreaksOnce(m_repository, m_cachedDeductLegalBreaks);
             changes.trackedTimes = co_await guard(std::move(timesTask));
             const auto overview = co_await guard(std::move(overviewTask));
             const std::optional<std::map<int, QString>> branchNames = co_await guard(std::move(branchesTask));

@@ -70,8 +70,8 @@ private:
     BranchNamesLoader m_branchNamesLoader;
     Clock m_clock;
     std::optional<User> m_lastUser;
-    KeptAnswer<std::map<int, QString>> m_keptBranchNames = noAnswerKept<std::map<int, QString>>();
-    KeptAnswer<bool> m_keptDeductLegalBreaks = noAnswerKept<bool>();
+    KeptAnswer<std::map<int, QString>> m_cachedBranchNames = noAnswerKept<std::map<int, QString>>();
+    KeptAnswer<bool> m_cachedDeductLegalBreaks = noAnswerKept<bool>();
     LatestRequest m_latestLoad;
 };
 

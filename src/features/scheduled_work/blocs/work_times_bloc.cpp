@@ -150,13 +150,13 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
                          [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
         // The lookups own what they fill: when the dialog goes while they run, they end without it.
         std::optional<std::map<int, QString>> names;
-        if (*m_keptBranchNames || (m_branchNamesLoader && stampedAtBranch(times))) {
+        if (*m_cachedBranchNames || (m_branchNamesLoader && stampedAtBranch(times))) {
             auto namesTask =
-                branchNamesOnce(m_branchNamesLoader, m_keptBranchNames,
+                branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
                                 QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden "));
             names = co_await guard(std::move(namesTask));
         }
-        auto deductTask = deductsLegalBreaksOnce(m_repository, m_keptDeduct);
+        auto deductTask = deductsLegalBreaksOnce(m_repository, m_cachedDeduct);
         const bool deduct = co_await guard(std::move(deductTask));
         WorkTimesState loaded = stateWithStatus(state().next(), WorkTimesStatus::loaded);
         loaded.trackedTimes = std::move(times);

@@ -107,8 +107,8 @@ private:
 
     std::shared_ptr<ScheduledWorkRepository> m_repository;
     BranchNamesLoader m_branchNamesLoader;
-    KeptAnswer<std::map<int, QString>> m_keptBranchNames = noAnswerKept<std::map<int, QString>>();
-    KeptAnswer<bool> m_keptDeduct = noAnswerKept<bool>();
+    KeptAnswer<std::map<int, QString>> m_cachedBranchNames = noAnswerKept<std::map<int, QString>>();
+    KeptAnswer<bool> m_cachedDeduct = noAnswerKept<bool>();
 };
 
 } // namespace scheduled_work
