@@ -317,6 +317,17 @@ QCoro::Task<void> saveCache()
     co_return;
 }
 
+std::optional<bool> readStoredDarkMode()
+{
+    const QVariant value = readStoredValue(lightKey);
+    if (!value.isValid())
+        return std::nullopt;
+    const std::optional<bool> light = boolean(value);
+    if (!light)
+        failLoad(lightKey, "a boolean");
+    return !*light;
+}
+
 std::optional<int> readStoredInteger(const QString &key)
 {
     const QVariant value = readStoredValue(key);

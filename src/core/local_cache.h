@@ -41,6 +41,11 @@ QCoro::Task<void> saveCache();
 // The preference store file (INI); tests point it at a temporary file. Empty means the platform default.
 void setPreferenceStorePath(const QString &path);
 
+// The dark-mode preference ("darkMode", the negated "morvantisLight") read straight from the store, for a
+// reader that finds the cache emptied by a sign-in; none when absent. Throws PreferenceError when the
+// stored value is no boolean or the store cannot be read.
+std::optional<bool> readStoredDarkMode();
+
 // One whole-number preference read straight from the store (texts of digits count too), for values
 // that are never held in memory; none when absent. Throws PreferenceError when the stored value is no
 // whole number or the store cannot be read.

@@ -3,6 +3,7 @@
 // Drives the real program in the test process: the application as main builds it, against the
 // in-process test backend, with a preference store and a log of the test's own.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -10,10 +11,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
 #include "app/application.h"
 #include "app/morvantis.h"
@@ -62,6 +66,13 @@ public:
 
     TestBackend &backend() { return m_env->backend(); }
     ApiTestEnvironment &env() { return *m_env; }
+
+    // No request of the program is on its way: everything it asked has been answered.
+    bool networkIdle() const
+    {
+        const auto replies = m_env->api()->network()->findChildren<QNetworkReply *>();
+        return std::none_of(replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); });
+    }
 
     // Makes this workstation the demo shop's till "pc-1", so that "Kasse" opens the till itself; returns
     // the till's record as the backend keeps it.
@@ -294,4 +305,20 @@ inline home::SideBarButton *sideBarButton(home::HomeScreen *home, home::HomeStat
             return button;
     }
     return nullptr;
+}
+
+// Whether the backend received a `method` request for `path` whose query has `value` under `key`.
+// Requests the program sends close together travel on connections of their own and may arrive in
+// either order, so a test asks whether the one it expects came, never whether it came last.
+inline bool receivedWithQuery(TestBackend &backend, const QByteArray &method, const QString &path, const QString &key,
+                              const std::function<bool(const QString &)> &value)
+{
+    const QList<BackendRequest> received = backend.requests(method, path);
+    return std::any_of(received.cbegin(), received.cend(),
+                       [&](const BackendRequest &request) { return value(request.queryValue(key)); });
+}
+inline bool receivedWithQuery(TestBackend &backend, const QByteArray &method, const QString &path, const QString &key,
+                              const QString &value)
+{
+    return receivedWithQuery(backend, method, path, key, [&value](const QString &given) { return given == value; });
 }

@@ -77,12 +77,14 @@ private Q_SLOTS:
         grab(u"appointment_dialog"_s);
         dialog->save();
         QTRY_COMPARE(harness().backend().requests("POST", u"/calendar-events"_s).size(), 1);
-        const int loads = int(harness().backend().requests("GET", u"/calendar-events"_s).size());
+        // The reload after the save may arrive after the next week's request: the next week is asked for,
+        // whichever comes last.
+        const QDate savedMonday = week->shownMonday();
         week->tapAt(week->geometry().nextArrowRect().center(), false);
-        QTRY_VERIFY(harness().backend().requests("GET", u"/calendar-events"_s).size() > loads);
+        QTRY_VERIFY(week->shownMonday() > savedMonday);
         const QDate nextMonday = week->shownMonday();
-        QCOMPARE(harness().backend().requests("GET", u"/calendar-events"_s).last().queryValue(u"start"_s),
-                 nextMonday.toString(u"yyyy-MM-dd"_s) + u" 00:00:00.000"_s);
+        QTRY_VERIFY(receivedWithQuery(harness().backend(), "GET", u"/calendar-events"_s, u"start"_s,
+                                      nextMonday.toString(u"yyyy-MM-dd"_s) + u" 00:00:00.000"_s));
 
         // A maintenance contract: the first of the list, saved again.
         harness().morvantis()->homeSession()->home()->add(HomeChangeMenu{.status = HomeStatus::maintenance});

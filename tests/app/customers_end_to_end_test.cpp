@@ -107,9 +107,12 @@ private Q_SLOTS:
         QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
                             [&](const Customer &customer) { return customer.customerNumber == number; }));
         QVERIFY(std::all_of(shown.cbegin(), shown.cend(), [](const Customer &customer) { return customer.isB2b(); }));
-        const BackendRequest last = harness.backend().requests("GET", u"/customers"_s).last();
-        QCOMPARE(last.query.toString(QUrl::FullyEncoded),
-                 u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s);
+        // The list's reload on the way back may arrive after the filtered request.
+        const QList<BackendRequest> asked = harness.backend().requests("GET", u"/customers"_s);
+        QVERIFY(std::any_of(asked.cbegin(), asked.cend(), [](const BackendRequest &request) {
+            return request.query.toString(QUrl::FullyEncoded) ==
+                   u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s;
+        }));
         grab(&harness.view(), u"customers_b2b_filter"_s);
     }
 

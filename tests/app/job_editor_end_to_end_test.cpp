@@ -1106,7 +1106,8 @@ private Q_SLOTS:
         QTest::keyClicks(storage->inputWidget(), u"N2"_s);
         QTest::keyClick(storage->inputWidget(), Qt::Key_Tab);
         QTRY_VERIFY(!storage->inputHasFocus());
-        QTRY_COMPARE(harness().backend().requests("GET", u"/free-storages"_s).last().queryValue(u"all"_s), u"N2"_s);
+        // "N" and "N2" are asked one after the other and may arrive in either order.
+        QTRY_VERIFY(receivedWithQuery(harness().backend(), "GET", u"/free-storages"_s, u"all"_s, u"N2"_s));
         // Fixed wait: the answer to "N2" must choose nothing; it arrives within milliseconds.
         QTest::qWait(300);
         QVERIFY(!bloc->state().storagePlace);

@@ -11,6 +11,7 @@
 #include "app/morvantis.h"
 #include "app_test_support.h"
 #include "components/theme.h"
+#include "features/scheduled_work/blocs/scheduled_work_bloc.h"
 #include "features/scheduled_work/dialogs/edit_scheduled_work_dialog.h"
 #include "features/scheduled_work/dialogs/edit_tracked_time_dialog.h"
 #include "features/scheduled_work/dialogs/edit_vacation_dialog.h"
@@ -22,6 +23,7 @@
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -55,6 +57,30 @@ class WorkPlanEndToEndTest : public QObject, DemoProgramTest {
 private Q_SLOTS:
     void init() { setUpDemo(); }
     void cleanup() { tearDownDemo(); }
+
+    // The page is left for the dashboard while the week's lookups are still on their way (a slow backend):
+    // their answers, coming after the page went, find nothing of it to write into (the sanitizer build
+    // reports any such write) and the dashboard stays.
+    void leavingThePlanWhileItsWeekLoadsLeavesTheDashboardAlone()
+    {
+        harness().backend().delayRoute("GET", u"/time-tracking-settings"_s, std::chrono::milliseconds(1500));
+        harness().backend().delayRoute("GET", u"/branches"_s, std::chrono::milliseconds(1500));
+        HomeScreen *home = signInToDemo(false, {1400, 900});
+        QVERIFY(home);
+        const int settingsAsked = harness().backend().requestCount("GET", u"/time-tracking-settings"_s);
+        const int branchesAsked = harness().backend().requestCount("GET", u"/branches"_s);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::scheduledWork), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<ScheduledWorkView *>(home->currentPage()));
+        QTRY_VERIFY(harness().backend().requestCount("GET", u"/time-tracking-settings"_s) > settingsAsked &&
+                    harness().backend().requestCount("GET", u"/branches"_s) > branchesAsked);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::dashboard), Qt::LeftButton);
+        QTRY_VERIFY(home->currentPage() && !qobject_cast<ScheduledWorkView *>(home->currentPage()));
+        QTRY_VERIFY_WITH_TIMEOUT(harness().networkIdle(), 10000);
+        runUntilIdle();
+        QCOMPARE(harness().morvantis()->homeSession()->home()->state().status, HomeStatus::dashboard);
+        QWidget *shown = home->currentPage();
+        QVERIFY(shown->objectName() == u"dashboard"_s || shown->findChild<QWidget *>(u"dashboard"_s));
+    }
 
     void anAdminPlansAndCorrectsTheWeek()
     {
@@ -123,6 +149,9 @@ private Q_SLOTS:
         grab(editor->window(), u"work_plan_tracked_time_editor"_s);
         QVERIFY(editor->canSave());
         const qsizetype plansLoaded = harness().backend().requests("GET", u"/scheduled-work"_s).size();
+        // The week's reload after the correction is answered late, after the next week's load below: its
+        // answer must not replace the next week on the screen.
+        harness().backend().delayRoute("GET", u"/scheduled-work"_s, std::chrono::milliseconds(1500), 1);
         editor->save();
         QTRY_COMPARE(harness().backend().requests("PUT", u"/tracked-times/"_s + id).size(), 1);
         QVERIFY(!harness().backend().requests("PUT", u"/tracked-times/"_s + id).first().json().contains("status"));
@@ -131,15 +160,25 @@ private Q_SLOTS:
         QTRY_VERIFY(harness().backend().requests("GET", u"/scheduled-work"_s).size() > plansLoaded);
         QTRY_VERIFY(harness().backend().requests("GET", u"/tracked-times"_s).size() >= 2);
 
-        // The next week.
+        // The next week. The old week's reload may also arrive after the new week's request: the next week is
+        // asked for whatever came last, and once every answer is in, the next week stays shown without the
+        // time corrected in the week left.
         const QDate shown = grid->firstDay();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->nextRect().center().toPoint());
         QTRY_COMPARE(grid->firstDay(), shown.addDays(7));
-        QTRY_COMPARE(QDateTime::fromString(
-                         harness().backend().requests("GET", u"/scheduled-work"_s).last().queryValue(u"after"_s),
-                         Qt::ISODateWithMs)
-                         .toLocalTime(),
-                     QDateTime(shown.addDays(7), QTime(0, 0)));
+        const QDateTime nextMonday(shown.addDays(7), QTime(0, 0));
+        QTRY_VERIFY(
+            receivedWithQuery(harness().backend(), "GET", u"/scheduled-work"_s, u"after"_s, [&](const QString &after) {
+                return QDateTime::fromString(after, Qt::ISODateWithMs).toLocalTime() == nextMonday;
+            }));
+        const ScheduledWorkBloc *plan = view->findChild<ScheduledWorkBloc *>();
+        QVERIFY(plan);
+        QTRY_VERIFY(plan->state().status == ScheduledWorkStatus::loaded && harness().networkIdle());
+        QCOMPARE(grid->firstDay(), shown.addDays(7));
+        QVERIFY(std::none_of(grid->entries().cbegin(), grid->entries().cend(), [&](const auto &entry) {
+            const auto *time = std::get_if<TrackedTime>(&entry.payload);
+            return time && time->trackedTimeId == id;
+        }));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <QList>
 
 #include "scheduled_work_repository/scheduled_work_repository.h"
@@ -128,6 +130,13 @@ public:
         co_return changed;
     }
 };
+
+// A branch-name loader whose one branch comes when `script` lets the call "loadBranchNames" answer.
+inline QCoro::Task<std::map<int, QString>> scriptedBranchNames(CallScript &script)
+{
+    co_await script.step(QStringLiteral("loadBranchNames"));
+    co_return std::map<int, QString>{{1, QStringLiteral("Mitte")}};
+}
 
 inline User scheduledWorkUser(const QString &email, const QString &first, const QString &last, bool admin = false)
 {

@@ -94,6 +94,33 @@ private Q_SLOTS:
         QCOMPARE(loads, 1);
     }
 
+    // The dialog is closed while the month loads: its holder goes while a lookup still waits for its
+    // answer, which then ends the lookup without touching the holder (the sanitizer build reports any
+    // write into it).
+    void aLookupAnsweredAfterTheDialogWentLeavesTheHolderAlone_data()
+    {
+        QTest::addColumn<QString>("stalled");
+        QTest::newRow("legal breaks") << QStringLiteral("getTimeTrackingSettings");
+        QTest::newRow("branch names") << QStringLiteral("loadBranchNames");
+    }
+    void aLookupAnsweredAfterTheDialogWentLeavesTheHolderAlone()
+    {
+        QFETCH(QString, stalled);
+        m_repository->trackedTimes[1].startBranchNumber = 1;
+        CallScript &script = m_repository->script;
+        auto bloc = std::make_unique<WorkTimesBloc>(
+            m_repository, false, [&script] { return scriptedBranchNames(script); }, QList<User>{m_anna},
+            [] { return workTimesNow; });
+        script.stall(stalled);
+        bloc->add(LoadWorkTimes{});
+        QTRY_COMPARE(script.waitingCount(), 1);
+        bloc.reset();
+        script.release();
+        runUntilIdle();
+        QCOMPARE(script.waitingCount(), 0);
+        QVERIFY(script.calls.contains(stalled));
+    }
+
     void anOlderWorkersAnswerIsDropped()
     {
         WorkTimesBloc bloc(m_repository, false, {}, {m_anna, m_bert}, [] { return workTimesNow; });

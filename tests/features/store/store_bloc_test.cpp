@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -371,6 +373,42 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
         QCOMPARE(m_statistics->script.calls.last(), shownYear ? QStringLiteral("loadStatisticDocument 2025")
                                                               : QStringLiteral("loadStatisticDocument none"));
+    }
+
+    // A sign-in through the form empties the cache before the shop is loaded: the shop's theme then
+    // follows what the workstation stored, not the emptied cache. A dark mode still in the cache is the
+    // current one and wins over the store.
+    void theDarkModeFollowsTheStoredPreferenceAfterTheCacheWasEmptied_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<std::optional<bool>>("cached");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("stored dark") << QByteArray("morvantisLight=false\n") << std::optional<bool>() << true;
+        QTest::newRow("stored light") << QByteArray("morvantisLight=true\n") << std::optional<bool>() << false;
+        QTest::newRow("nothing stored") << QByteArray() << std::optional<bool>() << false;
+        QTest::newRow("stored value unreadable")
+            << QByteArray("morvantisLight=vielleicht\n") << std::optional<bool>() << false;
+        QTest::newRow("cache holds dark") << QByteArray("morvantisLight=true\n") << std::optional<bool>(true) << true;
+    }
+    void theDarkModeFollowsTheStoredPreferenceAfterTheCacheWasEmptied()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(std::optional<bool>, cached);
+        QFETCH(bool, dark);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("preferences.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[General]\n") + stored);
+        file.close();
+        setPreferenceStorePath(file.fileName());
+        const auto restore = qScopeGuard([] { setPreferenceStorePath(QString()); });
+        if (cached)
+            cache().insert(CacheKey::darkMode, *cached);
+
+        m_bloc->add(GetStore{});
+        QTRY_COMPARE(m_bloc->state().status, StoreStatus::success);
+        QCOMPARE(m_bloc->state().store, m_shops->currentStore);
+        QCOMPARE(m_bloc->state().darkMode, dark);
     }
 
     void publicShopAlwaysTurnsDarkModeOff()

@@ -101,6 +101,58 @@ QString scheduledWorkWorkerName(const User &user)
     return user.firstName + u' ' + user.lastName;
 }
 
+namespace {
+
+// The week's worked times and hours overview, asked beside the week's other lookups. They may outlive
+// the holder that started them, so they own what they use; a failure is logged and shows none.
+QCoro::Task<QList<TrackedTime>> weekTrackedTimes(std::shared_ptr<ScheduledWorkRepository> repository, QDateTime start,
+                                                 QDateTime end)
+{
+    try {
+        const std::optional<QDateTime> after = start;
+        const std::optional<QDateTime> before = end;
+        auto [count, times] = co_await repository->queryTrackedTimes(after, before, {}, std::nullopt);
+        Q_UNUSED(count);
+        QList<TrackedTime> kept;
+        for (const TrackedTime &time : times) {
+            if (time.status != TrackedTimeStatus::rejected)
+                kept.append(time);
+        }
+        co_return kept;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Arbeitszeiten der Woche konnten nicht geladen werden ") + wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return QList<TrackedTime>();
+    }
+}
+
+QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>>
+weekOverview(std::shared_ptr<ScheduledWorkRepository> repository, QDateTime start, QDateTime end)
+{
+    try {
+        const QDate from = start.toLocalTime().date();
+        const QDate to = end.toLocalTime().date();
+        const QList<TrackedTimeOverviewEntry> rows = co_await repository->getTrackedTimeOverview(from, to);
+        std::map<QString, TrackedTimeOverviewEntry> overview;
+        for (const TrackedTimeOverviewEntry &row : rows)
+            overview[row.userEmail] = row;
+        co_return overview;
+    } catch (const std::exception &error) {
+        logger().warning(QStringLiteral("Stundenübersicht der Woche konnte nicht geladen werden ") + wire::what(error),
+                         wire::what(error), currentStackTrace());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<User>> allUsers(std::shared_ptr<UserRepository> users)
+{
+    auto [count, list] = co_await users->queryUsers(std::nullopt);
+    Q_UNUSED(count);
+    co_return list;
+}
+
+} // namespace
+
 ScheduledWorkBloc::ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> repository, WorkersLoader workers,
                                      BranchNamesLoader branchNames, Clock clock, QObject *parent)
     : Bloc<ScheduledWorkState>(QStringLiteral("ScheduledWorkBloc"), {}, parent)
@@ -122,12 +174,7 @@ ScheduledWorkBloc::ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> re
                                      std::shared_ptr<UserRepository> users, std::shared_ptr<BranchRepository> branches,
                                      Clock clock, QObject *parent)
     : ScheduledWorkBloc(
-          std::move(repository),
-          [users]() -> QCoro::Task<QList<User>> {
-              auto [count, list] = co_await users->queryUsers(std::nullopt);
-              Q_UNUSED(count);
-              co_return list;
-          },
+          std::move(repository), [users] { return allUsers(users); },
           [branches] { return scheduled_work::loadBranchNames(branches); }, std::move(clock), parent)
 {
 }
@@ -357,13 +404,18 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
                                             .vacations = vacations,
                                             .vacationHead = vacationHead};
         if (event.user.admin) {
-            auto timesTask = loadTrackedTimes(s, e);
-            auto overviewTask = loadOverview(s, e);
-            auto branchesTask = loadBranchNames();
-            auto deductTask = deductsLegalBreaksOnce(*m_repository, m_cachedDeductLegalBreaks);
+            // Asked at once. When the page goes meanwhile, the guard ends this handler at its first await
+            // and the other lookups run on without it: none of them holds anything of the holder.
+            auto timesTask = weekTrackedTimes(m_repository, s, e);
+            auto overviewTask = weekOverview(m_repository, s, e);
+            auto branchesTask =
+                branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
+                                QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden "));
+            auto deductTask = deductsLegalBreaksOnce(m_repository, m_cachedDeductLegalBreaks);
             changes.trackedTimes = co_await guard(std::move(timesTask));
             const auto overview = co_await guard(std::move(overviewTask));
-            changes.branchNames = co_await guard(std::move(branchesTask));
+            const std::optional<std::map<int, QString>> branchNames = co_await guard(std::move(branchesTask));
+            changes.branchNames = branchNames.value_or(std::map<int, QString>());
             changes.deductLegalBreaks = co_await guard(std::move(deductTask));
             changes.overview = overview;
             changes.clearOverview = !overview;
@@ -382,52 +434,6 @@ QCoro::Task<void> ScheduledWorkBloc::onLoad(LoadScheduledWork event)
         if (m_latestLoad.isLatest(ticket))
             emitState(state().copyWith({.status = ScheduledWorkStatus::error, .message = text}));
     }
-}
-
-QCoro::Task<QList<TrackedTime>> ScheduledWorkBloc::loadTrackedTimes(QDateTime start, QDateTime end)
-{
-    try {
-        const std::optional<QDateTime> after = start;
-        const std::optional<QDateTime> before = end;
-        auto [count, times] = co_await m_repository->queryTrackedTimes(after, before, {}, std::nullopt);
-        Q_UNUSED(count);
-        QList<TrackedTime> kept;
-        for (const TrackedTime &time : times) {
-            if (time.status != TrackedTimeStatus::rejected)
-                kept.append(time);
-        }
-        co_return kept;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Arbeitszeiten der Woche konnten nicht geladen werden ") + wire::what(error),
-                         wire::what(error), currentStackTrace());
-        co_return QList<TrackedTime>();
-    }
-}
-
-QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> ScheduledWorkBloc::loadOverview(QDateTime start,
-                                                                                                        QDateTime end)
-{
-    try {
-        const QDate from = start.toLocalTime().date();
-        const QDate to = end.toLocalTime().date();
-        const QList<TrackedTimeOverviewEntry> rows = co_await m_repository->getTrackedTimeOverview(from, to);
-        std::map<QString, TrackedTimeOverviewEntry> overview;
-        for (const TrackedTimeOverviewEntry &row : rows)
-            overview[row.userEmail] = row;
-        co_return overview;
-    } catch (const std::exception &error) {
-        logger().warning(QStringLiteral("Stundenübersicht der Woche konnte nicht geladen werden ") + wire::what(error),
-                         wire::what(error), currentStackTrace());
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<std::map<int, QString>> ScheduledWorkBloc::loadBranchNames()
-{
-    const std::optional<std::map<int, QString>> names =
-        co_await branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
-                                 QStringLiteral("Filialen für die Mitarbeiterplanung konnten nicht geladen werden "));
-    co_return names.value_or(std::map<int, QString>());
 }
 
 void ScheduledWorkBloc::showEvents()

@@ -11,6 +11,7 @@
 #include "core/bloc/paged_list.h"
 #include "features/scheduled_work/blocs/scheduled_work_events.h"
 #include "features/scheduled_work/blocs/scheduled_work_state.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 
 class ScheduledWorkRepository;
 class UserRepository;
@@ -27,7 +28,7 @@ class ScheduledWorkBloc : public Bloc<ScheduledWorkState> {
 public:
     using Clock = std::function<QDateTime()>;
     using WorkersLoader = std::function<QCoro::Task<QList<User>>()>;
-    using BranchNamesLoader = std::function<QCoro::Task<std::map<int, QString>>()>;
+    using BranchNamesLoader = scheduled_work::BranchNamesLoader;
 
     ScheduledWorkBloc(std::shared_ptr<ScheduledWorkRepository> repository, WorkersLoader workers,
                       BranchNamesLoader branchNames, Clock clock = {}, QObject *parent = nullptr);
@@ -62,10 +63,6 @@ private:
     QCoro::Task<void> onLoad(ScheduledWorkEvent::LoadScheduledWork event);
     QCoro::Task<void> onWrite(std::function<QCoro::Task<void>()> write, User user, QString failureSentence,
                               ScheduledWorkEvent::WriteReply reply);
-    QCoro::Task<QList<TrackedTime>> loadTrackedTimes(QDateTime start, QDateTime end);
-    QCoro::Task<std::optional<std::map<QString, TrackedTimeOverviewEntry>>> loadOverview(QDateTime start,
-                                                                                         QDateTime end);
-    QCoro::Task<std::map<int, QString>> loadBranchNames();
     void showEvents();
 
     std::shared_ptr<ScheduledWorkRepository> m_repository;
@@ -73,8 +70,8 @@ private:
     BranchNamesLoader m_branchNamesLoader;
     Clock m_clock;
     std::optional<User> m_lastUser;
-    std::optional<std::map<int, QString>> m_cachedBranchNames;
-    std::optional<bool> m_cachedDeductLegalBreaks;
+    KeptAnswer<std::map<int, QString>> m_cachedBranchNames = noAnswerKept<std::map<int, QString>>();
+    KeptAnswer<bool> m_cachedDeductLegalBreaks = noAnswerKept<bool>();
     LatestRequest m_latestLoad;
 };
 

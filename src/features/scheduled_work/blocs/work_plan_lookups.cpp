@@ -10,8 +10,7 @@
 
 namespace scheduled_work {
 
-QCoro::Task<std::optional<std::map<int, QString>>>
-loggedBranchNames(const std::function<QCoro::Task<std::map<int, QString>>()> &load, QString failureSentence)
+QCoro::Task<std::optional<std::map<int, QString>>> loggedBranchNames(BranchNamesLoader load, QString failureSentence)
 {
     try {
         co_return co_await load();
@@ -22,17 +21,17 @@ loggedBranchNames(const std::function<QCoro::Task<std::map<int, QString>>()> &lo
 }
 
 QCoro::Task<std::optional<std::map<int, QString>>>
-branchNamesOnce(const std::function<QCoro::Task<std::map<int, QString>>()> &load,
-                std::optional<std::map<int, QString>> &cache, QString failureSentence)
+branchNamesOnce(BranchNamesLoader load, KeptAnswer<std::map<int, QString>> kept, QString failureSentence)
 {
-    if (cache) {
-        // Returned as a copy: handing the cache itself to co_return would move it away.
-        std::optional<std::map<int, QString>> cached = cache;
-        co_return cached;
+    if (*kept) {
+        // Returned as a copy: handing the kept answer itself to co_return would move it away.
+        std::optional<std::map<int, QString>> names = *kept;
+        co_return names;
     }
-    std::optional<std::map<int, QString>> names = co_await loggedBranchNames(load, std::move(failureSentence));
+    std::optional<std::map<int, QString>> names =
+        co_await loggedBranchNames(std::move(load), std::move(failureSentence));
     if (names)
-        cache = names;
+        *kept = names;
     co_return names;
 }
 
@@ -52,13 +51,13 @@ QCoro::Task<std::map<int, QString>> loadBranchNames(std::shared_ptr<BranchReposi
     co_return names;
 }
 
-QCoro::Task<bool> deductsLegalBreaksOnce(ScheduledWorkRepository &repository, std::optional<bool> &cache)
+QCoro::Task<bool> deductsLegalBreaksOnce(std::shared_ptr<ScheduledWorkRepository> repository, KeptAnswer<bool> kept)
 {
-    if (cache)
-        co_return *cache;
+    if (*kept)
+        co_return **kept;
     try {
-        const TimeTrackingSettings settings = co_await repository.getTimeTrackingSettings();
-        cache = settings.deductLegalBreaks;
+        const TimeTrackingSettings settings = co_await repository->getTimeTrackingSettings();
+        *kept = settings.deductLegalBreaks;
         co_return settings.deductLegalBreaks;
     } catch (const std::exception &error) {
         logger().warning(QStringLiteral("Zeiterfassungs-Einstellungen konnten nicht geladen werden ") +

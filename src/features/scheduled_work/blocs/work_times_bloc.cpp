@@ -102,14 +102,14 @@ void WorkTimesBloc::openMonth(std::optional<User> worker, QDateTime month)
 void WorkTimesBloc::add(const SaveWorkTime &event)
 {
     run(onWrite(
-            [this, event]() -> QCoro::Task<void> {
+            [repository = m_repository, event]() -> QCoro::Task<void> {
                 if (event.existing) {
                     TrackedTime existing = *event.existing;
                     TrackedTime changed = event.trackedTime;
-                    co_await m_repository->updateTrackedTime(existing, changed);
+                    co_await repository->updateTrackedTime(existing, changed);
                 } else {
                     TrackedTime created = event.trackedTime;
-                    co_await m_repository->createTrackedTime(created);
+                    co_await repository->createTrackedTime(created);
                 }
             },
             QStringLiteral("Fehler beim Speichern der Arbeitszeit "), event.reply, false),
@@ -120,9 +120,9 @@ void WorkTimesBloc::add(const DeleteWorkTime &event)
 {
     const TrackedTime deleted = event.trackedTime;
     run(onWrite(
-            [this, deleted]() -> QCoro::Task<void> {
+            [repository = m_repository, deleted]() -> QCoro::Task<void> {
                 TrackedTime time = deleted;
-                co_await m_repository->deleteTrackedTime(time);
+                co_await repository->deleteTrackedTime(time);
             },
             QStringLiteral("Fehler beim Löschen der Arbeitszeit "), event.reply, true),
         QStringLiteral("DeleteWorkTime"));
@@ -148,8 +148,16 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
             co_return;
         std::stable_sort(times.begin(), times.end(),
                          [](const TrackedTime &a, const TrackedTime &b) { return a.startTime > b.startTime; });
-        const std::optional<std::map<int, QString>> names = co_await guard(branchNames(times));
-        const bool deduct = co_await guard(deductsLegalBreaksOnce(*m_repository, m_cachedDeduct));
+        // The lookups own what they fill: when the dialog goes while they run, they end without it.
+        std::optional<std::map<int, QString>> names;
+        if (*m_cachedBranchNames || (m_branchNamesLoader && stampedAtBranch(times))) {
+            auto namesTask =
+                branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
+                                QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden "));
+            names = co_await guard(std::move(namesTask));
+        }
+        auto deductTask = deductsLegalBreaksOnce(m_repository, m_cachedDeduct);
+        const bool deduct = co_await guard(std::move(deductTask));
         WorkTimesState loaded = stateWithStatus(state().next(), WorkTimesStatus::loaded);
         loaded.trackedTimes = std::move(times);
         loaded.summary = summary;
@@ -161,14 +169,6 @@ QCoro::Task<void> WorkTimesBloc::onLoad()
         logError(QStringLiteral("Fehler beim Laden der Arbeitszeiten "), error);
         emitState(stateWithStatus(state().next(), WorkTimesStatus::error, workTimesErrorMessage(error)));
     }
-}
-
-QCoro::Task<std::optional<std::map<int, QString>>> WorkTimesBloc::branchNames(const QList<TrackedTime> &times)
-{
-    if (!m_cachedBranchNames && (!stampedAtBranch(times) || !m_branchNamesLoader))
-        co_return std::nullopt;
-    co_return co_await branchNamesOnce(m_branchNamesLoader, m_cachedBranchNames,
-                                       QStringLiteral("Filialen für die Arbeitszeiten konnten nicht geladen werden "));
 }
 
 QCoro::Task<void> WorkTimesBloc::onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence,

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/bloc/bloc_base.h"
+#include "features/scheduled_work/blocs/work_plan_lookups.h"
 #include "scheduled_work_repository/models/time_tracking_records.h"
 #include "scheduled_work_repository/models/tracked_time_summary.h"
 #include "user_repository/models/user.h"
@@ -81,7 +82,7 @@ class WorkTimesBloc : public Bloc<WorkTimesState> {
 
 public:
     using Clock = std::function<QDateTime()>;
-    using BranchNamesLoader = std::function<QCoro::Task<std::map<int, QString>>()>;
+    using BranchNamesLoader = scheduled_work::BranchNamesLoader;
 
     WorkTimesBloc(std::shared_ptr<ScheduledWorkRepository> repository, bool deductLegalBreaks = false,
                   BranchNamesLoader branchNames = {}, QList<User> workers = {}, Clock clock = {},
@@ -103,12 +104,11 @@ private:
     // when `showUnanswered`.
     QCoro::Task<void> onWrite(std::function<QCoro::Task<void>()> write, QString failureSentence, WorkTimeReply reply,
                               bool showUnanswered);
-    QCoro::Task<std::optional<std::map<int, QString>>> branchNames(const QList<TrackedTime> &times);
 
     std::shared_ptr<ScheduledWorkRepository> m_repository;
     BranchNamesLoader m_branchNamesLoader;
-    std::optional<std::map<int, QString>> m_cachedBranchNames;
-    std::optional<bool> m_cachedDeduct;
+    KeptAnswer<std::map<int, QString>> m_cachedBranchNames = noAnswerKept<std::map<int, QString>>();
+    KeptAnswer<bool> m_cachedDeduct = noAnswerKept<bool>();
 };
 
 } // namespace scheduled_work

@@ -11,13 +11,23 @@ namespace store {
 
 namespace {
 
-// The workstation's dark-mode preference; none when the cache holds none.
+// The workstation's dark-mode preference; none when neither the cache nor the store holds one. A sign-in
+// through the form empties the cache before the shop is loaded, and the preferences come back into it
+// only when the home screen reloads them, after the theme was chosen: so the store is asked then.
 std::optional<bool> cachedDarkMode()
 {
     const QVariant value = cache().value(CacheKey::darkMode);
-    if (value.typeId() != QMetaType::Bool)
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.isValid())
         return std::nullopt;
-    return value.toBool();
+    try {
+        return readStoredDarkMode();
+    } catch (const PreferenceError &error) {
+        logger().warning(QStringLiteral("Darkmode-Einstellung konnte nicht gelesen werden "),
+                         QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<void> closeSubscriptions(std::shared_ptr<ShopRepository> shops, std::shared_ptr<UserRepository> users)
