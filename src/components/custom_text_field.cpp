@@ -249,8 +249,10 @@ public:
         update();
     }
 
-    std::function<void(int)> onHover;
-    std::function<void(int)> onTap;
+    std::function<void()> onPointer;
+    std::function<void(int)> onPress;
+    // With the row, or -1 for a release away from it.
+    std::function<void(int)> onRelease;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -265,22 +267,27 @@ protected:
     }
     void enterEvent(QEnterEvent *event) override
     {
-        if (onHover)
-            onHover(m_index);
+        if (onPointer)
+            onPointer();
         QWidget::enterEvent(event);
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        if (onHover)
-            onHover(m_index);
+        if (onPointer)
+            onPointer();
         QWidget::mouseMoveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && onPress)
+            onPress(m_index);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap(m_index);
+        if (event->button() == Qt::LeftButton && onRelease)
+            onRelease(rect().contains(event->position().toPoint()) ? m_index : -1);
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
     int m_index;
@@ -344,7 +351,12 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(qMax(0, m_options.searchDelayMs));
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { refreshSuggestions(); });
+    connect(m_searchTimer, &QTimer::timeout, this,
+            [this] { feed({.kind = SuggestionInteraction::Event::Kind::paused}); });
+    m_interaction.hasCreateRow = bool(m_options.onCreate);
+    m_interaction.hasNoneRow = m_options.allowNone;
+    m_interaction.fillOnSelect = m_options.fillOnSelect;
+    m_interaction.keepsListUnfocused = !m_options.onFocusLost;
     buildLayout();
     setFieldEnabled(m_options.enabled);
     if (!m_options.objectName.isEmpty())
@@ -639,6 +651,8 @@ void CustomTextField::setTextSilently(const QString &text)
             m_lineEdit->setCursorPosition(0);
     }
     m_settingText = false;
+    if (m_options.suggestions)
+        feed({.kind = SuggestionInteraction::Event::Kind::given, .text = text});
     updateLabelRow();
     recheck();
 }
@@ -735,7 +749,7 @@ void CustomTextField::focusInput(Qt::FocusReason reason)
 
 bool CustomTextField::inputHasFocus() const
 {
-    return m_hasFocus;
+    return m_interaction.focused;
 }
 
 void CustomTextField::setChips(const QList<SuggestionItem> &chips)
@@ -806,20 +820,23 @@ void CustomTextField::updateChips()
 bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onInput = watched == m_lineEdit || watched == m_textEdit;
-    switch (event->type()) {
-    case QEvent::HoverMove:
-    case QEvent::MouseMove:
-    case QEvent::HoverEnter:
-        // Content that appears under a resting pointer (the list opening, its rows changing) is sent
-        // hover events as well: only a pointer that moved counts as the mouse being used.
-        if (pointerMoved())
-            m_mouseLast = true;
-        break;
-    case QEvent::MouseButtonPress:
-        m_mouseLast = true;
-        break;
-    default:
-        break;
+    if (m_options.suggestions) {
+        switch (event->type()) {
+        case QEvent::HoverMove:
+        case QEvent::MouseMove:
+        case QEvent::HoverEnter:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            // Content that appears under a resting pointer (the list opening, its rows changing) is
+            // sent hover events as well: the state tells a pointer that moved from one that rests.
+            feedPointer();
+            break;
+        case QEvent::MouseButtonPress:
+            feed({.kind = SuggestionInteraction::Event::Kind::pressed, .row = -1});
+            break;
+        default:
+            break;
+        }
     }
 
     if (watched == m_suggestionScroll) {
@@ -833,7 +850,12 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
     if (!onInput)
         return false;
 
-    if (m_showsStartOfGivenText && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress)) {
+    // Tab leaves the field as it is shown.
+    const bool leavingKey =
+        event->type() == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab ||
+                                              static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backtab);
+    if (m_showsStartOfGivenText && !leavingKey &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress)) {
         m_showsStartOfGivenText = false;
         // A click puts the cursor where it lands; focus from the keyboard or the program, or a key,
         // continues the text at its end, unless the program has since selected or moved in the text.
@@ -843,96 +865,138 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
             m_lineEdit->end(false);
     }
 
+    using Kind = SuggestionInteraction::Event::Kind;
     if (event->type() == QEvent::FocusIn) {
-        handleFocusChange(true);
+        handleFocusChange(true, SuggestionInteraction::Leave::other);
     } else if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // A window losing activation or a popup keeps the field's focus in its own window.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (reason == Qt::MouseFocusReason)
                 handleTapOutside();
-            handleFocusChange(false);
+            const SuggestionInteraction::Leave leave =
+                reason == Qt::TabFocusReason       ? SuggestionInteraction::Leave::tab
+                : reason == Qt::BacktabFocusReason ? SuggestionInteraction::Leave::backtab
+                : reason == Qt::MouseFocusReason   ? SuggestionInteraction::Leave::click
+                                                   : SuggestionInteraction::Leave::other;
+            handleFocusChange(false, leave);
         }
     } else if (event->type() == QEvent::ShortcutOverride && m_options.suggestions &&
-               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_suggestionScroll->isVisible()) {
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+               (m_interaction.listShown() || m_interaction.awaiting)) {
         // Escape closes the open list first; only a second Escape reaches the page or dialog.
         event->accept();
         return true;
     } else if (event->type() == QEvent::KeyPress && m_options.suggestions) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // The keyboard is in use: the pointer rests where it is until it moves again.
-        m_restingPointer = QCursor::pos();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        std::optional<Kind> kind;
         switch (key->key()) {
         case Qt::Key_Escape:
-            if (!m_suggestionScroll->isVisible())
-                return false;
-            // Closed by hand: leaving the field now keeps the typed text and takes no row.
-            m_searchTimer->stop();
-            m_chooseOnAnswer = false;
-            m_highlighted = -1;
-            hideSuggestions();
-            return true;
+            kind = Kind::escape;
+            break;
         case Qt::Key_Up:
-            m_touched = true;
-            if (m_highlighted > 0) {
-                --m_highlighted;
-                m_mouseLast = false;
-                updateHighlight();
-                scrollToRow(m_highlighted);
-            }
+            kind = Kind::arrowUp;
+            // The cursor goes to the end of the text, whatever the list does.
             if (m_lineEdit)
                 m_lineEdit->end(false);
             else
                 m_textEdit->moveCursor(QTextCursor::End);
-            return true;
+            break;
         case Qt::Key_Down:
-            m_touched = true;
-            ++m_highlighted;
-            m_mouseLast = false;
-            updateHighlight();
-            scrollToRow(m_highlighted);
-            return true;
+            kind = Kind::arrowDown;
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (m_lastResult && m_resultValid) {
-                chooseRow(m_highlighted);
-            } else if (m_searchTimer->isActive() || m_awaitingAnswer) {
-                // Enter before the answer to the typed text: it takes the best match once it arrives.
-                m_chooseOnAnswer = true;
-                if (m_searchTimer->isActive()) {
-                    m_searchTimer->stop();
-                    requestSuggestions();
-                }
-            }
-            return false; // the input still sees Enter: editing completes, then submission
+            kind = Kind::enter;
+            break;
         default:
             break;
         }
+        if (!kind)
+            return false;
+        // Enter still reaches the input afterwards: editing completes, then submission.
+        const bool consumed = feed({.kind = *kind, .pointer = QCursor::pos()});
+        return consumed && *kind != Kind::enter;
     }
     return false;
 }
 
+bool CustomTextField::feed(SuggestionInteraction::Event event)
+{
+    using Report = SuggestionInteraction::Effects::Report;
+    const SuggestionInteraction before = m_interaction;
+    SuggestionInteraction::Step step = SuggestionInteraction::reduce(m_interaction, event);
+    m_interaction = std::move(step.state);
+    const SuggestionInteraction::Effects &effects = step.effects;
+
+    if (effects.closeList) {
+        m_searchTimer->stop();
+        hideSuggestions();
+    }
+    if (effects.report != Report::none)
+        reportFocusLoss(effects);
+    if (effects.searchLater)
+        m_searchTimer->start();
+    if (effects.search) {
+        m_searchTimer->stop();
+        requestSuggestions(*effects.search);
+    }
+    if (!effects.closeList && m_interaction.listShown() && (!before.listShown() || before.rows != m_interaction.rows))
+        renderSuggestions();
+    else if (before.highlighted() != m_interaction.highlighted())
+        updateHighlight();
+    if (effects.scroll)
+        scrollToRow(m_interaction.highlighted());
+    if (effects.create) {
+        if (m_options.onCreate)
+            m_options.onCreate();
+    } else if (effects.choose) {
+        if (effects.show) {
+            setTextSilently(*effects.show);
+            if (m_lineEdit) {
+                m_lineEdit->deselect();
+                // A long record (a customer with its address) shows its number and name; typing goes on
+                // at the end.
+                m_lineEdit->setCursorPosition(0);
+                m_showsStartOfGivenText = true;
+            }
+        }
+        emitChoice(*effects.choose);
+    }
+    return effects.consumed;
+}
+
+void CustomTextField::feedPointer()
+{
+    feed({.kind = SuggestionInteraction::Event::Kind::pointer, .row = rowUnderPointer(), .pointer = QCursor::pos()});
+}
+
+int CustomTextField::rowUnderPointer() const
+{
+    // Where the pointer is now, not where an event says: a hover entering carries no position.
+    if (!m_suggestionScroll || !m_suggestionScroll->isVisible())
+        return -1;
+    const QPoint at = QCursor::pos();
+    if (!m_suggestionScroll->viewport()->rect().contains(m_suggestionScroll->viewport()->mapFromGlobal(at)))
+        return -1;
+    for (const SuggestionRow *row : std::as_const(m_rows)) {
+        if (row->isVisible() && row->rect().contains(row->mapFromGlobal(at)))
+            return row->index();
+    }
+    return -1;
+}
+
 void CustomTextField::onUserEdit()
 {
-    m_resultValid = false;
-    m_typed = true;
-    m_touched = true;
-    m_typedSinceFocus = true;
-    m_mouseLast = false;
-    m_chooseOnAnswer = false;
     if (m_createOffer)
         m_createOffer->hide();
-    Q_EMIT changed();
-    if (m_options.suggestions && m_hasFocus) {
-        // The rows of the earlier text go at once; the search waits until typing pauses.
+    if (m_options.suggestions) {
+        // The answer of the earlier text is gone; what leaving reports waits for the new one.
         m_lastResult.reset();
         ++m_requestSerial;
-        m_awaitingAnswer = false;
-        hideSuggestions();
-        m_searchTimer->start();
-    } else {
-        refreshSuggestions();
+        feed({.kind = SuggestionInteraction::Event::Kind::edited, .text = text(), .pointer = QCursor::pos()});
     }
+    Q_EMIT changed();
     if (m_error) {
         showError(runChecks(false));
         m_errorFromChecks = true;
@@ -941,9 +1005,7 @@ void CustomTextField::onUserEdit()
 
 void CustomTextField::onReturnPressed()
 {
-    m_typed = false;
     Q_EMIT finished();
-    m_typed = false;
     Q_EMIT submitted();
 }
 
@@ -955,52 +1017,32 @@ void CustomTextField::handleTapOutside()
     m_tapOutsidePending = true;
     QMetaObject::invokeMethod(
         this, [this] { m_tapOutsidePending = false; }, Qt::QueuedConnection);
-    m_typed = false;
+    feed({.kind = SuggestionInteraction::Event::Kind::tappedOutside});
     if (m_options.finishOnTapOutside) {
         qCDebug(textFieldConsole) << "onFinsished";
         Q_EMIT finished();
     }
 }
 
-void CustomTextField::handleFocusChange(bool gained)
+void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leave leave)
 {
-    // Left right after typing, before the answer to the typed text came: what the field reports is
-    // decided by that answer, as Enter would take it.
-    // Typed since the focus came, however the field is left: a click outside has cleared `m_typed`.
-    const bool answerPending = !gained && m_hasFocus && m_options.suggestions && m_typedSinceFocus && !m_lastResult &&
-                               (m_searchTimer->isActive() || m_awaitingAnswer);
-    if (gained) {
-        m_touched = false;
-        m_typedSinceFocus = false;
-        m_restingPointer = QCursor::pos();
-    }
-    m_hasFocus = gained;
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
-
-    if (!gained) {
-        m_searchTimer->stop();
-        m_chooseOnAnswer = false;
-        m_awaitingAnswer = false;
-    } else if (m_createOffer) {
+    if (gained && m_createOffer)
         m_createOffer->hide();
+    if (!m_options.suggestions) {
+        // Without a list there is nothing to take: leaving is only reported, however the field is left.
+        m_interaction.focused = gained;
+        if (!gained && m_options.onFocusLost)
+            m_options.onFocusLost(std::nullopt, -1);
+        return;
     }
-    if (m_options.onFocusLost) {
-        if (!gained) {
-            if (!m_mouseLast || m_options.alwaysReportFocusLoss) {
-                if (answerPending)
-                    reportFocusLossOnAnswer();
-                else if (!m_touched)
-                    // Passed through without typing or moving in the list: as if no list had loaded, so
-                    // that leaving takes nothing nobody typed or chose.
-                    m_options.onFocusLost(std::nullopt, -1);
-                else
-                    m_options.onFocusLost(m_lastResult, m_highlighted);
-            }
-            m_highlighted = -1;
-            Q_EMIT suggestionsHover(false);
-        }
-        if (gained && m_options.suggestions && m_lineEdit) {
+    using Kind = SuggestionInteraction::Event::Kind;
+    if (gained) {
+        if (!m_interaction.keepsListUnfocused)
+            m_lastResult.reset();
+        feed({.kind = Kind::focusGained, .pointer = QCursor::pos()});
+        if (m_lineEdit && m_options.onFocusLost) {
             // Deferred: the click that focused the field would otherwise clear the selection again.
             QMetaObject::invokeMethod(
                 m_lineEdit,
@@ -1010,16 +1052,41 @@ void CustomTextField::handleFocusChange(bool gained)
                 },
                 Qt::QueuedConnection);
         }
-        // A newly focused field asks its source afresh.
-        m_lastResult.reset();
-        m_resultValid = false;
+        return;
     }
-    if (!gained && m_createOffer) {
+    feed({.kind = Kind::left, .leave = leave});
+    if (!m_interaction.keepsListUnfocused)
+        m_lastResult.reset();
+    Q_EMIT suggestionsHover(false);
+    if (m_createOffer) {
         // After the page took what the field reported: a selection made from it hides the offer.
         QMetaObject::invokeMethod(
             this, [this] { updateCreateOffer(); }, Qt::QueuedConnection);
     }
-    refreshSuggestions();
+}
+
+void CustomTextField::reportFocusLoss(const SuggestionInteraction::Effects &effects)
+{
+    using Report = SuggestionInteraction::Effects::Report;
+    if (!m_options.onFocusLost)
+        return;
+    switch (effects.report) {
+    case Report::none:
+        break;
+    case Report::nothing:
+        // Passed through without typing or moving in the list: as if no list had loaded, so that
+        // leaving takes nothing nobody typed or chose.
+        m_options.onFocusLost(std::nullopt, -1);
+        break;
+    case Report::row:
+        m_options.onFocusLost(m_lastResult, effects.reportRow);
+        break;
+    case Report::onAnswer:
+        // Left right after typing, before the answer to the typed text came: what the field reports is
+        // decided by that answer, as Enter would take it.
+        reportFocusLossOnAnswer();
+        break;
+    }
 }
 
 void CustomTextField::updateCreateOffer()
@@ -1028,23 +1095,10 @@ void CustomTextField::updateCreateOffer()
         return;
     const QString typed = text().trimmed();
     const bool offer =
-        !m_hasFocus && !typed.isEmpty() && !m_selectedValue && m_options.enabled && !m_options.multiSelect;
+        !m_interaction.focused && !typed.isEmpty() && !m_selectedValue && m_options.enabled && !m_options.multiSelect;
     if (offer)
         m_createOffer->setText(QStringLiteral("„%1“ nicht gefunden: %2 erstellen").arg(typed, m_options.label));
     m_createOffer->setVisible(offer);
-}
-
-void CustomTextField::refreshSuggestions()
-{
-    if (!m_options.suggestions || !m_hasFocus) {
-        hideSuggestions();
-        return;
-    }
-    if (m_lastResult && m_resultValid) {
-        renderSuggestions();
-        return;
-    }
-    requestSuggestions();
 }
 
 namespace {
@@ -1074,73 +1128,39 @@ QCoro::Task<bool> runDelete(std::function<QCoro::Task<void>(SuggestionItem)> rem
     }
 }
 
+QStringList textsOf(const SuggestionResult &result)
+{
+    QStringList texts;
+    texts.reserve(result.records.size());
+    for (const SuggestionItem &item : result.records)
+        texts.append(item.text);
+    return texts;
+}
+
 } // namespace
 
-void CustomTextField::requestSuggestions()
+void CustomTextField::requestSuggestions(const QString &query)
 {
+    if (!m_options.suggestions)
+        return;
     // Nothing is shown until the answer of the newest request arrives; an older answer that arrives
     // later is dropped, so quick typing never shows the rows of an earlier text.
-    m_lastResult.reset();
-    m_resultValid = false;
     hideSuggestions();
     const quint64 serial = ++m_requestSerial;
-    const bool typed = m_typed;
-    const QString query = typed ? text() : QString();
-    m_awaitingAnswer = true;
-    QCoro::connect(askSource(m_options.suggestions, query), this,
-                   [this, serial, query, typed](SuggestionResult result) {
-                       if (serial != m_requestSerial || !m_hasFocus)
-                           return;
-                       m_awaitingAnswer = false;
-                       acceptSuggestionResult(std::move(result), query, typed);
-                   });
-}
-
-void CustomTextField::acceptSuggestionResult(SuggestionResult result, const QString &query, bool typed)
-{
-    // The chosen record comes first, once: further down the answer it moves up rather than showing twice.
-    if (query.isEmpty() && m_selectedValue &&
-        (result.records.isEmpty() || result.records.first().text != m_selectedValue->text)) {
-        result.records.removeIf([&](const SuggestionItem &item) { return item.text == m_selectedValue->text; });
-        result.records.prepend(*m_selectedValue);
-    }
-    m_highlighted = typed ? bestTypedMatch(result, query) : bestMatch(result, query);
-    m_lastResult = std::move(result);
-    m_resultValid = true;
-    renderSuggestions();
-    if (m_chooseOnAnswer) {
-        m_chooseOnAnswer = false;
-        if (m_highlighted >= 0 && m_highlighted < m_lastResult->records.size())
-            chooseRow(m_highlighted);
-    }
-}
-
-// The best match: the record that reads as typed, else the first one; never an action row, so that
-// Enter takes a record and not "create" or "none". -1 without records.
-int CustomTextField::bestMatch(const SuggestionResult &result, const QString &query)
-{
-    const QString typed = query.trimmed();
-    for (qsizetype i = 0; !typed.isEmpty() && i < result.records.size(); ++i) {
-        if (result.records.at(i).text.trimmed().compare(typed, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return result.records.isEmpty() ? -1 : 0;
-}
-
-// A text typed and erased again matches nothing: the field was emptied, and an empty field takes no
-// record by itself.
-int CustomTextField::bestTypedMatch(const SuggestionResult &result, const QString &query)
-{
-    return query.trimmed().isEmpty() ? -1 : bestMatch(result, query);
-}
-
-bool CustomTextField::pointerMoved()
-{
-    // Where the pointer is now, not where the event says: a hover entering carries no position.
-    const QPoint now = QCursor::pos();
-    const bool moved = m_restingPointer && *m_restingPointer != now;
-    m_restingPointer = now;
-    return moved;
+    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
+        if (serial != m_requestSerial || !m_interaction.focused)
+            return;
+        // The chosen record comes first, once: further down the answer it moves up rather than showing twice.
+        if (query.isEmpty() && m_selectedValue &&
+            (result.records.isEmpty() || result.records.first().text != m_selectedValue->text)) {
+            result.records.removeIf([&](const SuggestionItem &item) { return item.text == m_selectedValue->text; });
+            result.records.prepend(*m_selectedValue);
+        }
+        m_lastResult = std::move(result);
+        feed({.kind = SuggestionInteraction::Event::Kind::listLoaded, .query = query, .rows = textsOf(*m_lastResult)});
+        if (m_interaction.listShown() && m_rows.isEmpty())
+            renderSuggestions();
+    });
 }
 
 void CustomTextField::reportFocusLossOnAnswer()
@@ -1149,20 +1169,13 @@ void CustomTextField::reportFocusLossOnAnswer()
     const QString query = text();
     QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
         // Typing again, coming back or another search meanwhile decides instead.
-        if (serial != m_requestSerial || m_hasFocus || text() != query || !m_options.onFocusLost)
+        if (serial != m_requestSerial || m_interaction.focused || text() != query || !m_options.onFocusLost)
             return;
-        const int highlighted = bestTypedMatch(result, query);
+        const int highlighted =
+            query.trimmed().isEmpty() ? -1 : SuggestionInteraction::bestMatch(textsOf(result), query);
         m_options.onFocusLost(std::move(result), highlighted);
         updateCreateOffer();
     });
-}
-
-int CustomTextField::suggestionRowCount() const
-{
-    if (!m_lastResult)
-        return 0;
-    return static_cast<int>(m_lastResult->records.size()) + (m_options.onCreate ? 1 : 0) +
-           (m_options.allowNone ? 1 : 0);
 }
 
 void CustomTextField::hideSuggestions()
@@ -1182,9 +1195,7 @@ void CustomTextField::renderSuggestions()
     while (QLayoutItem *item = m_suggestionLayout->takeAt(0))
         delete item;
 
-    const int count = suggestionRowCount();
-    if (m_highlighted > count - 1)
-        m_highlighted = count - 1;
+    const int count = m_lastResult ? m_interaction.rowCount() : 0;
     if (count == 0) {
         m_suggestionScroll->hide();
         return;
@@ -1247,11 +1258,14 @@ void CustomTextField::renderSuggestions()
             }
             layout->addWidget(label, 1);
         }
-        row->onHover = [this](int index) {
-            hoverRow(index);
+        row->onPointer = [this] {
+            feedPointer();
         };
-        row->onTap = [this](int index) {
-            chooseRow(index);
+        row->onPress = [this](int index) {
+            feed({.kind = SuggestionInteraction::Event::Kind::pressed, .row = index});
+        };
+        row->onRelease = [this](int index) {
+            feed({.kind = SuggestionInteraction::Event::Kind::released, .row = index});
         };
         m_suggestionLayout->addWidget(row);
         m_rows.append(row);
@@ -1263,22 +1277,12 @@ void CustomTextField::renderSuggestions()
 
 void CustomTextField::updateHighlight()
 {
-    const int count = static_cast<int>(m_rows.size());
-    if (count > 0 && m_highlighted > count - 1)
-        m_highlighted = count - 1;
+    const int highlighted = m_interaction.highlighted();
     const QColor fill = Theme::darken(m_box->fill(), 0.95);
     // In dark mode darkening a dark box is barely visible; lift it instead.
     const QColor shown = Theme::instance().isDark() ? Theme::mix(m_box->fill(), Qt::white, 0.08) : fill;
     for (SuggestionRow *row : std::as_const(m_rows))
-        row->setHighlighted(row->index() == m_highlighted, shown);
-}
-
-void CustomTextField::hoverRow(int index)
-{
-    if (!m_mouseLast || index == m_highlighted)
-        return;
-    m_highlighted = index;
-    updateHighlight();
+        row->setHighlighted(row->index() == highlighted, shown);
 }
 
 void CustomTextField::scrollToRow(int index)
@@ -1291,28 +1295,11 @@ void CustomTextField::scrollToRow(int index)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void CustomTextField::chooseRow(int index)
+void CustomTextField::emitChoice(int index)
 {
-    if (!m_lastResult)
-        return;
-    const int count = suggestionRowCount();
-    if (index < 0 || index >= count)
-        return;
-    m_highlighted = index;
-    updateHighlight();
-    const int recordCount = static_cast<int>(m_lastResult->records.size());
-    if (m_options.onCreate && index == recordCount) {
-        m_options.onCreate();
-        return;
-    }
     std::optional<SuggestionItem> item;
-    if (index < recordCount)
+    if (m_lastResult && index < m_lastResult->records.size())
         item = m_lastResult->records.at(index);
-    if (m_options.fillOnSelect) {
-        setTextSilently(item ? item->text : QString());
-        if (m_lineEdit)
-            m_lineEdit->deselect();
-    }
     Q_EMIT selected(item);
 }
 
@@ -1320,8 +1307,7 @@ void CustomTextField::deleteSuggestion(const SuggestionItem &item)
 {
     QCoro::connect(runDelete(m_options.onDeleteSuggestion, item), this, [this](bool) {
         Q_EMIT changed();
-        m_resultValid = false;
-        refreshSuggestions();
+        feed({.kind = SuggestionInteraction::Event::Kind::reload});
     });
 }
 

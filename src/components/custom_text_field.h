@@ -10,6 +10,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/suggestion.h"
+#include "components/suggestion_interaction.h"
 #include "core/utils/german_noun.h"
 
 class QLabel;
@@ -67,7 +68,6 @@ struct FieldRow {
     QColor backgroundColor{}; // invalid: the panel colour
     bool enabled = true;
     bool fillOnSelect = true;
-    bool alwaysReportFocusLoss = false;
     QString description{};
     QString hintText{};
     bool labelAsHint = false;
@@ -90,9 +90,10 @@ struct FieldRow {
     // Adds the row "<label> erstellen" after the suggestions. When the field is left with typed text
     // and nothing chosen, the offer to create stays under the field.
     std::function<void()> onCreate{};
-    // Called when the field loses the focus, unless the mouse was the last input over it, with the
-    // newest answer and the highlighted row (-1: none). A field left without typing or moving in its
-    // list since it took the focus reports no answer, as if none had come.
+    // Called when the field loses the focus, however it is left, with the newest answer and the row
+    // the worker typed or moved to (-1: none); a pointer that crossed the list chose nothing. A field
+    // left without typing or moving in its list since it took the focus, or settled by a choice,
+    // reports no answer, as if none had come.
     std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
     // Extra validation, run last; returns the message or none.
     std::function<std::optional<QString>()> validator{};
@@ -164,9 +165,10 @@ public:
     void focusInput(Qt::FocusReason reason = Qt::OtherFocusReason);
     bool inputHasFocus() const;
 
-    // The highlighted row; -1 when none is. A new answer highlights the record whose text is the typed
-    // text, else the first record, never a "create" or "none" row; none for a text typed and erased.
-    int highlightedIndex() const { return m_highlighted; }
+    // The highlighted row; -1 when none is. A new answer highlights the best match of the typed text
+    // (SuggestionInteraction::bestMatch), the first record for no text, never a "create" or "none"
+    // row; none for a text typed and erased.
+    int highlightedIndex() const { return m_interaction.highlighted(); }
 
     // Number of user-perceived characters, as the counter shows it.
     static int characterCount(const QString &text);
@@ -194,27 +196,24 @@ private:
 
     void onUserEdit();
     void onReturnPressed();
-    void handleFocusChange(bool gained);
+    void handleFocusChange(bool gained, SuggestionInteraction::Leave leave);
     void handleTapOutside();
     void setTextSilently(const QString &text);
 
-    void refreshSuggestions();
+    // Runs one event through the interaction state and does what it says; true when a key is used up.
+    bool feed(SuggestionInteraction::Event event);
+    void feedPointer();
+    int rowUnderPointer() const;
+    void reportFocusLoss(const SuggestionInteraction::Effects &effects);
+    void requestSuggestions(const QString &query);
     void reportFocusLossOnAnswer();
-    static int bestMatch(const SuggestionResult &result, const QString &query);
-    void requestSuggestions();
-    void acceptSuggestionResult(SuggestionResult result, const QString &query, bool typed);
-    static int bestTypedMatch(const SuggestionResult &result, const QString &query);
-    // Whether the pointer moved since the field last saw it, took the focus or saw a key.
-    bool pointerMoved();
     void updateCreateOffer();
     void renderSuggestions();
     void hideSuggestions();
     void updateHighlight();
     void scrollToRow(int index);
-    void chooseRow(int index);
+    void emitChoice(int index);
     void deleteSuggestion(const SuggestionItem &item);
-    void hoverRow(int index);
-    int suggestionRowCount() const;
 
     std::optional<QString> runChecks(bool moveFocus);
     GermanNoun labelNoun() const;
@@ -251,20 +250,10 @@ private:
     QPointer<QWidget> m_tooltip;
     TapOutsideWatcher *m_tapWatcher = nullptr;
 
-    int m_highlighted = -1;
+    // Which row is highlighted, what Enter and leaving take, when the list is asked: all the field's
+    // interaction state. `m_lastResult` holds the records behind its rows.
+    SuggestionInteraction m_interaction;
     std::optional<SuggestionResult> m_lastResult;
-    bool m_awaitingAnswer = false;
-    bool m_chooseOnAnswer = false;
-    bool m_resultValid = false;
-    bool m_mouseLast = false;
-    // Where the pointer rested when the field last saw it, the keyboard was last used or the field took
-    // the focus; none until then.
-    std::optional<QPoint> m_restingPointer;
-    bool m_typed = false;
-    // The user typed or moved in the list since the field took the focus.
-    bool m_touched = false;
-    bool m_typedSinceFocus = false;
-    bool m_hasFocus = false;
     bool m_settingText = false;
     // Set while a one-line field shows the start of a text it was given without the focus; the cursor
     // goes to the end once the user is about to type.

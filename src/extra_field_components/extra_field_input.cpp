@@ -47,7 +47,6 @@ void ExtraFieldInput::buildText()
                         .singular = QStringLiteral("Option für ") + m_field.fieldName};
         options.suggestions = choiceSuggestions(m_field.options.value_or(QStringList()));
         // However the field is left, with Tab or a click elsewhere, its text ends as an option or empty.
-        options.alwaysReportFocusLoss = true;
         options.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
             // Left without typing or moving in the list: what it holds stays.
             if (!result || (m_store.frozen && m_store.frozen()))

@@ -162,7 +162,6 @@ QWidget *HomeTopBar::buildScanControl()
                                        .width = scanFieldWidth,
                                        .isDense = true,
                                        .backgroundColor = themeColors().surface,
-                                       .alwaysReportFocusLoss = true,
                                        .showLabel = false,
                                        .finishOnTapOutside = true,
                                        .style = TextStyle{14, 400},

@@ -116,19 +116,24 @@ private Q_SLOTS:
         grab(&harness.view(), u"customers_b2b_filter"_s);
     }
 
-    // A salutation begun in "Anrede" and confirmed with Return or left with Tab is stored as the
-    // salutation that was begun, never as the first of the list.
+    // A salutation begun in "Anrede" and confirmed with Return, left with Tab, or left by the hand that
+    // moves down across the open list to click "Firma", is stored as the salutation that was begun, never
+    // as the first of the list nor as typed.
     void aBegunSalutationIsStoredAsBegun_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("listed"); // the list has answered the typed text when the key comes
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("key");     // 0: the hand clicks "Firma"
+        QTest::addColumn<bool>("acrossTheList");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("Fr, Tab") << u"Fr"_s << false << int(Qt::Key_Tab) << u"Frau"_s;
-        QTest::newRow("Fr, listed, Tab") << u"Fr"_s << true << int(Qt::Key_Tab) << u"Frau"_s;
-        QTest::newRow("Frau, listed, Return") << u"Frau"_s << true << int(Qt::Key_Return) << u"Frau"_s;
-        QTest::newRow("he, Tab") << u"he"_s << false << int(Qt::Key_Tab) << u"Herr"_s;
-        QTest::newRow("a title of its own, Tab") << u"Dr."_s << false << int(Qt::Key_Tab) << u"Dr."_s;
+        QTest::newRow("Fr, Tab") << u"Fr"_s << false << int(Qt::Key_Tab) << false << u"Frau"_s;
+        QTest::newRow("Fr, listed, Tab") << u"Fr"_s << true << int(Qt::Key_Tab) << false << u"Frau"_s;
+        QTest::newRow("Frau, listed, Return") << u"Frau"_s << true << int(Qt::Key_Return) << false << u"Frau"_s;
+        QTest::newRow("he, Tab") << u"he"_s << false << int(Qt::Key_Tab) << false << u"Herr"_s;
+        QTest::newRow("a title of its own, Tab") << u"Dr."_s << false << int(Qt::Key_Tab) << false << u"Dr."_s;
+        QTest::newRow("Fr, the hand crosses the list to Firma") << u"Fr"_s << true << 0 << true << u"Frau"_s;
+        QTest::newRow("He, the hand crosses the list to Firma") << u"He"_s << true << 0 << true << u"Herr"_s;
+        QTest::newRow("He, the hand goes straight to Firma") << u"He"_s << true << 0 << false << u"Herr"_s;
     }
 
     void aBegunSalutationIsStoredAsBegun()
@@ -136,6 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, listed);
         QFETCH(int, key);
+        QFETCH(bool, acrossTheList);
         QFETCH(QString, stored);
         AppHarness &harness = *m_harness;
         QWidget *page = signInToCustomers();
@@ -152,7 +158,23 @@ private Q_SLOTS:
             QTRY_VERIFY(salutation->findChild<QWidget *>(u"suggestionList"_s)->isVisible());
             QCOMPARE(salutation->highlightedIndex(), 0);
         }
-        QTest::keyClick(salutation->inputWidget(), Qt::Key(key));
+        if (key) {
+            QTest::keyClick(salutation->inputWidget(), Qt::Key(key));
+        } else {
+            auto *firm = editor->findChild<CustomTextField *>(u"firmField"_s);
+            if (acrossTheList) {
+                // Down from the input over each row of the open list, then on to "Firma" below it.
+                QTest::mouseMove(salutation->inputWidget(), QPoint(30, 5));
+                for (QWidget *row : salutation->findChildren<QWidget *>(u"suggestionRow"_s)) {
+                    if (row->isVisible())
+                        QTest::mouseMove(row, QPoint(30, row->height() / 2));
+                }
+                QVERIFY(salutation->highlightedIndex() >= 0);
+            }
+            QTest::mouseMove(firm->inputWidget(), QPoint(30, 8));
+            QTest::mouseClick(firm->inputWidget(), Qt::LeftButton, {}, QPoint(30, 8));
+            QTRY_VERIFY(firm->inputHasFocus());
+        }
         auto *lastName = editor->findChild<CustomTextField *>(u"lastNameField"_s);
         QTRY_COMPARE(salutation->text(), stored);
         QTRY_VERIFY(!salutation->inputHasFocus());

@@ -43,6 +43,7 @@
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/shown_whole.h"
 #include "support/test_main.h"
@@ -911,6 +912,82 @@ private Q_SLOTS:
         QVERIFY(sent.value("condition", Json()).is_null());
         QCOMPARE(QString::fromStdString(sent["customer"].value("last_name", std::string())), u"Koch"_s);
         QCOMPARE(field(u"conditionField"_s)->text(), QString());
+    }
+
+    // A condition begun in "Zustand" and left by the hand, which moves down across the open list into the
+    // next field, or by Tab with the hand resting on the list, is taken as the best match of what was
+    // typed: the field shows what the job is saved with, before and after "Erstellt", and nothing is left
+    // unsaved.
+    void aBegunConditionLeftByTheHandIsTakenAsShown_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("across the list, click into the next field") << true;
+        QTest::newRow("across the list and back onto it, Tab") << false;
+    }
+    void aBegunConditionLeftByTheHandIsTakenAsShown()
+    {
+        QFETCH(bool, byClick);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
+        auto *next = editor()->findChild<CustomTextField *>(u"conditionNotesField"_s);
+        QApplication::setActiveWindow(editor()->window());
+        editor()->scrollArea()->ensureWidgetVisible(condition, 50, 250);
+        QTest::mouseClick(condition->inputWidget(), Qt::LeftButton, {}, QPoint(30, 8));
+        QTRY_VERIFY(condition->inputHasFocus());
+        QTest::keyClicks(condition->inputWidget(), u"Geb"_s);
+        QTRY_COMPARE(shownSuggestions(condition), QStringList{u"Gebrauchsspuren"_s});
+        QTest::mouseMove(condition->inputWidget(), QPoint(30, 5));
+        const QList<QWidget *> rows = condition->findChildren<QWidget *>(u"suggestionRow"_s);
+        for (QWidget *row : rows) {
+            if (row->isVisible())
+                QTest::mouseMove(row, QPoint(30, row->height() / 2));
+        }
+        QTest::mouseMove(next->inputWidget(), QPoint(30, 8));
+        if (byClick) {
+            QTest::mouseClick(next->inputWidget(), Qt::LeftButton, {}, QPoint(30, 8));
+        } else {
+            QTest::mouseMove(rows.first(), QPoint(40, rows.first()->height() / 2));
+            QTest::keyClick(condition->inputWidget(), Qt::Key_Tab);
+        }
+        QTRY_VERIFY(!condition->inputHasFocus());
+        QTRY_VERIFY(bloc->state().condition.has_value());
+        QCOMPARE(bloc->state().condition->name, u"Gebrauchsspuren"_s);
+        QCOMPARE(condition->text(), u"Gebrauchsspuren"_s);
+
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QCOMPARE(QString::fromStdString(sent["condition"].value("name", std::string())), u"Gebrauchsspuren"_s);
+        QCOMPARE(condition->text(), u"Gebrauchsspuren"_s);
+        // Closing the window asks nothing.
+        QVERIFY(!editor()->hasUnsavedChanges());
+    }
+
+    // "Auftrag anlegen" opens with the customer's list open under the focus: an Enter there (a worker
+    // confirming, a scanner's trailing Enter) takes nobody, and the job is saved with the customer that
+    // was typed and taken afterwards.
+    void anEnterOnTheUntouchedCustomerPickerTakesNobody()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
+        QApplication::setActiveWindow(editor()->window());
+        QTRY_VERIFY(customer->inputHasFocus() && !shownSuggestions(customer).isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        runUntilIdle();
+        QCOMPARE(customer->text(), QString());
+        QVERIFY(!bloc->state().customer);
+        QVERIFY(customer->inputHasFocus());
+
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QCOMPARE(QString::fromStdString(sent["customer"].value("last_name", std::string())), u"Koch"_s);
     }
 
     // The salutation's list opens under the pointer where the worker clicked "Kunde erstellen", and

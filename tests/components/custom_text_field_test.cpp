@@ -925,25 +925,21 @@ private Q_SLOTS:
         QTRY_COMPARE(asked.size(), 2);
     }
 
-    void focusLossIsReportedUnlessTheMouseWasLast_data()
+    // However the field is left, by the keys or by a click after the hand moved over it, the row the
+    // arrow keys reached is reported.
+    void focusLossIsReportedHoweverTheFieldIsLeft_data()
     {
         QTest::addColumn<bool>("byMouse");
-        QTest::addColumn<bool>("alwaysReport");
-        QTest::addColumn<bool>("reported");
-        QTest::newRow("tab") << false << false << true;
-        QTest::newRow("click after hovering") << true << false << false;
-        QTest::newRow("click, always reported") << true << true << true;
+        QTest::newRow("tab") << false;
+        QTest::newRow("click after hovering") << true;
     }
-    void focusLossIsReportedUnlessTheMouseWasLast()
+    void focusLossIsReportedHoweverTheFieldIsLeft()
     {
         QFETCH(bool, byMouse);
-        QFETCH(bool, alwaysReport);
-        QFETCH(bool, reported);
         Window window;
         QList<std::pair<std::optional<SuggestionResult>, int>> reports;
         auto *field = window.add(
             new CustomTextField({.label = QStringLiteral("Kunde"),
-                                 .alwaysReportFocusLoss = alwaysReport,
                                  .suggestions = fixedSource({QStringLiteral("Anna"), QStringLiteral("Bernd")}),
                                  .onFocusLost = [&](std::optional<SuggestionResult> result, int index) {
                                      reports.append({result, index});
@@ -963,11 +959,9 @@ private Q_SLOTS:
             QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
         }
         QTRY_VERIFY(!field->inputWidget()->hasFocus());
-        QCOMPARE(reports.size(), reported ? 1 : 0);
-        if (reported) {
-            QCOMPARE(reports.first().first, records({QStringLiteral("Anna"), QStringLiteral("Bernd")}));
-            QCOMPARE(reports.first().second, 1);
-        }
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().first, records({QStringLiteral("Anna"), QStringLiteral("Bernd")}));
+        QCOMPARE(reports.first().second, 1);
         QVERIFY(!hover.isEmpty());
         QCOMPARE(hover.last().first().toBool(), false);
         QCOMPARE(field->highlightedIndex(), -1);
@@ -1123,6 +1117,57 @@ private Q_SLOTS:
             QTest::mouseClick(edit(customer), Qt::LeftButton, {}, QPoint(1, edit(customer)->height() / 2));
         QTest::keyClicks(edit(customer), QStringLiteral("X"));
         QCOMPARE(customer->text(), after);
+    }
+
+    // A long record chosen from the list shows its beginning (number and name), whether the field keeps
+    // the focus or is left; a key typed afterwards goes on at the end.
+    void aChosenLongRecordShowsItsStart_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("thenLeft");
+        QTest::newRow("Enter") << false << false;
+        QTest::newRow("Enter, then Tab") << false << true;
+        QTest::newRow("a click on the row") << true << false;
+    }
+    void aChosenLongRecordShowsItsStart()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(bool, thenLeft);
+        const QString record = QStringLiteral("10001 Jürgen Müller, Lindenstraße 12, 10115 Berlin");
+        Window window;
+        auto *customer = window.add(new CustomTextField(
+            {.label = QStringLiteral("Kunde"), .suggestions = fixedSource({record}), .searchDelayMs = 0}));
+        auto *shortOne = window.add(new CustomTextField({.label = QStringLiteral("Kunde")}));
+        QVERIFY(window.show());
+        window.widget.setFixedWidth(220);
+        shortOne->setText(QStringLiteral("10001 Jürgen"));
+        // Tab goes past it: only its look is compared.
+        shortOne->inputWidget()->setFocusPolicy(Qt::NoFocus);
+        customer->focusInput(Qt::TabFocusReason);
+        QTest::keyClicks(customer->inputWidget(), QStringLiteral("10001"));
+        QTRY_COMPARE(rowTexts(customer), QStringList{record});
+        if (byClick) {
+            auto *row = customer->findChild<QWidget *>(QStringLiteral("suggestionRow"));
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+        } else {
+            QTest::keyClick(customer->inputWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(customer->text(), record);
+        if (thenLeft) {
+            QTest::keyClick(customer->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!customer->inputHasFocus());
+        }
+        QVERIFY(edit(customer)->width() < edit(customer)->fontMetrics().horizontalAdvance(record));
+        const QImage longView = edit(customer)->grab().toImage();
+        const QImage shortView = edit(shortOne)->grab().toImage();
+        // Right of where a cursor at the start blinks.
+        const QRect start(4, 0, edit(customer)->fontMetrics().horizontalAdvance(QStringLiteral("10001 Jü")),
+                          longView.height());
+        QCOMPARE(longView.copy(start), shortView.copy(start));
+        if (!thenLeft) {
+            QTest::keyClicks(edit(customer), QStringLiteral("X"));
+            QCOMPARE(customer->text(), record + u'X');
+        }
     }
 
     void secretIsHiddenUntilRevealed()

@@ -52,7 +52,6 @@ QCoro::Task<bool> showParentCustomersDialog(QWidget *context, AddCustomerBloc &b
         .noun = {.singular = QStringLiteral("Kunde"), .attribute = QStringLiteral("übergeordnet")},
         .required = true,
         .fillOnSelect = false,
-        .alwaysReportFocusLoss = true,
         .multiSelect = true};
     // Suppliers are left out by the query; the customer itself is left out here.
     options.suggestions = [repository, ownNumber](QString text) -> QCoro::Task<SuggestionResult> {

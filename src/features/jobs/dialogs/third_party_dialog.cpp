@@ -173,12 +173,8 @@ void ThirdPartyDialog::buildTaskSection()
                   .description =
                       QStringLiteral("Wählen Sie eine Aktion, die von der Werkstatt durchgeführt werden soll")};
     task.allowFreeText = true;
-    task.suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
-        SuggestionResult result{int(thirdPartyTasks().size()), {}};
-        for (const QString &choice : thirdPartyTasks())
-            result.records << SuggestionItem{choice, choice};
-        co_return result;
-    };
+    // Filtered by what is typed, so that a text no task holds highlights none to take.
+    task.suggestions = choiceSuggestions(thirdPartyTasks());
     task.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         if (self && result && highlighted >= 0 && highlighted < result->records.size())
             self->chooseTask(result->records.at(highlighted).text);

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <optional>
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+// What a text field with suggestions makes of the worker's keys and pointer: which row is highlighted,
+// what Enter and leaving the field take, and when the list is asked for. A plain value with pure
+// transitions (Qt Core only); the field feeds it Qt's events and draws what it says.
+//
+// The rules, which every transition keeps:
+// - Leaving takes what the worker chose by typing or with the arrow keys, and nothing else. A field
+//   passed through without typing or moving in the list takes nothing, however it is left (Tab,
+//   Shift+Tab, a click elsewhere, Enter).
+// - A pointer passing over the list highlights the rows under it, but it chooses nothing: once it
+//   leaves the list the highlight returns to the best match of the typed text (or the row the arrow keys
+//   reached), and that is what leaving takes. Only a press and release on a row chooses it.
+// - Rows that open or change under a pointer resting where the hand left it are not highlighted.
+// - The best match of a typed text is the row that reads as typed, else the first that begins with it,
+//   else the first row (the source found it by its own rules); the list keeps the source's order.
+struct SuggestionInteraction {
+    enum class Leave { tab, backtab, click, other };
+
+    struct Event {
+        enum class Kind {
+            focusGained,
+            // The worker changed the text (typed, erased, pasted); `text` is the text now. Like every key,
+            // it carries where the pointer rests.
+            edited,
+            arrowUp,
+            arrowDown,
+            // The pointer is at `pointer`, over the row `row` of the list, or elsewhere (-1).
+            pointer,
+            pressed,
+            released,
+            left,
+            enter,
+            escape,
+            // Typing paused: the search for the typed text goes out.
+            paused,
+            // The list's answer for `query` came; `rows` are its records' texts.
+            listLoaded,
+            // The records changed (one was deleted): the list is asked again.
+            reload,
+            // A press outside the field that does not take the focus.
+            tappedOutside,
+            // The program gave the field `text` (an option it chose, a stored record): nobody typed it.
+            given,
+        };
+        Kind kind = Kind::focusGained;
+        QString text{};
+        QString query{};
+        QStringList rows{};
+        int row = -1;
+        QPoint pointer{};
+        Leave leave = Leave::other;
+
+        bool operator==(const Event &) const = default;
+    };
+
+    // What the field does after a transition.
+    struct Effects {
+        // What the focus-lost action is told: not run, run with no answer ("as if no list had loaded"),
+        // run with the shown answer and `reportRow`, or run once the answer to the typed text comes.
+        enum class Report { none, nothing, row, onAnswer };
+        Report report = Report::none;
+        int reportRow = -1;
+        // Ask the source now, or once typing pauses, with this text.
+        std::optional<QString> search{};
+        bool searchLater = false;
+        bool closeList = false;
+        // Run the choose action for this row (the create row runs only the create action).
+        std::optional<int> choose{};
+        bool create = false;
+        // The text the field shows from now on.
+        std::optional<QString> show{};
+        bool scroll = false;
+        // The key is used up and goes no further.
+        bool consumed = false;
+
+        bool operator==(const Effects &) const = default;
+    };
+
+    struct Step;
+
+    // Set once, when the field is built.
+    bool hasCreateRow = false;
+    bool hasNoneRow = false;
+    bool fillOnSelect = true;
+    // Keeps its answer and highlight across focus changes (a field without a focus-lost action).
+    bool keepsListUnfocused = false;
+
+    bool focused = false;
+    QString text{};
+    // The source is asked with the text (else with the empty text).
+    bool typed = false;
+    // Typed or moved in the list since the focus came, and not yet settled by a choice.
+    bool touched = false;
+    // The pointer moved since the field last saw it; cleared by typing and the arrow keys.
+    bool mouseLast = false;
+    // Where the pointer rested when the field last saw it; none before.
+    std::optional<QPoint> pointerAt{};
+    // The list's answer: its records' texts, while it is valid.
+    bool listValid = false;
+    QStringList rows{};
+    // Asked for the typed text and not answered yet.
+    bool awaiting = false;
+    // The text the search that is out was asked with; none while typing has not paused.
+    std::optional<QString> asked{};
+    // Enter came before that answer: the answer's best match is chosen.
+    bool chooseOnAnswer = false;
+    // The row the keyboard stands on: the best match, or where the arrow keys moved; -1 none.
+    int keyRow = -1;
+    // The row under a pointer that moved there; -1 none.
+    int hoverRow = -1;
+    int pressedRow = -1;
+
+    bool operator==(const SuggestionInteraction &) const = default;
+
+    int rowCount() const;
+    // The row shown highlighted, which Enter takes: the pointer's, else the keyboard's.
+    int highlighted() const { return hoverRow >= 0 ? hoverRow : keyRow; }
+    bool listShown() const { return focused && listValid; }
+    QString query() const { return typed ? text : QString(); }
+
+    // Every event passes here. The keys and the field taking the focus also note where the pointer
+    // rests, so that rows opening under it are not taken for a moving hand.
+    static Step reduce(SuggestionInteraction state, const Event &event);
+    // The best match of `query` among `rows` (above); for the empty text the first row.
+    static int bestMatch(const QStringList &rows, const QString &query);
+
+    void chooseRow(Effects &effects, int row);
+    void forgetList();
+};
+
+struct SuggestionInteraction::Step {
+    SuggestionInteraction state;
+    Effects effects;
+};
