@@ -19,6 +19,8 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/pending_work.h"
+#include "core/utils/shown_error.h"
 
 namespace {
 
@@ -176,6 +178,51 @@ QString pathForLog(const QString &path)
     return path.left(queryAt) + u'?' + redactUrl(url).section(u'?', 1);
 }
 
+// What the worker is told the program waits for while a write runs, from the first segments of its
+// path: the records a worker saves by hand have their own words, the rest is "Daten".
+QString writeDescription(RequestType method, const QString &path)
+{
+    const QString plain = path.section(u'?', 0, 0);
+    const QString first = plain.section(u'/', 1, 1);
+    if (first == u"receipts" && plain.section(u'/', 2, 2) == u"transactions") {
+        if (method == RequestType::post)
+            return QStringLiteral("Kassenvorgang wird begonnen");
+        if (path.contains(QStringLiteral("state=CANCELLED")))
+            return QStringLiteral("Kassenvorgang wird storniert");
+        return QStringLiteral("Beleg wird abgeschlossen");
+    }
+    static const QList<QPair<QString, QString>> nouns = {
+        {QStringLiteral("jobs"), QStringLiteral("Auftrag")},
+        {QStringLiteral("jobs-to-sign"), QStringLiteral("Unterschriftsanfrage")},
+        {QStringLiteral("customers"), QStringLiteral("Kunde")},
+        {QStringLiteral("invoices"), QStringLiteral("Rechnung")},
+        {QStringLiteral("offers"), QStringLiteral("Angebot")},
+        {QStringLiteral("shops"), QStringLiteral("Einstellungen")},
+        {QStringLiteral("receipts"), QStringLiteral("Beleg")},
+        {QStringLiteral("cash-drawer-sessions"), QStringLiteral("Kassensitzung")},
+        {QStringLiteral("daily-closings"), QStringLiteral("Tagesabschluss")},
+        {QStringLiteral("cash-register-clients"), QStringLiteral("Kasse")},
+    };
+    QString noun = QStringLiteral("Daten");
+    for (const auto &[segment, word] : nouns) {
+        if (segment == first)
+            noun = word;
+    }
+    // "Einstellungen" and "Daten" are plural.
+    const bool plural = noun == u"Einstellungen" || noun == u"Daten";
+    const QString verb = method == RequestType::delete_ ? QStringLiteral("gelöscht") : QStringLiteral("gespeichert");
+    return noun + (plural ? QStringLiteral(" werden ") : QStringLiteral(" wird ")) + verb;
+}
+
+// Every request that changes something at the backend is pending work until it is answered, so that
+// the program does not end while one runs; signing in and renewing tokens store nothing of the worker.
+PendingWork::Ticket beginWrite(RequestType method, const QString &path)
+{
+    if (method == RequestType::get || path.startsWith(QStringLiteral("/auth/")))
+        return {};
+    return PendingWork::instance().begin(PendingKind::write, writeDescription(method, path));
+}
+
 } // namespace
 
 QByteArray RawResponse::header(const QByteArray &name) const
@@ -277,9 +324,30 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
     if (method != RequestType::get)
         body = options.body ? wire::dump(*options.body) : QByteArrayLiteral("null");
 
-    RawResponse response = co_await send(method, url, body, headers);
-    if (!isResponseOk(response.statusCode))
-        std::rethrow_exception(errorFromResponse(response));
+    PendingWork::Ticket write = beginWrite(method, path);
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await send(method, url, body, headers);
+    } catch (const std::exception &error) {
+        write.setOutcome(shownErrorText(error), true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    RawResponse response = std::move(*answer);
+    if (!isResponseOk(response.statusCode)) {
+        failure = errorFromResponse(response);
+        // A refused token is sent again with a renewed one: that resend is the write that counts.
+        if (response.statusCode != 401) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                write.setOutcome(shownErrorText(error), true);
+            }
+        }
+        std::rethrow_exception(failure);
+    }
     logger().info(QStringLiteral("API request to ") + pathForLog(path) + QStringLiteral(" completed in ") +
                   QString::number(elapsed.elapsed()) + QStringLiteral(" ms"));
     co_return response;
@@ -700,11 +768,17 @@ QCoro::Task<QString> ExpressApiRepository::uploadImage(QString kind, QByteArray 
 QCoro::Task<void> ExpressApiRepository::uploadFile(QUrl uploadUrl, QByteArray bytes, QString contentType)
 {
     auto self = shared_from_this();
+    // Failed until the storage answered that it took the file.
+    PendingWork::Ticket write =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Datei wird hochgeladen"));
+    write.setOutcome(QStringLiteral("Die Datei konnte nicht hochgeladen werden."), true);
     HeaderList headers;
     headers.append({QByteArrayLiteral("Content-Type"), contentType.toUtf8()});
     const RawResponse response = co_await send(RequestType::put, uploadUrl, bytes, headers);
-    if (isResponseOk(response.statusCode))
+    if (isResponseOk(response.statusCode)) {
+        write.setOutcome({});
         co_return;
+    }
     if (response.statusCode == 401)
         co_await handleUnauthorized();
     // A body that is no JSON fails with the decoder's error.
@@ -717,6 +791,9 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
                                                                      QList<QPair<QString, QString>> fields)
 {
     auto self = shared_from_this();
+    // Failed until the backend answered that it took the upload.
+    PendingWork::Ticket write = beginWrite(RequestType::post, path);
+    write.setOutcome(QStringLiteral("Die Datei konnte nicht hochgeladen werden."), true);
     QString token = co_await validAccessToken();
     const QUrl url(m_baseUrl + path);
 
@@ -762,8 +839,10 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
         }
         response = co_await post(token);
     }
-    if (isResponseOk(response.statusCode))
+    if (isResponseOk(response.statusCode)) {
+        write.setOutcome({});
         co_return;
+    }
     if (response.statusCode == 401)
         co_await handleUnauthorized();
     const QString text = decodeBodyText(response.body, response.header("content-type"));

@@ -1,16 +1,21 @@
 #include "app/app_view.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QVBoxLayout>
 
 #include "app/public_pages.h"
 #include "app/root_page.h"
+#include "components/container_icon_button.h"
+#include "components/custom_dialog.h"
+#include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
 #include "core/logging/developer_log.h"
+#include "core/logging/logger.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace store;
@@ -48,7 +53,37 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
     m_pages = new PageStack(this);
     layout->addWidget(m_pages);
     // Closing the window with unsaved changes on any page asks first.
-    new UnsavedChangesCloseGuard(this, m_pages);
+    m_closeGuard = new UnsavedChangesCloseGuard(this, m_pages);
+
+    m_closingTimer.setSingleShot(true);
+    connect(&m_closingTimer, &QTimer::timeout, this, [this] {
+        if (m_ending != Ending::closing)
+            return;
+        if (PendingWork::instance().count(PendingKind::terminal) > 0) {
+            m_closingTimer.start(closingLimit);
+            return;
+        }
+        QStringList left;
+        for (const PendingEntry &entry : PendingWork::instance().running())
+            left << entry.what;
+        logger().warning(QStringLiteral("Ending the program with closing work still running: ") +
+                         left.join(QStringLiteral(", ")));
+        endNow();
+    });
+    const auto changed = [this] {
+        if (m_ending == Ending::no || m_ending == Ending::done || m_checkQueued)
+            return;
+        m_checkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkQueued = false;
+            checkEnding();
+        });
+    };
+    connect(&PendingWork::instance(), &PendingWork::started, this, changed);
+    connect(&PendingWork::instance(), &PendingWork::ended, this, [this, changed](const PendingEntry &entry) {
+        noteEnded(entry);
+        changed();
+    });
 
     connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
     connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);
@@ -65,24 +100,142 @@ AppView::~AppView()
 void AppView::closeEvent(QCloseEvent *event)
 {
     if (m_ending == Ending::no) {
-        for (BlocBase *holder : findChildren<BlocBase *>())
-            holder->close();
-        if (closingWorkRunning() > 0) {
-            m_ending = Ending::waiting;
-            updateLoadingOverlay(m_endingOverlay, this, true, QStringLiteral("Morvantis wird beendet …"),
-                                 QStringLiteral("endingOverlay"));
-            QCoro::connect(closingWorkFinished(closingLimit), this, [this] {
-                m_ending = Ending::done;
-                close();
-            });
+        if (PendingWork::instance().count(PendingKind::write) > 0) {
+            m_ending = Ending::writes;
+            m_failedWrites.clear();
+            showEnding();
+        } else if (closePages()) {
+            m_ending = Ending::closing;
+        } else {
+            m_ending = Ending::done;
         }
     }
-    // A second close while the pages' closing runs waits for it as well.
-    if (m_ending == Ending::waiting) {
+    // A second close while the program ends waits as well.
+    if (m_ending != Ending::done) {
         event->ignore();
         return;
     }
+    // Dialogs the pages opened are windows of their own: left open, they would outlive the window and
+    // keep the program running. Their holders closed with the pages' holders.
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
     QWidget::closeEvent(event);
+}
+
+bool AppView::closePages()
+{
+    m_terminalAtClose.clear();
+    m_terminalOutcomes.clear();
+    for (const PendingEntry &entry : PendingWork::instance().running()) {
+        if (entry.kind == PendingKind::terminal)
+            m_terminalAtClose << entry.id;
+    }
+    for (BlocBase *holder : findChildren<BlocBase *>())
+        holder->close();
+    if (PendingWork::instance().count() == 0)
+        return false;
+    m_closingTimer.start(closingLimit);
+    showEnding();
+    return true;
+}
+
+void AppView::noteEnded(const PendingEntry &entry)
+{
+    if (m_ending == Ending::writes && entry.kind == PendingKind::write && entry.failed)
+        m_failedWrites << entry;
+    if (m_ending == Ending::closing && entry.kind == PendingKind::terminal) {
+        if (m_terminalAtClose.contains(entry.id) && !entry.outcome.isEmpty())
+            m_terminalOutcomes << entry.outcome;
+        // The terminal's own limits bound its work; the rest gets its time from here.
+        m_closingTimer.start(closingLimit);
+    }
+}
+
+void AppView::checkEnding()
+{
+    if (m_ending == Ending::writes) {
+        if (PendingWork::instance().count(PendingKind::write) > 0) {
+            showEnding();
+            return;
+        }
+        m_ending = Ending::no;
+        updateLoadingOverlay(m_endingOverlay, this, false);
+        if (m_failedWrites.isEmpty()) {
+            // Through the guard again: changes that are still unsaved now are asked about.
+            close();
+            return;
+        }
+        QStringList failures;
+        for (const PendingEntry &entry : std::as_const(m_failedWrites))
+            failures << entry.what + QStringLiteral(": ") + entry.outcome;
+        failures.removeDuplicates();
+        logger().warning(QStringLiteral("Not ending the program: a write failed while it waited: ") +
+                         failures.join(QStringLiteral("; ")));
+        generateCustomFlushBar(this, QStringLiteral("Nicht alles wurde gespeichert. ") + failures.join(u'\n'),
+                               QStringLiteral("Morvantis wurde nicht beendet"), true)
+            ->show();
+        return;
+    }
+    if (m_ending == Ending::closing) {
+        if (PendingWork::instance().count() > 0) {
+            showEnding();
+            return;
+        }
+        endNow();
+    }
+}
+
+void AppView::showEnding()
+{
+    QStringList waitingFor;
+    for (const PendingEntry &entry : PendingWork::instance().running()) {
+        if (m_ending == Ending::writes && entry.kind != PendingKind::write)
+            continue;
+        waitingFor << entry.what;
+    }
+    waitingFor.removeDuplicates();
+    QStringList lines{QStringLiteral("Morvantis wird beendet …")};
+    if (!waitingFor.isEmpty())
+        lines << QStringLiteral("Wartet auf: ") + waitingFor.join(QStringLiteral(", "));
+    lines << m_terminalOutcomes;
+    updateLoadingOverlay(m_endingOverlay, this, true, lines.join(u'\n'), QStringLiteral("endingOverlay"));
+}
+
+void AppView::endNow()
+{
+    m_closingTimer.stop();
+    if (!m_terminalOutcomes.isEmpty()) {
+        m_ending = Ending::telling;
+        tellTerminalOutcomes();
+        return;
+    }
+    m_ending = Ending::done;
+    m_closeGuard->passFromNowOn();
+    close();
+}
+
+void AppView::tellTerminalOutcomes()
+{
+    updateLoadingOverlay(m_endingOverlay, this, false);
+    auto *body = new ConfirmationBody(QStringLiteral("EC-Terminal"), m_terminalOutcomes.join(u'\n'), 600);
+    auto *dialog = new CustomDialog(body, this);
+    dialog->setObjectName(QStringLiteral("terminalOutcomeDialog"));
+    auto *ok = new ContainerIconButton({.text = QStringLiteral("OK"), .small = true}, body);
+    ok->setObjectName(QStringLiteral("okButton"));
+    connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::accept);
+    body->addButton(ok);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        dialog->deleteLater();
+        m_terminalOutcomes.clear();
+        m_ending = Ending::done;
+        m_closeGuard->passFromNowOn();
+        close();
+    });
+    dialog->open();
+    ok->setFocus();
 }
 
 QWidget *AppView::routePage() const

@@ -3,13 +3,18 @@
 #include <chrono>
 
 #include <QColor>
+#include <QList>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/app_services.h"
 #include "app/routes.h"
+#include "core/utils/pending_work.h"
 
 class LoadingOverlay;
 class PageStack;
+class UnsavedChangesCloseGuard;
 namespace store {
 struct StoreState;
 }
@@ -40,23 +45,47 @@ public:
     PageStack *pages() const { return m_pages; }
     QWidget *routePage() const;
 
-    // The longest the window waits, once closed, for what closing the pages started.
+    // How long the window waits, once its pages closed, for what closing them started while no card
+    // terminal works: a terminal's command ends by its own protocol limits and is waited for whole.
     static constexpr std::chrono::seconds closingLimit{10};
 
 protected:
-    // Closing the window ends the program: the holders of every page close first, as leaving the page
-    // does, and the window goes once what that started has ended (a till cancels its open transaction
-    // and logs off from its card terminal), after closingLimit at the latest.
+    // Closing the window ends the program, once nothing the worker did is left running. First every
+    // write sent to the backend and not yet answered: the pages stay as they are meanwhile, and when a
+    // write fails the window stays open and says so, with what was typed still on screen. Then the
+    // holders of every page close, as leaving the page does, and the window goes once what that started
+    // has ended (a till cancels its open transaction and logs off from its card terminal). "Morvantis
+    // wird beendet …" says what is waited for; a terminal command that was running when the close began
+    // is told the worker with how it ended before the window goes.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void showLocation(const QString &location);
     void applyTheme();
 
+    // The stages of ending the program; each waiting stage refuses further closes.
+    enum class Ending { no, writes, closing, telling, done };
+    // Closes the pages' holders and waits for what that started; false when nothing runs.
+    bool closePages();
+    void noteEnded(const PendingEntry &entry);
+    // Goes on with the ending once the work waited for is over; called a turn after each change, so
+    // that work that follows other work in the same coroutine has started by then.
+    void checkEnding();
+    void showEnding();
+    void tellTerminalOutcomes();
+    void endNow();
+
     AppServices m_services;
     Router m_router;
     PageStack *m_pages = nullptr;
-    enum class Ending { no, waiting, done };
+    UnsavedChangesCloseGuard *m_closeGuard = nullptr;
     Ending m_ending = Ending::no;
     LoadingOverlay *m_endingOverlay = nullptr;
+    QList<PendingEntry> m_failedWrites;
+    // Terminal commands running when the pages closed, and how those that ended meanwhile ended.
+    QList<quint64> m_terminalAtClose;
+    QStringList m_terminalOutcomes;
+    // Restarted while a terminal works; when it runs out, closing work that is left is cut.
+    QTimer m_closingTimer;
+    bool m_checkQueued = false;
 };

@@ -17,6 +17,7 @@
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/pending_work.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ UnsavedChangesCloseGuard::UnsavedChangesCloseGuard(QWidget *window, QWidget *are
 bool UnsavedChangesCloseGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window || event->type() != QEvent::Close)
+        return false;
+    // A save still running is no change to discard: asking would tell the worker it is lost.
+    if (m_passing || PendingWork::instance().count(PendingKind::write) > 0)
         return false;
     if (m_discardConfirmed || !holdsUnsavedChanges(m_area, true)) {
         m_discardConfirmed = false;

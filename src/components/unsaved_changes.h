@@ -55,12 +55,17 @@ void leaveAfterConfirmation(QWidget *page, std::function<void()> leave);
 
 // Makes closing `window` ask first while `area` holds unsaved changes: the close is refused and, once
 // the user discarded the changes, done again. Stations that take the close over (WindowCloseGuard)
-// see it before.
+// see it before. While a write the program sent is not answered yet it does not ask: the window waits
+// for the write, and asks once it is answered if changes are still unsaved then.
 class UnsavedChangesCloseGuard : public QObject {
     Q_OBJECT
 
 public:
     UnsavedChangesCloseGuard(QWidget *window, QWidget *area);
+
+    // The window's close was let through already (the changes discarded, or none) and ends now, after
+    // what the close waited for: every later close passes.
+    void passFromNowOn() { m_passing = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +76,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_area;
     bool m_discardConfirmed = false;
+    bool m_passing = false;
 };
 
 // Tracks user edits in the inputs below a page for pages without a record of their own to compare:

@@ -10,6 +10,7 @@
 #include "api_repository/unauthorized_notifier.h"
 #include "core/storage/in_memory_key_store.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/pending_work.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/console_capture.h"
@@ -912,6 +913,69 @@ private Q_SLOTS:
         // Not even one part of a token.
         for (const QString &part : m_env->storedAccessToken().value().split(u'.'))
             QVERIFY(!log.contains(part));
+    }
+
+    // --- writes in flight -------------------------------------------------------------------------------
+
+    // Every request that changes something is pending work from its sending to its answer, named for the
+    // worker; a failed one says so, a token refused and sent again does not. Reads are no such work.
+    void everyWriteIsPendingWorkUntilItsAnswer_data()
+    {
+        QTest::addColumn<int>("methodNumber"); // RequestType
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<BackendResponse>("response");
+        QTest::addColumn<bool>("tokenRefusedFirst");
+        QTest::addColumn<QStringList>("ended"); // what each write that ended was, and how
+
+        const BackendResponse created = BackendResponse::json({{"job_number", "120002"}}, 201);
+        QTest::newRow("a job created") << int(RequestType::post) << u"/jobs"_qs << created << false
+                                       << QStringList{u"Auftrag wird gespeichert"_qs};
+        QTest::newRow("a customer refused")
+            << int(RequestType::put) << u"/customers/7"_qs << BackendResponse::error(500, u"Datenbank weg"_qs) << false
+            << QStringList{u"Kunde wird gespeichert: failed"_qs};
+        QTest::newRow("an invoice deleted without an answer")
+            << int(RequestType::delete_) << u"/invoices/3"_qs << BackendResponse::dropConnection() << false
+            << QStringList{u"Rechnung wird gelöscht: failed"_qs};
+        QTest::newRow("a transaction started") << int(RequestType::post) << u"/receipts/transactions"_qs << created
+                                               << false << QStringList{u"Kassenvorgang wird begonnen"_qs};
+        QTest::newRow("a transaction cancelled")
+            << int(RequestType::put) << u"/receipts/transactions?state=CANCELLED"_qs << created << false
+            << QStringList{u"Kassenvorgang wird storniert"_qs};
+        QTest::newRow("sent again with a renewed token")
+            << int(RequestType::post) << u"/jobs-to-sign"_qs << created << true
+            << QStringList{u"Unterschriftsanfrage wird gespeichert"_qs, u"Unterschriftsanfrage wird gespeichert"_qs};
+        QTest::newRow("a read") << int(RequestType::get) << u"/jobs/120001"_qs << created << false << QStringList{};
+    }
+
+    void everyWriteIsPendingWorkUntilItsAnswer()
+    {
+        QFETCH(int, methodNumber);
+        const auto method = RequestType(methodNumber);
+        QFETCH(QString, path);
+        QFETCH(BackendResponse, response);
+        QFETCH(bool, tokenRefusedFirst);
+        QFETCH(QStringList, ended);
+        m_env->signIn(email);
+        const QString route = path.section(u'?', 0, 0);
+        const QByteArray verb = requestTypeVerb(method);
+        backend().respond(verb, route, response);
+        if (tokenRefusedFirst)
+            backend().respond(verb, route, BackendResponse::error(401, u"jwt expired"_qs), 1);
+
+        QStringList endings;
+        int startedWrites = 0;
+        QObject context;
+        connect(&PendingWork::instance(), &PendingWork::started, &context,
+                [&](const PendingEntry &entry) { startedWrites += entry.kind == PendingKind::write ? 1 : 0; });
+        connect(&PendingWork::instance(), &PendingWork::ended, &context, [&](const PendingEntry &entry) {
+            endings << entry.what + (entry.failed ? u": failed"_qs : QString());
+        });
+        ApiRequestOptions options = withBody({{"notes", "Display"}});
+        (void)awaitFailure(api()->authenticatedApiRequestRaw(method, path, options));
+
+        QCOMPARE(endings, ended);
+        QCOMPARE(startedWrites, int(ended.size()));
+        QCOMPARE(PendingWork::instance().count(), 0);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "components/theme.h"
 #include "core/local_cache.h"
@@ -44,6 +45,16 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/whole_program.h"
+
+class QWindow;
+
+// The window system's entry for a close the desktop sends (Qt's platform interface, whose header Qt
+// installs only with its private headers; Qt Gui exports the function itself).
+class QWindowSystemInterface {
+public:
+    struct SynchronousDelivery {};
+    template <typename Delivery> static bool handleCloseEvent(QWindow *window);
+};
 
 class AppHarness {
 public:
@@ -121,6 +132,21 @@ public:
     {
         m_app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Closes the window as the desktop does (its close button, WM_DELETE_WINDOW): a spontaneous close
+    // event from the window system, which a modal dialog over the window would hold back. Whether the
+    // window accepted it.
+    bool closeFromDesktop()
+    {
+        return QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            view().windowHandle());
+    }
+    // What the window says while the program ends; empty when it says nothing.
+    QString endingMessage()
+    {
+        auto *ending = view().findChild<LoadingOverlay *>(QStringLiteral("endingOverlay"));
+        return ending && ending->isVisible() ? ending->message() : QString();
     }
 
     MorvantisApplication &app() { return *m_app; }

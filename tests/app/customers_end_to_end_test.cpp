@@ -186,6 +186,64 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent.value("salutation", std::string())), stored);
         QCOMPARE(QString::fromStdString(sent.value("last_name", std::string())), u"Lindqvist"_s);
     }
+
+    // Closing the window while a customer's save is on its way waits for the backend's answer instead of
+    // asking to discard what is being saved: the window goes once the customer is stored, and stays,
+    // saying so and with the typed name still in its field, when the backend refuses it.
+    void closingTheWindowWaitsForASaveOnItsWay_data()
+    {
+        QTest::addColumn<BackendResponse>("refusal"); // none: the slow backend stores the customer
+        QTest::newRow("stored late") << BackendResponse{};
+        QTest::newRow("refused late")
+            << BackendResponse::error(500, u"Datenbank nicht erreichbar"_s).delayed(std::chrono::milliseconds(1500));
+    }
+
+    void closingTheWindowWaitsForASaveOnItsWay()
+    {
+        QFETCH(BackendResponse, refusal);
+        const bool refused = refusal.status != 200;
+        AppHarness &harness = *m_harness;
+        QWidget *page = signInToCustomers();
+        QVERIFY(page);
+        if (refused)
+            harness.backend().respond("POST", u"/customers"_s, refusal, 1);
+        else
+            harness.backend().delayRoute("POST", u"/customers"_s, std::chrono::milliseconds(1500), 1);
+        QTest::mouseClick(page->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(page);
+        AddCustomerScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddCustomerScreen *>(stack->top())));
+        auto *lastName = editor->findChild<CustomTextField *>(u"lastNameField"_s);
+        lastName->focusInput();
+        QTest::keyClicks(lastName->inputWidget(), u"Lindqvist"_s);
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness.backend().requests("POST", u"/customers"_s).size(), 1);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY(!openDialog(u"discardChangesDialog"_s));
+        QCOMPARE(harness.endingMessage(), u"Morvantis wird beendet …\nWartet auf: Kunde wird gespeichert"_s);
+        QVERIFY(!harness.closeFromDesktop()); // a second close waits as well
+        if (!refused) {
+            QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+            QVERIFY(!openDialog(u"discardChangesDialog"_s));
+            const std::vector<Json> stored = harness.backend().records(u"customers"_s);
+            QVERIFY(std::any_of(stored.cbegin(), stored.cend(),
+                                [](const Json &customer) { return customer.value("last_name", "") == "Lindqvist"; }));
+            return;
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            notices().contains(u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. "
+                               u"Kunde wird gespeichert: UnknownError(code: 500): Datenbank nicht erreichbar"_s),
+            qPrintable(notices().join(u'|')), 10000);
+        QVERIFY(harness.view().isVisible());
+        QVERIFY(harness.endingMessage().isEmpty());
+        QCOMPARE(stack->top(), editor);
+        QCOMPARE(lastName->text(), u"Lindqvist"_s);
+        grab(&harness.view(), u"customer_save_refused_at_close"_s);
+        // The worker may try again: nothing is left that the close waits for.
+        QVERIFY(!harness.closeFromDesktop());
+        QTRY_VERIFY(openDialog(u"discardChangesDialog"_s));
+    }
 };
 
 MORVANTIS_TEST(CustomersEndToEndTest)

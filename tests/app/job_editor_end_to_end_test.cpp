@@ -707,6 +707,42 @@ private Q_SLOTS:
         QTRY_VERIFY(chipShown());
     }
 
+    // "Speichern" sends the pad its signature request; closing the window while the backend is slow to
+    // take it does not ask to discard what is being sent: the window waits for the answer. Only then,
+    // with the job still unsigned, it asks, and discarding withdraws the request, so that no request is
+    // left behind for a job the worker dropped.
+    void closingTheWindowWaitsForTheSignatureRequestOnItsWay()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        harness().backend().delayRoute("POST", u"/jobs-to-sign"_s, std::chrono::milliseconds(1500), 1);
+        const size_t requestsBefore = harness().backend().records(u"jobs-to-sign"_s).size();
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().backend().requests("POST", u"/jobs-to-sign"_s).size(), 1);
+
+        QVERIFY(!harness().closeFromDesktop());
+        QVERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+        QCOMPARE(harness().endingMessage(),
+                 u"Morvantis wird beendet …\nWartet auf: Unterschriftsanfrage wird gespeichert"_s);
+
+        // Answered: the job waits for its signature, and now the question is the truth.
+        QDialog *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))), 10000);
+        QCOMPARE(bloc->state().status, AddJobStatus::awaitingSignature);
+        QCOMPARE(harness().backend().records(u"jobs-to-sign"_s).size(), requestsBefore + 1);
+        QTest::mouseClick(question->findChild<QWidget *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!harness().view().isVisible(), 10000);
+        QCOMPARE(harness().backend().records(u"jobs-to-sign"_s).size(), requestsBefore);
+        QCOMPARE(
+            harness().backend().requests("DELETE", u"/jobs-to-sign/"_s + bloc->state().jobToSign->jobToSignId).size(),
+            1);
+        QCOMPARE(harness().backend().requests("POST", u"/jobs"_s).size(), 0);
+    }
+
     // A fault chosen for a new job keeps its price on its chip when the job is opened again, also from a
     // backend that embeds the job's device without its price list, and from one that embeds it with the
     // catalogue's errors as they read now, while the job keeps its faults as they were chosen; the job's

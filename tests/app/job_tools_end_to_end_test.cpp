@@ -168,6 +168,63 @@ private Q_SLOTS:
         QCOMPARE(lines.last().reference, std::optional<QString>(receiptNumber));
         grab(harness.view().window(), u"job_tools_till_page"_s);
     }
+
+    // Closing the window while the till dialog of a down payment is open closes that till as closing the
+    // window with the till page does: its open transaction is cancelled, the terminal logged off, and
+    // the window goes.
+    void quittingWithTheTillDialogOpenClosesThatTill()
+    {
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        auto *home = signInStarted();
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
+        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
+                                                JobRouteRequest{.jobNumber = u"120002"_s}),
+                       home, [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(editor() && editor()->isVisible(), 10000);
+        AddJobBloc *bloc = editor()->bloc();
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().status == AddJobStatus::loaded, 10000);
+        QTRY_VERIFY(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s));
+        QTest::mouseClick(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s), Qt::LeftButton);
+        QDialog *downPayment = nullptr;
+        QTRY_VERIFY((downPayment = openDialogWith(u"downPaymentDialog"_s)));
+        downPayment->findChild<CustomTextField *>(u"downPaymentAmountField"_s)->setText(u"50"_s);
+        QTest::mouseClick(downPayment->findChild<QWidget *>(u"toTillButton"_s), Qt::LeftButton);
+        QWidget *opening = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opening = openDialogWith(u"posDialog"_s)) &&
+                                     (opening = opening->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s)) &&
+                                     opening->isVisible(),
+                                 10000);
+        opening->findChild<CustomTextField *>(u"openingCashField"_s)->setText(u"100,00"_s);
+        QTest::mouseClick(opening->findChild<QAbstractButton *>(u"saveButton"_s), Qt::LeftButton);
+        QDialog *till = openDialogWith(u"posDialog"_s);
+        QVERIFY(till);
+        PosBloc *dialogTill = till->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
+                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
+                                 10000);
+        const std::string transaction = dialogTill->state().activeTransaction->transactionId.toStdString();
+
+        // The desktop's close does not reach a window that a modal dialog blocks; the program's own close
+        // of the window does.
+        QVERIFY(!harness.view().close());
+        QVERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s), qPrintable(harness.endingMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QVERIFY(!openDialogWith(u"posDialog"_s));
+        bool cancelled = false;
+        for (const Json &receipt : harness.backend().records(u"receipts"_s)) {
+            if (receipt["transaction_id"] == Json(transaction))
+                cancelled = receipt["transaction_state"] == Json("CANCELLED");
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+        QTRY_COMPARE(m_terminal->disconnections, m_terminal->connections);
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
+    }
 };
 
 MORVANTIS_TEST(JobToolsEndToEndTest)

@@ -7,10 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app_test_support.h"
@@ -22,9 +25,11 @@
 #include "components/flush_bar.h"
 #include "components/page_stack.h"
 #include "core/storage/in_memory_key_store.h"
+#include "core/utils/pending_work.h"
 #include "features/cash_register_clients/dialogs/zvt_terminal_pairing_dialog.h"
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
 #include "features/pos/screens/pos_program.h"
@@ -73,6 +78,43 @@ bool tillEndToEndPrinted(const EscPosDocument &receipt, const QStringList &expec
     }
     return true;
 }
+
+// A card terminal switched off behind a switch that still answers: the connect waits for its limit
+// and fails as the till's own client does; nothing else can be sent to it.
+class SwitchedOffTerminal : public ZvtService {
+public:
+    explicit SwitchedOffTerminal(std::chrono::milliseconds limit)
+        : m_limit(limit)
+    {
+    }
+
+    bool connecting = false;
+    bool connectEnded = false;
+
+    QCoro::Task<void> connect() override
+    {
+        connecting = true;
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(m_limit);
+        co_await qCoro(&limit, &QTimer::timeout);
+        connectEnded = true;
+        throw std::runtime_error(TcpZvtService::timeoutMessage.toStdString());
+    }
+    QCoro::Task<bool> registerWithoutPassword() override { co_return notConnected<bool>(); }
+    QCoro::Task<bool> payment(qint64) override { co_return notConnected<bool>(); }
+    QCoro::Task<bool> cancel() override { co_return notConnected<bool>(); }
+    QCoro::Task<bool> receiptCopy() override { co_return notConnected<bool>(); }
+    QCoro::Task<ZvtDayClosing> closeDay() override { co_return notConnected<ZvtDayClosing>(); }
+    QCoro::Task<void> close() override { co_return; }
+
+private:
+    template <typename T> static T notConnected()
+    {
+        throw std::runtime_error(TcpZvtService::notConnectedMessage.toStdString());
+    }
+    std::chrono::milliseconds m_limit;
+};
 
 } // namespace
 
@@ -404,6 +446,102 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(home->currentPage() != nullptr && !qobject_cast<Pos *>(home->currentPage()));
         QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 10000);
+    }
+
+    // Closing the window right after a tap on a product, while the backend is slow to start the
+    // transaction for it: the window waits for the start and cancels the transaction once it exists, so
+    // that no receipt stays open at the backend.
+    void quittingWhileATransactionStartsCancelsItOnceItExists()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        harness.backend().delayRoute("POST", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
+        QTRY_COMPARE(harness.backend().requests("POST", u"/receipts/transactions"_s).size(), 1);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QCOMPARE(harness.endingMessage(), u"Morvantis wird beendet …\nWartet auf: Kassenvorgang wird begonnen"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+
+        const std::vector<Json> receipts = harness.backend().records(u"receipts"_s);
+        QCOMPARE(receipts.size(), size_t(1));
+        QVERIFY(receipts.front()["transaction_state"] == Json("CANCELLED"));
+        QCOMPARE(harness.backend().requests("PUT", u"/receipts/transactions"_s).size(), 1);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
+    }
+
+    // Closing the window while the terminal runs its end of day, whose frames come seconds apart: the
+    // window says that the terminal is busy and waits past the close's own limit for the terminal's
+    // end, logs off and tells the worker how the day ended before it goes.
+    void quittingDuringTheTerminalsEndOfDayWaitsForItAndTellsHowItEnded()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        m_terminal->script(
+            ZvtTestTerminal::hex("06 50"),
+            {.frames = {ZvtTestTerminal::hex("80 00 00"), ZvtTestTerminal::hex("04 0F 09 27 00 04 00 00 00 01 24 89"),
+                        ZvtTestTerminal::hex("06 0F 00")},
+             .delayMs = 4000,
+             .gapMs = 6000});
+        QTest::mouseClick(page->findChild<QWidget *>(u"terminalClosingButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(m_terminal->count(ZvtTestTerminal::hex("06 50 03 00 00 00")), 1);
+        QElapsedTimer closed;
+        closed.start();
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY2(harness.endingMessage().contains(u"Tagesabschluss am EC-Terminal läuft …"_s),
+                 qPrintable(harness.endingMessage()));
+        grab(&harness.view(), u"till_quitting_during_end_of_day"_s);
+
+        QDialog *told = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (told = qobject_cast<QDialog *>(wholeprogram::openFrame(u"terminalOutcomeDialog"_s))) ||
+                !harness.view().isVisible(),
+            30000);
+        QVERIFY2(told, qPrintable(u"the window went after %1 ms"_s.arg(closed.elapsed())));
+        QVERIFY(closed.elapsed() > 10000); // past the close's own limit
+        QVERIFY(harness.view().isVisible());
+        auto *body = told->findChild<ConfirmationBody *>();
+        QVERIFY(body);
+        QCOMPARE(body->explanation(),
+                 u"Der Tagesabschluss am EC-Terminal wurde durchgeführt. Umsatz laut Terminal: 124,89 €."_s);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off after the day's end
+        grab(told, u"till_quitting_end_of_day_told"_s);
+        QTest::mouseClick(told->findChild<QWidget *>(u"okButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!harness.view().isVisible());
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QTRY_COMPARE(m_terminal->disconnections, m_terminal->connections);
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
+    }
+
+    // Closing the window while the till connects to a terminal that is switched off: the window waits
+    // until the connect gave up at its limit, so that nothing of the till is left waiting when the
+    // program ends.
+    void quittingWhileTheTerminalConnectsWaitsForTheConnect()
+    {
+        AppHarness &harness = *m_harness;
+        harness.start(QSize(1500, 900));
+        auto terminal = std::make_shared<SwitchedOffTerminal>(std::chrono::milliseconds(3000));
+        programTillEnvironment().zvtServiceFactory = [terminal](const QString &, int, ZvtCallbacks) {
+            return terminal;
+        };
+        home::HomeScreen *home = signInStarted();
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::pos), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal->connecting, 10000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY2(harness.endingMessage().contains(u"Verbindung zum EC-Terminal wird aufgebaut"_s),
+                 qPrintable(harness.endingMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QVERIFY(terminal->connectEnded);
+        QCOMPARE(PendingWork::instance().count(), 0);
+        harness.end();
     }
 
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's

@@ -1,41 +1,15 @@
 #include "core/bloc/bloc_base.h"
 
-#include <QCoro/QCoroSignal>
-
 #include "core/logging/logger.h"
+#include "core/utils/pending_work.h"
 #include "core/utils/shown_error.h"
 
 namespace {
 
-// Counts the closing work still running and says when none is left.
-class ClosingWorkCount : public QObject {
-    Q_OBJECT
-
-public:
-    static ClosingWorkCount &instance()
-    {
-        static ClosingWorkCount count;
-        return count;
-    }
-
-    int running = 0;
-
-    void ended()
-    {
-        if (--running == 0)
-            Q_EMIT drained();
-    }
-
-Q_SIGNALS:
-    void drained();
-};
-
-QCoro::Task<void> countClosingWork(QCoro::Task<void> work)
+QCoro::Task<void> countClosingWork(QCoro::Task<void> work, QString what)
 {
-    ++ClosingWorkCount::instance().running;
-    struct Ends {
-        ~Ends() { ClosingWorkCount::instance().ended(); }
-    } ends;
+    // Held by the frame: ends with it however the work ends.
+    const PendingWork::Ticket ticket = PendingWork::instance().begin(PendingKind::closing, what);
     co_await std::move(work);
 }
 
@@ -85,20 +59,14 @@ void BlocBase::run(QCoro::Task<void> handler, const QString &event)
     runHandler(std::move(handler), m_name, event);
 }
 
-void BlocBase::runClosingWork(QCoro::Task<void> work, const QString &event)
+void BlocBase::runClosingWork(QCoro::Task<void> work, const QString &event, const QString &shown)
 {
-    runHandler(countClosingWork(std::move(work)), m_name, event);
+    runHandler(countClosingWork(std::move(work), shown), m_name, event);
 }
 
 int closingWorkRunning()
 {
-    return ClosingWorkCount::instance().running;
-}
-
-QCoro::Task<void> closingWorkFinished(std::chrono::milliseconds limit)
-{
-    if (closingWorkRunning() > 0)
-        co_await qCoro(&ClosingWorkCount::instance(), &ClosingWorkCount::drained, limit);
+    return PendingWork::instance().count(PendingKind::closing);
 }
 
 QString BlocBase::logError(const QString &sentence, const std::exception &error) const
@@ -112,5 +80,3 @@ QString BlocBase::shownText(const std::exception &error) const
 {
     return shownErrorText(error);
 }
-
-#include "bloc_base.moc"

@@ -47,8 +47,9 @@ protected:
     void run(QCoro::Task<void> handler, const QString &event);
     // Starts work that closing began and that must end before the program does (a till cancelling its
     // open transaction): run as `run` does, and counted by closingWorkRunning until it ends. It may
-    // outlive the holder, so it must hold nothing of it.
-    void runClosingWork(QCoro::Task<void> work, const QString &event);
+    // outlive the holder, so it must hold nothing of it. `shown` tells the worker what the program
+    // waits for ("Kasse wird geschlossen").
+    void runClosingWork(QCoro::Task<void> work, const QString &event, const QString &shown);
 
     // After an await: a holder closed meanwhile wins over the awaited task's own failure.
     static void rethrowUnlessOpen(const Lifetime &lifetime, const std::exception_ptr &failure)
@@ -100,10 +101,9 @@ private:
     std::shared_ptr<Lifetime> m_lifetime = std::make_shared<Lifetime>();
 };
 
-// How many pieces of closing work (BlocBase::runClosingWork) still run, in the whole program.
+// How many pieces of closing work (BlocBase::runClosingWork) still run, in the whole program; each is
+// PendingWork of the kind `closing` while it runs.
 int closingWorkRunning();
-// Completes once no closing work runs any more, or after `limit` at the latest.
-QCoro::Task<void> closingWorkFinished(std::chrono::milliseconds limit);
 
 // Typed state storage on top of the base. Emitting a state equal to the current one does nothing.
 template <typename State> class Bloc : public BlocBase {

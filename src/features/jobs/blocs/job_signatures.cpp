@@ -90,7 +90,9 @@ void JobSignatures::onClose()
 {
     stopPadListener();
     if (const std::optional<JobToSign> &open = editor().jobToSign)
-        run(withdrawOnClose(m_signatures, *open), QStringLiteral("close"));
+        // The program waits for it before it ends: no request is left on the pad for a job that went.
+        runClosingWork(withdrawOnClose(m_signatures, *open), QStringLiteral("close"),
+                       QStringLiteral("Unterschriftsanfrage wird zurückgenommen"));
 }
 
 void JobSignatures::add(const RequestSignature &event)

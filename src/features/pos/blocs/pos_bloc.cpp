@@ -10,6 +10,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/printer_probe.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -90,6 +91,10 @@ QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegis
 
 QCoro::Task<void> posCancelQuietly(std::shared_ptr<CashRegisterRepository> cashRegister, Receipt transaction)
 {
+    // Nobody holds the transaction any more: the program must not end before the backend learnt that it
+    // is cancelled.
+    const PendingWork::Ticket cancelling =
+        PendingWork::instance().begin(PendingKind::closing, QStringLiteral("Kassenvorgang wird storniert"));
     try {
         co_await cashRegister->cancelTransaction(transaction);
     } catch (const std::exception &error) {
@@ -342,6 +347,10 @@ QCoro::Task<std::shared_ptr<ZvtService>> PosBloc::connectTerminal()
         co_return std::shared_ptr<ZvtService>();
     *lost = terminal;
 
+    // Until this frame ends: a till closed while the terminal connects (one switched off waits for the
+    // connect's limit) ends it, and logs off from a terminal that answered, before the program ends.
+    const PendingWork::Ticket connecting = PendingWork::instance().begin(
+        PendingKind::terminal, QStringLiteral("Verbindung zum EC-Terminal wird aufgebaut"));
     bool connected = false;
     try {
         co_await terminal->connect();
@@ -423,7 +432,7 @@ void PosBloc::onClose()
     // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
     runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService, state().receiptPositions,
                                 state().heldCardPayments),
-                   QStringLiteral("close"));
+                   QStringLiteral("close"), QStringLiteral("Kasse wird geschlossen"));
 }
 
 // --- catalogue ------------------------------------------------------------------------------------------

@@ -11,11 +11,20 @@
 #include "core/logging/logger.h"
 #include "core/storage/secure_key_store.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
+#include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/blocs/zvt_frames.h"
 
 namespace pos {
 
 namespace {
+
+// A command is pending work from its start to its end: the program does not end while the terminal runs
+// it, and the worker is told that the terminal is busy.
+PendingWork::Ticket terminalWork(const QString &what)
+{
+    return PendingWork::instance().begin(PendingKind::terminal, what);
+}
 
 const QString zvtPasswordKey = QStringLiteral("zvtPassword");
 const QString zvtDefaultPassword = QStringLiteral("000000");
@@ -308,6 +317,7 @@ QCoro::Task<bool> TcpZvtService::completionOf(Operation operation)
 
 QCoro::Task<bool> TcpZvtService::registerWithoutPassword()
 {
+    const PendingWork::Ticket running = terminalWork(QStringLiteral("Anmeldung am EC-Terminal läuft"));
     // Each awaited into a named value: GCC 12 mishandles co_await inside a condition or co_return here.
     const bool acknowledged = co_await passwordCommand(Operation::registration, 0x00);
     if (!acknowledged)
@@ -320,6 +330,7 @@ QCoro::Task<bool> TcpZvtService::reversal(qint64 receiptNumber)
 {
     if (receiptNumber < 0 || receiptNumber > 9999)
         throw std::invalid_argument("Die Belegnummer des Terminals ist ungültig.");
+    const PendingWork::Ticket running = terminalWork(QStringLiteral("Storno am EC-Terminal läuft"));
     m_reversalField = '\x87' + QByteArray::fromHex(QByteArray::number(receiptNumber).rightJustified(4, '0'));
     const bool acknowledged = co_await passwordCommand(Operation::reversal, 0x30);
     if (!acknowledged)
@@ -347,6 +358,8 @@ QCoro::Task<bool> TcpZvtService::payment(qint64 cents)
     const QByteArray amount = zvt::amountField(cents);
     if (!isConnected())
         throw std::runtime_error(notConnectedMessage.toStdString());
+    // Until the terminal took it; a payment running on is waited for by `close`.
+    const PendingWork::Ticket running = terminalWork(QStringLiteral("Kartenzahlung am EC-Terminal läuft"));
     const QByteArray answer = co_await exchange(Operation::payment, zvt::frame(0x06, 0x01, '\x04' + amount), cents);
     co_return answer.isEmpty() || zvtAcknowledges(answer);
 }
@@ -384,17 +397,35 @@ QCoro::Task<bool> TcpZvtService::cancel()
 
 QCoro::Task<bool> TcpZvtService::receiptCopy()
 {
+    const PendingWork::Ticket running = terminalWork(QStringLiteral("EC-Terminal druckt den Beleg erneut"));
     co_return co_await passwordCommand(Operation::repeatReceipt, 0x20);
 }
 
 QCoro::Task<ZvtDayClosing> TcpZvtService::closeDay()
 {
-    const bool acknowledged = co_await passwordCommand(Operation::endOfDay, 0x50);
-    if (!acknowledged)
-        co_return ZvtDayClosing{
-            .completed = false, .refused = true, .errorCode = std::nullopt, .totalCents = std::nullopt};
-    co_await completionOf(Operation::endOfDay);
-    co_return m_dayClosing;
+    // Whoever waits for the program's end hears how the day ended, even when the page that started it
+    // is closed meanwhile.
+    PendingWork::Ticket running = terminalWork(till_screen::terminalDayRunning);
+    std::optional<ZvtDayClosing> closing;
+    std::exception_ptr failure;
+    try {
+        const bool acknowledged = co_await passwordCommand(Operation::endOfDay, 0x50);
+        if (acknowledged) {
+            co_await completionOf(Operation::endOfDay);
+            closing = m_dayClosing;
+        } else {
+            closing = ZvtDayClosing{
+                .completed = false, .refused = true, .errorCode = std::nullopt, .totalCents = std::nullopt};
+        }
+    } catch (const std::exception &error) {
+        running.setOutcome(till_screen::terminalDayFailure(QString::fromUtf8(error.what())).text, true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    const till_screen::TerminalDayNotice notice = till_screen::terminalDayNotice(*closing);
+    running.setOutcome(notice.text, notice.failure);
+    co_return *closing;
 }
 
 QCoro::Task<void> TcpZvtService::close()
@@ -402,6 +433,7 @@ QCoro::Task<void> TcpZvtService::close()
     if (!m_socket || m_closing)
         co_return;
     m_closing = true;
+    const PendingWork::Ticket running = terminalWork(QStringLiteral("EC-Terminal wird abgemeldet"));
     wakeWaiters(); // commands waiting for their turn give up
     const QPointer<TcpZvtService> self(this);
     // The terminal holds master rights until the running command ends: a payment is asked to abort,
