@@ -105,6 +105,7 @@ public:
     QCoro::Task<bool> payment(qint64) override { co_return notConnected<bool>(); }
     QCoro::Task<bool> cancel() override { co_return notConnected<bool>(); }
     QCoro::Task<bool> receiptCopy() override { co_return notConnected<bool>(); }
+    QCoro::Task<bool> reversal(qint64) override { co_return notConnected<bool>(); }
     QCoro::Task<ZvtDayClosing> closeDay() override { co_return notConnected<ZvtDayClosing>(); }
     QCoro::Task<void> close() override { co_return; }
 
