@@ -197,7 +197,6 @@ private:
 };
 
 constexpr int columnGap = 12;
-constexpr int catalogueLeastWidth = 240;
 
 // A column and a row whose height does not follow their width: the scroll areas around the till column
 // and the catalogue then give them the height of their view, scrolling where that is less than their
@@ -413,10 +412,6 @@ void Pos::addTillButtons(QWidget *till, QVBoxLayout *tillLayout)
 QWidget *Pos::buildCatalogueColumn()
 {
     auto *catalogue = new QWidget(m_page);
-    // Room for a tile's name beside its price and star, also on a small till screen: there the till
-    // column and the catalogue scroll sideways rather than squeeze the catalogue to a strip without
-    // prices. A 1024 wide window beside the open side bar gives it this much and more.
-    catalogue->setMinimumWidth(catalogueLeastWidth);
     auto *catalogueLayout = new QVBoxLayout(catalogue);
     catalogueLayout->setContentsMargins(0, 0, 0, 0);
     // The tabs side by side, the second below the first where the column is narrow.
