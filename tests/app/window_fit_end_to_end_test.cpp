@@ -21,6 +21,7 @@
 #include "app_test_support.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
+#include "components/cell_link_button.h"
 #include "components/container_icon_button.h"
 #include "components/hover_price_box.h"
 #include "components/display_elements.h"
@@ -438,11 +439,19 @@ private Q_SLOTS:
                                 [](const StatisticsCard *card) { return !card->valueText().isEmpty(); }));
         grab(&m_harness->view(), u"invoices_%1x%2"_s.arg(screen.width()).arg(screen.height()));
 
+        // The customer column, shown on every size: the rows below are counted by it.
+        QHeaderView *header = table->horizontalHeader();
+        int customerColumn = -1;
+        for (int column = 0; column < header->count(); ++column) {
+            if (table->model()->headerData(column, Qt::Horizontal).toString() == u"Kunde"_s)
+                customerColumn = column;
+        }
+        QVERIFY(customerColumn >= 0);
         // Rows whole in the list's view, at least three of the demo's invoices.
         const auto wholeRows = [&] {
             int whole = 0;
             for (int row = 0; row < table->model()->rowCount(); ++row) {
-                const QRect place = table->visualRect(table->model()->index(row, 0));
+                const QRect place = table->visualRect(table->model()->index(row, customerColumn));
                 if (!place.isEmpty() && table->viewport()->rect().contains(place))
                     ++whole;
             }
@@ -450,6 +459,32 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(wholeRows() >= 3,
                      qPrintable(u"%1 rows whole, the list %2 high"_s.arg(wholeRows()).arg(table->height())));
+
+        // The customer reads on every size, nothing to scroll sideways: number and whole name where the
+        // window is 1024 or wider (the e-mail address after them may be cut), at least the number and the
+        // start of the first name at 800.
+        QVERIFY(!header->isSectionHidden(customerColumn));
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        int customersSeen = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, customerColumn);
+            if (!table->viewport()->rect().contains(table->visualRect(index)))
+                continue;
+            auto *customer = dynamic_cast<CellLinkButton *>(table->indexWidget(index));
+            if (!customer)
+                continue; // an invoice without a customer number
+            ++customersSeen;
+            QVERIFY(shownWhole(customer));
+            const QString whole = customer->text();
+            const QString shown = customer->shownText();
+            const QString message = u"\"%1\" shows \"%2\" in %3 px"_s.arg(whole, shown).arg(customer->width());
+            const QStringList words = whole.split(u' ');
+            QVERIFY(words.size() >= 3);
+            const QString read =
+                screen.width() >= 1024 ? words.mid(0, 3).join(u' ') : words.at(0) + u' ' + words.at(1).left(3);
+            QVERIFY2(shown.startsWith(read), qPrintable(message));
+        }
+        QVERIFY(customersSeen >= 3);
 
         // The figure cards whole, their figures too, with nothing to scroll sideways; none on a low window.
         for (const StatisticsCard *card : cards) {

@@ -239,8 +239,9 @@ int InvoicesScreen::columnWidth(int column) const
 
 int InvoicesScreen::columnHidePriority(int column) const
 {
-    // On a narrow till screen the B2B mark goes first, then the date; number, customer and sums stay.
-    static const QList<int> ranks{0, 1, 0, 0, 2, 0, 0, 0};
+    // On a narrow screen the customer keeps its number and name: the B2B mark goes first, then the date,
+    // the sum (the open amount stays) and the state badge (the open amount tells a paid invoice too).
+    static const QList<int> ranks{1, 3, 0, 0, 4, 2, 0, 0};
     return ranks.value(column + (mobile() ? 1 : 0));
 }
 
