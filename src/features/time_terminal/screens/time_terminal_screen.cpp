@@ -648,7 +648,7 @@ QToolButton *TimeTerminalScreen::employeeTile(const TerminalEmployee &employee, 
     if (!employee.hasTerminalPin) {
         auto *key = new QLabel(tile);
         key->setObjectName(QStringLiteral("noPinIcon"));
-        key->setToolTip(QStringLiteral("Keine Stempel-PIN hinterlegt"));
+        key->setToolTip(QStringLiteral("Kein Stempel-PIN hinterlegt"));
         key->setPixmap(kitPixmap(IconKind::visibilityOff, themeColors().muted, 18));
         key->move(tile->width() - 28, 8);
     }

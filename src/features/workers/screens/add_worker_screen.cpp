@@ -398,7 +398,7 @@ void AddWorkerScreen::addPinSection(QVBoxLayout *column, const AddWorkerState &s
                                     "Stempel-Terminal (Einstellungen › Funktionen) ein- und "
                                     "ausstempeln."));
     const bool hasPin = state.user->hasTerminalPin;
-    auto *pinState = new QLabel(hasPin ? QStringLiteral("PIN hinterlegt") : QStringLiteral("Keine PIN"));
+    auto *pinState = new QLabel(hasPin ? QStringLiteral("PIN hinterlegt") : QStringLiteral("Kein PIN"));
     pinState->setObjectName(QStringLiteral("pinStateLabel"));
     QFont bold = pinState->font();
     bold.setBold(hasPin);
