@@ -325,9 +325,9 @@ private Q_SLOTS:
         QTRY_VERIFY(till->findChild<QLabel *>(u"quantityLabel"_s));
         QTRY_VERIFY2(overflowing(till).isEmpty(), qPrintable(overflowing(till).join(u"; "_s)));
         for (QWidget *row : till->findChildren<QWidget *>(u"positionRow"_s)) {
-            QVERIFY2(shownWhole(row), qPrintable(describe(row)));
-            // Counts and prices as wide as they ask, never squeezed into their row. A row built for the
-            // last sale is laid out in the passes after it: read once it has settled.
+            // A row built for the last sale is shown and laid out in the passes after it: read once it
+            // has settled. Counts and prices as wide as they ask, never squeezed into their row.
+            QTRY_VERIFY2(shownWhole(row), qPrintable(describe(row)));
             for (QWidget *shown : row->findChildren<QWidget *>()) {
                 if (!QStringList{u"quantityLabel"_s, u"unitPriceBlock"_s, u"totalPriceBlock"_s}.contains(
                         shown->objectName()))
