@@ -1,6 +1,7 @@
 // The till list and the till editor on an in-memory till backend: paging and search, the editor's
 // TSE search, printer and terminal choice, saving, the printer check before saving, and deactivation.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,10 +197,13 @@ private:
         return *editor->findChild<AddCashRegisterClientBloc *>();
     }
 
+    // Types as a user does: into the field once it has the focus of the active window.
     static void typeInto(QWidget *root, const QString &field, const QString &text)
     {
         auto *input = root->findChild<CustomTextField *>(field)->inputWidget();
+        QApplication::setActiveWindow(root->window());
         input->setFocus();
+        QTRY_VERIFY(input->hasFocus());
         QTest::keyClicks(input, text);
     }
 

@@ -2,6 +2,7 @@
 // over and the deletion.
 
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -203,6 +204,50 @@ private Q_SLOTS:
         task->setText(QString());
         QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Aufgabe kann nicht leer sein")));
         QCOMPARE(editor.state().deliveryNote, std::nullopt);
+    }
+
+    // The task list offers the tasks that hold the typed text: a text none holds highlights none, and
+    // leaving takes no task; a begun task is taken whole.
+    void aTypedTaskTakesOnlyATaskThatHoldsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("taken"); // empty: none
+        QTest::newRow("begun") << QStringLiteral("begut") << QStringList{QStringLiteral("Begutachtung")}
+                               << QStringLiteral("Begutachtung");
+        QTest::newRow("held inside") << QStringLiteral("kosten")
+                                     << QStringList{QStringLiteral("Diagnose / Kostenschätzung")}
+                                     << QStringLiteral("Diagnose / Kostenschätzung");
+        QTest::newRow("held by none") << QStringLiteral("zzq") << QStringList{} << QString();
+    }
+    void aTypedTaskTakesOnlyATaskThatHoldsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, taken);
+        AddJobBloc &editor = openJob();
+        ThirdPartyDialog dialog(&editor);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        CustomTextField *task = field(dialog, QStringLiteral("taskField"));
+        task->focusInput(Qt::TabFocusReason);
+        QTRY_VERIFY(task->findChild<QWidget *>(QStringLiteral("suggestionList"))->isVisible());
+        QTest::keyClicks(task->inputWidget(), typed);
+        const auto rows = [&] {
+            QStringList texts;
+            for (QWidget *row : task->findChildren<QWidget *>(QStringLiteral("suggestionRow"))) {
+                if (row->isVisible())
+                    texts.append(row->findChild<QLabel *>(QStringLiteral("suggestionText"))->toolTip());
+            }
+            return texts;
+        };
+        QTRY_COMPARE(rows(), offered);
+        QCOMPARE(task->highlightedIndex(), offered.isEmpty() ? -1 : 0);
+        QTest::keyClick(task->inputWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!task->inputHasFocus());
+        QCOMPARE(dialog.chosenTask(), taken);
+        QCOMPARE(task->text(), taken.isEmpty() ? typed : taken);
     }
 
     void theJobsPinIsKeptAndANewOneHasSixDigitsOneToEight_data()
