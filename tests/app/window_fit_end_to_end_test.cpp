@@ -341,8 +341,11 @@ private Q_SLOTS:
         QCOMPARE(m_harness->view().size(), screen);
         grab(&m_harness->view(), u"till_%1x%2"_s.arg(screen.width()).arg(screen.height()));
 
-        // Leaving the till gives its minimum back.
+        // Leaving the till gives its minimum back; the sale in the cart is dropped on the way, as the till asks.
         QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = wholeprogram::openFrame(u"discardChangesDialog"_s)));
+        QTest::mouseClick(question->findChild<QAbstractButton *>(u"discardChangesButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!home->findChild<Pos *>());
         QCOMPARE(windowMinimum(), jobsMinimum);
     }
