@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "components/page_overlay.h"
 #include "components/container_icon_button.h"
+#include "components/page_overlay.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"

@@ -58,7 +58,7 @@ private:
     QRect restingGeometry(int bottom) const;
 
     bool m_error;
-    bool m_docked; // in a NoticeArea's layout rather than floating over the window
+    bool m_docked;      // in a NoticeArea's layout rather than floating over the window
     QString m_keptPath; // the document the bar tells of, empty for any other bar
     bool m_dismissing = false;
     QLabel *m_title = nullptr;
