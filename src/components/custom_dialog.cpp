@@ -182,6 +182,33 @@ bool moveAboveButtons(QBoxLayout *column, int begin, QVBoxLayout *into, const QW
     return moved;
 }
 
+// A layout keeps the height a widget had for its width until the widget itself says its size changed.
+// A field whose list opens or whose text wraps says so to its own layout first, and the scrolled rows
+// could lay out in between with the height it had before: its open list pressed into the closed box
+// and its text cut, while the rows kept their old height instead of growing and scrolling. Items that
+// ask the widget each time give it the height it asks for now.
+void askForHeightEachTime(QLayout *layout)
+{
+    auto *column = qobject_cast<QBoxLayout *>(layout);
+    for (int row = 0; row < layout->count(); ++row) {
+        QLayoutItem *item = layout->itemAt(row);
+        if (QLayout *inner = item->layout()) {
+            askForHeightEachTime(inner);
+            continue;
+        }
+        QWidget *widget = item->widget();
+        if (!column || !widget || !widget->hasHeightForWidth())
+            continue;
+        const int stretch = column->stretch(row);
+        const Qt::Alignment alignment = item->alignment();
+        delete column->takeAt(row);
+        auto *fresh = new QWidgetItem(widget);
+        fresh->setAlignment(alignment);
+        column->insertItem(row, fresh);
+        column->setStretch(row, stretch);
+    }
+}
+
 // Moves the rows of `body`'s vertical layout between its heading (the first row) and its buttons into a
 // scroll area in their place (see moveAboveButtons); a body that only wraps one widget is read as that
 // widget. Null when the body is not laid out so, or nothing lies between.
@@ -211,6 +238,7 @@ DialogBodyScrollArea *scrollBetweenHeadingAndButtons(QWidget *body)
         delete rows;
         return nullptr;
     }
+    askForHeightEachTime(rows);
     auto *scroll = new DialogBodyScrollArea(holder);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dialogBodyContent"));

@@ -3,12 +3,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "../blocs/add_job_fixture.h"
+#include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
+#include "support/readable_field.h"
 #include "support/run_until_idle.h"
 #include "support/suggestion_rows.h"
 #include "support/test_main.h"
@@ -248,6 +251,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!task->inputHasFocus());
         QCOMPARE(dialog.chosenTask(), taken);
         QCOMPARE(task->text(), taken.isEmpty() ? typed : taken);
+    }
+
+    // On a screen too low for the whole dialog its rows scroll: a list opening under what is typed grows
+    // the field, and the rows with it, instead of pressing the list into the closed field's box.
+    void aFieldTypedInKeepsItsTextReadableWhileTheRowsScroll_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Werkstatt") << QStringLiteral("workshopField") << QStringLiteral("Pla");
+        QTest::newRow("Aufgabe") << QStringLiteral("taskField") << QStringLiteral("Rep");
+    }
+    void aFieldTypedInKeepsItsTextReadableWhileTheRowsScroll()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        m_fixture->jobs->deliveryTargets = {thirdPartyTestNote().deliveryTarget, otherThirdPartyTarget()};
+        AddJobBloc &editor = openJob();
+        CustomDialog frame(new ThirdPartyDialog(&editor));
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        auto *rows = frame.findChild<QScrollArea *>(QStringLiteral("dialogBodyScrollArea"));
+        QVERIFY2(rows && rows->isVisible(), "the dialog fits the screen: nothing here scrolls");
+
+        CustomTextField *typedIn = field(frame, name);
+        rows->ensureWidgetVisible(typedIn);
+        QTest::mouseClick(typedIn->inputWidget(), Qt::LeftButton);
+        QTest::keyClick(typedIn->inputWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typedIn->inputWidget(), typed);
+        QTRY_VERIFY(!openSuggestionRows(typedIn).isEmpty());
+        QTRY_COMPARE(readableFieldFault(typedIn, typedIn->inputWidget()), QString());
+        QCOMPARE(typedIn->text(), typed);
     }
 
     void theJobsPinIsKeptAndANewOneHasSixDigitsOneToEight_data()
