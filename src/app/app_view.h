@@ -50,7 +50,9 @@ public:
     static constexpr std::chrono::seconds closingLimit{10};
 
 protected:
-    // Closing the window ends the program, once nothing the worker did is left running. First every
+    // Closing the window ends the program, once nothing the worker did is left running or would be lost.
+    // First the holders settle what closing them would lose (a till books the receipt its charged card
+    // pays whole), and a holder that still would lose something keeps the window open, saying why. Then every
     // write sent to the backend and not yet answered: the pages stay as they are meanwhile, and when a
     // write fails the window stays open and says so, with what was typed still on screen. Then the
     // holders of every page close, as leaving the page does, and the window goes once what that started
@@ -65,6 +67,9 @@ private:
 
     // The stages of ending the program; each waiting stage refuses further closes.
     enum class Ending { no, writes, closing, telling, done };
+    // Keeps the window open, saying why, when writes failed or a holder would lose what the worker did by
+    // closing; false when nothing stands in the way.
+    bool refusedEnding(const QStringList &failures);
     // Closes the pages' holders and waits for what that started; false when nothing runs.
     bool closePages();
     void noteEnded(const PendingEntry &entry);
