@@ -1,6 +1,7 @@
 #include "app/app_view.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "app/root_page.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/desktop_close_filter.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -85,6 +87,12 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
         noteEnded(entry);
         changed();
     });
+
+    // While a dialog a page opened blocks the window, the desktop's close would not reach it.
+    if (const std::optional<DesktopCloseFilter::Atoms> atoms = DesktopCloseFilter::serverAtoms()) {
+        m_desktopClose = std::make_unique<DesktopCloseFilter>(this, *atoms);
+        QCoreApplication::instance()->installNativeEventFilter(m_desktopClose.get());
+    }
 
     connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
     connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);

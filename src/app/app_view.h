@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QColor>
 #include <QList>
@@ -12,6 +13,7 @@
 #include "app/routes.h"
 #include "core/utils/pending_work.h"
 
+class DesktopCloseFilter;
 class LoadingOverlay;
 class PageStack;
 class UnsavedChangesCloseGuard;
@@ -93,4 +95,5 @@ private:
     // Restarted while a terminal works; when it runs out, closing work that is left is cut.
     QTimer m_closingTimer;
     bool m_checkQueued = false;
+    std::unique_ptr<DesktopCloseFilter> m_desktopClose;
 };
