@@ -1,6 +1,7 @@
 #include "app/app_view.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "app/root_page.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
+#include "components/desktop_close_filter.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -16,6 +18,7 @@
 #include "core/bloc/bloc_base.h"
 #include "core/logging/developer_log.h"
 #include "core/logging/logger.h"
+#include "core/utils/closing_hold.h"
 #include "features/store/blocs/store_bloc.h"
 
 using namespace store;
@@ -85,6 +88,12 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
         changed();
     });
 
+    // While a dialog a page opened blocks the window, the desktop's close would not reach it.
+    if (const std::optional<DesktopCloseFilter::Atoms> atoms = DesktopCloseFilter::serverAtoms()) {
+        m_desktopClose = std::make_unique<DesktopCloseFilter>(this, *atoms);
+        QCoreApplication::instance()->installNativeEventFilter(m_desktopClose.get());
+    }
+
     connect(m_services.store, &BlocBase::stateChanged, this, &AppView::applyTheme);
     connect(&m_router, &Router::locationChanged, this, &AppView::showLocation);
     showLocation(m_router.location());
@@ -100,10 +109,17 @@ AppView::~AppView()
 void AppView::closeEvent(QCloseEvent *event)
 {
     if (m_ending == Ending::no) {
+        for (BlocBase *holder : findChildren<BlocBase *>()) {
+            if (auto *hold = dynamic_cast<ClosingHold *>(holder))
+                hold->settleBeforeClosing();
+        }
         if (PendingWork::instance().count(PendingKind::write) > 0) {
             m_ending = Ending::writes;
             m_failedWrites.clear();
             showEnding();
+        } else if (refusedEnding({})) {
+            event->ignore();
+            return;
         } else if (closePages()) {
             m_ending = Ending::closing;
         } else {
@@ -122,6 +138,32 @@ void AppView::closeEvent(QCloseEvent *event)
             dialog->reject();
     }
     QWidget::closeEvent(event);
+}
+
+bool AppView::refusedEnding(const QStringList &failures)
+{
+    QStringList refusals;
+    for (BlocBase *holder : findChildren<BlocBase *>()) {
+        if (auto *hold = dynamic_cast<ClosingHold *>(holder)) {
+            if (const std::optional<QString> refusal = hold->closingRefusal())
+                refusals << *refusal;
+        }
+    }
+    refusals.removeDuplicates();
+    if (failures.isEmpty() && refusals.isEmpty())
+        return false;
+    QStringList lines;
+    if (!failures.isEmpty()) {
+        logger().warning(QStringLiteral("Not ending the program: a write failed while it waited: ") +
+                         failures.join(QStringLiteral("; ")));
+        lines << QStringLiteral("Nicht alles wurde gespeichert. ") + failures.join(u'\n');
+    }
+    if (!refusals.isEmpty()) {
+        logger().warning(QStringLiteral("Not ending the program: ") + refusals.join(QStringLiteral("; ")));
+        lines << refusals;
+    }
+    generateCustomFlushBar(this, lines.join(u'\n'), QStringLiteral("Morvantis wurde nicht beendet"), true)->show();
+    return true;
 }
 
 bool AppView::closePages()
@@ -162,20 +204,13 @@ void AppView::checkEnding()
         }
         m_ending = Ending::no;
         updateLoadingOverlay(m_endingOverlay, this, false);
-        if (m_failedWrites.isEmpty()) {
-            // Through the guard again: changes that are still unsaved now are asked about.
-            close();
-            return;
-        }
         QStringList failures;
         for (const PendingEntry &entry : std::as_const(m_failedWrites))
             failures << entry.what + QStringLiteral(": ") + entry.outcome;
         failures.removeDuplicates();
-        logger().warning(QStringLiteral("Not ending the program: a write failed while it waited: ") +
-                         failures.join(QStringLiteral("; ")));
-        generateCustomFlushBar(this, QStringLiteral("Nicht alles wurde gespeichert. ") + failures.join(u'\n'),
-                               QStringLiteral("Morvantis wurde nicht beendet"), true)
-            ->show();
+        // Through the guard again: changes that are still unsaved now are asked about.
+        if (!refusedEnding(failures))
+            close();
         return;
     }
     if (m_ending == Ending::closing) {

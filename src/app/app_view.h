@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QColor>
 #include <QList>
@@ -12,6 +13,7 @@
 #include "app/routes.h"
 #include "core/utils/pending_work.h"
 
+class DesktopCloseFilter;
 class LoadingOverlay;
 class PageStack;
 class UnsavedChangesCloseGuard;
@@ -50,7 +52,9 @@ public:
     static constexpr std::chrono::seconds closingLimit{10};
 
 protected:
-    // Closing the window ends the program, once nothing the worker did is left running. First every
+    // Closing the window ends the program, once nothing the worker did is left running or would be lost.
+    // First the holders settle what closing them would lose (a till books the receipt its charged card
+    // pays whole), and a holder that still would lose something keeps the window open, saying why. Then every
     // write sent to the backend and not yet answered: the pages stay as they are meanwhile, and when a
     // write fails the window stays open and says so, with what was typed still on screen. Then the
     // holders of every page close, as leaving the page does, and the window goes once what that started
@@ -65,6 +69,9 @@ private:
 
     // The stages of ending the program; each waiting stage refuses further closes.
     enum class Ending { no, writes, closing, telling, done };
+    // Keeps the window open, saying why, when writes failed or a holder would lose what the worker did by
+    // closing; false when nothing stands in the way.
+    bool refusedEnding(const QStringList &failures);
     // Closes the pages' holders and waits for what that started; false when nothing runs.
     bool closePages();
     void noteEnded(const PendingEntry &entry);
@@ -88,4 +95,5 @@ private:
     // Restarted while a terminal works; when it runs out, closing work that is left is cut.
     QTimer m_closingTimer;
     bool m_checkQueued = false;
+    std::unique_ptr<DesktopCloseFilter> m_desktopClose;
 };

@@ -5,7 +5,10 @@
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the editor's tools and the till dialog are saved there.
 
+#include <array>
+
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
+#include "components/desktop_close_filter.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/dialogs/down_payment_dialogs.h"
@@ -172,8 +176,15 @@ private Q_SLOTS:
     // Closing the window while the till dialog of a down payment is open closes that till as closing the
     // window with the till page does: its open transaction is cancelled, the terminal logged off, and
     // the window goes.
+    void quittingWithTheTillDialogOpenClosesThatTill_data()
+    {
+        QTest::addColumn<bool>("fromDesktop");
+        QTest::newRow("the program's close of the window") << false;
+        QTest::newRow("the desktop's close request") << true;
+    }
     void quittingWithTheTillDialogOpenClosesThatTill()
     {
+        QFETCH(bool, fromDesktop);
         AppHarness &harness = *m_harness;
         harness.start(QSize(1500, 900));
         AppHarness::useQuickReceiptPrinter();
@@ -208,10 +219,34 @@ private Q_SLOTS:
                                  10000);
         const std::string transaction = dialogTill->state().activeTransaction->transactionId.toStdString();
 
-        // The desktop's close does not reach a window that a modal dialog blocks; the program's own close
-        // of the window does.
-        QVERIFY(!harness.view().close());
-        QVERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s), qPrintable(harness.endingMessage()));
+        if (fromDesktop) {
+            // The desktop's close request for the window, as the X server hands it to the program; Qt drops
+            // it for a window that a modal dialog blocks before any close event exists. Off X11 the test
+            // names the request's atoms itself.
+            const DesktopCloseFilter::Atoms atoms{.protocols = 301, .deleteWindow = 302};
+            DesktopCloseFilter filter(&harness.view(), atoms);
+            QAbstractEventDispatcher::instance()->installNativeEventFilter(&filter);
+            const auto request = [&atoms](WId window) {
+                // response type, format, sequence, window, type, data
+                std::array<quint32, 8> event{};
+                event[0] = 33u | (32u << 8);
+                event[1] = quint32(window);
+                event[2] = atoms.protocols;
+                event[3] = atoms.deleteWindow;
+                qintptr result = 0;
+                return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", event.data(),
+                                                                               &result);
+            };
+            // The dialog's own close request is the dialog's.
+            QVERIFY(!request(till->winId()));
+            QVERIFY(request(harness.view().winId()));
+            QTRY_VERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s),
+                         qPrintable(harness.endingMessage()));
+        } else {
+            QVERIFY(!harness.view().close());
+            QVERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s),
+                     qPrintable(harness.endingMessage()));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QVERIFY(!openDialogWith(u"posDialog"_s));
         bool cancelled = false;

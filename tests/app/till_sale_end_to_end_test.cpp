@@ -545,6 +545,133 @@ private Q_SLOTS:
         harness.end();
     }
 
+    // Closing the window while the card is charged for a receipt that is not booked: the window stays
+    // and says why in the till's words, the transaction stays open and the terminal logged on (the next
+    // sign-in of the till would cancel the transaction, and the charge with it). Once the worker booked
+    // the receipt, the next close ends the program.
+    void quittingWithAChargedCardWhoseReceiptIsNotBookedKeepsTheWindow_data()
+    {
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("paid");
+        QTest::newRow("part of the cart charged")
+            << true
+            << u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen bleiben 13,90 €."_s
+            << QStringList{u"NON_CASH 1.00"_s, u"CASH 13.90"_s};
+        QTest::newRow("receipt refused again at the close")
+            << false << u"Die Karte wurde mit 14,90 € belastet; der Beleg ist noch nicht gebucht."_s
+            << QStringList{u"NON_CASH 14.90"_s};
+    }
+    void quittingWithAChargedCardWhoseReceiptIsNotBookedKeepsTheWindow()
+    {
+        QFETCH(bool, partial);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, paid);
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        if (partial)
+            m_terminal->approveCents = 100;
+        else // the payment's receipt and the one the close books
+            harness.backend().respond("PUT", u"/receipts/transactions"_s,
+                                      BackendResponse::error(500, u"Internal error"_s), 2);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QDialog *card = nullptr;
+        QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
+        if (partial) {
+            QWidget *keep = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((keep = card->findChild<QWidget *>(u"keepChargeButton"_s)) && keep->isVisible(),
+                                     10000);
+            QTest::mouseClick(keep, Qt::LeftButton);
+        }
+        auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible() && banner->text() == reason, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QString told;
+        QTRY_VERIFY_WITH_TIMEOUT(!(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(),
+                                 10000);
+        QVERIFY2(told.endsWith(reason), qPrintable(told));
+        grab(&harness.view(), u"till_quitting_with_held_card"_s);
+        QVERIFY(harness.view().isVisible());
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QVERIFY(!till->isClosed());
+        QCOMPARE(till->state().receiptPositions.size(), 1);
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 0); // still logged on
+        QCOMPARE(m_terminal->approvedCents.size(), 1);
+
+        if (partial) {
+            QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+            QDialog *cash = nullptr;
+            QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
+            QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+            QTest::keyClicks(cashBody, u"2000"_s);
+            QTest::keyClick(cashBody, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(page->findChild<QWidget *>(u"bookHeldCardButton"_s), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(till->state().heldCardPayments.isEmpty() && !till->state().activeTransaction, 10000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+        bool booked = false;
+        for (const Json &receipt : harness.backend().records(u"receipts"_s)) {
+            if (receipt["transaction_id"] != transaction)
+                continue;
+            QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
+            QStringList payments;
+            for (const Json &payment : receipt.value("payments", Json::array()))
+                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
+                                QString::number(payment.value("amount", 0.0), 'f', 2);
+            QCOMPARE(payments, paid);
+            booked = true;
+        }
+        QVERIFY(booked);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
+    }
+
+    // A whole-cart charge whose receipt the backend refused at the payment is booked by the close,
+    // which then ends the program.
+    void quittingWithAChargedCardBooksTheReceiptItPaysWhole()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s),
+                                  1);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!till->state().heldCardPayments.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY2(harness.endingMessage().contains(u"Beleg mit belasteter Karte wird gebucht"_s),
+                 qPrintable(harness.endingMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+        int finished = 0;
+        for (const Json &receipt : harness.backend().records(u"receipts"_s))
+            finished += receipt["transaction_id"] == transaction && receipt["transaction_state"] == Json("FINISHED");
+        QCOMPARE(finished, 1);
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+        harness.end();
+    }
+
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's
     // words, the page tells the cashier in German what happened and what to do.
     void aDamagedKeyPairIsToldInGerman()

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "core/bloc/bloc_base.h"
+#include "core/utils/closing_hold.h"
 #include "features/pos/blocs/pos_event.h"
 #include "features/pos/blocs/pos_payment_events.h"
 #include "features/pos/blocs/pos_state.h"
@@ -62,7 +63,7 @@ Receipt finishingReceipt(const Receipt &transaction, const QList<ReceiptPosition
 // Positions are added one at a time in arrival order, so lines added in quick succession share one
 // fiscal transaction. Closing cancels an open transaction before it closes the terminal connection;
 // both run after `close()` returned, holding nothing of the till.
-class PosBloc : public Bloc<PosState> {
+class PosBloc : public Bloc<PosState>, public ClosingHold {
     Q_OBJECT
 
 public:
@@ -117,6 +118,11 @@ public:
     void add(const TriggerDsfinvkExport &event);
     void add(const DownloadDsfinvkExport &event);
 
+    // A charged card whose receipt is not booked keeps the program open: the receipt it pays whole is
+    // booked first, and a charge of part of the cart is refused with the till's own words.
+    void settleBeforeClosing() override;
+    std::optional<QString> closingRefusal() const override;
+
 protected:
     void onClose() override;
     // The backend's refusals in German words with the backend's own text; the log keeps the error's.
@@ -163,6 +169,7 @@ private:
     void emitError(const QString &message);
 
     QCoro::Task<void> drainPayments();
+    QCoro::Task<void> bookHeldCardBeforeClosing();
     QCoro::Task<void> onPayReceipt(PayReceipt event);
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();

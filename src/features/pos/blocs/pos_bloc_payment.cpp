@@ -3,6 +3,7 @@
 #include "cash_register_repository/cash_register_repository.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_printer.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -116,6 +117,30 @@ QCoro::Task<void> PosBloc::drainPayments()
         }
     }
     m_paying = false;
+}
+
+void PosBloc::settleBeforeClosing()
+{
+    // A payment that runs settles the cart itself; booking beside it would claim the charge twice.
+    if (m_paying || !holdsApprovedCardPayment() || !state().activeTransaction ||
+        state().heldCardCents() != receiptTotals(state().receiptPositions).gross)
+        return;
+    run(bookHeldCardBeforeClosing(), QStringLiteral("SettleBeforeClosing"));
+}
+
+std::optional<QString> PosBloc::closingRefusal() const
+{
+    return state().heldCardReason();
+}
+
+QCoro::Task<void> PosBloc::bookHeldCardBeforeClosing()
+{
+    // Counted from here, not only from the receipt's request: the pieces are looked up before it goes.
+    const PendingWork::Ticket booking =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg mit belasteter Karte wird gebucht"));
+    // What "Beleg erneut buchen" sends.
+    m_payments.push_back(PayReceipt{{}, 0});
+    co_await drainPayments();
 }
 
 QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)

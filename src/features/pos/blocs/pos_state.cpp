@@ -56,4 +56,15 @@ std::optional<QString> PosState::heldCardNotice() const
            QStringLiteral(" belastet; der Beleg ist noch nicht gebucht");
 }
 
+std::optional<QString> PosState::heldCardReason() const
+{
+    const std::optional<QString> notice = heldCardNotice();
+    if (!notice)
+        return std::nullopt;
+    const qint64 rest = till_amounts::receiptTotals(receiptPositions).gross - heldCardCents();
+    return *notice + (rest > 0
+                          ? QStringLiteral(". Zu zahlen bleiben ") + formatAmount(till_amounts::toEuros(rest)) + u'.'
+                          : QStringLiteral("."));
+}
+
 } // namespace pos

@@ -156,6 +156,8 @@ struct PosState {
     qint64 heldCardCents() const;
     // What the cashier is told while a charged card waits for its receipt: none when nothing is held.
     std::optional<QString> heldCardNotice() const;
+    // The notice with what is left to pay of the cart, as the till's banner shows it.
+    std::optional<QString> heldCardReason() const;
 
     PosState copyWith(const PosChanges &changes) const;
 

@@ -555,11 +555,9 @@ void Pos::onState()
 void Pos::renderTill(const PosState &state)
 {
     m_banner->setVisible(!state.cashDrawerSession);
-    if (const std::optional<QString> held = state.heldCardNotice()) {
+    if (const std::optional<QString> held = state.heldCardReason()) {
         const qint64 rest = till_amounts::receiptTotals(state.receiptPositions).gross - state.heldCardCents();
-        m_heldCardLabel->setText(*held + (rest > 0 ? QStringLiteral(". Zu zahlen bleiben ") +
-                                                         formatAmount(till_amounts::toEuros(rest)) + u'.'
-                                                   : QStringLiteral(".")));
+        m_heldCardLabel->setText(*held);
         m_bookHeldCard->setVisible(rest == 0);
         m_heldCard->show();
     } else {
