@@ -55,6 +55,15 @@ class JobToolsEndToEndTest : public QObject, DemoProgramTest {
 
     static QDialog *openDialogWith(const QString &body) { return wholeprogram::openDialogWith(body); }
 
+    // The program started in a window wide enough for the till beside the job, with a receipt printer
+    // that answers at once, and signed in: the home screen, or null when a step did not come in time.
+    home::HomeScreen *startWithQuickPrinter()
+    {
+        m_harness->start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        return signInStarted();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -78,9 +87,7 @@ private Q_SLOTS:
     void aDownPaymentPaidAtTheTillComesOffTheRepairAtTheTill()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted();
+        auto *home = startWithQuickPrinter();
         QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(harness.app().store().state().status, StoreStatus::success, 5000);
 
@@ -175,9 +182,7 @@ private Q_SLOTS:
     void quittingWithTheTillDialogOpenClosesThatTill()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted();
+        auto *home = startWithQuickPrinter();
         QVERIFY(home);
         QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
         QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
