@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "components/custom_dialog.h"
 #include "components/unsaved_changes.h"
@@ -54,10 +53,7 @@ class TillHeldCardTest : public QObject {
     // through the opening dialog, and the terminal registered.
     bool openTillDay()
     {
-        m_page = qobject_cast<Pos *>(buildPosPage(tillPageServices(*m_env, m_terminal)));
-        m_page->setParent(m_window.get());
-        m_window->layout()->addWidget(m_page);
-        m_window->show();
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
         QWidget *opening = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
@@ -149,9 +145,7 @@ private Q_SLOTS:
         backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
                                         tillCatalogueService("LK-19", "Ladekabel", 10, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
-        m_window = std::make_unique<QWidget>();
-        m_window->setLayout(new QVBoxLayout);
-        m_window->resize(1400, 900);
+        m_window = tillPageWindow();
     }
     void cleanup()
     {

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "components/delete_dialog.h"
 #include "components/loading_overlay.h"
@@ -49,10 +48,7 @@ class TillPageBackendTest : public QObject {
     // Opens the till page, as the side bar's "Kasse" does, and waits until it signed in.
     Pos *visitTill()
     {
-        m_page = qobject_cast<Pos *>(buildPosPage(tillPageServices(*m_env, m_terminal)));
-        m_page->setParent(m_window.get());
-        m_window->layout()->addWidget(m_page);
-        m_window->show();
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
         if (!QTest::qWaitFor([this] { return till().state().status == PosStatus::loaded; }, 10000))
             return nullptr;
         return m_page;
@@ -144,9 +140,7 @@ private Q_SLOTS:
                                Json{{"printer_address", "127.0.0.1"}, {"printer_port", m_printer->serverPort()}});
         backend().seedMany(u"parts"_s, {tillCatalogueService("LK-19", "Ladekabel", 10, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
-        m_window = std::make_unique<QWidget>();
-        m_window->setLayout(new QVBoxLayout);
-        m_window->resize(1400, 900);
+        m_window = tillPageWindow();
     }
     void cleanup()
     {

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
@@ -73,6 +74,25 @@ inline PosScreenServices tillPageServices(ApiTestEnvironment &env, const std::un
                            std::make_shared<ApiPartRepository>(env.api()), Shop(), environment);
     };
     return services;
+}
+
+// The window the page is shown in, large enough for the whole till.
+inline std::unique_ptr<QWidget> tillPageWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setLayout(new QVBoxLayout);
+    window->resize(1400, 900);
+    return window;
+}
+
+// The till page built from `services` and shown in `window`, as the side bar's "Kasse" opens it.
+inline Pos *showTillPage(QWidget &window, PosScreenServices services)
+{
+    auto *page = qobject_cast<Pos *>(buildPosPage(std::move(services)));
+    page->setParent(&window);
+    window.layout()->addWidget(page);
+    window.show();
+    return page;
 }
 
 // Taps the catalogue tile of each part in turn; true once the cart holds them all in an open
