@@ -194,6 +194,16 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
         return true;
     }
 
+    // Taps the part `name` into an empty cart; false unless the cart then holds it alone in an open
+    // transaction.
+    static bool tapIntoOpenSale(Pos *page, const QString &name)
+    {
+        PosBloc *till = page->findChild<PosBloc *>();
+        return tapPart(page, name) && QTest::qWaitFor([till] {
+                   return till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1;
+               });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -229,8 +239,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text().left(11), u"Kasse Theke"_s);
 
         // A part for cash.
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         grab(&harness.view(), u"till_page"_s);
         QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
         QDialog *cash = nullptr;
@@ -248,8 +257,7 @@ private Q_SLOTS:
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
         QDialog *card = nullptr;
         QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
@@ -390,8 +398,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
 
         QVERIFY(!harness.view().close()); // not yet: the till closes first
@@ -421,8 +428,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         auto *home = harness.view().findChild<HomeScreen *>();
         QVERIFY(home);
