@@ -59,6 +59,33 @@ class JobToolsEndToEndTest : public QObject, DemoProgramTest {
 
     static QDialog *openDialogWith(const QString &body) { return wholeprogram::openDialogWith(body); }
 
+    // The program started in a window wide enough for the till beside the job, with a receipt printer
+    // that answers at once, and signed in: the home screen, or null when a step did not come in time.
+    home::HomeScreen *startWithQuickPrinter()
+    {
+        m_harness->start(QSize(1500, 900));
+        AppHarness::useQuickReceiptPrinter();
+        return signInStarted();
+    }
+
+    // Opens the job `number` from the jobs page of the side bar, as a worker does through its route: the
+    // editor's holder once the job is loaded, or null when a step did not come in time.
+    AddJobBloc *openJob(home::HomeScreen *home, const QString &number)
+    {
+        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
+        if (!QTest::qWaitFor([home] { return home->findChild<QWidget *>(u"addButton"_s) != nullptr; }))
+            return nullptr;
+        QCoro::connect(
+            entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s), JobRouteRequest{.jobNumber = number}),
+            home, [] {});
+        if (!QTest::qWaitFor([this] { return editor() && editor()->isVisible(); }, 10000))
+            return nullptr;
+        AddJobBloc *bloc = editor()->bloc();
+        const bool loaded = QTest::qWaitFor(
+            [bloc] { return bloc->state().job && bloc->state().status == AddJobStatus::loaded; }, 10000);
+        return loaded ? bloc : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -82,23 +109,12 @@ private Q_SLOTS:
     void aDownPaymentPaidAtTheTillComesOffTheRepairAtTheTill()
     {
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted();
+        auto *home = startWithQuickPrinter();
         QVERIFY(home);
         QTRY_COMPARE_WITH_TIMEOUT(harness.app().store().state().status, StoreStatus::success, 5000);
 
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->text() == u"Aufträge"_s)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
-        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
-                                                JobRouteRequest{.jobNumber = u"120002"_s}),
-                       home, [] {});
-        QTRY_VERIFY_WITH_TIMEOUT(editor() && editor()->isVisible(), 10000);
-        AddJobBloc *bloc = editor()->bloc();
-        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().status == AddJobStatus::loaded, 10000);
+        AddJobBloc *bloc = openJob(home, u"120002"_s);
+        QVERIFY(bloc);
         QVERIFY(!bloc->state().job->downPaymentDate);
         const QList<Error> errors = bloc->state().errors;
         QVERIFY(!errors.isEmpty());
@@ -186,18 +202,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, fromDesktop);
         AppHarness &harness = *m_harness;
-        harness.start(QSize(1500, 900));
-        AppHarness::useQuickReceiptPrinter();
-        auto *home = signInStarted();
+        auto *home = startWithQuickPrinter();
         QVERIFY(home);
-        QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
-        QTRY_VERIFY(home->findChild<QWidget *>(u"addButton"_s));
-        QCoro::connect(entryPoints().routeToJob(home->findChild<QWidget *>(u"addButton"_s),
-                                                JobRouteRequest{.jobNumber = u"120002"_s}),
-                       home, [] {});
-        QTRY_VERIFY_WITH_TIMEOUT(editor() && editor()->isVisible(), 10000);
-        AddJobBloc *bloc = editor()->bloc();
-        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().job && bloc->state().status == AddJobStatus::loaded, 10000);
+        AddJobBloc *bloc = openJob(home, u"120002"_s);
+        QVERIFY(bloc);
         QTRY_VERIFY(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s));
         QTest::mouseClick(editor()->findChild<QWidget *>(u"downPaymentActionButton"_s), Qt::LeftButton);
         QDialog *downPayment = nullptr;

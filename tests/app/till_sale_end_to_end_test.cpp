@@ -81,6 +81,16 @@ bool tillEndToEndPrinted(const EscPosDocument &receipt, const QStringList &expec
 
 // A card terminal switched off behind a switch that still answers: the connect waits for its limit
 // and fails as the till's own client does; nothing else can be sent to it.
+// Whether the till asked the backend to cancel `transaction`.
+bool tillEndToEndCancelled(const TestBackend &backend, const std::string &transaction)
+{
+    for (const BackendRequest &request : backend.requests("PUT", QStringLiteral("/receipts/transactions")))
+        if (request.queryValue(QStringLiteral("state")) == QStringLiteral("CANCELLED") &&
+            request.json()["transaction_id"] == Json(transaction))
+            return true;
+    return false;
+}
+
 class SwitchedOffTerminal : public ZvtService {
 public:
     explicit SwitchedOffTerminal(std::chrono::milliseconds limit)
@@ -184,6 +194,16 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
         return true;
     }
 
+    // Taps the part `name` into an empty cart; false unless the cart then holds it alone in an open
+    // transaction.
+    static bool tapIntoOpenSale(Pos *page, const QString &name)
+    {
+        PosBloc *till = page->findChild<PosBloc *>();
+        return tapPart(page, name) && QTest::qWaitFor([till] {
+                   return till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1;
+               });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -219,8 +239,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QLabel *>(u"tillLineLabel"_s)->text().left(11), u"Kasse Theke"_s);
 
         // A part for cash.
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         grab(&harness.view(), u"till_page"_s);
         QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
         QDialog *cash = nullptr;
@@ -238,8 +257,7 @@ private Q_SLOTS:
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
         QDialog *card = nullptr;
         QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
@@ -380,8 +398,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
 
         QVERIFY(!harness.view().close()); // not yet: the till closes first
@@ -393,11 +410,7 @@ private Q_SLOTS:
         // Nothing of the till is left running when the event loop ends: the program's exit frees it all.
         QCOMPARE(closingWorkRunning(), 0);
 
-        bool cancelled = false;
-        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-            cancelled = cancelled || (request.queryValue(u"state"_s) == u"CANCELLED"_s &&
-                                      request.json()["transaction_id"] == Json(transaction));
-        QVERIFY(cancelled);
+        QVERIFY(tillEndToEndCancelled(harness.backend(), transaction));
         for (const Json &receipt : harness.backend().records(u"receipts"_s))
             if (receipt["transaction_id"] == Json(transaction))
                 QVERIFY(receipt["transaction_state"] == "CANCELLED");
@@ -415,18 +428,10 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"USB-C Kabel 1 m"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         auto *home = harness.view().findChild<HomeScreen *>();
         QVERIFY(home);
-        const auto cancelled = [&] {
-            for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-                if (request.queryValue(u"state"_s) == u"CANCELLED"_s &&
-                    request.json()["transaction_id"] == Json(transaction))
-                    return true;
-            return false;
-        };
 
         for (const QString &answer : {u"keepEditingButton"_s, u"discardChangesButton"_s}) {
             SideBarButton *customers = sideBarButton(home, HomeStatus::customers);
@@ -442,11 +447,11 @@ private Q_SLOTS:
             if (answer == u"keepEditingButton"_s) {
                 QCOMPARE(home->currentPage(), page);
                 QCOMPARE(till->state().receiptPositions.size(), 1);
-                QVERIFY(!cancelled());
+                QVERIFY(!tillEndToEndCancelled(harness.backend(), transaction));
             }
         }
         QTRY_VERIFY(home->currentPage() != nullptr && !qobject_cast<Pos *>(home->currentPage()));
-        QTRY_VERIFY_WITH_TIMEOUT(cancelled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(tillEndToEndCancelled(harness.backend(), transaction), 10000);
     }
 
     // Closing the window right after a tap on a product, while the backend is slow to start the

@@ -71,6 +71,18 @@ class PurchasePageTest : public QObject {
             std::move(shop), std::nullopt, std::nullopt, std::nullopt, nullptr, m_printer);
     }
 
+    // The repository's document calls answer `path`, where a bare PDF now lies; false when it cannot be
+    // written.
+    bool storeDocumentAs(const QString &path)
+    {
+        QFile document(path);
+        if (!document.open(QIODevice::WriteOnly))
+            return false;
+        document.write("%PDF-1.4\n%%EOF\n");
+        m_devices->pdfPath = path;
+        return true;
+    }
+
     // A shop whose purchases have a choice of the device's colour.
     static Shop shopWithColourChoice()
     {
@@ -189,11 +201,8 @@ private Q_SLOTS:
         QFETCH(QString, payment);
         QFETCH(QString, done);
         QTemporaryDir folder;
-        QFile note(folder.filePath(u"gutschrift.pdf"_s));
-        QVERIFY(note.open(QIODevice::WriteOnly));
-        note.write("%PDF-1.4\n%%EOF\n");
-        note.close();
-        m_devices->pdfPath = note.fileName();
+        const QString note = folder.filePath(u"gutschrift.pdf"_s);
+        QVERIFY(storeDocumentAs(note));
         const auto previous = entryPoints().showPosDialog;
         int tillOpened = 0;
         entryPoints().showPosDialog =
@@ -219,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(tillOpened, payment == u"Barzahlung"_s ? 1 : 0);
         screen.skipSignatureRequest();
         QTRY_COMPARE(bloc.state().status, AddBoughtDeviceStatus::error);
-        QCOMPARE(desktop->opened, QStringList{note.fileName()});
+        QCOMPARE(desktop->opened, QStringList{note});
         QStringList notices;
         for (FlushBar *bar : screen.window()->findChildren<FlushBar *>())
             notices << bar->title() + u": "_s + bar->message();
@@ -412,11 +421,7 @@ private Q_SLOTS:
         QFETCH(int, jobs);
         QFETCH(QString, notice);
         QTemporaryDir folder;
-        QFile label(folder.filePath(u"etikett.pdf"_s));
-        QVERIFY(label.open(QIODevice::WriteOnly));
-        label.write("%PDF-1.4\n%%EOF\n");
-        label.close();
-        m_devices->pdfPath = label.fileName();
+        QVERIFY(storeDocumentAs(folder.filePath(u"etikett.pdf"_s)));
         m_printer->outcome = outcome;
         BoughtDevice stored;
         stored.boughtDeviceId = u"bd-1"_s;

@@ -6,19 +6,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
-#include "bought_device_repository/api_bought_device_repository.h"
-#include "cash_register_repository/api_cash_register_repository.h"
 #include "components/custom_dialog.h"
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
-#include "features/pos/blocs/tcp_zvt_service.h"
-#include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_screen.h"
-#include "features/pos/till_backend_rig.h"
+#include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
-#include "part_repository/api_part_repository.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
@@ -30,30 +24,6 @@ using namespace pos;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A service of the catalogue (no pieces to count), a favourite so that it comes first.
-Json heldCardService(const char *number, const char *name, double gross, double rate)
-{
-    return {{"devices", Json::array()},
-            {"part_number", number},
-            {"name", name},
-            {"description", ""},
-            {"is_favorite", true},
-            {"storage", ""},
-            {"quality", ""},
-            {"price_b2c_gross", gross},
-            {"price_b2b_net", gross},
-            {"tax", {{"tax_id", "tax-" + std::to_string(int(rate))}, {"tax_rate", rate}}},
-            {"warn_at", 0},
-            {"service", true},
-            {"use_fractions", false},
-            {"use_serial", false},
-            {"available_count", 0},
-            {"part_status", 0},
-            {"color", nullptr},
-            {"hide_empty", false},
-            {"sku", nullptr}};
-}
 
 // A receipt's payments as "CASH 14.00", in their order, to compare whole.
 QStringList heldCardPayments(const Json &receipt)
@@ -79,42 +49,11 @@ class TillHeldCardTest : public QObject {
     TestBackend &backend() { return m_env->backend(); }
     PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
 
-    PosScreenServices services()
-    {
-        PosScreenServices services;
-        services.dialogs = std::make_shared<WidgetTillDialogs>(nullptr);
-        services.user = [] {
-            return PosUser{u"Lena"_s, u"Berger"_s};
-        };
-        services.makeBloc = [this](std::optional<QList<ReceiptPosition>> own) {
-            PosBlocEnvironment environment;
-            PrinterTransportOptions transport;
-            transport.settlePause = std::chrono::milliseconds(10);
-            transport.closePause = std::chrono::milliseconds(20);
-            environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-            environment.ownPositions = std::move(own);
-            ZvtClientOptions terminal;
-            terminal.password = []() -> QCoro::Task<QString> {
-                co_return u"000000"_s;
-            };
-            terminal.answerLimit = std::chrono::milliseconds(1000);
-            terminal.completionLimit = std::chrono::milliseconds(3000);
-            environment.zvtServiceFactory = tcpZvtServiceFactory(terminal);
-            return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
-                               std::make_shared<ApiCashRegisterRepository>(m_env->api()),
-                               std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
-        };
-        return services;
-    }
-
     // The till page opened, as the side bar's "Kasse" does, its day started with 100 € in the drawer
     // through the opening dialog, and the terminal registered.
     bool openTillDay()
     {
-        m_page = qobject_cast<Pos *>(buildPosPage(services()));
-        m_page->setParent(m_window.get());
-        m_window->layout()->addWidget(m_page);
-        m_window->show();
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
         QWidget *opening = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
@@ -131,27 +70,6 @@ class TillHeldCardTest : public QObject {
                        till().state().zvtStatus == std::optional(ZvtStatus::registered);
             },
             10000);
-    }
-
-    // Taps the catalogue tile of each part in turn.
-    bool addTiles(const QStringList &names)
-    {
-        for (const QString &name : names) {
-            QWidget *tile = nullptr;
-            const bool shown = QTest::qWaitFor([&] {
-                for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
-                    if (label->text() == name && label->isVisible())
-                        tile = label->parentWidget();
-                return tile != nullptr;
-            });
-            if (!shown)
-                return false;
-            const qsizetype before = till().state().receiptPositions.size();
-            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
-            if (!QTest::qWaitFor([&] { return till().state().receiptPositions.size() == before + 1; }))
-                return false;
-        }
-        return QTest::qWaitFor([this] { return till().state().activeTransaction.has_value(); });
     }
 
     void click(const QString &name)
@@ -183,15 +101,6 @@ class TillHeldCardTest : public QObject {
                          10000))
             return nullptr;
         return card;
-    }
-
-    // The requests that finished a transaction, answered or refused, oldest first.
-    QList<Json> finishes()
-    {
-        QList<Json> sent;
-        for (const BackendRequest &request : finishedTransactions(backend()))
-            sent << request.json();
-        return sent;
     }
 
     // The receipts the backend holds as finished.
@@ -233,12 +142,10 @@ private Q_SLOTS:
                                     {"printer_port", m_printer->serverPort()},
                                     {"zvt_address", "127.0.0.1"},
                                     {"zvt_port", m_terminal->serverPort()}});
-        backend().seedMany(u"parts"_s,
-                           {heldCardService("DS-19", "Displayschutz", 41.90, 19),
-                            heldCardService("LK-19", "Ladekabel", 10, 19), heldCardService("HB-07", "Handbuch", 5, 7)});
-        m_window = std::make_unique<QWidget>();
-        m_window->setLayout(new QVBoxLayout);
-        m_window->resize(1400, 900);
+        backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
+                                        tillCatalogueService("LK-19", "Ladekabel", 10, 19),
+                                        tillCatalogueService("HB-07", "Handbuch", 5, 7)});
+        m_window = tillPageWindow();
     }
     void cleanup()
     {
@@ -277,11 +184,11 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, refusal);
         QVERIFY(openTillDay());
-        QVERIFY(addTiles({u"Displayschutz"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         const QString transaction = till().state().activeTransaction->transactionId;
         backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
         QVERIFY(payByCard());
-        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedTransactionBodies(backend()).size(), 1, 10000);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
         QTRY_COMPARE(heldCardText(), u"Die Karte wurde mit 41,90 € belastet; der Beleg ist noch nicht gebucht."_s);
         QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
@@ -325,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
         QCOMPARE(heldCardPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
         QCOMPARE(receipt["given"].get<double>(), 41.9);
-        QCOMPARE(finishes().size(), 2);
+        QCOMPARE(finishedTransactionBodies(backend()).size(), 2);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
         QCOMPARE(cancelledTransactions(), 0);
     }
@@ -354,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QStringList, paid);
         QFETCH(QList<qint64>, reversed);
         QVERIFY(openTillDay());
-        QVERIFY(addTiles({u"Displayschutz"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         m_terminal->approveCents = 100;
         QDialog *card = otherAmountDialog();
         QVERIFY(card);
@@ -403,7 +310,7 @@ private Q_SLOTS:
     void aRefusedReversalKeepsTheCharge()
     {
         QVERIFY(openTillDay());
-        QVERIFY(addTiles({u"Displayschutz"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         m_terminal->approveCents = 100;
         QDialog *card = otherAmountDialog();
         QVERIFY(card);
@@ -437,7 +344,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, approve);
         QFETCH(QStringList, booked);
         QVERIFY(openTillDay());
-        QVERIFY(addTiles({u"Displayschutz"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         const QString transaction = till().state().activeTransaction->transactionId;
         m_terminal->approveCents = approve;
         if (approve) {
@@ -447,18 +354,18 @@ private Q_SLOTS:
         } else {
             backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
             QVERIFY(payByCard());
-            QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(finishedTransactionBodies(backend()).size(), 1, 10000);
         }
         QTRY_VERIFY(!heldCardText().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
-        const qsizetype finishedBefore = finishes().size();
+        const qsizetype finishedBefore = finishedTransactionBodies(backend()).size();
 
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
         runUntilIdle();
         QCOMPARE(cancelledTransactions(), 0);
         if (booked.isEmpty()) {
-            QCOMPARE(finishes().size(), finishedBefore);
+            QCOMPARE(finishedTransactionBodies(backend()).size(), finishedBefore);
             QVERIFY(bookedReceipts().isEmpty());
             QVERIFY(m_env->logText().contains(u"Die Karte wurde mit 1,00 € belastet, der Beleg ist nicht bezahlt; die "
                                               u"Transaktion bleibt offen: "_s +
@@ -478,7 +385,7 @@ private Q_SLOTS:
     {
         QVERIFY(openTillDay());
 
-        QVERIFY(addTiles({u"Displayschutz"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
         QVERIFY(payByCard());
         QTRY_VERIFY_WITH_TIMEOUT(!heldCardText().isEmpty(), 10000);
@@ -487,7 +394,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
 
         QTRY_VERIFY(till().state().receiptPositions.isEmpty());
-        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s, u"Handbuch"_s}));
         m_terminal->approveCents = 100;
         QDialog *card = otherAmountDialog();
         QVERIFY(card);
@@ -498,7 +405,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 2, 10000);
 
         QTRY_VERIFY(till().state().receiptPositions.isEmpty());
-        QVERIFY(addTiles({u"Ladekabel"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s}));
         m_terminal->approveCents = 200;
         card = otherAmountDialog();
         QVERIFY(card);
@@ -565,7 +472,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QVERIFY(openTillDay());
         if (lines > 0)
-            QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+            QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s, u"Handbuch"_s}));
         const std::optional<Receipt> transaction = till().state().activeTransaction;
 
         bool left = false;

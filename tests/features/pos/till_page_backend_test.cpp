@@ -5,19 +5,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QVBoxLayout>
 
-#include "bought_device_repository/api_bought_device_repository.h"
-#include "cash_register_repository/api_cash_register_repository.h"
 #include "components/delete_dialog.h"
 #include "components/loading_overlay.h"
-#include "features/pos/blocs/tcp_zvt_service.h"
-#include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_screen.h"
-#include "features/pos/till_backend_rig.h"
+#include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
-#include "part_repository/api_part_repository.h"
 #include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
@@ -30,30 +24,6 @@ using namespace pos;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A service of the catalogue (no pieces to count), a favourite so that it comes first.
-Json tillBackendService(const char *number, const char *name, double gross, double rate)
-{
-    return {{"devices", Json::array()},
-            {"part_number", number},
-            {"name", name},
-            {"description", ""},
-            {"is_favorite", true},
-            {"storage", ""},
-            {"quality", ""},
-            {"price_b2c_gross", gross},
-            {"price_b2b_net", gross},
-            {"tax", {{"tax_id", "tax-" + std::to_string(int(rate))}, {"tax_rate", rate}}},
-            {"warn_at", 0},
-            {"service", true},
-            {"use_fractions", false},
-            {"use_serial", false},
-            {"available_count", 0},
-            {"part_status", 0},
-            {"color", nullptr},
-            {"hide_empty", false},
-            {"sku", nullptr}};
-}
 
 // A figure the backend received, to the five decimals given.
 bool tillPageNear(const Json &value, double expected)
@@ -75,43 +45,10 @@ class TillPageBackendTest : public QObject {
     TestBackend &backend() { return m_env->backend(); }
     PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
 
-    PosScreenServices services()
-    {
-        PosScreenServices services;
-        services.dialogs = std::make_shared<WidgetTillDialogs>(nullptr);
-        services.user = [] {
-            return PosUser{u"Lena"_s, u"Berger"_s};
-        };
-        services.makeBloc = [this](std::optional<QList<ReceiptPosition>> own) {
-            PosBlocEnvironment environment;
-            PrinterTransportOptions transport;
-            transport.settlePause = std::chrono::milliseconds(10);
-            transport.closePause = std::chrono::milliseconds(20);
-            environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
-            environment.ownPositions = std::move(own);
-            if (m_terminal) {
-                ZvtClientOptions terminal;
-                terminal.password = []() -> QCoro::Task<QString> {
-                    co_return u"000000"_s;
-                };
-                terminal.answerLimit = std::chrono::milliseconds(1000);
-                terminal.completionLimit = std::chrono::milliseconds(3000);
-                environment.zvtServiceFactory = tcpZvtServiceFactory(terminal);
-            }
-            return new PosBloc(std::make_shared<ApiBoughtDeviceRepository>(m_env->api()),
-                               std::make_shared<ApiCashRegisterRepository>(m_env->api()),
-                               std::make_shared<ApiPartRepository>(m_env->api()), Shop(), environment);
-        };
-        return services;
-    }
-
     // Opens the till page, as the side bar's "Kasse" does, and waits until it signed in.
     Pos *visitTill()
     {
-        m_page = qobject_cast<Pos *>(buildPosPage(services()));
-        m_page->setParent(m_window.get());
-        m_window->layout()->addWidget(m_page);
-        m_window->show();
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
         if (!QTest::qWaitFor([this] { return till().state().status == PosStatus::loaded; }, 10000))
             return nullptr;
         return m_page;
@@ -137,49 +74,32 @@ class TillPageBackendTest : public QObject {
             [this] { return till().state().cashDrawerSession.has_value() && till().state().printerAvailable == true; });
     }
 
-    // Taps the catalogue tile of each part; the cart then holds them.
-    bool addTiles(const QStringList &names)
-    {
-        for (const QString &name : names) {
-            QWidget *tile = nullptr;
-            const bool shown = QTest::qWaitFor([&] {
-                for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
-                    if (label->text() == name && label->isVisible())
-                        tile = label->parentWidget();
-                return tile != nullptr;
-            });
-            if (!shown)
-                return false;
-            const qsizetype before = till().state().receiptPositions.size();
-            QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
-            if (!QTest::qWaitFor([&] { return till().state().receiptPositions.size() == before + 1; }))
-                return false;
-        }
-        return QTest::qWaitFor([this] { return till().state().activeTransaction.has_value(); });
-    }
-
     // "Bar bezahlen", the amount handed over typed into the cash dialog and confirmed with Return.
     bool payCash(const QString &typed)
     {
-        const int before = finishes().size();
+        const int before = finishedTransactionBodies(backend()).size();
         if (!wholeprogram::payInCashDialog(m_page, typed))
             return false;
         return QTest::qWaitFor(
-            [&] { return finishes().size() == before + 1 && till().state().receiptPositions.isEmpty(); }, 10000);
+            [&] {
+                return finishedTransactionBodies(backend()).size() == before + 1 &&
+                       till().state().receiptPositions.isEmpty();
+            },
+            10000);
     }
 
     // Opens the till and its day, taps `tiles`, checks the sum on show and pays it in cash with `typed`;
     // the receipt the backend got, or null when a step did not come through.
     Json sellForCash(const QStringList &tiles, const QString &sum, const QString &typed)
     {
-        if (!visitTill() || !openDay() || !addTiles(tiles))
+        if (!visitTill() || !openDay() || !tapTillTiles(m_page, tiles))
             return Json();
         const QString shown = m_page->findChild<QLabel *>(u"sumLabel"_s)->text();
         if (shown != sum) {
             qWarning().noquote() << "the till shows" << shown << "instead of" << sum;
             return Json();
         }
-        return payCash(typed) ? finishes().last() : Json();
+        return payCash(typed) ? finishedTransactionBodies(backend()).last() : Json();
     }
 
     // Keys of the till's keypad clicked in turn, as the cashier types a price.
@@ -194,14 +114,6 @@ class TillPageBackendTest : public QObject {
     {
         QDialog *dialog = wholeprogram::openDialogWith(u"payoutConfirmation"_s);
         return dialog ? dialog->findChild<ConfirmOrCancelBody *>()->explanation() : QString();
-    }
-
-    QList<Json> finishes()
-    {
-        QList<Json> sent;
-        for (const BackendRequest &request : finishedTransactions(backend()))
-            sent << request.json();
-        return sent;
     }
 
     // The documents printed with a line that starts with `prefix`: "Summe:" for a sale's receipt,
@@ -226,11 +138,9 @@ private Q_SLOTS:
         QVERIFY(m_printer->listenOnLoopback());
         backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
                                Json{{"printer_address", "127.0.0.1"}, {"printer_port", m_printer->serverPort()}});
-        backend().seedMany(u"parts"_s, {tillBackendService("LK-19", "Ladekabel", 10, 19),
-                                        tillBackendService("HB-07", "Handbuch", 5, 7)});
-        m_window = std::make_unique<QWidget>();
-        m_window->setLayout(new QVBoxLayout);
-        m_window->resize(1400, 900);
+        backend().seedMany(u"parts"_s, {tillCatalogueService("LK-19", "Ladekabel", 10, 19),
+                                        tillCatalogueService("HB-07", "Handbuch", 5, 7)});
+        m_window = tillPageWindow();
     }
     void cleanup()
     {
@@ -298,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"-15,00 €"_s);
         QVERIFY(payCash(u"1500"_s)); // paid out
 
-        const Json storno = finishes().last();
+        const Json storno = finishedTransactionBodies(backend()).last();
         QCOMPARE(storno["gross_total"].get<double>(), -15.0);
         QVERIFY(tillPageNear(storno["net_total"], -13.07626));
         QVERIFY(tillPageNear(storno["tax_total"], -1.92374));
@@ -320,8 +230,8 @@ private Q_SLOTS:
     // the cents.
     void aCartOfAFewCentsIsBooked()
     {
-        backend().seedMany(u"parts"_s, {tillBackendService("SR-19", "Schraube", 0.03, 19),
-                                        tillBackendService("US-07", "Unterlegscheibe", 0.07, 7)});
+        backend().seedMany(u"parts"_s, {tillCatalogueService("SR-19", "Schraube", 0.03, 19),
+                                        tillCatalogueService("US-07", "Unterlegscheibe", 0.07, 7)});
         const Json sale = sellForCash({u"Schraube"_s, u"Unterlegscheibe"_s}, u"0,10 €"_s, u"10"_s);
         QVERIFY(sale.is_object());
         QVERIFY(tillPageNear(sale["net_total"], 0.0906306));
@@ -345,7 +255,7 @@ private Q_SLOTS:
     {
         QVERIFY(visitTill());
         QVERIFY(openDay());
-        QVERIFY(addTiles({u"Ladekabel"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s}));
         backend().respond("PUT", u"/receipts/transactions"_s,
                           BackendResponse::error(400, u"Invalid receipt: taxes do not match the totals"_s), 1);
         QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
@@ -399,12 +309,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!wholeprogram::openDialogWith(u"payoutConfirmation"_s));
             if (!confirm) {
                 runUntilIdle();
-                QVERIFY(finishes().isEmpty());
+                QVERIFY(finishedTransactionBodies(backend()).isEmpty());
                 QCOMPARE(till().state().receiptPositions.size(), 1);
             }
         }
-        QTRY_COMPARE_WITH_TIMEOUT(finishes().size(), 1, 10000);
-        QCOMPARE(finishes().first()["payments"][0]["amount"].get<double>(), -200.0);
+        QTRY_COMPARE_WITH_TIMEOUT(finishedTransactionBodies(backend()).size(), 1, 10000);
+        QCOMPARE(finishedTransactionBodies(backend()).first()["payments"][0]["amount"].get<double>(), -200.0);
         QTRY_VERIFY(till().state().receiptPositions.isEmpty());
     }
 
@@ -468,7 +378,7 @@ private Q_SLOTS:
         QFETCH(bool, salesPerRate);
         QVERIFY(visitTill());
         QVERIFY(openDay());
-        QVERIFY(addTiles({u"Ladekabel"_s, u"Handbuch"_s}));
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s, u"Handbuch"_s}));
         QVERIFY(payCash(u"1500"_s));
         if (!salesPerRate) {
             const Json session = backend().records(u"cash-drawer-sessions"_s).front();

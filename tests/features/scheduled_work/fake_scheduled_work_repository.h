@@ -1,11 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QList>
+#include <QTest>
 
 #include "scheduled_work_repository/scheduled_work_repository.h"
 #include "support/call_script.h"
+#include "support/run_until_idle.h"
 
 // An in-memory time-tracking store: queries answer every record (whatever the range), writes are
 // recorded and change the lists.
@@ -159,4 +162,26 @@ inline TrackedTime scheduledWorkTracked(const QString &id, const QString &email,
     data.endTime = end;
     data.status = status;
     return TrackedTime(data);
+}
+
+// The lookups a holder's load waits on besides the repository, one row each, as the step the script
+// stalls in a column "stalled".
+inline void addStalledLookupRows()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::newRow("legal breaks") << QStringLiteral("getTimeTrackingSettings");
+    QTest::newRow("branch names") << QStringLiteral("loadBranchNames");
+}
+
+// Once the load waits on the stalled lookup, the holder goes, and then the lookup answers: that ends
+// it without touching the holder that is gone (the sanitizer build reports any write into it).
+template <typename Holder>
+void dropHolderWhileLookupWaits(std::unique_ptr<Holder> &holder, CallScript &script, const QString &stalled)
+{
+    QTRY_COMPARE(script.waitingCount(), 1);
+    holder.reset();
+    script.release();
+    runUntilIdle();
+    QCOMPARE(script.waitingCount(), 0);
+    QVERIFY(script.calls.contains(stalled));
 }

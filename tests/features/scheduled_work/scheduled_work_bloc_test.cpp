@@ -171,12 +171,7 @@ private Q_SLOTS:
     // The page is left while the week loads: its holder goes while a lookup the load started still waits
     // for its answer. The answer, when it comes, ends the lookup without touching the holder that is gone
     // (the sanitizer build reports any write into it).
-    void aLookupAnsweredAfterThePageWentLeavesTheHolderAlone_data()
-    {
-        QTest::addColumn<QString>("stalled");
-        QTest::newRow("legal breaks") << QStringLiteral("getTimeTrackingSettings");
-        QTest::newRow("branch names") << QStringLiteral("loadBranchNames");
-    }
+    void aLookupAnsweredAfterThePageWentLeavesTheHolderAlone_data() { addStalledLookupRows(); }
     void aLookupAnsweredAfterThePageWentLeavesTheHolderAlone()
     {
         QFETCH(QString, stalled);
@@ -187,12 +182,7 @@ private Q_SLOTS:
             [&script] { return scriptedBranchNames(script); }, [] { return planNow; });
         script.stall(stalled);
         bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
-        QTRY_COMPARE(script.waitingCount(), 1);
-        bloc.reset();
-        script.release();
-        runUntilIdle();
-        QCOMPARE(script.waitingCount(), 0);
-        QVERIFY(script.calls.contains(stalled));
+        dropHolderWhileLookupWaits(bloc, script, stalled);
     }
 
     void aWorkerSeesShiftsButNoTrackedTimesNorOthersSickLeave()

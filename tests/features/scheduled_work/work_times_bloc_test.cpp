@@ -97,12 +97,7 @@ private Q_SLOTS:
     // The dialog is closed while the month loads: its holder goes while a lookup still waits for its
     // answer, which then ends the lookup without touching the holder (the sanitizer build reports any
     // write into it).
-    void aLookupAnsweredAfterTheDialogWentLeavesTheHolderAlone_data()
-    {
-        QTest::addColumn<QString>("stalled");
-        QTest::newRow("legal breaks") << QStringLiteral("getTimeTrackingSettings");
-        QTest::newRow("branch names") << QStringLiteral("loadBranchNames");
-    }
+    void aLookupAnsweredAfterTheDialogWentLeavesTheHolderAlone_data() { addStalledLookupRows(); }
     void aLookupAnsweredAfterTheDialogWentLeavesTheHolderAlone()
     {
         QFETCH(QString, stalled);
@@ -113,12 +108,7 @@ private Q_SLOTS:
             [] { return workTimesNow; });
         script.stall(stalled);
         bloc->add(LoadWorkTimes{});
-        QTRY_COMPARE(script.waitingCount(), 1);
-        bloc.reset();
-        script.release();
-        runUntilIdle();
-        QCOMPARE(script.waitingCount(), 0);
-        QVERIFY(script.calls.contains(stalled));
+        dropHolderWhileLookupWaits(bloc, script, stalled);
     }
 
     void anOlderWorkersAnswerIsDropped()
