@@ -2,14 +2,16 @@
 // the editor and the PDF of a stored invoice each hold the UI thread no longer than a frame (16 ms),
 // and build only the lines they touch.
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
 
 #include "features/invoices/screens/invoice_positions_view.h"
 #include "invoice_screen_fixture.h"
+#include "support/event_loop_latency_probe.h"
 #include "support/frame_budget.h"
 #include "support/test_main.h"
 
@@ -35,26 +37,34 @@ class InvoiceEditorBenchmark : public QObject {
         return built;
     }
 
+    struct Stall {
+        double ms = 0;
+        double uiCpuMs = 0;
+    };
+
     // The longest the UI thread is held from `act` until `done` holds and the editor is laid out and
-    // painted: each pass of the event loop is timed on its own.
-    static double longestStallMs(const std::function<void()> &act, const std::function<bool()> &done)
+    // painted, as a probe posted to it from another thread waits (lines built over several turns of
+    // the event loop count turn by turn).
+    static Stall longestStall(const std::function<void()> &act, const std::function<bool()> &done)
     {
-        QElapsedTimer clock;
-        clock.start();
+        EventLoopLatencyProbe probe;
+        QCoreApplication::processEvents();
+        probe.reset();
         act();
-        qint64 longest = clock.nsecsElapsed();
         const QDeadlineTimer deadline(10000);
-        const auto pass = [&] {
-            clock.restart();
+        const auto pass = [] {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            longest = std::max(longest, clock.nsecsElapsed());
         };
         while (!done() && !deadline.hasExpired())
             pass();
         for (int settle = 0; settle < 3; ++settle)
             pass();
-        return double(longest) / 1e6;
+        // The probe posted during the last turn is let in before it is read.
+        const QDeadlineTimer linger(20);
+        while (!linger.hasExpired())
+            pass();
+        return {probe.longestMs(), probe.longestCpuMs()};
     }
 
 private Q_SLOTS:
@@ -71,18 +81,23 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i)
             positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
         AddInvoiceScreen *editor = nullptr;
+        // The editor holds `count` lines and shows each of them.
         const auto lines = [&editor](qsizetype count) {
             return [&editor, count] {
-                return editor && editor->bloc().state().status == AddInvoiceStatus::loaded &&
-                       editor->bloc().state().positions.size() == count;
+                if (!editor || editor->bloc().state().status != AddInvoiceStatus::loaded ||
+                    editor->bloc().state().positions.size() != count)
+                    return false;
+                const QList<QLabel *> cells = editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
+                return cells.size() == count &&
+                       std::all_of(cells.begin(), cells.end(), [](QLabel *cell) { return cell->isVisible(); });
             };
         };
-        QList<std::pair<QString, double>> figures;
+        QList<std::pair<QString, Stall>> figures;
         QList<std::pair<QString, int>> built;
         QBENCHMARK_ONCE
         {
             figures << std::pair{QStringLiteral("open a new invoice of 100 lines"),
-                                 longestStallMs(
+                                 longestStall(
                                      [&] {
                                          editor = m_fixture->openEditor(
                                              LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")),
@@ -92,26 +107,26 @@ private Q_SLOTS:
             built << std::pair{QStringLiteral("open"), builtLines(editor)};
             figures << std::pair{
                 QStringLiteral("add a line to 100"),
-                longestStallMs([&] { editor->bloc().add(EditPosition{.position = invoiceTestLine(101, 1, 5)}); },
-                               lines(101))};
+                longestStall([&] { editor->bloc().add(EditPosition{.position = invoiceTestLine(101, 1, 5)}); },
+                             lines(101))};
             built << std::pair{QStringLiteral("add"), builtLines(editor)};
             InvoicePosition changed = editor->bloc().state().positions.at(50);
             changed.count += 1;
             figures << std::pair{
                 QStringLiteral("change a line of 101"),
-                longestStallMs([&] { editor->bloc().add(EditPosition{.position = changed, .index = 50}); },
-                               [&] { return editor->bloc().state().positions.at(50).count == changed.count; })};
+                longestStall([&] { editor->bloc().add(EditPosition{.position = changed, .index = 50}); },
+                             [&] { return editor->bloc().state().positions.at(50).count == changed.count; })};
             built << std::pair{QStringLiteral("change"), builtLines(editor)};
             figures << std::pair{QStringLiteral("remove the last of 101 lines"),
-                                 longestStallMs([&] { editor->bloc().add(RemovePosition{.index = 100}); }, lines(100))};
+                                 longestStall([&] { editor->bloc().add(RemovePosition{.index = 100}); }, lines(100))};
             built << std::pair{QStringLiteral("remove"), builtLines(editor)};
             figures << std::pair{QStringLiteral("switch the delivery date on, 100 lines"),
-                                 longestStallMs([&] { editor->bloc().add(ChangeData{.enableDeliveryDate = true}); },
-                                                [&] { return editor->bloc().state().enableDeliveryDate; })};
+                                 longestStall([&] { editor->bloc().add(ChangeData{.enableDeliveryDate = true}); },
+                                              [&] { return editor->bloc().state().enableDeliveryDate; })};
             built << std::pair{QStringLiteral("delivery date"), builtLines(editor)};
         }
-        for (const auto &[what, ms] : std::as_const(figures))
-            reportFigure(QStringLiteral("InvoiceEditorBenchmark, ") + what, ms);
+        for (const auto &[what, stall] : std::as_const(figures))
+            reportFigure(QStringLiteral("InvoiceEditorBenchmark, ") + what, stall.ms, frameBudgetMs, stall.uiCpuMs);
         // Only the lines a change touches are built: counts, not times, so they may fail.
         const QList<std::pair<QString, int>> expected{{QStringLiteral("open"), 100},
                                                       {QStringLiteral("add"), 1},

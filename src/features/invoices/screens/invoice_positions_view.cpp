@@ -1,9 +1,11 @@
 #include "features/invoices/screens/invoice_positions_view.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,11 +138,15 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
         while (tail < before.size() - head && tail < after.size() - head &&
                before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
             ++tail;
+        // Lines not built yet (an opening still under way) are built later from the new positions.
+        const qsizetype built = m_lines.size();
         if (before.size() == after.size()) {
-            for (qsizetype at = head; at < after.size() - tail; ++at)
+            const qsizetype end = std::min(after.size() - tail, built);
+            for (qsizetype at = head; at < end; ++at)
                 replaceDesktopLine(after.at(at), at, next.b2b, next.editable);
+            showDesktopLines(head, end);
         } else {
-            buildDesktopLines(after, head, next.b2b, next.editable);
+            buildDesktopLines(std::min(head, built));
         }
         replaceSums(state);
         return;
@@ -151,6 +157,8 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
     m_sums = nullptr;
     m_lines.clear();
     redraw([&] { return mobile ? buildMobile(state) : buildDesktop(state); });
+    if (!mobile)
+        buildPendingDesktopLines();
 }
 
 void InvoicePositionsView::replaceSums(const AddInvoiceState &state)
@@ -229,7 +237,6 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     m_grid = grid;
     m_lines.clear();
     const bool editable = !state.invoice;
-    buildDesktopLines(state.positions, 0, state.b2b, editable);
     column->addLayout(grid);
     auto *below = new QHBoxLayout;
     below->addWidget(buildAddButton(editable), 0, Qt::AlignTop);
@@ -241,6 +248,34 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     return content;
 }
 
+void InvoicePositionsView::buildPendingDesktopLines()
+{
+    // A long invoice's lines are built a few milliseconds' worth a turn of the event loop, the first
+    // screenful at once, so that the editor answers while the rest come in; the sums are whole at once.
+    constexpr qsizetype firstLines = 12;
+    constexpr qint64 sliceNs = 4'000'000;
+    if (!m_desktop || !m_shown || m_shown->mobile)
+        return;
+    const QList<InvoicePosition> &positions = m_shown->positions;
+    const qsizetype from = m_lines.size();
+    QElapsedTimer slice;
+    slice.start();
+    while (m_lines.size() < positions.size()) {
+        m_lines.append(QList<QWidget *>());
+        replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
+        if (m_lines.size() >= firstLines && slice.nsecsElapsed() > sliceNs)
+            break;
+    }
+    showDesktopLines(from, m_lines.size());
+    if (m_lines.size() == positions.size() || m_linesPending)
+        return;
+    m_linesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_linesPending = false;
+        buildPendingDesktopLines();
+    });
+}
+
 void InvoicePositionsView::dropDesktopLine(qsizetype index)
 {
     for (QWidget *cell : m_lines.takeAt(index)) {
@@ -249,15 +284,11 @@ void InvoicePositionsView::dropDesktopLine(qsizetype index)
     }
 }
 
-void InvoicePositionsView::buildDesktopLines(const QList<InvoicePosition> &positions, qsizetype from, bool b2b,
-                                             bool editable)
+void InvoicePositionsView::buildDesktopLines(qsizetype from)
 {
     while (m_lines.size() > from)
         dropDesktopLine(m_lines.size() - 1);
-    for (qsizetype at = from; at < positions.size(); ++at) {
-        m_lines.append(QList<QWidget *>());
-        replaceDesktopLine(positions.at(at), at, b2b, editable);
-    }
+    buildPendingDesktopLines();
 }
 
 void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable)
@@ -302,9 +333,22 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
     const auto [edit, remove] = positionButtons(i, editable, content);
     place(edit, 7);
     place(remove, 8);
-    if (content->isVisible())
-        for (QWidget *cell : std::as_const(cells))
+}
+
+void InvoicePositionsView::showDesktopLines(qsizetype from, qsizetype to)
+{
+    // Each cell shown in a visible table would lay out the whole table and the page above it at once
+    // (Qt brings a shown widget's parents' layouts up to date): the table's layout is held while the
+    // cells of the lines just built are shown, then laid out once for all of them.
+    if (!m_desktop->isVisible() || from >= to)
+        return;
+    QLayout *table = m_desktop->layout();
+    table->setEnabled(false);
+    for (qsizetype at = from; at < to; ++at)
+        for (QWidget *cell : std::as_const(m_lines.at(at)))
             cell->show();
+    table->setEnabled(true);
+    table->activate();
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)
