@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QSet>
@@ -35,6 +36,17 @@ class InvoiceEditorBenchmark : public QObject {
             }
         }
         return built;
+    }
+
+    // The editor is loaded, holds `count` lines and shows each of them.
+    static bool showsLines(const AddInvoiceScreen *editor, qsizetype count)
+    {
+        if (!editor || editor->bloc().state().status != AddInvoiceStatus::loaded ||
+            editor->bloc().state().positions.size() != count)
+            return false;
+        const QList<QLabel *> cells = editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
+        return cells.size() == count &&
+               std::all_of(cells.begin(), cells.end(), [](QLabel *cell) { return cell->isVisible(); });
     }
 
     struct Stall {
@@ -81,15 +93,9 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i)
             positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
         AddInvoiceScreen *editor = nullptr;
-        // The editor holds `count` lines and shows each of them.
         const auto lines = [&editor](qsizetype count) {
             return [&editor, count] {
-                if (!editor || editor->bloc().state().status != AddInvoiceStatus::loaded ||
-                    editor->bloc().state().positions.size() != count)
-                    return false;
-                const QList<QLabel *> cells = editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
-                return cells.size() == count &&
-                       std::all_of(cells.begin(), cells.end(), [](QLabel *cell) { return cell->isVisible(); });
+                return showsLines(editor, count);
             };
         };
         QList<std::pair<QString, Stall>> figures;
@@ -133,6 +139,42 @@ private Q_SLOTS:
                                                       {QStringLiteral("change"), 1},
                                                       {QStringLiteral("remove"), 0},
                                                       {QStringLiteral("delivery date"), 0}};
+        QCOMPARE(built, expected);
+    }
+
+    // A stored invoice of 100 lines opened, and its PDF asked for with the print button.
+    void aStoredInvoiceOfAHundredLinesOpensAndPrints()
+    {
+        Invoice stored = invoiceTestInvoice(QStringLiteral("RE-100"), 5950, 0, Invoice::openStatus);
+        stored.positions.clear();
+        for (int i = 0; i < 100; ++i)
+            stored.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        m_fixture->invoices->stored.insert(stored.invoiceNumber, stored);
+        AddInvoiceScreen *editor = nullptr;
+        QList<std::pair<QString, Stall>> figures;
+        QList<std::pair<QString, int>> built;
+        QBENCHMARK_ONCE
+        {
+            figures << std::pair{
+                QStringLiteral("open a stored invoice of 100 lines"),
+                longestStall(
+                    [&] { editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = stored.invoiceNumber}); },
+                    [&] { return showsLines(editor, 100); })};
+            built << std::pair{QStringLiteral("open"), builtLines(editor)};
+            auto *print = editor->findChild<QAbstractButton *>(QStringLiteral("printInvoiceButton"));
+            QVERIFY(print && print->isVisible());
+            const QString asked = QStringLiteral("getInvoicePdf RE-100 0");
+            figures << std::pair{QStringLiteral("print a stored invoice of 100 lines"),
+                                 longestStall([&] { QTest::mouseClick(print, Qt::LeftButton); },
+                                              [&] {
+                                                  return m_fixture->invoices->script.calls.contains(asked) &&
+                                                         editor->bloc().state().status != AddInvoiceStatus::loading;
+                                              })};
+            built << std::pair{QStringLiteral("print"), builtLines(editor)};
+        }
+        for (const auto &[what, stall] : std::as_const(figures))
+            reportFigure(QStringLiteral("InvoiceEditorBenchmark, ") + what, stall.ms, frameBudgetMs, stall.uiCpuMs);
+        const QList<std::pair<QString, int>> expected{{QStringLiteral("open"), 100}, {QStringLiteral("print"), 0}};
         QCOMPARE(built, expected);
     }
 };
