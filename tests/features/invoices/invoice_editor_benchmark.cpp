@@ -142,6 +142,27 @@ private Q_SLOTS:
         QCOMPARE(built, expected);
     }
 
+    // The editor's own share of an opening, beside which the 100 lines are measured: a new invoice of two.
+    void aNewInvoiceOfTwoLinesOpens()
+    {
+        AddInvoiceScreen *editor = nullptr;
+        Stall stall;
+        QBENCHMARK_ONCE
+        {
+            stall = longestStall(
+                [&] {
+                    editor = m_fixture->openEditor(
+                        LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")),
+                                        .invoicePositions = QList<InvoicePosition>{invoiceTestLine(1, 1, 10),
+                                                                                   invoiceTestLine(2, 2, 20)}});
+                },
+                [&] { return showsLines(editor, 2); });
+        }
+        reportFigure(QStringLiteral("InvoiceEditorBenchmark, open a new invoice of 2 lines"), stall.ms, frameBudgetMs,
+                     stall.uiCpuMs);
+        QCOMPARE(builtLines(editor), 2);
+    }
+
     // A stored invoice of 100 lines opened, and its PDF asked for with the print button.
     void aStoredInvoiceOfAHundredLinesOpensAndPrints()
     {

@@ -64,6 +64,38 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
     return button;
 }
 
+// Each cell shown in a visible table would lay out the whole table and the page above it at once (Qt
+// brings a shown widget's parents' layouts up to date): while this lives, the table's layout is held,
+// and it is laid out once for all the cells shown meanwhile. Cells of a table not shown yet come with it.
+class LinesShownTogether {
+public:
+    explicit LinesShownTogether(QWidget *table)
+        : m_layout(table->isVisible() ? table->layout() : nullptr)
+    {
+        if (m_layout)
+            m_layout->setEnabled(false);
+    }
+    ~LinesShownTogether()
+    {
+        if (!m_layout)
+            return;
+        m_layout->setEnabled(true);
+        m_layout->activate();
+    }
+    LinesShownTogether(const LinesShownTogether &) = delete;
+    LinesShownTogether &operator=(const LinesShownTogether &) = delete;
+
+    void show(const QList<QWidget *> &cells) const
+    {
+        if (m_layout)
+            for (QWidget *cell : cells)
+                cell->show();
+    }
+
+private:
+    QLayout *m_layout;
+};
+
 } // namespace
 
 PositionProductCell::PositionProductCell(QWidget *parent)
@@ -252,21 +284,24 @@ void InvoicePositionsView::buildPendingDesktopLines()
 {
     // A long invoice's lines are built a few milliseconds' worth a turn of the event loop, the first
     // screenful at once, so that the editor answers while the rest come in; the sums are whole at once.
+    // The slice counts the styling of each line as it is shown, which costs more than building it.
     constexpr qsizetype firstLines = 12;
-    constexpr qint64 sliceNs = 4'000'000;
+    constexpr qint64 sliceNs = 3'000'000;
     if (!m_desktop || !m_shown || m_shown->mobile)
         return;
     const QList<InvoicePosition> &positions = m_shown->positions;
-    const qsizetype from = m_lines.size();
     QElapsedTimer slice;
     slice.start();
-    while (m_lines.size() < positions.size()) {
-        m_lines.append(QList<QWidget *>());
-        replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
-        if (m_lines.size() >= firstLines && slice.nsecsElapsed() > sliceNs)
-            break;
+    {
+        const LinesShownTogether together(m_desktop);
+        while (m_lines.size() < positions.size()) {
+            m_lines.append(QList<QWidget *>());
+            replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
+            together.show(m_lines.last());
+            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > sliceNs)
+                break;
+        }
     }
-    showDesktopLines(from, m_lines.size());
     if (m_lines.size() == positions.size() || m_linesPending)
         return;
     m_linesPending = true;
@@ -337,18 +372,9 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
 
 void InvoicePositionsView::showDesktopLines(qsizetype from, qsizetype to)
 {
-    // Each cell shown in a visible table would lay out the whole table and the page above it at once
-    // (Qt brings a shown widget's parents' layouts up to date): the table's layout is held while the
-    // cells of the lines just built are shown, then laid out once for all of them.
-    if (!m_desktop->isVisible() || from >= to)
-        return;
-    QLayout *table = m_desktop->layout();
-    table->setEnabled(false);
+    const LinesShownTogether together(m_desktop);
     for (qsizetype at = from; at < to; ++at)
-        for (QWidget *cell : std::as_const(m_lines.at(at)))
-            cell->show();
-    table->setEnabled(true);
-    table->activate();
+        together.show(m_lines.at(at));
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)
