@@ -16,6 +16,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/hover_price_box.h"
+#include "core/utils/german_number.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/fake_partner_repository.h"
 #include "features/invoices/dialogs/invoice_confirmations.h"
@@ -655,6 +656,79 @@ private Q_SLOTS:
             QVERIFY(after.at(i)->text().contains(editor->bloc().state().positions.at(i).name.value_or(QString())));
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("grossSumLabel"))->text(), gross);
         QCOMPARE(editor->findChildren<QLabel *>(QStringLiteral("grossSumLabel")).size(), 1);
+    }
+
+    // A long invoice shows its first lines at once and the rest over the next turns; a change made
+    // before the last line is in ends with every line shown once, in order and with its own prices.
+    void aChangeWhileTheLinesAreBuiltEndsWithEveryLineShownOnce_data()
+    {
+        QTest::addColumn<int>("change"); // 0 change, 1 add, 2 remove by its button, 3 the business flag
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("a shown line changed") << 0 << 3 << 100;
+        QTest::newRow("a line not shown yet changed") << 0 << 90 << 100;
+        QTest::newRow("a line added") << 1 << 100 << 101;
+        QTest::newRow("a shown line removed") << 2 << 5 << 99;
+        QTest::newRow("the business flag switched") << 3 << 0 << 100;
+    }
+    void aChangeWhileTheLinesAreBuiltEndsWithEveryLineShownOnce()
+    {
+        QFETCH(int, change);
+        QFETCH(int, at);
+        QFETCH(int, lines);
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 100; ++i)
+            positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        AddInvoiceScreen *editor = m_fixture->openEditor(
+            LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")), .invoicePositions = positions});
+        QCOMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        const auto shownCells = [editor](const QString &name) {
+            QList<QLabel *> shown = editor->findChildren<QLabel *>(name);
+            std::sort(shown.begin(), shown.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
+            return shown;
+        };
+        const qsizetype first = shownCells(QStringLiteral("positionProductCell")).size();
+        QVERIFY2(first > 0 && first < 100, qPrintable(QStringLiteral("%1 lines at once").arg(first)));
+        // The sums are those of every line from the start.
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("grossSumLabel"))->text(),
+                 InvoicePositionsView::grossLine(editor->bloc().state()));
+        if (change == 0) {
+            InvoicePosition changed = positions.at(at);
+            changed.name = QStringLiteral("Geändert");
+            changed.count = 7;
+            editor->bloc().add(EditPosition{.position = changed, .index = at});
+        } else if (change == 1) {
+            editor->bloc().add(EditPosition{.position = invoiceTestLine(101, 2, 4)});
+        } else if (change == 2) {
+            QList<QWidget *> buttons;
+            for (QAbstractButton *button :
+                 editor->findChildren<QAbstractButton *>(QStringLiteral("removePositionButton")))
+                buttons << button;
+            std::sort(buttons.begin(), buttons.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            QVERIFY(buttons.size() > at && buttons.size() < 100);
+            m_fixture->stack->findChild<QScrollArea *>()->ensureWidgetVisible(buttons.at(at));
+            QTest::mouseClick(buttons.at(at), Qt::LeftButton, {}, buttons.at(at)->rect().center());
+        } else {
+            QTest::mouseClick(editor->findChild<QAbstractButton *>(QStringLiteral("b2bRadioButton")), Qt::LeftButton);
+        }
+        QCOMPARE(editor->bloc().state().positions.size(), lines);
+        QTRY_COMPARE(shownCells(QStringLiteral("positionProductCell")).size(), lines);
+        runUntilIdle();
+        const AddInvoiceState state = editor->bloc().state();
+        const QList<QLabel *> products = shownCells(QStringLiteral("positionProductCell"));
+        const QList<QLabel *> totals = shownCells(QStringLiteral("totalPriceCell"));
+        QCOMPARE(products.size(), lines);
+        QCOMPARE(totals.size(), lines);
+        for (int i = 0; i < lines; ++i) {
+            const InvoicePosition &line = state.positions.at(i);
+            const double unit = state.b2b ? line.priceB2bNet : line.priceB2cGross;
+            QVERIFY2(products.at(i)->isVisible(), qPrintable(QStringLiteral("line %1 not shown").arg(i)));
+            QCOMPARE(products.at(i)->text(), QStringLiteral("<b>%1</b>").arg(*line.name));
+            QCOMPARE(totals.at(i)->text(), formatDecimal(unit * line.count));
+            QCOMPARE(totals.at(i)->y(), products.at(i)->y()); // on the same row
+        }
+        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("grossSumLabel"))->text(),
+                 InvoicePositionsView::grossLine(state));
     }
 
     void theSumsFollowTheBusinessFlag()

@@ -1,9 +1,11 @@
 #include "features/invoices/screens/invoice_positions_view.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +63,38 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
     button->setFixedSize(30, 30);
     return button;
 }
+
+// Each cell shown in a visible table would lay out the whole table and the page above it at once (Qt
+// brings a shown widget's parents' layouts up to date): while this lives, the table's layout is held,
+// and it is laid out once for all the cells shown meanwhile. Cells of a table not shown yet come with it.
+class LinesShownTogether {
+public:
+    explicit LinesShownTogether(QWidget *table)
+        : m_layout(table->isVisible() ? table->layout() : nullptr)
+    {
+        if (m_layout)
+            m_layout->setEnabled(false);
+    }
+    ~LinesShownTogether()
+    {
+        if (!m_layout)
+            return;
+        m_layout->setEnabled(true);
+        m_layout->activate();
+    }
+    LinesShownTogether(const LinesShownTogether &) = delete;
+    LinesShownTogether &operator=(const LinesShownTogether &) = delete;
+
+    void show(const QList<QWidget *> &cells) const
+    {
+        if (m_layout)
+            for (QWidget *cell : cells)
+                cell->show();
+    }
+
+private:
+    QLayout *m_layout;
+};
 
 } // namespace
 
@@ -136,11 +170,15 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
         while (tail < before.size() - head && tail < after.size() - head &&
                before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
             ++tail;
+        // Lines not built yet (an opening still under way) are built later from the new positions.
+        const qsizetype built = m_lines.size();
         if (before.size() == after.size()) {
-            for (qsizetype at = head; at < after.size() - tail; ++at)
+            const qsizetype end = std::min(after.size() - tail, built);
+            for (qsizetype at = head; at < end; ++at)
                 replaceDesktopLine(after.at(at), at, next.b2b, next.editable);
+            showDesktopLines(head, end);
         } else {
-            buildDesktopLines(after, head, next.b2b, next.editable);
+            buildDesktopLines(std::min(head, built));
         }
         replaceSums(state);
         return;
@@ -151,6 +189,8 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
     m_sums = nullptr;
     m_lines.clear();
     redraw([&] { return mobile ? buildMobile(state) : buildDesktop(state); });
+    if (!mobile)
+        buildPendingDesktopLines();
 }
 
 void InvoicePositionsView::replaceSums(const AddInvoiceState &state)
@@ -229,7 +269,6 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     m_grid = grid;
     m_lines.clear();
     const bool editable = !state.invoice;
-    buildDesktopLines(state.positions, 0, state.b2b, editable);
     column->addLayout(grid);
     auto *below = new QHBoxLayout;
     below->addWidget(buildAddButton(editable), 0, Qt::AlignTop);
@@ -241,6 +280,37 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     return content;
 }
 
+void InvoicePositionsView::buildPendingDesktopLines()
+{
+    // A long invoice's lines are built a few milliseconds' worth a turn of the event loop, the first
+    // screenful at once, so that the editor answers while the rest come in; the sums are whole at once.
+    // The slice counts the styling of each line as it is shown, which costs more than building it.
+    constexpr qsizetype firstLines = 12;
+    constexpr qint64 sliceNs = 3'000'000;
+    if (!m_desktop || !m_shown || m_shown->mobile)
+        return;
+    const QList<InvoicePosition> &positions = m_shown->positions;
+    QElapsedTimer slice;
+    slice.start();
+    {
+        const LinesShownTogether together(m_desktop);
+        while (m_lines.size() < positions.size()) {
+            m_lines.append(QList<QWidget *>());
+            replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
+            together.show(m_lines.last());
+            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > sliceNs)
+                break;
+        }
+    }
+    if (m_lines.size() == positions.size() || m_linesPending)
+        return;
+    m_linesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_linesPending = false;
+        buildPendingDesktopLines();
+    });
+}
+
 void InvoicePositionsView::dropDesktopLine(qsizetype index)
 {
     for (QWidget *cell : m_lines.takeAt(index)) {
@@ -249,15 +319,11 @@ void InvoicePositionsView::dropDesktopLine(qsizetype index)
     }
 }
 
-void InvoicePositionsView::buildDesktopLines(const QList<InvoicePosition> &positions, qsizetype from, bool b2b,
-                                             bool editable)
+void InvoicePositionsView::buildDesktopLines(qsizetype from)
 {
     while (m_lines.size() > from)
         dropDesktopLine(m_lines.size() - 1);
-    for (qsizetype at = from; at < positions.size(); ++at) {
-        m_lines.append(QList<QWidget *>());
-        replaceDesktopLine(positions.at(at), at, b2b, editable);
-    }
+    buildPendingDesktopLines();
 }
 
 void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable)
@@ -302,9 +368,13 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
     const auto [edit, remove] = positionButtons(i, editable, content);
     place(edit, 7);
     place(remove, 8);
-    if (content->isVisible())
-        for (QWidget *cell : std::as_const(cells))
-            cell->show();
+}
+
+void InvoicePositionsView::showDesktopLines(qsizetype from, qsizetype to)
+{
+    const LinesShownTogether together(m_desktop);
+    for (qsizetype at = from; at < to; ++at)
+        together.show(m_lines.at(at));
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)

@@ -77,10 +77,14 @@ Q_SIGNALS:
 
 private:
     QWidget *buildDesktop(const AddInvoiceState &state);
-    // The desktop table's lines from `from` on are built anew from `positions`; the lines before it stay.
-    void buildDesktopLines(const QList<InvoicePosition> &positions, qsizetype from, bool b2b, bool editable);
+    // The desktop table's lines from `from` on are built anew from the shown positions; the lines
+    // before it stay.
+    void buildDesktopLines(qsizetype from);
+    // Builds the next slice of the shown lines not built yet, and has the rest built in later turns.
+    void buildPendingDesktopLines();
     // The line `index` in place, its widgets replaced.
     void replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable);
+    void showDesktopLines(qsizetype from, qsizetype to);
     void dropDesktopLine(qsizetype index);
     void replaceSums(const AddInvoiceState &state);
     QWidget *buildMobile(const AddInvoiceState &state);
@@ -94,6 +98,7 @@ private:
     QWidget *m_desktop = nullptr;
     QGridLayout *m_grid = nullptr;
     QList<QList<QWidget *>> m_lines;
+    bool m_linesPending = false;
     QHBoxLayout *m_below = nullptr;
     QWidget *m_sums = nullptr;
 };
