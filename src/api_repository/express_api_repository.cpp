@@ -20,7 +20,6 @@
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/pending_work.h"
-#include "core/utils/shown_error.h"
 
 namespace {
 
@@ -330,7 +329,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
     try {
         answer = co_await send(method, url, body, headers);
     } catch (const std::exception &error) {
-        write.setOutcome(shownErrorText(error), true);
+        write.setOutcome(shownFailureText(error), true);
         failure = std::current_exception();
     }
     if (failure)
@@ -343,7 +342,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
             try {
                 std::rethrow_exception(failure);
             } catch (const std::exception &error) {
-                write.setOutcome(shownErrorText(error), true);
+                write.setOutcome(shownFailureText(error), true);
             }
         }
         std::rethrow_exception(failure);

@@ -4,11 +4,13 @@
 // in-process test backend, with a preference store and a log of the test's own.
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
@@ -25,6 +28,7 @@
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
 #include "components/custom_text_field.h"
+#include "components/desktop_close_filter.h"
 #include "components/flush_bar.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
@@ -135,12 +139,29 @@ public:
     }
 
     // Closes the window as the desktop does (its close button, WM_DELETE_WINDOW): a spontaneous close
-    // event from the window system, which a modal dialog over the window would hold back. Whether the
-    // window accepted it.
+    // event from the window system. Qt holds it back while a modal dialog blocks the window; the
+    // program's filter then takes the X server's request, which off X11 is made here with atoms of the
+    // test's own. Whether the window accepted it.
     bool closeFromDesktop()
     {
-        return QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            view().windowHandle());
+        QWindow *window = view().windowHandle();
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!modal || modal == window)
+            return QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window);
+        const DesktopCloseFilter::Atoms atoms{.protocols = 301, .deleteWindow = 302};
+        DesktopCloseFilter filter(&view(), atoms);
+        // response type, format, sequence, window, type, data
+        std::array<quint32, 8> request{};
+        request[0] = 33u | (32u << 8);
+        request[1] = quint32(window->winId());
+        request[2] = atoms.protocols;
+        request[3] = atoms.deleteWindow;
+        qintptr result = 0;
+        if (!filter.nativeEventFilter("xcb_generic_event_t", request.data(), &result))
+            return false;
+        // The close the filter queued for after the dispatcher.
+        QCoreApplication::sendPostedEvents(&view(), QEvent::MetaCall);
+        return !view().isVisible();
     }
     // What the window says while the program ends; empty when it says nothing.
     QString endingMessage()

@@ -232,8 +232,9 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY2_WITH_TIMEOUT(
-            notices().contains(u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. "
-                               u"Kunde wird gespeichert: UnknownError(code: 500): Datenbank nicht erreichbar"_s),
+            notices().contains(
+                u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. "
+                u"Kunde wird gespeichert: Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"_s),
             qPrintable(notices().join(u'|')), 10000);
         QVERIFY(harness.view().isVisible());
         QVERIFY(harness.endingMessage().isEmpty());

@@ -677,6 +677,106 @@ private Q_SLOTS:
         harness.end();
     }
 
+    // Closing the window while the card is at the terminal: the window says that it waits for the card
+    // payment and keeps the till open, sending the terminal no abort, until the terminal tells how the
+    // payment ended. An approval is booked with its receipt once and printed before the window goes; a
+    // declined card leaves the sale to be cancelled as at every close; a payment whose outcome the lost
+    // connection left unknown keeps the window open, since the card may be charged, until the cashier
+    // settled it from the terminal's receipt.
+    void quittingDuringACardPaymentWaitsForItsOutcome_data()
+    {
+        QTest::addColumn<QByteArray>("declineWith");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("transactionState");
+        QTest::addColumn<QStringList>("paid");
+        QTest::newRow("approved after the close")
+            << QByteArray() << false << QString() << u"FINISHED"_s << QStringList{u"NON_CASH 14.90"_s};
+        QTest::newRow("declined after the close")
+            << ZvtTestTerminal::hex("06 1E 01 05") << false << QString() << u"CANCELLED"_s << QStringList();
+        QTest::newRow("connection lost after the close")
+            << QByteArray() << true
+            << u"Das Ergebnis der Kartenzahlung über 14,90 € ist unbekannt. Bitte prüfen Sie den Beleg des "
+               u"Terminals, ob die Karte belastet wurde."_s
+            << u"CANCELLED"_s << QStringList();
+    }
+    void quittingDuringACardPaymentWaitsForItsOutcome()
+    {
+        QFETCH(QByteArray, declineWith);
+        QFETCH(bool, dropped);
+        QFETCH(QString, refusal);
+        QFETCH(QString, transactionState);
+        QFETCH(QStringList, paid);
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        m_terminal->paymentDelayMs = 3000; // the card is read a few seconds after the close
+        m_terminal->declineWith = declineWith;
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QDialog *card = nullptr;
+        QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
+        QTRY_COMPARE(till->state().zvtStatus, std::optional(ZvtStatus::waiting));
+
+        QVERIFY(!harness.closeFromDesktop());
+        QCOMPARE(harness.endingMessage(),
+                 u"Morvantis wird beendet …\nWartet auf: Kartenzahlung am EC-Terminal läuft"_s);
+        QVERIFY(!harness.closeFromDesktop()); // a second close waits as well
+        grab(&harness.view(), u"till_quitting_during_card_payment"_s);
+        QVERIFY(!till->isClosed());
+        if (dropped)
+            m_terminal->dropConnections();
+
+        if (!refusal.isEmpty()) {
+            QString told;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(), 10000);
+            QVERIFY2(told.endsWith(refusal), qPrintable(told));
+            QVERIFY(harness.view().isVisible());
+            QVERIFY(harness.endingMessage().isEmpty());
+            QCOMPARE(PendingWork::instance().count(), 0);
+            for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+                QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+            // The terminal's receipt says that the card was not charged.
+            QWidget *notCharged = nullptr;
+            QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)) &&
+                        (notCharged = card->findChild<QWidget *>(u"notChargedButton"_s)) && notCharged->isVisible());
+            QTest::mouseClick(notCharged, Qt::LeftButton);
+            QVERIFY(!harness.closeFromDesktop());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 15000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+
+        int receipts = 0;
+        for (const Json &receipt : harness.backend().records(u"receipts"_s)) {
+            if (receipt["transaction_id"] != transaction)
+                continue;
+            ++receipts;
+            QCOMPARE(QString::fromStdString(receipt.value("transaction_state", "")), transactionState);
+            QStringList payments;
+            for (const Json &payment : receipt.value("payments", Json::array()))
+                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
+                                QString::number(payment.value("amount", 0.0), 'f', 2);
+            QCOMPARE(payments, paid);
+        }
+        QCOMPARE(receipts, 1);
+        QCOMPARE(tillEndToEndReceipts(*m_printer).size(), paid.size());
+        if (!paid.isEmpty())
+            QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0), {u"Karte: 14.90€"_s}));
+        QCOMPARE(m_terminal->approvedCents.size(), paid.size());
+        for (const QByteArray &frame : std::as_const(m_terminal->received))
+            QVERIFY2(!frame.startsWith(ZvtTestTerminal::hex("06 B0")), "the close sent the terminal an abort");
+        if (!dropped) {
+            QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
+            QTRY_COMPARE(m_terminal->disconnections, m_terminal->connections);
+            QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        }
+        harness.end();
+    }
+
     // A key pair the key store holds damaged fails the till's sign-in: the log keeps the failure's
     // words, the page tells the cashier in German what happened and what to do.
     void aDamagedKeyPairIsToldInGerman()

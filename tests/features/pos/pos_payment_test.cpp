@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/utils/pending_work.h"
 #include "features/pos/pos_payment_rig.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
@@ -300,6 +301,104 @@ private Q_SLOTS:
         QCOMPARE(rig.state().receiptPositions.size(), 1);
         if (outcome == QStringLiteral("refused"))
             QVERIFY(rig.state().splitPayment);
+    }
+
+    // A card payment at the terminal is pending work from its start until the till took in its outcome,
+    // ended once whichever way the payment ends or when the till closes first: closing the window waits
+    // for it with the till still open to hold an approval. When an approval ends it, the booking of its
+    // receipt already runs, so that the window never finds nothing to wait for between the two; an
+    // outcome that may have charged the card keeps the window from closing.
+    void aCardPaymentAtTheTerminalIsPendingUntilItsOutcome_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("booking");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("approved") << "approved" << true << "";
+        QTest::newRow("approved without completion") << "approvedWithoutCompletion" << true << "";
+        QTest::newRow("declined") << "declined" << false << "";
+        QTest::newRow("cancelled") << "cancelled" << false << "";
+        QTest::newRow("not acknowledged") << "refused" << false << "";
+        QTest::newRow("unknown") << "unknown" << false
+                                 << "Das Ergebnis der Kartenzahlung über 30,00 € ist unbekannt. Bitte prüfen Sie den "
+                                    "Beleg des Terminals, ob die Karte belastet wurde.";
+        QTest::newRow("another amount") << "otherAmount" << false
+                                        << "Die Karte wurde mit 10,00 € belastet; der Beleg ist noch nicht gebucht. "
+                                           "Zu zahlen bleiben 20,00 €.";
+        QTest::newRow("till closed first") << "closed" << false << "";
+    }
+    void aCardPaymentAtTheTerminalIsPendingUntilItsOutcome()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, booking);
+        QFETCH(QString, refusal);
+        const QString paying = QStringLiteral("Kartenzahlung am EC-Terminal läuft");
+        const QString bookingWork = QStringLiteral("Beleg mit belasteter Karte wird gebucht");
+        const auto runningWrites = [](const QString &what) {
+            int found = 0;
+            for (const PendingEntry &entry : PendingWork::instance().running())
+                found += entry.kind == PendingKind::write && entry.what == what ? 1 : 0;
+            return found;
+        };
+        int ended = 0;
+        bool bookingAtEnd = false;
+        QObject context;
+        QObject::connect(&PendingWork::instance(), &PendingWork::ended, &context, [&](const PendingEntry &entry) {
+            if (entry.kind != PendingKind::write || entry.what != paying)
+                return;
+            ++ended;
+            bookingAtEnd = runningWrites(bookingWork) > 0;
+        });
+
+        PosPaymentRig rig(true);
+        QVERIFY(rig.signIn());
+        QVERIFY(rig.fill({PosPaymentRig::line(QStringLiteral("Akku"), 30, 19)}));
+        rig.terminal->acknowledgesPayment = outcome != QStringLiteral("refused");
+        rig.bloc->add(StartCardPayment{});
+        QCOMPARE(runningWrites(paying), 1); // from the start, before the terminal took it
+        if (outcome == QStringLiteral("refused")) {
+            QTRY_COMPARE(rig.state().status, PosStatus::error);
+        } else {
+            QTRY_COMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::waiting));
+            rig.terminal->callbacks.onPaymentApproved(); // the completion is still to come
+            QCOMPARE(ended, 0);
+            QCOMPARE(runningWrites(paying), 1);
+        }
+
+        const ZvtCallbacks &terminal = rig.terminal->callbacks;
+        if (outcome == QStringLiteral("approved"))
+            terminal.onPaymentSuccess();
+        else if (outcome == QStringLiteral("approvedWithoutCompletion"))
+            terminal.onPaymentApprovedWithoutCompletion(
+                QStringLiteral("Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an."));
+        else if (outcome == QStringLiteral("declined"))
+            terminal.onPaymentFailed(QStringLiteral("Die Karte wurde abgelehnt."));
+        else if (outcome == QStringLiteral("cancelled"))
+            terminal.onPaymentCancelled();
+        else if (outcome == QStringLiteral("unknown"))
+            terminal.onPaymentUnknown(
+                QStringLiteral("Die Verbindung zum Terminal ist während der Zahlung abgebrochen."));
+        else if (outcome == QStringLiteral("otherAmount"))
+            terminal.onPaymentApprovedOtherAmount(1000, 17,
+                                                  QStringLiteral("Das Terminal hat 10,00 € genehmigt statt 30,00 €."));
+        else if (outcome == QStringLiteral("closed"))
+            rig.bloc->close();
+        QCOMPARE(ended, 1);
+        QCOMPARE(bookingAtEnd, booking);
+        QCOMPARE(runningWrites(paying), 0);
+        runUntilIdle();
+        if (outcome == QStringLiteral("closed")) {
+            // The closed till takes in no outcome.
+            terminal.onPaymentSuccess();
+            runUntilIdle();
+            QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
+        } else {
+            QCOMPARE(rig.bloc->closingRefusal().value_or(QString()), refusal);
+            QCOMPARE(rig.cash->ended.size(), booking ? 1 : 0);
+        }
+        QCOMPARE(runningWrites(bookingWork), 0);
+        rig.bloc.reset();
+        runUntilIdle();
+        QCOMPARE(ended, 1);
     }
 
     void aRetryAfterAFailedFinishDoesNotChargeTheCardAgain()

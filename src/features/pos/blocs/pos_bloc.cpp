@@ -312,34 +312,37 @@ QCoro::Task<std::shared_ptr<ZvtService>> PosBloc::connectTerminal()
         if (self)
             self->terminalConnectionLost(*lost);
     };
-    callbacks.onPaymentSuccess = [self] {
-        if (self && !self->isClosed())
-            self->add(CardPaymentSuccess{});
+    // An outcome ends the running payment once the till took it in, so that what it starts (booking the
+    // receipt an approval pays) already runs when the window's close looks again.
+    const auto outcome = [self](const auto &event) {
+        if (!self || self->isClosed())
+            return;
+        self->add(event);
+        if (self)
+            self->m_cardPaymentRunning.end();
     };
-    callbacks.onPaymentFailed = [self](const QString &message) {
-        if (self && !self->isClosed())
-            self->add(CardPaymentFailed{message});
+    callbacks.onPaymentSuccess = [outcome] {
+        outcome(CardPaymentSuccess{});
     };
-    callbacks.onPaymentCancelled = [self] {
-        if (self && !self->isClosed())
-            self->add(CardPaymentCancelled{});
+    callbacks.onPaymentFailed = [outcome](const QString &message) {
+        outcome(CardPaymentFailed{message});
     };
-    callbacks.onPaymentApprovedWithoutCompletion = [self](const QString &note) {
-        if (self && !self->isClosed())
-            self->add(CardPaymentSuccess{false, note});
+    callbacks.onPaymentCancelled = [outcome] {
+        outcome(CardPaymentCancelled{});
+    };
+    callbacks.onPaymentApprovedWithoutCompletion = [outcome](const QString &note) {
+        outcome(CardPaymentSuccess{false, note});
     };
     callbacks.onPaymentApproved = [self] {
         if (self && !self->isClosed())
             self->add(CardPaymentApproved{});
     };
-    callbacks.onPaymentUnknown = [self](const QString &message) {
-        if (self && !self->isClosed())
-            self->add(CardPaymentUnknown{message});
+    callbacks.onPaymentUnknown = [outcome](const QString &message) {
+        outcome(CardPaymentUnknown{message});
     };
-    callbacks.onPaymentApprovedOtherAmount = [self](qint64 cents, std::optional<qint64> receipt,
-                                                    const QString &message) {
-        if (self && !self->isClosed())
-            self->add(CardPaymentOtherAmount{cents, receipt, message});
+    callbacks.onPaymentApprovedOtherAmount = [outcome](qint64 cents, std::optional<qint64> receipt,
+                                                       const QString &message) {
+        outcome(CardPaymentOtherAmount{cents, receipt, message});
     };
     const std::shared_ptr<ZvtService> terminal =
         m_environment.zvtServiceFactory(*till.zvtAddress, *till.zvtPort, std::move(callbacks));
@@ -429,6 +432,8 @@ QString PosBloc::shownText(const std::exception &error) const
 void PosBloc::onClose()
 {
     m_printerProbeTimer.stop();
+    // A closed till takes in no outcome: the terminal connection's close, itself awaited, ends the payment.
+    m_cardPaymentRunning.end();
     // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
     runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService, state().receiptPositions,
                                 state().heldCardPayments),

@@ -12,6 +12,7 @@
 
 #include "core/bloc/bloc_base.h"
 #include "core/utils/closing_hold.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/pos_event.h"
 #include "features/pos/blocs/pos_payment_events.h"
 #include "features/pos/blocs/pos_state.h"
@@ -119,7 +120,8 @@ public:
     void add(const DownloadDsfinvkExport &event);
 
     // A charged card whose receipt is not booked keeps the program open: the receipt it pays whole is
-    // booked first, and a charge of part of the cart is refused with the till's own words.
+    // booked first, and a charge of part of the cart is refused with the till's own words, as is a card
+    // payment whose outcome the terminal left unknown (the card may be charged).
     void settleBeforeClosing() override;
     std::optional<QString> closingRefusal() const override;
 
@@ -169,7 +171,6 @@ private:
     void emitError(const QString &message);
 
     QCoro::Task<void> drainPayments();
-    QCoro::Task<void> bookHeldCardBeforeClosing();
     QCoro::Task<void> onPayReceipt(PayReceipt event);
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();
@@ -228,6 +229,10 @@ private:
         bool unknown = false;
     };
     std::optional<CardAuthorisation> m_cardInFlight;
+    // From the payment sent to the terminal until the till took in its outcome: a write, so that closing
+    // the window waits for the outcome with the till still open to hold an approval. Ends at the latest
+    // with the till, which hears no outcome any more.
+    PendingWork::Ticket m_cardPaymentRunning;
     bool m_connectingTerminal = false;
     // A charge of another amount than asked, which the terminal can still reverse by its number.
     struct ReversibleCharge {

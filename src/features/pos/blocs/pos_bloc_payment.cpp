@@ -109,6 +109,12 @@ QCoro::Task<void> PosBloc::drainPayments()
     while (!m_payments.empty()) {
         const PayReceipt payment = std::move(m_payments.front());
         m_payments.pop_front();
+        // A receipt a charged card pays is a write from here, not only from its request: the pieces are
+        // looked up before it goes, and closing the window meanwhile must not cancel it.
+        PendingWork::Ticket booking;
+        if (holdsApprovedCardPayment())
+            booking = PendingWork::instance().begin(PendingKind::write,
+                                                    QStringLiteral("Beleg mit belasteter Karte wird gebucht"));
         // BlocClosed ends the queue with the till; any other failure ends only its own payment.
         try {
             co_await onPayReceipt(payment);
@@ -125,22 +131,20 @@ void PosBloc::settleBeforeClosing()
     if (m_paying || !holdsApprovedCardPayment() || !state().activeTransaction ||
         state().heldCardCents() != receiptTotals(state().receiptPositions).gross)
         return;
-    run(bookHeldCardBeforeClosing(), QStringLiteral("SettleBeforeClosing"));
+    // What "Beleg erneut buchen" sends; the window waits for it as for every write.
+    add(PayReceipt{{}, 0});
 }
 
 std::optional<QString> PosBloc::closingRefusal() const
 {
-    return state().heldCardReason();
-}
-
-QCoro::Task<void> PosBloc::bookHeldCardBeforeClosing()
-{
-    // Counted from here, not only from the receipt's request: the pieces are looked up before it goes.
-    const PendingWork::Ticket booking =
-        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg mit belasteter Karte wird gebucht"));
-    // What "Beleg erneut buchen" sends.
-    m_payments.push_back(PayReceipt{{}, 0});
-    co_await drainPayments();
+    if (std::optional<QString> held = state().heldCardReason())
+        return held;
+    // Closing would cancel the transaction the card may have been charged for.
+    if (m_cardInFlight && m_cardInFlight->unknown)
+        return QStringLiteral("Das Ergebnis der Kartenzahlung über ") + formatAmount(toEuros(m_cardInFlight->cents)) +
+               QStringLiteral(" ist unbekannt. Bitte prüfen Sie den Beleg des Terminals, ob die Karte belastet "
+                              "wurde.");
+    return std::nullopt;
 }
 
 QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
@@ -344,6 +348,9 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         co_return;
     }
 
+    // Begun before the payment goes out: the terminal may send the outcome with its acknowledgement.
+    m_cardPaymentRunning =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kartenzahlung am EC-Terminal läuft"));
     bool acknowledged = false;
     std::optional<QString> failure;
     try {
@@ -352,6 +359,7 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         failure = logError(QStringLiteral("Fehler beim Starten der Kartenzahlung: "), error);
     }
     if (!acknowledged) {
+        m_cardPaymentRunning.end();
         m_cardInFlight.reset();
         emitError(failure ? QStringLiteral("Die Kartenzahlung konnte nicht gestartet werden (") + *failure +
                                 QStringLiteral(").")
