@@ -145,6 +145,19 @@ private Q_SLOTS:
         QVERIFY(doc.texts().contains(QStringLiteral("Rückgeld: 0.01€")));
     }
 
+    // A till that goes while its receipt prints takes its printer with it: the print runs on to its end
+    // on what it copied (the sanitizer build reports a print that reads the printer gone).
+    void aPrintOutlivesItsPrinter()
+    {
+        auto printer = std::make_unique<NetworkReceiptPrinter>(quickTransport());
+        QCoro::Task<void> printing = printer->printReceipt(transportReceipt(), QStringLiteral("127.0.0.1"),
+                                                           m_printer->serverPort(), transportShop());
+        printer.reset();
+        await(std::move(printing), 5s);
+        const QByteArray job = m_printer->jobs().isEmpty() ? nextJob() : m_printer->jobs().last();
+        QVERIFY(decodeEscPos(job).line(QStringLiteral("USB-C Kabel 1 m")));
+    }
+
     void copyWithoutDrawerEndsWithTheCut()
     {
         NetworkReceiptPrinter printer(quickTransport());

@@ -135,23 +135,23 @@ NetworkReceiptPrinter::NetworkReceiptPrinter(PrinterTransportOptions options)
         m_options.logo = &shopLogo;
 }
 
-QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(QString address, int port, QByteArray bytes, QString failureLog,
-                                                       Preamble preamble)
+QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(PrinterTransportOptions options, QString address, int port,
+                                                       QByteArray bytes, QString failureLog, Preamble preamble)
 {
     QTcpSocket socket;
-    co_await openPrinter(socket, address, port, m_options.connectLimit);
+    co_await openPrinter(socket, address, port, options.connectLimit);
     std::optional<std::string> failure;
     try {
         if (preamble == Preamble::reset) {
-            co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), m_options.writeLimit);
-            co_await QCoro::sleepFor(m_options.settlePause);
+            co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), options.writeLimit);
+            co_await QCoro::sleepFor(options.settlePause);
         }
-        co_await writeAll(socket, bytes, m_options.writeLimit);
+        co_await writeAll(socket, bytes, options.writeLimit);
     } catch (const std::exception &error) {
         failure = error.what();
         logger().error(failureLog + QString::fromStdString(*failure), QString::fromStdString(*failure));
     }
-    co_await QCoro::sleepFor(m_options.closePause);
+    co_await QCoro::sleepFor(options.closePause);
     socket.abort();
     if (failure)
         throw std::runtime_error(*failure);
@@ -160,17 +160,19 @@ QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(QString address, int port
 QCoro::Task<void> NetworkReceiptPrinter::printReceipt(Receipt receipt, QString address, int port, Shop shop,
                                                       bool kickDrawer, bool copy)
 {
+    // Read after the logo's fetch, when the printer may have gone with its till: a copy of our own.
+    const PrinterTransportOptions options = m_options;
     const PrinterProfile profile = loadPrinterProfile();
     ReceiptDocument document;
     document.receipt = receipt;
     document.shop = shop;
     document.copy = copy;
     document.openDrawer = kickDrawer;
-    document.logo = co_await m_options.logo(shop);
-    document.printedAt = m_options.clock();
+    document.logo = co_await options.logo(shop);
+    document.printedAt = options.clock();
     document.codePage = profile.codePage1252;
     const QByteArray bytes = generateReceipt(document);
-    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+    co_await sendToPrinter(options, address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::printDailyClosing(DailyClosing closing, QString address, int port)
@@ -184,20 +186,21 @@ QCoro::Task<void> NetworkReceiptPrinter::printDailyClosing(DailyClosing closing,
                        QString::fromUtf8(error.what()));
         throw;
     }
-    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Tagesabschlusses "));
+    co_await sendToPrinter(m_options, address, port, bytes,
+                           QStringLiteral("Fehler beim Drucken des Tagesabschlusses "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::printTestBon(QString address, int port)
 {
     const PrinterProfile profile = loadPrinterProfile();
     const QByteArray bytes = testReceipt(profile.codePage1252);
-    co_await sendToPrinter(address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
+    co_await sendToPrinter(m_options, address, port, bytes, QStringLiteral("Fehler beim Drucken des Bons "));
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::openDrawer(QString address, int port)
 {
     loadPrinterProfile();
-    co_await sendToPrinter(address, port, QByteArrayLiteral("\x1bp03\xfa"),
+    co_await sendToPrinter(m_options, address, port, QByteArrayLiteral("\x1bp03\xfa"),
                            QStringLiteral("Fehler beim Öffnen der Kassenschublade "), Preamble::none);
 }
 

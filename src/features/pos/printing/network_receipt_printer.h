@@ -52,9 +52,11 @@ private:
     // goes alone.
     enum class Preamble { reset, none };
     // Writes `bytes` after the preamble, then waits for them to leave before the connection closes.
-    // A failed write is logged with `failureLog` and thrown once the connection is down.
-    QCoro::Task<void> sendToPrinter(QString address, int port, QByteArray bytes, QString failureLog,
-                                    Preamble preamble = Preamble::reset);
+    // A failed write is logged with `failureLog` and thrown once the connection is down. Static, with
+    // the options copied in: a till that goes while its receipt prints takes its printer with it, and
+    // the print runs on to its end holding nothing of that printer.
+    static QCoro::Task<void> sendToPrinter(PrinterTransportOptions options, QString address, int port, QByteArray bytes,
+                                           QString failureLog, Preamble preamble = Preamble::reset);
 
     PrinterTransportOptions m_options;
 };
