@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -104,10 +105,7 @@ public:
     QCoro::Task<void> connect() override
     {
         connecting = true;
-        QTimer limit;
-        limit.setSingleShot(true);
-        limit.start(m_limit);
-        co_await qCoro(&limit, &QTimer::timeout);
+        co_await QCoro::sleepFor(m_limit);
         connectEnded = true;
         throw std::runtime_error(TcpZvtService::timeoutMessage.toStdString());
     }

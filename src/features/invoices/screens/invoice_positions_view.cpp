@@ -16,6 +16,7 @@
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/text_helpers.h"
+#include "core/utils/unchanged_ends.h"
 #include "features/invoices/blocs/invoice_rules.h"
 #include "record_helpers/money_sums.h"
 
@@ -163,13 +164,7 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
         // down is built anew at its new place.
         const QList<InvoicePosition> &before = shown->positions;
         const QList<InvoicePosition> &after = next.positions;
-        qsizetype head = 0;
-        while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (tail < before.size() - head && tail < after.size() - head &&
-               before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-            ++tail;
+        const auto [head, tail] = unchangedEnds(before, after);
         // Lines not built yet (an opening still under way) are built later from the new positions.
         const qsizetype built = m_lines.size();
         if (before.size() == after.size()) {
@@ -315,7 +310,9 @@ void InvoicePositionsView::dropDesktopLine(qsizetype index)
 {
     for (QWidget *cell : m_lines.takeAt(index)) {
         m_grid->removeWidget(cell);
-        delete cell;
+        // Later: the cell may be the one whose click removed its line, still in its own handler.
+        cell->hide();
+        cell->deleteLater();
     }
 }
 
@@ -330,7 +327,9 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
 {
     for (QWidget *cell : std::exchange(m_lines[index], {})) {
         m_grid->removeWidget(cell);
-        delete cell;
+        // Later: the cell may be the one whose click removed its line, still in its own handler.
+        cell->hide();
+        cell->deleteLater();
     }
     QWidget *content = m_desktop;
     QGridLayout *grid = m_grid;

@@ -18,6 +18,7 @@
 #include "components/theme.h"
 #include "core/utils/german_number.h"
 #include "core/utils/percent_text.h"
+#include "core/utils/unchanged_ends.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/blocs/till_screen_logic.h"
@@ -186,13 +187,7 @@ void PositionsColumn::renderRows(const QList<ReceiptPosition> &positions)
     // A change keeps the lines before and after it: only the rows between the two go and come. Each
     // row acts on the position it shows, found again by its value, so that a kept row stays right.
     const QList<ReceiptPosition> &shown = m_shownPositions;
-    qsizetype head = 0;
-    while (head < shown.size() && head < positions.size() && shown.at(head) == positions.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shown.size() - head && tail < positions.size() - head &&
-           shown.at(shown.size() - 1 - tail) == positions.at(positions.size() - 1 - tail))
-        ++tail;
+    const auto [head, tail] = unchangedEnds(shown, positions);
     for (qsizetype at = shown.size() - tail - 1; at >= head; --at) {
         QWidget *row = m_rowWidgets.takeAt(at);
         m_rows->removeWidget(row);
