@@ -252,8 +252,9 @@ private Q_SLOTS:
                          qPrintable(harness.endingMessage()));
         } else {
             QVERIFY(!harness.view().close());
-            QVERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s),
-                     qPrintable(harness.endingMessage()));
+            // A write of the till still on its way is waited for first; the till's closing follows it.
+            QTRY_VERIFY2(harness.endingMessage().contains(u"Kasse wird geschlossen"_s),
+                         qPrintable(harness.endingMessage()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QVERIFY(!openDialogWith(u"posDialog"_s));
