@@ -497,8 +497,8 @@ private Q_SLOTS:
         QElapsedTimer closed;
         closed.start();
         QVERIFY(!harness.closeFromDesktop());
-        QVERIFY2(harness.endingMessage().contains(u"Tagesabschluss am EC-Terminal läuft …"_s),
-                 qPrintable(harness.endingMessage()));
+        QTRY_VERIFY2(harness.endingMessage().contains(u"Tagesabschluss am EC-Terminal läuft …"_s),
+                     qPrintable(harness.endingMessage()));
         grab(&harness.view(), u"till_quitting_during_end_of_day"_s);
 
         QDialog *told = nullptr;
@@ -540,8 +540,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(terminal->connecting, 10000);
 
         QVERIFY(!harness.closeFromDesktop());
-        QVERIFY2(harness.endingMessage().contains(u"Verbindung zum EC-Terminal wird aufgebaut"_s),
-                 qPrintable(harness.endingMessage()));
+        QTRY_VERIFY2(harness.endingMessage().contains(u"Verbindung zum EC-Terminal wird aufgebaut"_s),
+                     qPrintable(harness.endingMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QVERIFY(terminal->connectEnded);
         QCOMPARE(PendingWork::instance().count(), 0);
