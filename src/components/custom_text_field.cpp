@@ -1097,7 +1097,8 @@ void CustomTextField::updateCreateOffer()
     const bool offer =
         !m_interaction.focused && !typed.isEmpty() && !m_selectedValue && m_options.enabled && !m_options.multiSelect;
     if (offer)
-        m_createOffer->setText(QStringLiteral("„%1“ nicht gefunden: %2 erstellen").arg(typed, m_options.label));
+        m_createOffer->setText(
+            QStringLiteral("„%1“ nicht gefunden: %2 erstellen").arg(typed, labelNoun().nominative()));
     m_createOffer->setVisible(offer);
 }
 
@@ -1246,7 +1247,7 @@ void CustomTextField::renderSuggestions()
             const bool isCreate = m_options.onCreate && i == recordCount;
             row->setProperty("rowKind", isCreate ? QStringLiteral("create") : QStringLiteral("none"));
             auto *label = new QLabel(
-                isCreate ? m_options.label + QStringLiteral(" erstellen") : labelNoun().noneNominative(), row);
+                isCreate ? labelNoun().nominative() + QStringLiteral(" erstellen") : labelNoun().noneNominative(), row);
             label->setObjectName(QStringLiteral("suggestionText"));
             if (isCreate) {
                 auto *icon = new QLabel(row);

@@ -56,20 +56,20 @@ const QStringList &statusTypes()
 const QStringList &statusTypesDescription()
 {
     static const QStringList descriptions = {
-        QStringLiteral("Der Typ 0 signalisiert einen Status der keine besonderen Funktionen hat, und sollte "
+        QStringLiteral("Der Typ 0 signalisiert einen Status, der keine besonderen Funktionen hat, und sollte "
                        "standardmäßig gewählt werden."),
-        QStringLiteral("Beim Speichern eines Auftrags mit einem Status von Typ 1, wird automatisch eine E-Mail "
+        QStringLiteral("Beim Speichern eines Auftrags mit einem Status vom Typ 1 wird automatisch eine E-Mail "
                        "versendet und eine Auswahl in der Online Verfolgung angezeigt."),
-        QStringLiteral("Der Status vom Typ 2 wird vom Kunde ausgewählt, wenn er den KVA bestätigt."),
-        QStringLiteral("Der Status vom Typ 3 wird vom Kunde ausgewählt, wenn er den KVA ablehnt, und sein Gerät "
+        QStringLiteral("Der Status vom Typ 2 wird vom Kunden ausgewählt, wenn er den KVA bestätigt."),
+        QStringLiteral("Der Status vom Typ 3 wird vom Kunden ausgewählt, wenn er den KVA ablehnt, und sein Gerät "
                        "zurück möchte."),
-        QStringLiteral("Der Status vom Typ 4 wird vom Kunde ausgewählt, wenn er den KVA ablehnt, und sein Gerät "
+        QStringLiteral("Der Status vom Typ 4 wird vom Kunden ausgewählt, wenn er den KVA ablehnt, und sein Gerät "
                        "nicht zurück möchte."),
         QStringLiteral("Ein Status vom Typ 5 wird verwendet, um die Reparatur zu kennzeichnen, und damit die "
                        "Statistiken zu aktualisieren."),
         QStringLiteral("Wird ein Auftrag im online Kiosk Mode angelegt, wird der Status vom Typ 6 verwendet, um "
                        "dies zu kennzeichnen."),
-        QStringLiteral("Beim Speichern eines Auftrags mit einem Status von Typ 7 wird beim Benachrichtigen nach "
+        QStringLiteral("Beim Speichern eines Auftrags mit einem Status vom Typ 7 wird beim Benachrichtigen nach "
                        "einer Trackingnummer gefragt, die in der E-Mail steht."),
     };
     return descriptions;

@@ -173,7 +173,7 @@ void AddBoughtDeviceScreen::buildCustomerSection()
     m_editCustomer->setText(m_services.mobileMode ? QString() : QStringLiteral("Bearbeiten"));
     m_editCustomer->setIcon(kitIcon(IconKind::edit, themeColors().primary));
     m_editCustomer->setToolButtonStyle(m_services.mobileMode ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    m_editCustomer->setToolTip(QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"));
+    m_editCustomer->setToolTip(QStringLiteral("Bearbeiten Sie den\nausgewählten Kunden"));
     connect(m_editCustomer, &QToolButton::clicked, this, [this] { editCustomer(); });
     customerLine->addWidget(m_editCustomer, 0, Qt::AlignBottom);
     layout->addLayout(customerLine);

@@ -109,9 +109,9 @@ PrinterPairingDialog::PrinterPairingDialog(PrinterPairingServices services, QWid
         {.kind = QStringLiteral("printer"),
          .foundLabel = QStringLiteral("Im Netzwerk gefundene Drucker:"),
          .hint = QStringLiteral(
-             "Scrollen Sie durch die Liste um den korrekten Drucker zu finden. Testen Sie dann ob Sie den korrekten "
+             "Scrollen Sie durch die Liste, um den korrekten Drucker zu finden. Testen Sie dann, ob Sie den korrekten "
              "Drucker haben, indem Sie einen Test Bon über den Button rechts drucken. Wenn Sie den richtigen gefunden "
-             "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
+             "haben, klicken Sie auf den Eintrag, um ihn auszuwählen."),
          .actionName = QStringLiteral("testPrintButton"),
          .actionTip = QStringLiteral("Testdruck"),
          .actionIcon = IconKind::print},

@@ -185,9 +185,9 @@ ZvtTerminalPairingDialog::ZvtTerminalPairingDialog(ZvtPairingServices services, 
         {.kind = QStringLiteral("terminal"),
          .foundLabel = QStringLiteral("Im Netzwerk gefundene Terminals:"),
          .hint = QStringLiteral(
-             "Scrollen Sie durch die Liste um das korrekte Terminal zu finden. Testen Sie dann ob Sie das richtige "
+             "Scrollen Sie durch die Liste, um das korrekte Terminal zu finden. Testen Sie dann, ob Sie das richtige "
              "Terminal haben, indem Sie einen Test über den Button rechts durchführen. Wenn Sie das richtige gefunden "
-             "haben, klicken Sie auf den Eintrag um ihn auszuwählen."),
+             "haben, klicken Sie auf den Eintrag, um ihn auszuwählen."),
          .actionName = QStringLiteral("testTerminalButton"),
          .actionTip = QStringLiteral("Terminal testen"),
          .actionIcon = IconKind::creditCard},

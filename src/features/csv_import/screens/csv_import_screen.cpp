@@ -90,7 +90,7 @@ CsvImportScreen::CsvImportScreen(CsvImportBloc &bloc, DialogService &dialogs, QW
         greyNote(QStringLiteral("Wenn Sie \"Daten überschreiben\" aktivieren, werden alle bestehenden Daten "
                                 "gelöscht, und durch den Inhalt der CSV-Datei ersetzt. Andernfalls werden "
                                 "bestehende Daten aktualisiert und neue hinzugefügt.\nBitte erstellen Sie vor "
-                                "dem Import ein Backup unter Einstellungen > Backups um bei Fehlern während "
+                                "dem Import ein Backup unter Einstellungen > Backups, um bei Fehlern während "
                                 "des Imports keine Daten zu verlieren!"),
                  m_steps));
     auto *import =

@@ -24,23 +24,24 @@ QCoro::Task<B2BRegistrationResult> showB2BRegistrationDialog(QWidget *context, A
 {
     const auto [body, dialog, column] = customerFormDialog(
         context, QStringLiteral("b2bRegistrationDialog"), QStringLiteral("Als B2B Kunde registrieren"),
-        QStringLiteral("Registrieren Sie diesen Kunden als B2B Kunden um ihn unter anderem von exklusiven Preisen und "
+        QStringLiteral("Registrieren Sie diesen Kunden als B2B Kunden, um ihn unter anderem von exklusiven Preisen und "
                        "einem beschleunigten Kiosk Erlebnis profitieren zu lassen."));
     body->setMaximumWidth(dialogConstraits(context).width());
 
     const std::optional<Customer> customer = bloc.state().customer;
     const bool registered = customer && customer->isB2b();
     auto *passwordRow = new QHBoxLayout;
-    CustomTextField *password = makeField(
-        {.label = QStringLiteral("Passwort"),
-         .objectName = QStringLiteral("b2bPasswordField"),
-         .keyboardType = CustomKeyboardType::password,
-         .obscureText = true,
-         .revealToggle = true,
-         .description = QStringLiteral("Vergeben Sie Ihrem Kunden ein Passwort um ihn als B2B Kunden zu registrieren.\n"
-                                       "Der Kunde kann sich dann mit seiner E-Mail-Adresse und dem vergebenen Passwort "
-                                       "in der Kunden App und dem Kiosk-Modus anmelden.")},
-        body);
+    CustomTextField *password =
+        makeField({.label = QStringLiteral("Passwort"),
+                   .objectName = QStringLiteral("b2bPasswordField"),
+                   .keyboardType = CustomKeyboardType::password,
+                   .obscureText = true,
+                   .revealToggle = true,
+                   .description =
+                       QStringLiteral("Vergeben Sie Ihrem Kunden ein Passwort, um ihn als B2B Kunden zu registrieren.\n"
+                                      "Der Kunde kann sich dann mit seiner E-Mail-Adresse und dem vergebenen Passwort "
+                                      "in der Kunden App und dem Kiosk-Modus anmelden.")},
+                  body);
     password->setText(registered ? customer->b2bCode.value_or(QString()) : QString());
     passwordRow->addWidget(password, 1);
     auto *generate = new ContainerIconButton({.tooltip = QStringLiteral("Passwort generieren"),

@@ -275,11 +275,12 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
     badgeRow->addWidget(m_noticeBadge);
     badgeRow->addWidget(m_customerBadge);
     m_customer->setSuffix(badges);
-    m_editCustomerButton = new ContainerIconButton({.text = mobile() ? QString() : QStringLiteral("Bearbeiten"),
-                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-                                                    .icon = mobile() ? std::optional(IconKind::edit) : std::nullopt,
-                                                    .small = true},
-                                                   m_form);
+    m_editCustomerButton =
+        new ContainerIconButton({.text = mobile() ? QString() : QStringLiteral("Bearbeiten"),
+                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunden"),
+                                 .icon = mobile() ? std::optional(IconKind::edit) : std::nullopt,
+                                 .small = true},
+                                m_form);
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] { invoiceLaunch(editCustomer(), this); });
     m_customer->setTooltipWidget(m_editCustomerButton);

@@ -68,7 +68,7 @@ void partDialogShowBusy(QWidget *host, QPointer<BusyIndicator> &busy, bool loadi
 
 PartDialog::PartDialog(AddJobBloc *editor, QWidget *parent)
     : JobDialogBody(QStringLiteral("Verwendete Teile"),
-                    QStringLiteral("Vermerken Sie hier alle Teile, die Sie während der Reparatur verwendet\nhaben um "
+                    QStringLiteral("Vermerken Sie hier alle Teile, die Sie während der Reparatur verwendet\nhaben, um "
                                    "diese im Garantiefall verfolgen zu können."),
                     800, parent)
     , m_editor(editor)

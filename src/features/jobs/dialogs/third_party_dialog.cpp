@@ -37,8 +37,8 @@ SuggestionItem thirdPartyTargetItem(const DeliveryTarget &target)
 
 ThirdPartyDialog::ThirdPartyDialog(AddJobBloc *editor, QWidget *parent)
     : JobDialogBody(QStringLiteral("Lieferschein erstellen"),
-                    QStringLiteral("Erstellen Sie einen Lieferschein um das Gerät an eine andere Werkstatt zur "
-                                   "Reparatur weiterzugeben.\nDie Mitarbeiter dieser Werkstatt, können dann online den "
+                    QStringLiteral("Erstellen Sie einen Lieferschein, um das Gerät an eine andere Werkstatt zur "
+                                   "Reparatur weiterzugeben.\nDie Mitarbeiter dieser Werkstatt können dann online den "
                                    "aktuellen Status der Reparatur vermerken"),
                     600, parent)
     , m_editor(editor)

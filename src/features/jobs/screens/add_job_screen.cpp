@@ -578,7 +578,7 @@ void AddJobScreen::updatePrice(const AddJobState &state)
     const double limit = releaseLimit();
     const ThemeColors &colors = themeColors();
     m_priceCell->setText(formatAmount(price));
-    QString tooltip = QStringLiteral("Preis der Reparatur. (Klicken um zu bearbeiten)\nPreis wird auf dem Auftrag und "
+    QString tooltip = QStringLiteral("Preis der Reparatur. (Klicken, um zu bearbeiten)\nPreis wird auf dem Auftrag und "
                                      "online angezeigt\n\n");
     if (price > 0) {
         const bool above = price > limit;

@@ -110,11 +110,12 @@ void JobCustomerSection::buildCustomerField()
     });
     buildCustomerBadges();
     const bool mobile = m_context->mobileMode();
-    m_editCustomerButton = new ContainerIconButton({.text = mobile ? QString() : QStringLiteral("Bearbeiten"),
-                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-                                                    .icon = mobile ? std::optional(IconKind::edit) : std::nullopt,
-                                                    .small = true},
-                                                   this);
+    m_editCustomerButton =
+        new ContainerIconButton({.text = mobile ? QString() : QStringLiteral("Bearbeiten"),
+                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunden"),
+                                 .icon = mobile ? std::optional(IconKind::edit) : std::nullopt,
+                                 .small = true},
+                                this);
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
         const std::optional<Customer> customer = m_bloc->state().customer;

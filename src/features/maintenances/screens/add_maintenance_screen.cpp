@@ -151,9 +151,10 @@ void AddMaintenanceScreen::decorateCustomerField()
     customerBadgesLayout->addWidget(m_noticeBadge);
     customerBadgesLayout->addWidget(m_customerBadge);
     m_customer->setSuffix(customerBadges);
-    m_editCustomerButton = new ContainerIconButton({.text = QStringLiteral("Bearbeiten"),
-                                                    .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunde"),
-                                                    .small = true});
+    m_editCustomerButton =
+        new ContainerIconButton({.text = QStringLiteral("Bearbeiten"),
+                                 .tooltip = QStringLiteral("Bearbeiten Sie den\nausgewählten Kunden"),
+                                 .small = true});
     m_editCustomerButton->setObjectName(QStringLiteral("editCustomerButton"));
     connect(m_editCustomerButton, &QAbstractButton::clicked, this, [this] {
         const std::optional<Customer> customer = m_bloc.state().customer;

@@ -312,20 +312,20 @@ AddStatusScreen::AddStatusScreen(AddStatusBloc &bloc, std::shared_ptr<DialogServ
     const AddStatusState &state = m_bloc.state();
     startForm(m_draft.bind(&Status::statusIndex), m_draft.bind(&Status::name),
               QStringLiteral("Beachten Sie: Der Status mit dem niedrigsten Index ist der, der als Standard verwendet "
-                             "wird.\nDer mit dem höchsten Status wird als Abgeschlossen gewertet (wird in der "
+                             "wird.\nDer mit dem höchsten Index wird als Abgeschlossen gewertet (wird in der "
                              "Auftragsübersicht ausgeblendet)"));
     QVBoxLayout *layout = form();
     addFields({{.label = QStringLiteral("E-Mail Text"),
                 .objectName = QStringLiteral("emailTextField"),
                 .keyboardType = CustomKeyboardType::multiline,
-                .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender} um dem Kunden einen Link zur "
+                .description = QStringLiteral("Nutzen Sie den Platzhalter {kalender}, um dem Kunden einen Link zur "
                                               "Verfügung zu stellen, über den direkt ein Termin erstellt werden "
                                               "kann."),
                 .bind = m_draft.bindAlways(&Status::emailText)}});
     QWidget *notification = switchRow(
         QStringLiteral("Automatisch benachrichtigen"),
         QStringLiteral("wenn ein Auftrag mit diesem Status gespeichert wird\n(Funktion ändert nichts an dem "
-                       "ersten Status oder Status von Typ 1)"),
+                       "ersten Status oder Status vom Typ 1)"),
         QStringLiteral("notificationSwitch"), state.automaticNotification,
         [this](bool value) { m_bloc.add(ChangeValue{.automaticNotification = value}); }, formWidget());
     m_notification = catalogSwitch(notification);

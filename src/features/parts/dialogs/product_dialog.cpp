@@ -183,7 +183,7 @@ void ProductDialogBody::buildProductFields(QWidget *form)
     m_table->add(layout, {{.label = QStringLiteral("Produktnummer"),
                            .objectName = QStringLiteral("numberField"),
                            .keep = &m_number,
-                           .description = QStringLiteral("Lassen Sie das Feld leer um eine SKU generieren zu lassen"),
+                           .description = QStringLiteral("Lassen Sie das Feld leer, um eine SKU generieren zu lassen"),
                            .bind = m_draft.bind(&Part::partNumber)},
                           {.label = QStringLiteral("Produktbeschreibung"),
                            .objectName = QStringLiteral("descriptionField"),

@@ -138,7 +138,7 @@ void AddPartScreen::buildPositionsTable()
     heading->addWidget(add);
     heading->addWidget(formHeading(m_bloc.state().isDelivery
                                        ? QStringLiteral("Produkte in der Lieferung:")
-                                       : QStringLiteral("Produkte die hinzugefügt werden sollen:"),
+                                       : QStringLiteral("Produkte, die hinzugefügt werden sollen:"),
                                    1.0, formWidget()));
     heading->addStretch();
     form()->addLayout(heading);

@@ -88,7 +88,7 @@ GeneralSettingsKioskSettingsScreen::GeneralSettingsKioskSettingsScreen(KioskSett
                  .heading = QStringLiteral("Passwort / PIN als Pflichtfeld"),
                  .description = QStringLiteral(
                      "Ist diese Option aktiviert, sind Kunden dazu verpflichtet ein Passwort / PIN im Kioskmode "
-                     "einzugeben um weiter zu kommen. Sollten Sie keines festgelegt haben, müssten Sie in diesem Fall "
+                     "einzugeben, um weiter zu kommen. Sollten Sie keines festgelegt haben, müssten Sie in diesem Fall "
                      "dann einen Platzhalter eingeben."),
                  .objectName = QStringLiteral("forcePinSwitch"),
                  .icon = IconKind::info});

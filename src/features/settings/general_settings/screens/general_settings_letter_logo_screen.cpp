@@ -98,7 +98,7 @@ GeneralSettingsLetterLogoScreen::GeneralSettingsLetterLogoScreen(LetterLogoBloc 
         form(), QStringLiteral("Logo:"),
         QStringLiteral("Laden Sie hier Ihr Logo im JPG / PNG Format hoch,\num es auf dem Dashboard und im "
                        "Onlinekioskmode anzeigen zu lassen.\n(Unter Umständen kann es sein, dass Sie Morvantis neu "
-                       "starten müssen um Ihr Logo zu sehen)"),
+                       "starten müssen, um Ihr Logo zu sehen)"),
         QSize(210, 80), QStringLiteral("logoBoxButton"), QStringLiteral("deleteLogoButton"), this,
         [this] { pickLogo(); }, [this] { m_bloc.add(LetterLogoEvent::DeleteLogo{}); });
     form()->addSpacing(20);
