@@ -65,13 +65,15 @@ private:
     QRegularExpression m_allowed;
 };
 
-QString allowedCharacters(CustomKeyboardType type, bool allowNegative)
+QString allowedCharacters(CustomKeyboardType type)
 {
     switch (type) {
     case CustomKeyboardType::integer:
         return QStringLiteral("[0-9]");
     case CustomKeyboardType::decimal:
-        return allowNegative ? QStringLiteral("[0-9.,-]") : QStringLiteral("[0-9.,]");
+        // None: a dropped character changes the number ("1e3" would read as 13), so a number keeps what
+        // was typed and its check refuses what is no number.
+        return {};
     case CustomKeyboardType::time:
         return QStringLiteral("[0-9:]");
     default:
@@ -523,7 +525,7 @@ void CustomTextField::buildInput()
     m_lineEdit->setFrame(false);
     m_lineEdit->setPlaceholderText(hint);
     m_lineEdit->installEventFilter(this);
-    if (const QString allowed = allowedCharacters(m_options.keyboardType, m_options.allowNegative); !allowed.isEmpty())
+    if (const QString allowed = allowedCharacters(m_options.keyboardType); !allowed.isEmpty())
         m_lineEdit->setValidator(new CharacterFilter(QRegularExpression(allowed), m_lineEdit));
     if (m_options.obscureText)
         m_lineEdit->setEchoMode(QLineEdit::Password);
@@ -1365,6 +1367,8 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus)
         case CustomKeyboardType::decimal:
             if (!parseGermanNumber(value))
                 return focusAnd(QStringLiteral("Bitte eine gültige Dezimalzahl eingeben"));
+            if (!m_options.allowNegative && *parseGermanNumber(value) < 0)
+                return focusAnd(QStringLiteral("Bitte keinen negativen Wert eingeben"));
             if (m_options.amount && !parseGermanAmount(value))
                 return focusAnd(QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"));
             break;

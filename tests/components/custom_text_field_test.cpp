@@ -190,14 +190,18 @@ private Q_SLOTS:
                                                << "1.234,56" << QString();
         QTest::newRow("mixed separators refused") << decimal << false << "1,2.3"
                                                   << "1,2.3" << noDecimal;
-        QTest::newRow("minus dropped without negatives") << decimal << false << "-3,5"
-                                                         << "3,5" << QString();
+        // A decimal field keeps what was typed: a dropped character would change the number.
+        QTest::newRow("minus refused without negatives")
+            << decimal << false << "-3,5"
+            << "-3,5" << QStringLiteral("Bitte keinen negativen Wert eingeben");
         QTest::newRow("minus kept with negatives") << decimal << true << "-3,5"
                                                    << "-3,5" << QString();
         QTest::newRow("lone minus is no number") << decimal << true << "-"
                                                  << "-" << noDecimal;
-        QTest::newRow("letters dropped from decimal") << decimal << false << "1x2"
-                                                      << "12" << QString();
+        QTest::newRow("letters kept and refused in a decimal") << decimal << false << "1x2"
+                                                               << "1x2" << noDecimal;
+        QTest::newRow("an exponent kept and refused") << decimal << false << "1e3"
+                                                      << "1e3" << noDecimal;
         QTest::newRow("integer drops separators") << integer << false << "12,5"
                                                   << "125" << QString();
         QTest::newRow("time without leading zero") << time << false << "7:30"
@@ -234,9 +238,17 @@ private Q_SLOTS:
 
     void pastedCharactersOutsideTheSetAreDropped()
     {
+        CustomTextField field({.keyboardType = CustomKeyboardType::time});
+        edit(&field)->insert(QStringLiteral("07h:30"));
+        QCOMPARE(field.text(), QStringLiteral("07:30"));
+    }
+
+    void aPastedAmountKeepsItsCharacters()
+    {
         CustomTextField field({.keyboardType = CustomKeyboardType::decimal});
-        edit(&field)->insert(QStringLiteral("12a,5€"));
-        QCOMPARE(field.text(), QStringLiteral("12,5"));
+        edit(&field)->insert(QStringLiteral("12,50 €"));
+        QCOMPARE(field.text(), QStringLiteral("12,50 €"));
+        QVERIFY(!field.validate());
     }
 
     void validatesContentKinds_data()

@@ -37,7 +37,11 @@ std::optional<QString> plainNumberText(const QString &input)
     if (text.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(\.\d{3})+(,\d+)?$)"));
+    // Thousands groups are German writing: "1.234,56", "12.500". A first group with a leading zero is
+    // no thousands group ("0.500", "080.000"): there the point is a decimal point, as in "1234.56", so
+    // "0.500" is half a euro, never 500 €. "1.500" stays 1500: a point before exactly three digits is
+    // the thousands separator of every German price, and three decimals are no amount of money anyway.
+    static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?[1-9]\d{0,2}(\.\d{3})+(,\d+)?$)"));
     static const QRegularExpression comma(QStringLiteral(R"(^[+-]?(\d+(,\d*)?|,\d+)$)"));
     static const QRegularExpression point(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
 

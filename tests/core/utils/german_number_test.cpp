@@ -35,6 +35,17 @@ private Q_SLOTS:
         QTest::newRow("comma only") << QStringLiteral("1,5") << true << 1.5;
         QTest::newRow("with euro sign") << QStringLiteral("12,50 €") << true << 12.5;
         QTest::newRow("negative") << QStringLiteral("-3,2") << true << -3.2;
+        QTest::newRow("one thousands group") << QStringLiteral("1.500") << true << 1500.0;
+        QTest::newRow("several thousands groups") << QStringLiteral("1.234.567") << true << 1234567.0;
+        // A group that starts with 0 is no thousands group: the point is a decimal point.
+        QTest::newRow("zero point five hundred") << QStringLiteral("0.500") << true << 0.5;
+        QTest::newRow("zero point zero fifty") << QStringLiteral("0.050") << true << 0.05;
+        QTest::newRow("zero point zero zero one") << QStringLiteral("0.001") << true << 0.001;
+        QTest::newRow("leading zero before a group") << QStringLiteral("080.000") << true << 80.0;
+        QTest::newRow("negative zero point five") << QStringLiteral("-0.500") << true << -0.5;
+        QTest::newRow("a point before two digits") << QStringLiteral("12.50") << true << 12.5;
+        QTest::newRow("a group of two") << QStringLiteral("1.23.456") << false << 0.0;
+        QTest::newRow("an exponent") << QStringLiteral("1e3") << false << 0.0;
         QTest::newRow("mixed separators") << QStringLiteral("1,2.3") << false << 0.0;
         QTest::newRow("letters") << QStringLiteral("abc") << false << 0.0;
         QTest::newRow("empty") << QString() << false << 0.0;
@@ -65,6 +76,10 @@ private Q_SLOTS:
         QTest::newRow("a fraction of a cent") << QStringLiteral("100,006334131") << false << 0.0;
         QTest::newRow("a tenth of a cent") << QStringLiteral("0,001") << false << 0.0;
         QTest::newRow("a point and three decimals") << QStringLiteral("1.2345") << false << 0.0;
+        QTest::newRow("half a euro with a point") << QStringLiteral("0.500") << true << 0.5;
+        QTest::newRow("five cents with a point") << QStringLiteral("0.050") << true << 0.05;
+        QTest::newRow("a tenth of a cent with a point") << QStringLiteral("0.001") << false << 0.0;
+        QTest::newRow("a thousands group") << QStringLiteral("1.500") << true << 1500.0;
         QTest::newRow("letters") << QStringLiteral("zehn") << false << 0.0;
     }
     void readsAmountsInWholeCents()

@@ -104,9 +104,14 @@ private Q_SLOTS:
         tillDialogType(&dialog, u"quantityField"_s, QString());
         tillDialogClick(&dialog, u"addButton"_s);
         QCOMPARE(dialog.findChild<CustomTextField *>(u"quantityField"_s)->errorText(), u"Menge kann nicht leer sein"_s);
-        tillDialogType(&dialog, u"quantityField"_s, u"-2"_s); // the minus sign cannot be typed
-        QCOMPARE(dialog.findChild<CustomTextField *>(u"quantityField"_s)->text(), u"2"_s);
+        // A minus sign stays as typed and is refused, never dropped into another quantity.
+        tillDialogType(&dialog, u"quantityField"_s, u"-2"_s);
+        tillDialogClick(&dialog, u"addButton"_s);
+        QCOMPARE(dialog.findChild<CustomTextField *>(u"quantityField"_s)->text(), u"-2"_s);
+        QCOMPARE(dialog.findChild<CustomTextField *>(u"quantityField"_s)->errorText(),
+                 u"Bitte keinen negativen Wert eingeben"_s);
         QCOMPARE(finished.size(), 0);
+        QVERIFY(rig.state().receiptPositions.isEmpty());
     }
 
     void priceDialogSavesOnTheFirstEqualLine_data()
@@ -240,27 +245,54 @@ private Q_SLOTS:
         QCOMPARE(rig.count(u"openCashRegisterSession 250.5"_s), 1);
     }
 
-    // The till takes money in whole cents: each amount field refuses a fraction of a cent, under the
-    // field, and sends nothing; two decimals (and zeros past them) go through.
+    // The till takes money in whole cents, read as the worker meant it: each amount field refuses a
+    // fraction of a cent, text that is no number ("1e3" is not taken as 13) and the drawer's amounts
+    // beyond the till's limit, under the field, and sends nothing; two decimals (and zeros past them) go
+    // through. A point before a group with a leading zero is a decimal point ("0.500" is 0,50 €); before
+    // a group of three digits otherwise it separates thousands.
     void amountFieldsTakeWholeCents_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("sent"); // NaN: refused
+        QTest::addColumn<double>("sent");     // NaN: refused
+        QTest::addColumn<QString>("message"); // under the field when refused
         const double refused = std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("opening cash beyond cents") << u"openingCashField"_s << u"100,006334131"_s << refused;
-        QTest::newRow("opening cash in cents") << u"openingCashField"_s << u"100,50"_s << 100.5;
-        QTest::newRow("opening cash with zeros past the cents") << u"openingCashField"_s << u"100,500"_s << 100.5;
-        QTest::newRow("drawer deposit beyond cents") << u"amountField"_s << u"20,005"_s << refused;
-        QTest::newRow("drawer deposit in cents") << u"amountField"_s << u"20,05"_s << 20.05;
-        QTest::newRow("unit price beyond cents") << u"priceField"_s << u"4,999"_s << refused;
-        QTest::newRow("unit price in cents") << u"priceField"_s << u"4,99"_s << 4.99;
+        const QString cents = u"Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"_s;
+        const QString noNumber = u"Bitte eine gültige Dezimalzahl eingeben"_s;
+        const QString limit = u"Beträge über 999.999,99 € sind an der Kasse nicht möglich."_s;
+        QTest::newRow("opening cash beyond cents") << u"openingCashField"_s << u"100,006334131"_s << refused << cents;
+        QTest::newRow("opening cash in cents") << u"openingCashField"_s << u"100,50"_s << 100.5 << QString();
+        QTest::newRow("opening cash with zeros past the cents")
+            << u"openingCashField"_s << u"100,500"_s << 100.5 << QString();
+        QTest::newRow("opening cash: half a euro with a point")
+            << u"openingCashField"_s << u"0.500"_s << 0.5 << QString();
+        QTest::newRow("opening cash: a leading zero is no thousands group")
+            << u"openingCashField"_s << u"080.000"_s << 80.0 << QString();
+        QTest::newRow("opening cash: thousands") << u"openingCashField"_s << u"1.500"_s << 1500.0 << QString();
+        QTest::newRow("opening cash: an exponent") << u"openingCashField"_s << u"1e3"_s << refused << noNumber;
+        QTest::newRow("opening cash at the limit")
+            << u"openingCashField"_s << u"999.999,99"_s << 999999.99 << QString();
+        QTest::newRow("opening cash beyond the limit") << u"openingCashField"_s << u"1.000.000"_s << refused << limit;
+        QTest::newRow("opening cash far beyond the limit")
+            << u"openingCashField"_s << u"99999999999,99"_s << refused << limit;
+        QTest::newRow("drawer deposit beyond cents") << u"amountField"_s << u"20,005"_s << refused << cents;
+        QTest::newRow("drawer deposit in cents") << u"amountField"_s << u"20,05"_s << 20.05 << QString();
+        QTest::newRow("drawer deposit: five cents with a point") << u"amountField"_s << u"0.050"_s << 0.05 << QString();
+        QTest::newRow("drawer deposit: a tenth of a cent with a point")
+            << u"amountField"_s << u"0.001"_s << refused << cents;
+        QTest::newRow("drawer deposit: an exponent") << u"amountField"_s << u"1e3"_s << refused << noNumber;
+        QTest::newRow("drawer deposit beyond the limit") << u"amountField"_s << u"1000000"_s << refused << limit;
+        QTest::newRow("unit price beyond cents") << u"priceField"_s << u"4,999"_s << refused << cents;
+        QTest::newRow("unit price in cents") << u"priceField"_s << u"4,99"_s << 4.99 << QString();
+        QTest::newRow("unit price: half a euro with a point") << u"priceField"_s << u"0.500"_s << 0.5 << QString();
+        QTest::newRow("unit price: an exponent") << u"priceField"_s << u"1e3"_s << refused << noNumber;
     }
     void amountFieldsTakeWholeCents()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(double, sent);
+        QFETCH(QString, message);
         const bool opening = field == u"openingCashField"_s;
         PosPaymentRig rig(false, !opening);
         QVERIFY(rig.signIn());
@@ -278,11 +310,12 @@ private Q_SLOTS:
         if (auto *drawer = qobject_cast<DrawerEventDialog *>(dialog.get()))
             drawer->chooseReason(2); // "Wechselgeld-Einlage"
         tillDialogType(dialog.get(), field, typed);
+        auto *input = dialog->findChild<CustomTextField *>(field);
+        QCOMPARE(input->text(), typed); // nothing typed is dropped
         const QString button = field == u"amountField"_s ? u"openButton"_s : u"saveButton"_s;
         tillDialogClick(dialog.get(), button);
-        auto *input = dialog->findChild<CustomTextField *>(field);
         if (std::isnan(sent)) {
-            QCOMPARE(input->errorText(), u"Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"_s);
+            QCOMPARE(input->errorText(), message);
             QVERIFY(dialog->isVisible());
             if (opening)
                 QCOMPARE(rig.count(u"openCashRegisterSession"_s), 0);
@@ -295,7 +328,8 @@ private Q_SLOTS:
         QCOMPARE(input->errorText(), QString());
         if (opening) {
             QTRY_VERIFY(rig.state().cashDrawerSession.has_value());
-            QCOMPARE(rig.count(u"openCashRegisterSession "_s + QString::number(sent)), 1);
+            QCOMPARE(rig.count(u"openCashRegisterSession"_s), 1);
+            QCOMPARE(rig.cash->session->openingCash, sent);
         } else if (field == u"amountField"_s) {
             QTRY_COMPARE(rig.cash->drawerEvents.size(), 1);
             QCOMPARE(rig.cash->drawerEvents.first().cashMovement->amount, sent);

@@ -107,6 +107,19 @@ public:
     }
 };
 
+// The drawer's amounts are the till's: none beyond what a receipt or the fiscal unit can hold. Text
+// that is no amount is the field's own check.
+std::optional<QString> drawerAmountBeyondLimit(const QString &text)
+{
+    const std::optional<double> amount = parseGermanAmount(text);
+    if (!amount)
+        return std::nullopt;
+    const std::optional<qint64> cents = till_amounts::checkedCents(*amount);
+    if (cents && till_amounts::withinLimit(*cents))
+        return std::nullopt;
+    return till_amounts::amountLimitMessage();
+}
+
 } // namespace pos_drawer_dialogs
 
 using namespace pos_drawer_dialogs;
@@ -134,7 +147,10 @@ CashDrawerOpeningDialog::CashDrawerOpeningDialog(PosBloc &bloc, double suggested
                            .keep = &m_amount,
                            .keyboardType = CustomKeyboardType::decimal,
                            .amount = true,
-                           .required = true}});
+                           .required = true,
+                           .validator = [this] {
+                               return drawerAmountBeyondLimit(m_amount->text());
+                           }}});
     setFirstField(m_amount);
     if (suggestedAmount != 0)
         m_amount->setText(QString::number(suggestedAmount, 'f', 2).replace(u'.', u','));
@@ -200,7 +216,10 @@ DrawerEventDialog::DrawerEventDialog(PosBloc &bloc, PosUser user, QWidget *paren
                    .allowNegative = true,
                    .required = true,
                    .description = QStringLiteral("Geben Sie an, wie sich der Betrag verändert. Wenn Sie Geld entnehmen "
-                                                 "wollen, müssen Sie einen negativen Betrag angeben.")}});
+                                                 "wollen, müssen Sie einen negativen Betrag angeben."),
+                   .validator = [this] {
+                       return drawerAmountBeyondLimit(m_amount->text());
+                   }}});
     connect(m_description, &CustomTextField::submitted, this, [this] {
         if (reason().movesCash)
             open();
