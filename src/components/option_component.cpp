@@ -24,6 +24,7 @@ CustomTextField *optionAmountField(const QString &hint, const QString &name, con
                                    QWidget *parent)
 {
     auto *field = new CustomTextField({.keyboardType = CustomKeyboardType::decimal,
+                                       .amount = true,
                                        .allowNegative = true,
                                        .enabled = editable,
                                        .hintText = hint,

@@ -38,8 +38,10 @@ void ExtraFieldInput::buildText()
                      .controller = m_store.text};
     if (m_field.category == ExtraFieldCategory::multiline)
         options.keyboardType = CustomKeyboardType::multiline;
-    if (m_field.category == ExtraFieldCategory::money)
+    if (m_field.category == ExtraFieldCategory::money) {
         options.keyboardType = CustomKeyboardType::decimal;
+        options.amount = true;
+    }
     if (select) {
         // A shop names its own fields, so their gender is unknown: the sentences name an option of the
         // field ("Es muss eine Option für Rückgabe ausgewählt werden"), which reads right for any name.

@@ -1,6 +1,8 @@
 // The product position dialog and the product editor: how they open, the switch rules, the locked
 // master data of an existing product, the tax rule and what they hand over.
 
+#include <limits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,6 +137,65 @@ private Q_SLOTS:
         QCOMPARE(m_result->part.priceBruttoB2C, 12.5);
         QVERIFY(m_result->part.service);
         QVERIFY(m_result->part.partNumber.isEmpty());
+    }
+
+    // The prices are money: typed by keys, whole cents go through as typed, a fraction of a cent or text
+    // that is no number is refused under the field and nothing is handed over.
+    void thePricesTakeWholeCents_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("taken");    // NaN: refused
+        QTest::addColumn<QString>("message"); // under the field when refused
+        const double refused = std::numeric_limits<double>::quiet_NaN();
+        const QString cents = QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben");
+        const QString noNumber = QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
+        QTest::newRow("B2C price in cents") << "b2cPriceField"
+                                            << "19,99" << 19.99 << QString();
+        QTest::newRow("B2C price beyond cents") << "b2cPriceField"
+                                                << "19,999" << refused << cents;
+        QTest::newRow("B2C price: half a euro with a point") << "b2cPriceField"
+                                                             << "0.500" << 0.5 << QString();
+        QTest::newRow("B2C price: thousands") << "b2cPriceField"
+                                              << "1.299" << 1299.0 << QString();
+        QTest::newRow("B2C price: an exponent") << "b2cPriceField"
+                                                << "1e3" << refused << noNumber;
+        QTest::newRow("B2B price beyond cents") << "b2bPriceField"
+                                                << "8,405" << refused << cents;
+        QTest::newRow("purchase price in cents") << "purchasePriceField"
+                                                 << "7,35" << 7.35 << QString();
+        QTest::newRow("purchase price beyond cents") << "purchasePriceField"
+                                                     << "7,355" << refused << cents;
+        QTest::newRow("purchase price: a tenth of a cent with a point") << "purchasePriceField"
+                                                                        << "0.001" << refused << cents;
+    }
+    void thePricesTakeWholeCents()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, taken);
+        QFETCH(QString, message);
+        auto body = make({.taxes = productDialogTaxes});
+        productDialogField(body.get(), "nameField")->setText(QStringLiteral("Reinigung"));
+        body->setSwitch(ProductDialogBody::serviceSwitch, true);
+        CustomTextField *price = body->findChild<CustomTextField *>(field);
+        QTest::mouseClick(price->inputWidget(), Qt::LeftButton);
+        QTest::keyClicks(price->inputWidget(), typed);
+        QCOMPARE(price->text(), typed);
+        if (std::isnan(taken)) {
+            QVERIFY(!body->submit());
+            QVERIFY(!m_result);
+            QCOMPARE(price->errorText(), message);
+            return;
+        }
+        QVERIFY(body->submit());
+        QVERIFY(m_result);
+        if (field == QStringLiteral("purchasePriceField"))
+            QCOMPARE(m_result->purchasePrice, taken);
+        else if (field == QStringLiteral("b2cPriceField"))
+            QCOMPARE(m_result->part.priceBruttoB2C, taken);
+        else
+            QCOMPARE(m_result->part.priceNettoB2B, taken);
     }
 
     void anExistingProductLocksItsMasterDataUntilTheNameIsTyped()

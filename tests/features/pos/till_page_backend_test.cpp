@@ -249,6 +249,26 @@ private Q_SLOTS:
             QVERIFY2(paper.contains(line), qPrintable(line + u" missing in\n"_s + paper.join(u'\n')));
     }
 
+    // A product stored with more decimals than cents (entered before prices took whole cents) is booked
+    // as its line shows it: the lines the backend receives add up to the receipt's total and the payment.
+    void aStoredPriceBeyondCentsIsBookedAsItsLineShowsIt()
+    {
+        backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 19.999, 19),
+                                        tillCatalogueService("KL-07", "Klebepad", 0.995, 7)});
+        const Json sale = sellForCash({u"Displayschutz"_s, u"Klebepad"_s}, u"21,00 €"_s, u"2100"_s);
+        QVERIFY(sale.is_object());
+        QCOMPARE(sale["positions"].size(), std::size_t(2));
+        QCOMPARE(sale["positions"][0]["unit_price"].get<double>(), 20.0);
+        QCOMPARE(sale["positions"][0]["total_price"].get<double>(), 20.0);
+        QCOMPARE(sale["positions"][1]["unit_price"].get<double>(), 1.0);
+        QCOMPARE(sale["positions"][1]["total_price"].get<double>(), 1.0);
+        QCOMPARE(sale["gross_total"].get<double>(), 21.0);
+        QCOMPARE(sale["taxes"][0]["gross_amount"].get<double>(), 20.0);
+        QCOMPARE(sale["taxes"][1]["gross_amount"].get<double>(), 1.0);
+        QCOMPARE(sale["payments"][0]["amount"].get<double>(), 21.0);
+        QVERIFY(tillPageNear(sale["net_total"], 20.0 / 1.19 + 1.0 / 1.07));
+    }
+
     // A receipt the backend refuses: the cashier reads what happened in German with the backend's words,
     // the log keeps the error as it came, and the sale stays to be paid again.
     void aRefusedReceiptIsToldInGerman()

@@ -318,6 +318,7 @@ void AddBoughtDeviceScreen::buildPaymentSection()
     addFields({{.label = QStringLiteral("Ankaufspreis"),
                 .objectName = QStringLiteral("purchasePriceField"),
                 .keyboardType = CustomKeyboardType::decimal,
+                .amount = true,
                 .required = true,
                 .bind = m_draft.bind(&BoughtDevice::purchasePrice)}},
               layout);
@@ -366,6 +367,7 @@ void AddBoughtDeviceScreen::buildResaleSection()
     addFields({{.label = QStringLiteral("Verkaufspreis"),
                 .objectName = QStringLiteral("salePriceField"),
                 .keyboardType = CustomKeyboardType::decimal,
+                .amount = true,
                 .description = QStringLiteral("Der angestrebte Wiederverkaufspreis. Dieser ist nicht bindend und kann "
                                               "auch beim Verkauf noch geändert werden."),
                 .bind = m_draft.bind(&BoughtDevice::projectedSalePrice)},

@@ -92,6 +92,7 @@ SellBoughtDeviceScreen::SellBoughtDeviceScreen(SellBoughtDeviceBloc &bloc, TaxRa
                            .objectName = QStringLiteral("priceField"),
                            .keep = &m_price,
                            .keyboardType = CustomKeyboardType::decimal,
+                           .amount = true,
                            .required = true,
                            .controller = m_bloc.state().inputs.price.get()}});
     layout->addSpacing(20);

@@ -66,6 +66,7 @@ PaymentAmountInputs addPaymentAmount(QVBoxLayout *column, QWidget *body, std::sh
     auto *amount = makeField({.label = QStringLiteral("Gezahlter Betrag (€)"),
                               .objectName = QStringLiteral("paidAmountField"),
                               .keyboardType = CustomKeyboardType::decimal,
+                              .amount = true,
                               .required = true},
                              body);
     amount->setText(formatDecimal(data->openSum));

@@ -38,6 +38,7 @@ DownPaymentDialog::DownPaymentDialog(AddJobBloc *editor, QWidget *parent)
     m_amount = makeField({.label = QStringLiteral("Anzahlungsbetrag"),
                           .objectName = QStringLiteral("downPaymentAmountField"),
                           .keyboardType = CustomKeyboardType::decimal,
+                          .amount = true,
                           .required = true,
                           .topSpacing = 0},
                          this);
@@ -119,6 +120,7 @@ JobSumDialog::JobSumDialog(AddJobBloc *editor, QWidget *parent)
     m_sum = makeField({.label = QStringLiteral("Reparaturpreis"),
                        .objectName = QStringLiteral("jobSumField"),
                        .keyboardType = CustomKeyboardType::decimal,
+                       .amount = true,
                        .topSpacing = 0},
                       this);
     m_sum->setText(downPaymentAmountText(editor->state().jobSum));

@@ -144,6 +144,7 @@ void KVADialog::buildPriceFields()
     m_table->add(content(), {{.label = QStringLiteral("Kostenvoranschlag Preis (in €)"),
                               .objectName = QStringLiteral("kvaPriceField"),
                               .keyboardType = CustomKeyboardType::decimal,
+                              .amount = true,
                               .enabled = m_editable,
                               .bind = m_texts.bind(&kvaedit::KvaDraft::priceText)},
                              {.label = QStringLiteral("Kostenvoranschlag Beschreibung"),

@@ -307,6 +307,7 @@ void AddJobScreen::buildErrorSection(QVBoxLayout *layout, QWidget *form)
                   .objectName = QStringLiteral("kvaFromField"),
                   .keep = &m_kvaFrom,
                   .keyboardType = CustomKeyboardType::decimal,
+                  .amount = true,
                   .bind = draft.bind(
                       [](const JobDraft &job) { return job.kvaFrom ? jobscreen::amountText(*job.kvaFrom) : QString(); },
                       [](JobDraft &job, const QString &text) { job.kvaFrom = addjobform::readAmount(text); })}});

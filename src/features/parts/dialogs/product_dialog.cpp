@@ -40,7 +40,7 @@ QLabel *productDialogRed(const QString &text, QWidget *parent)
 
 double productDialogAmount(const QString &text)
 {
-    return text.trimmed().isEmpty() ? 0 : parseGermanNumber(text).value_or(0);
+    return text.trimmed().isEmpty() ? 0 : parseGermanAmount(text).value_or(0);
 }
 
 } // namespace
@@ -265,16 +265,19 @@ void ProductDialogBody::buildProductFields(QWidget *form)
         m_table->add(layout, {{.label = QStringLiteral("Einkaufspreis"),
                                .objectName = QStringLiteral("purchasePriceField"),
                                .keep = &m_purchase,
-                               .keyboardType = CustomKeyboardType::decimal}});
+                               .keyboardType = CustomKeyboardType::decimal,
+                               .amount = true}});
     }
     auto *prices = new QHBoxLayout();
     m_table->add(prices, {{.label = QStringLiteral("Preis B2B (Netto)"),
                            .objectName = QStringLiteral("b2bPriceField"),
                            .keyboardType = CustomKeyboardType::decimal,
+                           .amount = true,
                            .bind = m_draft.bind(price(&Part::priceNettoB2B), takePrice(&Part::priceNettoB2B))},
                           {.label = QStringLiteral("Preis B2C (Brutto)"),
                            .objectName = QStringLiteral("b2cPriceField"),
                            .keyboardType = CustomKeyboardType::decimal,
+                           .amount = true,
                            .bind = m_draft.bind(price(&Part::priceBruttoB2C), takePrice(&Part::priceBruttoB2C))}});
     prices->insertSpacing(1, 20);
     layout->addLayout(prices);

@@ -625,7 +625,14 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
     // The lines are what the charged card paid for; changed, its receipt could not be booked with it.
     if (refusedForHeldCard())
         co_return;
-    const ReceiptPosition &position = event.position;
+    ReceiptPosition position = event.position;
+    // A stored price with more decimals than cents is booked as its line shows it, so that the lines add
+    // up to the receipt's total. A cancellation mirrors its receipt as it was booked.
+    if (!event.annulatedReceiptNumber && (roundToCents(position.unitPrice) != position.unitPrice ||
+                                          roundToCents(position.totalPrice) != position.totalPrice)) {
+        position.unitPrice = roundToCents(position.unitPrice);
+        position.totalPrice = posLineTotal(position.unitPrice, position.quantity);
+    }
     // Refused before a transaction is started for it.
     if (!till_amounts::cartWithinLimit(state().receiptPositions + QList<ReceiptPosition>{position})) {
         emitError(till_amounts::amountLimitMessage());

@@ -20,6 +20,7 @@
 #include "components/plain_label.h"
 #include "components/theme.h"
 #include "core/utils/german_date.h"
+#include "core/utils/german_number.h"
 #include "features/workers/blocs/add_worker_bloc.h"
 
 namespace workers {
@@ -143,11 +144,12 @@ void EditContractDialog::buildFields(QVBoxLayout *layout)
                  {{.label = QStringLiteral("Stundenlohn (€)"),
                    .objectName = QStringLiteral("wageField"),
                    .keyboardType = CustomKeyboardType::decimal,
+                   .amount = true,
                    .required = true,
                    .bind = m_draft.bind([](const WorkContract &contract) { return wageText(contract.paymentPerHour); },
                                         [](WorkContract &contract, const QString &text) {
                                             contract.paymentPerHour =
-                                                QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                                                parseGermanAmount(text).value_or(contract.paymentPerHour);
                                         })},
                   {.label = QStringLiteral("Urlaubstage pro Jahr"),
                    .objectName = QStringLiteral("vacationField"),

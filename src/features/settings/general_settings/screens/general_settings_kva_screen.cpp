@@ -30,6 +30,7 @@ GeneralSettingsKVAScreen::GeneralSettingsKVAScreen(KVABloc &bloc, QWidget *paren
                {.label = QStringLiteral("Preis für abgelehnten KVA (in €)"),
                 .objectName = QStringLiteral("kvaCostField"),
                 .keyboardType = CustomKeyboardType::decimal,
+                .amount = true,
                 .required = true,
                 .description = QStringLiteral("Hier können Sie die Überprüfungspauschale festlegen, die Sie für einen "
                                               "KVA verlangen möchten, falls dieser abgelehnt wird."),
