@@ -10,7 +10,6 @@
 #include "core/logging/developer_log.h"
 #include "core/logging/logger.h"
 #include "core/storage/secure_key_store.h"
-#include "core/utils/german_number.h"
 #include "core/utils/pending_work.h"
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/blocs/zvt_frames.h"
@@ -34,14 +33,6 @@ bool zvtAcknowledges(const QByteArray &answer)
     return zvt::acknowledges(answer);
 }
 
-const QString zvtUnknownFailure = QStringLiteral("Unbekannter Fehler.");
-
-QString zvtHeaderText(const QByteArray &frame)
-{
-    // Class, instruction and length only: the data of a status may be card data.
-    return zvt::traceText(frame.left(frame.size() > 2 && quint8(frame.at(2)) == 0xFF ? 5 : 3));
-}
-
 void zvtTrace(const char *direction, const QByteArray &bytes)
 {
 #ifndef NDEBUG
@@ -50,16 +41,6 @@ void zvtTrace(const char *direction, const QByteArray &bytes)
     Q_UNUSED(direction)
     Q_UNUSED(bytes)
 #endif
-}
-
-QString zvtCodeText(quint8 code)
-{
-    return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString zvtEuros(qint64 cents)
-{
-    return formatAmount(double(cents) / 100.0);
 }
 
 } // namespace
@@ -242,18 +223,11 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
     m_operation = operation;
     m_awaitingCompletion = false;
     m_completed.reset();
-    m_statusUnreadable = false;
-    m_paymentResult.reset();
-    m_paymentAmount.reset();
     if (operation == Operation::payment) {
-        m_paymentCents = paymentCents;
-        m_paymentApproved = false;
-        m_paymentGarbled = false;
-        m_completionGarbled = false;
-        m_paymentHeard = false;
-        m_abortSent = false;
+        m_ending = ZvtPaymentEnding::forPayment(paymentCents);
         m_approvalReceipt.reset();
-        m_paymentReceipt.reset();
+    } else {
+        m_ending = ZvtPaymentEnding::forCommand();
     }
     m_answerForOperation = true;
     QByteArray answer;
@@ -275,7 +249,7 @@ QCoro::Task<QByteArray> TcpZvtService::exchange(Operation operation, QByteArray 
         // to abort, and its answer is awaited up to the completion limit: an approval that still comes
         // is a payment, an abort ends it.
         logger().warning(QStringLiteral("ZVT payment not acknowledged in time, aborting it"));
-        m_abortSent = true;
+        m_ending = ZvtPaymentEnding::reduce(m_ending, {.kind = ZvtPaymentEnding::Event::Kind::abortSent}).state;
         m_awaitingCompletion = true;
         m_completionTimer.start(m_options.completionLimit);
         write(zvt::frame(0x06, 0xB0));
@@ -376,7 +350,7 @@ QCoro::Task<bool> TcpZvtService::cancel()
     co_await waitFor(acknowledged, std::nullopt);
     if (m_closing)
         throw std::runtime_error(notConnectedMessage.toStdString());
-    if (m_operation == Operation::payment && m_abortSent)
+    if (m_operation == Operation::payment && m_ending.abortSent)
         co_return true; // asked already; the terminal's answer ends the payment
     if (m_operation == Operation::payment && m_awaitingCompletion) {
         m_abortWaiting = true;
@@ -438,8 +412,8 @@ QCoro::Task<void> TcpZvtService::close()
     const QPointer<TcpZvtService> self(this);
     // The terminal holds master rights until the running command ends: a payment is asked to abort,
     // and each command ends by its completion or its own limits, before the log-off may be sent.
-    if (m_operation == Operation::payment && m_awaitingCompletion && !m_abortSent && !m_abortWaiting) {
-        m_abortSent = true;
+    if (m_operation == Operation::payment && m_awaitingCompletion && !m_ending.abortSent && !m_abortWaiting) {
+        m_ending = ZvtPaymentEnding::reduce(m_ending, {.kind = ZvtPaymentEnding::Event::Kind::abortSent}).state;
         write(zvt::frame(0x06, 0xB0));
     }
     co_await idle();
@@ -531,15 +505,16 @@ void TcpZvtService::dropIncompleteFrame()
 
 void TcpZvtService::handleFrame(const QByteArray &frame)
 {
+    using Kind = ZvtPaymentEnding::Event::Kind;
     const auto cls = quint8(frame.at(0));
     const auto instruction = quint8(frame.at(1));
     if (cls == 0x80 || cls == 0x84) {
         if (m_waitingForAnswer && !m_answer) {
             if (m_operation == Operation::payment)
-                m_paymentHeard = true;
+                m_ending = ZvtPaymentEnding::reduce(m_ending, {.kind = Kind::heard}).state;
             answerArrived(frame);
-        } else if (m_operation == Operation::payment && m_abortSent) {
-            abortAnswered(frame);
+        } else if (m_operation == Operation::payment && m_ending.abortSent) {
+            step({.kind = Kind::abortAnswered, .data = frame, .acknowledged = zvtAcknowledges(frame)});
         } else {
             logger().warning(QStringLiteral("ZVT answer without a command: ") + zvt::traceText(frame));
         }
@@ -556,7 +531,7 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
     // Every frame of the running command is acknowledged exactly once, whatever it means to us.
     write(zvt::frame(0x80, 0x00));
     if (m_operation == Operation::payment)
-        m_paymentHeard = true;
+        m_ending = ZvtPaymentEnding::reduce(m_ending, {.kind = Kind::heard}).state;
 
     if (m_waitingForAnswer && !m_answer && m_answerForOperation && !(cls == 0x06 && instruction == 0x1E)) {
         // The terminal works on the command, so it took it: its acknowledgement was lost or garbled.
@@ -575,100 +550,100 @@ void TcpZvtService::handleFrame(const QByteArray &frame)
         answerArrived(frame);
         return;
     }
-    if (cls == 0x04 && instruction == 0x0F && m_operation == Operation::payment && m_awaitingCompletion &&
-        m_paymentResult) {
-        // The payment's result came already; a terminal sends it once. A second status is most likely its
-        // ending with the class byte garbled: it is waited for no longer than one inter-byte limit, and
-        // does not overwrite the result read.
-        logger().warning(QStringLiteral("ZVT status after the payment's result, taken as its garbled ending: ") +
-                         zvtHeaderText(frame));
-        m_paymentGarbled = true;
-        m_completionTimer.start(m_options.interByteLimit);
-        return;
-    }
-    if (m_awaitingCompletion) {
-        m_completionTimer.start(m_options.completionLimit); // the terminal is still at work
-        m_completionGarbled = false;                        // and what came garbled was not its completion
-    }
-    if (cls == 0x04 && instruction == 0x0F && m_awaitingCompletion)
-        readPaymentStatus(frame);
+    if (m_awaitingCompletion)
+        step({.kind = cls == 0x04 && instruction == 0x0F ? Kind::status : Kind::otherFrame, .data = frame});
     else if (cls == 0x06 && (instruction == 0x0F || instruction == 0x1E))
         logger().warning(QStringLiteral("ZVT completion before the acknowledgement: ") + zvtHeaderText(frame));
 }
 
+bool TcpZvtService::step(const ZvtPaymentEnding::Event &event)
+{
+    const ZvtPaymentEnding::Step next = ZvtPaymentEnding::reduce(m_ending, event);
+    m_ending = next.state;
+    const ZvtPaymentEnding::Effects &effects = next.effects;
+    if (m_ending.payment)
+        m_approvalReceipt = m_ending.approvalReceipt;
+    for (const QString &warning : effects.logLines)
+        logger().warning(warning);
+    if (effects.acknowledgeGarbled)
+        write(zvt::frame(0x80, 0x00));
+    if (effects.sendAbort)
+        write(zvt::frame(0x06, 0xB0));
+    switch (effects.timer) {
+    case ZvtPaymentEnding::Timer::keep:
+        break;
+    case ZvtPaymentEnding::Timer::completionLimit:
+        m_completionTimer.start(m_options.completionLimit);
+        break;
+    case ZvtPaymentEnding::Timer::interByteLimit:
+        m_completionTimer.start(m_options.interByteLimit);
+        break;
+    case ZvtPaymentEnding::Timer::answerLimit:
+        m_completionTimer.start(m_options.answerLimit);
+        break;
+    case ZvtPaymentEnding::Timer::now:
+        m_completionTimer.start(0);
+        break;
+    }
+    const QPointer<TcpZvtService> self(this);
+    if (effects.approved && m_callbacks.onPaymentApproved)
+        m_callbacks.onPaymentApproved();
+    if (!self)
+        return false;
+    if (effects.outcome == ZvtPaymentEnding::Outcome::running)
+        return true;
+    m_completionTimer.stop();
+    m_awaitingCompletion = false;
+    m_operation = Operation::none;
+    wakeWaiters();
+    if (!self)
+        return false;
+    tellPaymentEnded(effects);
+    return self;
+}
+
+void TcpZvtService::tellPaymentEnded(const ZvtPaymentEnding::Effects &effects)
+{
+    using Outcome = ZvtPaymentEnding::Outcome;
+    switch (effects.outcome) {
+    case Outcome::success:
+        if (m_callbacks.onPaymentSuccess)
+            m_callbacks.onPaymentSuccess();
+        break;
+    case Outcome::failed:
+        if (m_callbacks.onPaymentFailed)
+            m_callbacks.onPaymentFailed(effects.message);
+        break;
+    case Outcome::cancelled:
+        if (m_callbacks.onPaymentCancelled)
+            m_callbacks.onPaymentCancelled();
+        break;
+    case Outcome::unknown:
+        if (m_callbacks.onPaymentUnknown)
+            m_callbacks.onPaymentUnknown(effects.message);
+        break;
+    case Outcome::otherAmount:
+        if (m_callbacks.onPaymentApprovedOtherAmount)
+            m_callbacks.onPaymentApprovedOtherAmount(m_ending.amountCents.value_or(0), m_ending.receiptNumber,
+                                                     effects.message);
+        else if (m_callbacks.onPaymentUnknown)
+            m_callbacks.onPaymentUnknown(effects.message);
+        break;
+    case Outcome::approvedWithoutCompletion:
+        if (m_callbacks.onPaymentApprovedWithoutCompletion)
+            m_callbacks.onPaymentApprovedWithoutCompletion(effects.message);
+        else if (m_callbacks.onPaymentSuccess)
+            m_callbacks.onPaymentSuccess();
+        break;
+    case Outcome::running:
+        break;
+    }
+}
+
 void TcpZvtService::noteGarbled(bool waited)
 {
-    if (m_operation != Operation::payment)
-        return;
-    m_paymentGarbled = true;
-    if (m_awaitingCompletion && (m_paymentApproved || !m_abortSent)) {
-        // After the payment's result only its ending is to come: these bytes were most likely it. A clean
-        // ending may still follow within an inter-byte limit (none once the bytes waited for it); then
-        // the payment ends without it, rather than at the completion limit. Before any result they may
-        // be the terminal's abort as well as a status it now waits to have acknowledged: the terminal is
-        // then told to abort (completionTimedOut), so that whatever still runs ends and says how.
-        if (waited)
-            m_completionTimer.start(0);
-        else if (!m_completionGarbled)
-            m_completionTimer.start(m_options.interByteLimit);
-        m_completionGarbled = true;
-    }
-}
-
-void TcpZvtService::abortAnswered(const QByteArray &answer)
-{
-    // The terminal answers every command in turn, so the first answer heard since an unacknowledged
-    // payment is the payment's own late one, or, when that was lost among garbled bytes, the abort's.
-    const bool first = !m_paymentHeard;
-    m_paymentHeard = true;
-    if (!first)
-        return; // the abort's answer after the payment's: the terminal's status and completion decide
-    if (!zvtAcknowledges(answer)) {
-        // Refused: the terminal runs no payment to abort. It sends nothing more of this one; whether it
-        // refused the payment or ran it to its end is on its receipt.
-        logger().warning(QStringLiteral("ZVT payment not acknowledged and nothing to abort: ") +
-                         zvt::traceText(answer));
-        m_completionTimer.stop();
-        m_awaitingCompletion = false;
-        m_operation = Operation::none;
-        m_abortSent = false;
-        const QPointer<TcpZvtService> self(this);
-        wakeWaiters();
-        if (self && m_callbacks.onPaymentUnknown)
-            m_callbacks.onPaymentUnknown(
-                QStringLiteral("Das Terminal hat die Zahlung nicht bestätigt und meldet keine laufende Zahlung."));
-        return;
-    }
-    // Taken: the terminal's abort follows at once if it ran the payment. Only when the payment's own
-    // acknowledgement arrived garbled is this the abort's answer; a late acknowledgement keeps the
-    // completion limit for the card.
-    if (m_paymentGarbled)
-        m_completionTimer.start(m_options.answerLimit);
-}
-
-void TcpZvtService::readPaymentStatus(const QByteArray &frame)
-{
-    const zvt::ResultFields fields = zvt::readResultFields(zvt::frameData(frame));
-    if (fields.unreadable) {
-        // Its length is unknown, so nothing after it can be read, and nothing before it is taken alone.
-        m_statusUnreadable = true;
-        logger().warning(QStringLiteral("ZVT status with an unknown field ") + zvtCodeText(*fields.unreadable) +
-                         QStringLiteral(" not read"));
-        return;
-    }
-    if (fields.result)
-        m_paymentResult = fields.result;
-    if (fields.amountCents)
-        m_paymentAmount = fields.amountCents;
-    if (fields.receiptNumber)
-        m_paymentReceipt = fields.receiptNumber;
-    if (m_operation == Operation::payment && fields.result == quint8(0x00) && fields.amountCents == m_paymentCents &&
-        !m_paymentApproved) {
-        m_paymentApproved = true;
-        m_approvalReceipt = fields.receiptNumber;
-        if (m_callbacks.onPaymentApproved)
-            m_callbacks.onPaymentApproved();
-    }
+    if (m_operation == Operation::payment)
+        step({.kind = ZvtPaymentEnding::Event::Kind::garbled, .waited = waited});
 }
 
 void TcpZvtService::answerArrived(const QByteArray &answer)
@@ -681,6 +656,7 @@ void TcpZvtService::answerArrived(const QByteArray &answer)
                                    m_operation == Operation::reversal;
         if (zvtAcknowledges(answer) && holdsTerminal) {
             m_awaitingCompletion = true;
+            m_ending = ZvtPaymentEnding::reduce(m_ending, {.kind = ZvtPaymentEnding::Event::Kind::taken}).state;
             m_completionTimer.start(m_options.completionLimit);
         } else {
             m_operation = Operation::none;
@@ -692,101 +668,35 @@ void TcpZvtService::answerArrived(const QByteArray &answer)
 void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
 {
     const Operation operation = m_operation;
+    if (operation == Operation::payment) {
+        step({.kind = aborted ? ZvtPaymentEnding::Event::Kind::abort : ZvtPaymentEnding::Event::Kind::completion,
+              .data = frame});
+        return;
+    }
     m_completionTimer.stop();
     m_awaitingCompletion = false;
     m_operation = Operation::none;
-    m_abortSent = false;
+    m_ending =
+        ZvtPaymentEnding::reduce(m_ending, {.kind = ZvtPaymentEnding::Event::Kind::completion, .data = frame}).state;
     const QByteArray data = zvt::frameData(frame);
-
-    // What the till is told, decided before anyone is told anything.
-    enum class Outcome { none, success, failed, cancelled, unknown, otherAmount } outcome = Outcome::none;
-    QString failure;
-    auto fromCode = [&](quint8 code) {
-        const std::optional<QString> text = zvt::failureText(code);
-        if (!text) {
-            outcome = Outcome::cancelled;
-            return;
-        }
-        outcome = Outcome::failed;
-        failure = *text;
-        if (*text == zvtUnknownFailure)
-            logger().warning(QStringLiteral("ZVT terminal error code ") + zvtCodeText(code));
-    };
     auto codeText = [&data] {
         return data.isEmpty() ? QString() : QStringLiteral(", code ") + zvtCodeText(quint8(data.at(0)));
     };
 
     if (operation == Operation::registration || operation == Operation::reversal) {
         const zvt::ResultFields own = aborted ? zvt::ResultFields{} : zvt::readResultFields(data);
-        const std::optional<quint8> result = own.result ? own.result : m_paymentResult;
+        const std::optional<quint8> result = own.result ? own.result : m_ending.result;
         m_completed = !aborted && !own.unreadable && (!result || *result == 0x00);
         if (!*m_completed)
             logger().warning(QStringLiteral("ZVT command not completed by the terminal") + codeText());
-    } else if (operation == Operation::payment) {
-        if (aborted) {
-            if (const std::optional<QString> approval = approvalSeenText()) {
-                // An approval, then an abort: whether the terminal took the approval back is on its
-                // receipt. "Failed" would have the card charged a second time while the first stays unbooked.
-                logger().warning(QStringLiteral("ZVT payment aborted by the terminal after its approval") + codeText());
-                outcome = Outcome::unknown;
-                failure = m_paymentGarbled ? garbledMessage
-                                           : *approval + QStringLiteral(" Danach hat es die Zahlung abgebrochen.");
-            } else if (data.isEmpty()) {
-                // No code, no outcome: failed, so that the payment does not stay open.
-                logger().warning(QStringLiteral("ZVT payment aborted by the terminal without a code"));
-                outcome = Outcome::failed;
-                failure = zvtUnknownFailure;
-            } else {
-                fromCode(quint8(data.at(0)));
-            }
-        } else {
-            const zvt::ResultFields own = zvt::readResultFields(data);
-            if (own.unreadable) {
-                m_statusUnreadable = true;
-                logger().warning(QStringLiteral("ZVT completion with an unknown field ") +
-                                 zvtCodeText(*own.unreadable) + QStringLiteral(" not read"));
-            }
-            if (own.result && !own.unreadable)
-                m_paymentResult = own.result;
-            if (own.amountCents && !own.unreadable)
-                m_paymentAmount = own.amountCents;
-            if (own.receiptNumber && !own.unreadable)
-                m_paymentReceipt = own.receiptNumber;
-            const std::optional<quint8> result = m_paymentResult;
-            const std::optional<qint64> amount = m_paymentAmount;
-            if (m_paymentApproved ||
-                (!m_statusUnreadable && result == quint8(0x00) && (!amount || *amount == m_paymentCents))) {
-                outcome = Outcome::success;
-                if (!m_approvalReceipt && own.receiptNumber && !own.unreadable)
-                    m_approvalReceipt = own.receiptNumber;
-            } else if (m_statusUnreadable) {
-                // What the terminal said could not be read: whether the card is charged is not known.
-                outcome = Outcome::unknown;
-                failure = zvtUnknownFailure;
-            } else if (result && *result != 0x00) {
-                fromCode(*result);
-            } else if (result) {
-                // Approved, but another amount than the one asked: charged, yet not what the receipt says.
-                logger().warning(QStringLiteral("ZVT payment completed for %1 cents, %2 were asked")
-                                     .arg(amount.value_or(0))
-                                     .arg(m_paymentCents));
-                outcome = Outcome::otherAmount;
-                failure = *approvalSeenText();
-            } else {
-                // Completed without any result: nothing says whether the card was charged.
-                logger().warning(QStringLiteral("ZVT payment completed without a result code"));
-                outcome = Outcome::unknown;
-                failure = QStringLiteral("Das Terminal hat die Zahlung ohne Ergebnis abgeschlossen.");
-            }
-        }
     } else if (operation == Operation::endOfDay) {
         const zvt::ResultFields own = aborted ? zvt::ResultFields{} : zvt::readResultFields(data);
-        const std::optional<quint8> result = own.result ? own.result : m_paymentResult;
+        const std::optional<quint8> result = own.result ? own.result : m_ending.result;
         m_completed = !aborted && !own.unreadable && (!result || *result == 0x00);
         m_dayClosing = ZvtDayClosing{.completed = *m_completed,
                                      .refused = false,
                                      .errorCode = std::nullopt,
-                                     .totalCents = own.amountCents ? own.amountCents : m_paymentAmount};
+                                     .totalCents = own.amountCents ? own.amountCents : m_ending.amountCents};
         if (!*m_completed) {
             logger().warning(QStringLiteral("ZVT end-of-day not completed by the terminal") + codeText());
             if (aborted && !data.isEmpty())
@@ -797,111 +707,19 @@ void TcpZvtService::handleCompletion(const QByteArray &frame, bool aborted)
     } else if (aborted) {
         logger().warning(QStringLiteral("ZVT command aborted by the terminal") + codeText());
     }
-    // Bytes of this payment were lost or misplaced: an ending that shows no approval may be one whose
-    // approval was among them, or a misread result. Only an abort with its code stands.
-    const bool abortCode = aborted && !data.isEmpty();
-    if (operation == Operation::payment && m_paymentGarbled && !abortCode &&
-        (outcome == Outcome::failed || outcome == Outcome::unknown || outcome == Outcome::otherAmount)) {
-        logger().warning(QStringLiteral("ZVT payment ended without a readable result after garbled bytes"));
-        outcome = Outcome::unknown;
-        failure = garbledMessage;
-    }
-
-    const QPointer<TcpZvtService> self(this);
     wakeWaiters();
-    if (!self)
-        return;
-    switch (outcome) {
-    case Outcome::success:
-        if (m_callbacks.onPaymentSuccess)
-            m_callbacks.onPaymentSuccess();
-        break;
-    case Outcome::failed:
-        if (m_callbacks.onPaymentFailed)
-            m_callbacks.onPaymentFailed(failure);
-        break;
-    case Outcome::cancelled:
-        if (m_callbacks.onPaymentCancelled)
-            m_callbacks.onPaymentCancelled();
-        break;
-    case Outcome::unknown:
-        if (m_callbacks.onPaymentUnknown)
-            m_callbacks.onPaymentUnknown(failure);
-        break;
-    case Outcome::otherAmount:
-        if (m_callbacks.onPaymentApprovedOtherAmount)
-            m_callbacks.onPaymentApprovedOtherAmount(m_paymentAmount.value_or(0), m_paymentReceipt, failure);
-        else if (m_callbacks.onPaymentUnknown)
-            m_callbacks.onPaymentUnknown(failure);
-        break;
-    case Outcome::none:
-        break;
-    }
-}
-
-void TcpZvtService::paymentLost(const QString &unknownMessage)
-{
-    m_abortSent = false;
-    if (m_paymentApproved) {
-        logger().warning(QStringLiteral("ZVT payment approved, its completion is missing"));
-        const QString note = QStringLiteral("Das Terminal hat die Zahlung genehmigt; der Abschluss kam nicht mehr an.");
-        if (m_callbacks.onPaymentApprovedWithoutCompletion)
-            m_callbacks.onPaymentApprovedWithoutCompletion(note);
-        else if (m_callbacks.onPaymentSuccess)
-            m_callbacks.onPaymentSuccess();
-        return;
-    }
-    if (m_callbacks.onPaymentUnknown)
-        m_callbacks.onPaymentUnknown(m_paymentGarbled ? unknownMessage : approvalSeenText().value_or(unknownMessage));
-}
-
-std::optional<QString> TcpZvtService::approvalSeenText() const
-{
-    if (m_paymentResult != quint8(0x00))
-        return std::nullopt;
-    const qint64 approved = m_paymentAmount.value_or(m_paymentCents);
-    if (approved == m_paymentCents)
-        return QStringLiteral("Das Terminal hat die Zahlung über ") + zvtEuros(approved) +
-               QStringLiteral(" genehmigt.");
-    return QStringLiteral("Das Terminal hat ") + zvtEuros(approved) + QStringLiteral(" genehmigt statt ") +
-           zvtEuros(m_paymentCents) + u'.';
 }
 
 void TcpZvtService::completionTimedOut()
 {
-    // A garbled ending behind the payment's result needs no abort: the result was read, nothing else runs.
-    const bool endedGarbled = m_operation == Operation::payment && m_completionGarbled && m_paymentResult;
-    if (m_operation == Operation::payment && !m_paymentApproved && !endedGarbled && !m_abortSent && m_socket) {
-        if (m_completionGarbled) {
-            // The terminal sends nothing more before the garbled frame is acknowledged.
-            write(zvt::frame(0x80, 0x00));
-            m_completionGarbled = false;
-        }
-        // Silent past the limit: the terminal is told to abort, which also ends its master rights, and
-        // gets one more answer limit to say how the payment ended.
-        logger().warning(QStringLiteral("ZVT payment not completed in time, aborting it"));
-        m_abortSent = true;
-        write(zvt::frame(0x06, 0xB0));
-        m_completionTimer.start(m_options.answerLimit);
+    if (m_operation == Operation::payment) {
+        step({.kind = ZvtPaymentEnding::Event::Kind::timeout, .connected = !m_socket.isNull()});
         return;
     }
-    const Operation operation = m_operation;
     m_awaitingCompletion = false;
     m_operation = Operation::none;
-    const bool garbled = operation == Operation::payment && m_completionGarbled;
-    if (garbled) {
-        // The ending came, garbled: acknowledged, so that the terminal does not wait for it.
-        logger().warning(m_paymentApproved ? QStringLiteral("ZVT payment approved, its completion arrived garbled")
-                                           : QStringLiteral("ZVT payment's ending arrived garbled after its result"));
-        write(zvt::frame(0x80, 0x00));
-        m_completionGarbled = false;
-    } else {
-        logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
-    }
-    const QPointer<TcpZvtService> self(this);
+    logger().warning(QStringLiteral("ZVT terminal did not complete the command in time"));
     wakeWaiters();
-    if (self && operation == Operation::payment)
-        paymentLost(garbled ? garbledMessage : timeoutMessage);
 }
 
 void TcpZvtService::connectionEnded()
@@ -917,7 +735,11 @@ void TcpZvtService::connectionEnded()
     m_interByteTimer.stop();
     m_completionTimer.stop();
     // A payment the terminal had taken ends here: paid when it was approved, unknown otherwise.
-    const bool paymentRunning = m_operation == Operation::payment && m_awaitingCompletion;
+    std::optional<ZvtPaymentEnding::Step> lost;
+    if (m_operation == Operation::payment && m_awaitingCompletion) {
+        lost = ZvtPaymentEnding::reduce(m_ending, {.kind = ZvtPaymentEnding::Event::Kind::connectionLost});
+        m_ending = lost->state;
+    }
     m_awaitingCompletion = false;
     m_answerForOperation = false;
     m_operation = Operation::none;
@@ -927,8 +749,11 @@ void TcpZvtService::connectionEnded()
     wakeWaiters();
     if (!self)
         return;
-    if (paymentRunning)
-        paymentLost(QStringLiteral("Die Verbindung zum Terminal ist während der Zahlung abgebrochen."));
+    if (lost) {
+        for (const QString &warning : lost->effects.logLines)
+            logger().warning(warning);
+        tellPaymentEnded(lost->effects);
+    }
     if (!self || ours)
         return;
     logger().warning(QStringLiteral("ZVT connection lost"));

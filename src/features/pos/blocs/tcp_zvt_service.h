@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "features/pos/blocs/zvt_payment_ending.h"
 #include "features/pos/blocs/zvt_service.h"
 
 class QTcpSocket;
@@ -76,8 +77,8 @@ public:
     std::optional<qint64> lastApprovalReceipt() const { return m_approvalReceipt; }
 
     static inline const QString notConnectedMessage = QStringLiteral("Keine Verbindung zum Kartenterminal.");
-    static inline const QString timeoutMessage = QStringLiteral("Das Terminal hat nicht rechtzeitig geantwortet.");
-    static inline const QString garbledMessage = QStringLiteral("Die Antwort des Terminals kam gestört an.");
+    static inline const QString &timeoutMessage = ZvtPaymentEnding::timeoutMessage;
+    static inline const QString &garbledMessage = ZvtPaymentEnding::garbledMessage;
 
 private:
     // A command suspended until the client's state changes or its limit passes.
@@ -114,17 +115,13 @@ private:
     void handleFrame(const QByteArray &frame);
     void answerArrived(const QByteArray &answer);
     void handleCompletion(const QByteArray &frame, bool aborted);
-    void readPaymentStatus(const QByteArray &frame);
+    // Feeds the running command's ending an event and does what it says: writes, the limit, the log and,
+    // once the payment ended, the till's callback. Returns false when the client was deleted meanwhile.
+    bool step(const ZvtPaymentEnding::Event &event);
+    void tellPaymentEnded(const ZvtPaymentEnding::Effects &effects);
     void dropIncompleteFrame();
     // Bytes were skipped or a frame dropped while a payment runs; `waited`: after an inter-byte limit.
     void noteGarbled(bool waited = false);
-    // The terminal's answer to the client's own abort of a payment.
-    void abortAnswered(const QByteArray &answer);
-    // What the cashier is told of a status that approved the payment (result 00), naming the amount
-    // approved and, when it differs, the one asked; none without such a status.
-    std::optional<QString> approvalSeenText() const;
-    // The payment ended without its completion: paid when an approval was seen, unknown otherwise.
-    void paymentLost(const QString &unknownMessage);
     void finishOperation();
     void completionTimedOut();
     void connectionEnded();
@@ -151,19 +148,10 @@ private:
     bool m_abortWaiting = false;
     std::optional<bool> m_completed; // the completion of the running registration, reversal or end-of-day
     ZvtDayClosing m_dayClosing;      // how the last end-of-day ended
-    // The Authorisation in flight: the amount sent and what the terminal's status said of it.
-    qint64 m_paymentCents = 0;
-    std::optional<quint8> m_paymentResult;
-    std::optional<qint64> m_paymentAmount;
-    bool m_paymentApproved = false;   // a status said result 00 for the amount sent
-    bool m_statusUnreadable = false;  // a status of the running command could not be read
-    bool m_paymentGarbled = false;    // bytes were skipped or a frame dropped during the payment
-    bool m_completionGarbled = false; // ... while its ending was to come, not yet acknowledged
-    bool m_paymentHeard = false;      // a frame or answer of the terminal was read since the payment went
-    bool m_abortSent = false;         // the client itself asked the terminal to abort the payment
-    std::optional<qint64> m_approvalReceipt;
-    std::optional<qint64> m_paymentReceipt; // the receipt number the payment's status gave, whatever its amount
-    QByteArray m_reversalField;             // the receipt number field of the reversal being sent
+    // What the running command's statuses said and, for the Authorisation in flight, how it ends.
+    ZvtPaymentEnding m_ending;
+    std::optional<qint64> m_approvalReceipt; // of the last payment, kept across the commands after it
+    QByteArray m_reversalField;              // the receipt number field of the reversal being sent
 };
 
 // The client for the till: `TcpZvtService` with `options`.
