@@ -232,6 +232,11 @@ private Q_SLOTS:
         QCOMPARE(bloc().state().status, KioskStatus::enterDetails);
         QCOMPARE(amount->errorText(), u"Bitte eine gültige Dezimalzahl eingeben"_s);
         amount->setText(QString());
+        QTest::keyClicks(amount->inputWidget(), u"150,005"_s);
+        QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
+        QCOMPARE(bloc().state().status, KioskStatus::enterDetails);
+        QCOMPARE(amount->errorText(), u"Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"_s);
+        amount->setText(QString());
         QTest::keyClicks(amount->inputWidget(), u"1.234,50"_s);
         QTest::mouseClick(step->frame()->forwardButton(), Qt::LeftButton);
         QTRY_COMPARE(bloc().state().status, KioskStatus::enterCustomerData);

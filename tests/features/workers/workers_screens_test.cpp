@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +252,44 @@ private Q_SLOTS:
                                      << "" << QString();
         QTest::newRow("pause whole") << "pauseField"
                                      << "45" << QString();
+    }
+
+    // The hourly wage is money: read as German input in whole cents, never stored as 0 for a grouped
+    // amount, and refused under the field when it is no amount.
+    void theWageIsAnAmountInWholeCents_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored"); // NaN: refused
+        QTest::addColumn<QString>("error");
+        const double refused = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("with a comma") << QStringLiteral("12,50") << 12.5 << QString();
+        QTest::newRow("grouped") << QStringLiteral("1.234,56") << 1234.56 << QString();
+        QTest::newRow("a point") << QStringLiteral("13.75") << 13.75 << QString();
+        QTest::newRow("a fraction of a cent")
+            << QStringLiteral("12,505") << refused
+            << QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben");
+        QTest::newRow("an exponent") << QStringLiteral("1e3") << refused
+                                     << QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
+    }
+    void theWageIsAnAmountInWholeCents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, error);
+        AddWorkerBloc bloc(std::nullopt, m_branches, m_statuses, m_users, m_anna);
+        EditContractDialog dialog(bloc, m_dialogs, nullptr, m_anna.email, std::nullopt);
+        workersScreensType(dialog.field(QStringLiteral("hoursField")), QStringLiteral("20"));
+        workersScreensType(dialog.field(QStringLiteral("vacationField")), QStringLiteral("24"));
+        workersScreensType(dialog.field(QStringLiteral("wageField")), typed);
+        dialog.save();
+        runUntilIdle();
+        QCOMPARE(dialog.field(QStringLiteral("wageField"))->errorText(), error);
+        if (std::isnan(stored)) {
+            QVERIFY(m_users->contracts.isEmpty());
+            return;
+        }
+        QCOMPARE(m_users->contracts.size(), 1);
+        QCOMPARE(m_users->contracts.first().paymentPerHour, stored);
     }
 
     void contractNumbersMustBeWhole()

@@ -345,14 +345,14 @@ EnterDetails::EnterDetails(KioskContext context, QWidget *parent)
              [bloc, forcePin] {
                  const QString amount = bloc->form().kvaFromController->text().trimmed();
                  return (!forcePin || !bloc->state().password.isEmpty()) &&
-                        (amount.isEmpty() || parseGermanNumber(amount).has_value());
+                        (amount.isEmpty() || parseGermanAmount(amount).has_value());
              },
          .onNotReady =
              [self, bloc] {
                  if (!self)
                      return;
                  const QString amount = bloc->form().kvaFromController->text().trimmed();
-                 if (!amount.isEmpty() && !parseGermanNumber(amount)) {
+                 if (!amount.isEmpty() && !parseGermanAmount(amount)) {
                      self->m_kvaFrom->validate();
                      return;
                  }
@@ -399,8 +399,9 @@ QWidget *EnterDetails::buildDetails(bool forcePin, bool imeiLabel)
              form.errorNotesController, QStringLiteral("errorNotesField"));
     addField({.label = imeiLabel ? QStringLiteral("IMEI / Seriennummer") : QStringLiteral("Seriennummer")},
              form.serialNumberController, QStringLiteral("serialNumberField"));
-    m_kvaFrom = addField({.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal},
-                         form.kvaFromController, QStringLiteral("kvaFromField"));
+    m_kvaFrom = addField(
+        {.label = QStringLiteral("Freigabe bis (in €)"), .keyboardType = CustomKeyboardType::decimal, .amount = true},
+        form.kvaFromController, QStringLiteral("kvaFromField"));
     m_netHint = kioskHint(QStringLiteral("Es wird von der Angabe eines Nettopreises ausgegangen."));
     m_netHint->setObjectName(QStringLiteral("netPriceDescriptionLabel"));
     column->addWidget(m_netHint);

@@ -252,14 +252,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("tillCalls");
         QTest::addColumn<std::optional<double>>("booked");
         QTest::addColumn<QString>("receipt");
+        QTest::addColumn<QString>("message"); // under the field when refused
         QTest::newRow("paid at the till") << QStringLiteral("12,5") << QStringLiteral("toTillButton") << true << 1
-                                          << std::optional<double>(12.5) << QStringLiteral("B-1");
+                                          << std::optional<double>(12.5) << QStringLiteral("B-1") << QString();
         QTest::newRow("till cancelled") << QStringLiteral("50") << QStringLiteral("toTillButton") << false << 1
-                                        << std::optional<double>() << QString();
+                                        << std::optional<double>() << QString() << QString();
         QTest::newRow("paid outside") << QStringLiteral("1.234,56") << QStringLiteral("paidExternallyButton") << true
-                                      << 0 << std::optional<double>(1234.56) << QString();
+                                      << 0 << std::optional<double>(1234.56) << QString() << QString();
+        QTest::newRow("half a euro with a point") << QStringLiteral("0.500") << QStringLiteral("paidExternallyButton")
+                                                  << true << 0 << std::optional<double>(0.5) << QString() << QString();
         QTest::newRow("empty amount refused")
-            << QString() << QStringLiteral("paidExternallyButton") << true << 0 << std::optional<double>() << QString();
+            << QString() << QStringLiteral("paidExternallyButton") << true << 0 << std::optional<double>() << QString()
+            << QStringLiteral("Anzahlungsbetrag kann nicht leer sein");
+        QTest::newRow("a fraction of a cent refused")
+            << QStringLiteral("12,505") << QStringLiteral("toTillButton") << true << 0 << std::optional<double>()
+            << QString() << QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben");
+        QTest::newRow("an exponent refused")
+            << QStringLiteral("1e3") << QStringLiteral("paidExternallyButton") << true << 0 << std::optional<double>()
+            << QString() << QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
     }
 
     void aDownPaymentIsBookedOnlyWithAReadableAmountAndAPaidTill()
@@ -270,6 +280,7 @@ private Q_SLOTS:
         QFETCH(int, tillCalls);
         QFETCH(std::optional<double>, booked);
         QFETCH(QString, receipt);
+        QFETCH(QString, message);
         if (tillPays) {
             PosDialogResult result;
             result.receipt.receiptNumber = QStringLiteral("B-1");
@@ -283,8 +294,9 @@ private Q_SLOTS:
         amount->focusInput();
         QTest::keyClicks(amount->inputWidget(), typed);
         QTest::mouseClick(dialog->findChild<QWidget *>(button), Qt::LeftButton);
-        if (typed.isEmpty()) {
-            QCOMPARE(amount->errorText(), QStringLiteral("Anzahlungsbetrag kann nicht leer sein"));
+        QCOMPARE(amount->text(), typed);
+        if (!message.isEmpty()) {
+            QCOMPARE(amount->errorText(), message);
             QVERIFY(dialog->isVisible());
             runUntilIdle();
         } else if (booked) {
