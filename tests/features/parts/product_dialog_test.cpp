@@ -12,6 +12,7 @@
 #include "components/flush_bar.h"
 #include "features/parts/dialogs/product_dialog.h"
 #include "parts_test_records.h"
+#include "support/fakes/fake_catalogue_repositories.h"
 #include "support/fakes/fake_record_repositories.h"
 #include "support/suggestion_rows.h"
 #include "support/test_main.h"
@@ -77,6 +78,20 @@ private Q_SLOTS:
         CustomTextField *name = productDialogField(body.get(), "nameField");
         QTest::mouseClick(name->inputWidget(), Qt::LeftButton);
         QTRY_COMPARE(openSuggestionRows(name), QStringList{QStringLiteral("Keine Produktbezeichnung")});
+    }
+
+    // The devices field is labelled with the plural; its rows name one device: "Gerät erstellen".
+    void theDevicesListOffersToCreateOneDevice()
+    {
+        auto devices = std::make_shared<FakeDeviceRepository>();
+        auto body = make({.taxes = productDialogTaxes, .devicesRepository = devices});
+        QApplication::setActiveWindow(body.get());
+        QVERIFY(QTest::qWaitForWindowActive(body.get()));
+        CustomTextField *field = productDialogField(body.get(), "devicesField");
+        QTest::mouseClick(field->inputWidget(), Qt::LeftButton);
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Pixel"));
+        QTRY_VERIFY(openSuggestionRows(field).contains(QStringLiteral("Gerät erstellen")));
+        QVERIFY(!openSuggestionRows(field).contains(QStringLiteral("Geräte erstellen")));
     }
 
     void withoutATaxRateNothingIsHandedOver()
