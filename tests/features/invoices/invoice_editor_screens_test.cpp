@@ -3,6 +3,8 @@
 // pieces, the payment dialog's amounts and the till hand-over.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -486,6 +488,44 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->invoices->payments.first().first.amount, 40.0);
         QCOMPARE(m_fixture->invoices->payments.first().first.paymentMethod, QStringLiteral("Bar"));
         QVERIFY(!m_fixture->invoices->payments.first().second);
+    }
+
+    // A typed payment is read as meant, in whole cents, or refused under the field and not stored.
+    void aTypedPaymentIsWholeCentsOrRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored"); // NaN: refused
+        QTest::addColumn<QString>("error");
+        const double refused = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("half a euro with a point") << QStringLiteral("0.500") << 0.5 << QString();
+        QTest::newRow("grouped") << QStringLiteral("1.000,00") << 100.0 << QString(); // capped at what is open
+        QTest::newRow("a fraction of a cent")
+            << QStringLiteral("40,005") << refused
+            << QStringLiteral("Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben");
+        QTest::newRow("an exponent") << QStringLiteral("1e3") << refused
+                                     << QStringLiteral("Bitte eine gültige Dezimalzahl eingeben");
+    }
+    void aTypedPaymentIsWholeCentsOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, error);
+        AddInvoiceScreen *editor =
+            storedInvoice(invoiceTestInvoice(QStringLiteral("RE-32"), 119, 19, Invoice::openStatus));
+        editor->findChild<QAbstractButton *>(QStringLiteral("addPaymentButton"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = InvoiceScreenFixture::openDialog(QStringLiteral("invoicePaymentDialog"))));
+        auto *amount = dialog->findChild<CustomTextField *>(QStringLiteral("paidAmountField"));
+        typeInto(amount, typed);
+        dialog->findChild<QAbstractButton *>(QStringLiteral("savePaymentButton"))->click();
+        if (std::isnan(stored)) {
+            QCOMPARE(amount->errorText(), error);
+            runUntilIdle();
+            QVERIFY(m_fixture->invoices->payments.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(m_fixture->invoices->payments.size(), 1);
+        QCOMPARE(m_fixture->invoices->payments.first().first.amount, stored);
     }
 
     void theTillGetsTheInvoicesLinesAndItsResultIsBookedCardFirst()
