@@ -138,6 +138,21 @@ private Q_SLOTS:
         QVERIFY(toggle.checkBox()->isChecked());
     }
 
+    // A money field takes whole cents, typed by keys; more decimals are refused under the field.
+    void aMoneyFieldTakesWholeCents()
+    {
+        HeldValue held;
+        ExtraFieldInput input(extraFieldOfKind(ExtraFieldCategory::money), held.store());
+        input.show();
+        CustomTextField *field = input.textField();
+        QTest::keyClicks(field->inputWidget(), u"12,505"_s);
+        QCOMPARE(field->validate(),
+                 std::optional(u"Bitte einen Betrag mit höchstens zwei Nachkommastellen eingeben"_s));
+        QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
+        QCOMPARE(field->validate(), std::nullopt);
+        QCOMPARE(held.text.text(), u"12,50"_s);
+    }
+
     // While the editor waits for a signature, leaving the choice takes nothing; once it no longer
     // waits, leaving takes the begun option.
     void leavingWhileTheEditorWaitsTakesNothing()
