@@ -14,7 +14,9 @@ QString formatDecimal(double value);
 QString formatAmount(double amount);
 
 // Reads German and plain number input: "1.234,56", "1234,56" and "1234.56" all read as 1234.56.
-// Returns none for input that cannot be read; never a silent 0.
+// A point before groups of three digits separates thousands ("1.500" is 1500), unless the first group
+// starts with 0: then it is a decimal point ("0.500" is 0.5, "080.000" is 80).
+// Returns none for input that cannot be read ("1e3" included); never a silent 0.
 std::optional<double> parseGermanNumber(const QString &text);
 
 // Reads an amount of money typed in German or plain form as parseGermanNumber does, but only whole cents:
