@@ -95,6 +95,7 @@ public:
         CustomTextField *field = subject.field;
         m_log.clear();
         m_edited = false;
+        m_escaped = false;
         QApplication::setActiveWindow(field->window());
         reveal(field);
         if (chance(2)) {
@@ -106,15 +107,22 @@ public:
         }
         if (!QTest::qWaitFor([&] { return field->inputHasFocus(); }, 2000))
             return fail(subject, u"the field took no focus"_s);
+        const std::optional<QString> heldBefore = subject.held();
+        const QString shownBefore = field->text();
         bool touched = false;
         bool enterSince = false;
+        bool chose = false;
         const int steps = 1 + pick(7);
-        for (int i = 0; i < steps; ++i)
+        for (int i = 0; i < steps; ++i) {
             step(subject, touched, enterSince);
+            chose = chose || enterSince;
+        }
         // What the field shows as taken when the key comes.
         const bool checkTaken = touched && !enterSince && listShown(field) && !field->choosing();
         const int highlighted = field->highlightedIndex();
         const auto [kind, rowText] = rowAt(field, highlighted);
+        const QString typedAtLeave = field->text();
+        const bool escaped = m_escaped;
         const int way = pick(3);
         if (way == 0) {
             note(u"Tab"_s);
@@ -135,6 +143,11 @@ public:
         // The page takes what the field reported within the turn; let queued work run.
         QTest::qWait(0);
         QCoreApplication::processEvents();
+        if (escaped && !field->text().isEmpty() &&
+            field->text().trimmed().compare(typedAtLeave.trimmed(), Qt::CaseInsensitive) != 0)
+            return fail(subject, u"left after Escape with \"%1\", took \"%2\""_s.arg(typedAtLeave, field->text()));
+        if (!touched && !chose && (subject.held() != heldBefore || field->text() != shownBefore))
+            return fail(subject, u"passed through untouched, now shows \"%1\""_s.arg(field->text()));
         return check(subject, checkTaken && way != 2 ? std::optional(std::pair(kind, rowText)) : std::nullopt);
     }
 
@@ -159,7 +172,9 @@ private:
         QWidget *input = field->inputWidget();
         const QString before = field->text();
         const int highlightBefore = field->highlightedIndex();
-        const int kind = pick(12);
+        // Typing, the pointer over the list and pauses (the answer comes) more often than the rest.
+        static constexpr int weights[] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 9, 10, 11, 11};
+        const int kind = weights[pick(int(std::size(weights)))];
         const bool editing = kind <= 3;
         switch (kind) {
         case 0:
@@ -210,6 +225,7 @@ private:
                 note(u"Escape"_s);
                 QTest::keyClick(input, Qt::Key_Escape);
                 enterSince = true;
+                m_escaped = true;
             }
             break;
         case 8:
@@ -242,6 +258,8 @@ private:
             enterSince = true;
         }
         m_edited = editing && field->text() != before;
+        if (m_edited)
+            m_escaped = false;
         if (m_edited) {
             // Typed anew: what came before is no longer what leaving decides on.
             touched = true;
@@ -294,6 +312,8 @@ private:
     QStringList m_log;
     // The last step changed the text: its search is on the way.
     bool m_edited = false;
+    // Escape closed the list since the text last changed: leaving takes no guess.
+    bool m_escaped = false;
     QString m_failure;
 };
 
