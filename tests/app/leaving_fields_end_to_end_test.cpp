@@ -17,6 +17,8 @@
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/screens/add_invoice_screen.h"
+#include "features/invoices/screens/invoices_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "shell/home_screen.h"
@@ -480,6 +482,42 @@ private Q_SLOTS:
         QVERIFY2(returnSent == returnShown || (returnShown.isEmpty() && !returnSent.contains(u"Versand"_s) &&
                                                !returnSent.contains(u"Abholung"_s)),
                  qPrintable(returnSent + u" / "_s + returnShown));
+    }
+
+    // The invoice's "Kunde" holds a customer or nothing and shows it, or marks a text that took none,
+    // after every visit.
+    void anInvoicesCustomerHoldsWhatItShows_data() { seedRows({31, 32}); }
+    void anInvoicesCustomerHoldsWhatItShows()
+    {
+        QFETCH(quint32, seed);
+        HomeScreen *home = signInToDemo(false, {1400, 900});
+        QVERIFY(home);
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::invoices)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        InvoicesScreen *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<InvoicesScreen *>(home->currentPage())));
+        QTRY_VERIFY(list->findChild<ContainerIconButton *>(u"addButton"_s));
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        AddInvoiceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(PageStack::of(list)->top())));
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        QApplication::setActiveWindow(editor->window());
+        auto *customer = editor->findChild<CustomTextField *>(u"customerField"_s);
+        auto *header = editor->findChild<CustomTextField *>(u"headerField"_s);
+        QVERIFY(customer && header);
+        const QList<Subject> subjects{{.name = u"Kunde"_s,
+                                       .field = customer,
+                                       .held = [editor]() -> std::optional<QString> {
+                                           const std::optional<Customer> &held = editor->bloc().state().customer;
+                                           return held ? std::optional(held->toString()) : std::nullopt;
+                                       },
+                                       .words = {u"Koch"_s, u"Wol"_s, u"10001"_s, u"zzq"_s}}};
+        Visitor visitor(seed, subjects, header, harness().backend(), [&] { return harness().networkIdle(); });
+        const int visits = visitsPerSeed(40);
+        for (int i = 0; i < visits; ++i)
+            QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
     }
 
     // The customer's "Anrede" holds "Herr", "Frau" or nothing, and shows it, after every visit; the saved
