@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -358,7 +359,9 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
     m_interaction.hasCreateRow = bool(m_options.onCreate);
     m_interaction.hasNoneRow = m_options.allowNone;
     m_interaction.fillOnSelect = m_options.fillOnSelect;
-    m_interaction.keepsListUnfocused = !m_options.onFocusLost;
+    m_interaction.holds = m_options.holds;
+    // A field that decides what it holds forgets its list when left, as one with a focus-lost action.
+    m_interaction.keepsListUnfocused = !m_options.onFocusLost && m_options.holds == SuggestionInteraction::Holds::text;
     buildLayout();
     setFieldEnabled(m_options.enabled);
     if (!m_options.objectName.isEmpty())
@@ -665,6 +668,7 @@ void CustomTextField::setSelectedValue(const std::optional<SuggestionItem> &valu
     if (value && m_createOffer)
         m_createOffer->hide();
     recheck();
+    updateUnchosenMark();
 }
 
 void CustomTextField::setObscureText(bool obscure)
@@ -884,8 +888,7 @@ bool CustomTextField::eventFilter(QObject *watched, QEvent *event)
             handleFocusChange(false, leave);
         }
     } else if (event->type() == QEvent::ShortcutOverride && m_options.suggestions &&
-               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-               (m_interaction.listShown() || m_interaction.awaiting)) {
+               static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_interaction.takesEscape()) {
         // Escape closes the open list first; only a second Escape reaches the page or dialog.
         event->accept();
         return true;
@@ -935,6 +938,12 @@ bool CustomTextField::feed(SuggestionInteraction::Event event)
         m_searchTimer->stop();
         hideSuggestions();
     }
+    if (effects.report == Report::row && effects.show) {
+        // What leaving took is shown before the page is told: it stores what the field shows.
+        setTextSilently(*effects.show);
+        if (m_lineEdit)
+            m_lineEdit->setCursorPosition(0);
+    }
     if (effects.report != Report::none)
         reportFocusLoss(effects);
     if (effects.searchLater)
@@ -943,6 +952,8 @@ bool CustomTextField::feed(SuggestionInteraction::Event event)
         m_searchTimer->stop();
         requestSuggestions(*effects.search);
     }
+    if (before.choosing() && !m_interaction.choosing())
+        Q_EMIT settled();
     if (!effects.closeList && m_interaction.listShown() && (!before.listShown() || before.rows != m_interaction.rows))
         renderSuggestions();
     else if (before.highlighted() != m_interaction.highlighted())
@@ -1030,8 +1041,14 @@ void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leav
 {
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
+    if (gained)
+        m_textAtFocus = text();
+    else if (text() != m_textAtFocus)
+        Q_EMIT leftChanged();
     if (gained && m_createOffer)
         m_createOffer->hide();
+    if (gained)
+        updateUnchosenMark();
     if (!m_options.suggestions) {
         // Without a list there is nothing to take: leaving is only reported, however the field is left.
         m_interaction.focused = gained;
@@ -1044,7 +1061,7 @@ void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leav
         if (!m_interaction.keepsListUnfocused)
             m_lastResult.reset();
         feed({.kind = Kind::focusGained, .pointer = QCursor::pos()});
-        if (m_lineEdit && m_options.onFocusLost) {
+        if (m_lineEdit && !m_interaction.keepsListUnfocused) {
             // Deferred: the click that focused the field would otherwise clear the selection again.
             QMetaObject::invokeMethod(
                 m_lineEdit,
@@ -1070,25 +1087,55 @@ void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leav
 void CustomTextField::reportFocusLoss(const SuggestionInteraction::Effects &effects)
 {
     using Report = SuggestionInteraction::Effects::Report;
-    if (!m_options.onFocusLost)
-        return;
-    switch (effects.report) {
-    case Report::none:
-        break;
-    case Report::nothing:
-        // Passed through without typing or moving in the list: as if no list had loaded, so that
-        // leaving takes nothing nobody typed or chose.
-        m_options.onFocusLost(std::nullopt, -1);
-        break;
-    case Report::row:
-        m_options.onFocusLost(m_lastResult, effects.reportRow);
-        break;
-    case Report::onAnswer:
-        // Left right after typing, before the answer to the typed text came: what the field reports is
-        // decided by that answer, as Enter would take it.
-        reportFocusLossOnAnswer();
-        break;
+    if (m_options.onFocusLost) {
+        switch (effects.report) {
+        case Report::none:
+        case Report::onAnswer:
+            // The answer on its way reports once it comes.
+            break;
+        case Report::nothing:
+            // Passed through without typing or moving in the list: as if no list had loaded, so that
+            // leaving takes nothing nobody typed or chose.
+            m_options.onFocusLost(std::nullopt, -1);
+            break;
+        case Report::row:
+            // An answer, even an empty one, tells the page that leaving decided: -1 took no row.
+            m_options.onFocusLost(m_lastResult.value_or(SuggestionResult{}), effects.reportRow);
+            break;
+        }
     }
+    if (effects.report == Report::row) {
+        m_unchosenNotFound = !m_lastResult || m_lastResult->records.isEmpty();
+        updateCreateOffer();
+        updateUnchosenMark();
+    }
+}
+
+void CustomTextField::updateUnchosenMark()
+{
+    // A record field that took none for its text says so, until the text changes or a record is chosen;
+    // a save checks it as it checks the rest.
+    if (m_interaction.unchosen && !m_interaction.focused && !m_selectedValue) {
+        showError(unchosenMessage());
+        m_errorFromChecks = true;
+    } else if (m_error && *m_error == unchosenMessage()) {
+        showError(std::nullopt);
+    }
+}
+
+QString CustomTextField::unchosenMessage() const
+{
+    return labelNoun().noneNominative() + QStringLiteral(" ausgewählt");
+}
+
+bool CustomTextField::editedSinceFocus() const
+{
+    return m_interaction.focused && text() != m_textAtFocus;
+}
+
+bool CustomTextField::unchosen() const
+{
+    return m_interaction.unchosen && !m_selectedValue;
 }
 
 void CustomTextField::updateCreateOffer()
@@ -1096,8 +1143,11 @@ void CustomTextField::updateCreateOffer()
     if (!m_createOffer)
         return;
     const QString typed = text().trimmed();
+    // "Not found" only once the answer to the text came and found none: never while it is on its way.
     const bool offer =
-        !m_interaction.focused && !typed.isEmpty() && !m_selectedValue && m_options.enabled && !m_options.multiSelect;
+        !m_interaction.focused && !m_interaction.choosing() && !typed.isEmpty() && !m_selectedValue &&
+        m_options.enabled && !m_options.multiSelect &&
+        (m_interaction.holds != SuggestionInteraction::Holds::record || (m_interaction.unchosen && m_unchosenNotFound));
     if (offer)
         m_createOffer->setText(
             QStringLiteral("„%1“ nicht gefunden: %2 erstellen").arg(typed, labelNoun().nominative()));
@@ -1151,7 +1201,9 @@ void CustomTextField::requestSuggestions(const QString &query)
     hideSuggestions();
     const quint64 serial = ++m_requestSerial;
     QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
-        if (serial != m_requestSerial || !m_interaction.focused)
+        // Quick typing never shows the rows of an earlier text; an answer after the field was left is the
+        // interaction's to judge.
+        if (serial != m_requestSerial || (!m_interaction.focused && !m_interaction.choosing()))
             return;
         // The chosen record comes first, once: further down the answer it moves up rather than showing twice.
         if (query.isEmpty() && m_selectedValue &&
@@ -1161,23 +1213,10 @@ void CustomTextField::requestSuggestions(const QString &query)
         }
         m_lastResult = std::move(result);
         feed({.kind = SuggestionInteraction::Event::Kind::listLoaded, .query = query, .rows = textsOf(*m_lastResult)});
+        if (!m_interaction.focused && !m_interaction.keepsListUnfocused)
+            m_lastResult.reset();
         if (m_interaction.listShown() && m_rows.isEmpty())
             renderSuggestions();
-    });
-}
-
-void CustomTextField::reportFocusLossOnAnswer()
-{
-    const quint64 serial = ++m_requestSerial;
-    const QString query = text();
-    QCoro::connect(askSource(m_options.suggestions, query), this, [this, serial, query](SuggestionResult result) {
-        // Typing again, coming back or another search meanwhile decides instead.
-        if (serial != m_requestSerial || m_interaction.focused || text() != query || !m_options.onFocusLost)
-            return;
-        const int highlighted =
-            query.trimmed().isEmpty() ? -1 : SuggestionInteraction::bestMatch(textsOf(result), query);
-        m_options.onFocusLost(std::move(result), highlighted);
-        updateCreateOffer();
     });
 }
 
@@ -1337,6 +1376,8 @@ std::optional<QString> CustomTextField::runChecks(bool moveFocus)
                    QStringLiteral(" ausgewählt werden");
         return std::nullopt;
     }
+    if (m_options.suggestions && m_interaction.unchosen && !m_selectedValue && !m_interaction.focused)
+        return unchosenMessage();
     if (m_options.suggestions && m_options.required && !m_options.allowFreeText) {
         if (!m_selectedValue)
             return QStringLiteral("Es muss ") + labelNoun().indefiniteNominative() +
@@ -1453,6 +1494,38 @@ bool validateFields(const QList<CustomTextField *> &fields)
     if (firstInvalid)
         firstInvalid->revealAndFocus();
     return !firstInvalid;
+}
+
+bool fieldsChoosing(QWidget *form)
+{
+    const QList<CustomTextField *> fields = form ? form->findChildren<CustomTextField *>() : QList<CustomTextField *>();
+    return std::any_of(fields.cbegin(), fields.cend(), [](const CustomTextField *field) { return field->choosing(); });
+}
+
+QCoro::Task<bool> fieldsSettled(QPointer<QWidget> form)
+{
+    while (form) {
+        CustomTextField *choosing = nullptr;
+        for (CustomTextField *field : form->findChildren<CustomTextField *>()) {
+            if (field->choosing()) {
+                choosing = field;
+                break;
+            }
+        }
+        if (!choosing)
+            co_return true;
+        // A field destroyed meanwhile ends its wait as well.
+        QPointer<CustomTextField> waited(choosing);
+        QTimer done;
+        done.setSingleShot(true);
+        QObject::connect(choosing, &CustomTextField::settled, &done, [&done] { done.start(0); });
+        QObject::connect(choosing, &QObject::destroyed, &done, [&done] { done.start(0); });
+        co_await qCoro(&done, &QTimer::timeout);
+        // The worker went back into the field before its answer came: the field is theirs again.
+        if (waited && waited->inputHasFocus())
+            co_return false;
+    }
+    co_return false;
 }
 
 bool validateForm(QWidget *form)

@@ -78,6 +78,9 @@ struct FieldRow {
     std::optional<TextStyle> style{}; // of the label and the input
     bool allowNone = false;
     bool allowFreeText = false;
+    // What the field holds once it is left (SuggestionInteraction): the typed text or the suggestion
+    // taken, one of its options or nothing, or a record or nothing.
+    SuggestionInteraction::Holds holds = SuggestionInteraction::Holds::text;
     bool multiSelect = false;
 
     // Asked with the empty text when the field takes the focus, and with the typed text once typing
@@ -90,10 +93,11 @@ struct FieldRow {
     // Adds the row "<label> erstellen" after the suggestions. When the field is left with typed text
     // and nothing chosen, the offer to create stays under the field.
     std::function<void()> onCreate{};
-    // Called when the field loses the focus, however it is left, with the newest answer and the row
-    // the worker typed or moved to (-1: none); a pointer that crossed the list chose nothing. A field
-    // left without typing or moving in its list since it took the focus, or settled by a choice,
-    // reports no answer, as if none had come.
+    // Called once leaving the field is decided (SuggestionInteraction says what leaving takes): with the
+    // answer and the row taken, -1 for none; the field already shows what it took. A field left without
+    // typing or moving in its list since it took the focus, or settled by a choice, reports no answer,
+    // as if none had come: it keeps what it held. Left before the answer to its text came, it reports
+    // once that answer comes (`choosing` until then).
     std::function<void(std::optional<SuggestionResult>, int)> onFocusLost{};
     // Extra validation, run last; returns the message or none.
     std::function<std::optional<QString>()> validator{};
@@ -169,6 +173,12 @@ public:
     // (SuggestionInteraction::bestMatch), the first record for no text, never a "create" or "none"
     // row; none for a text typed and erased.
     int highlightedIndex() const { return m_interaction.highlighted(); }
+    // Left before the answer that decides what leaving took: `settled` follows once it came.
+    bool choosing() const { return m_interaction.choosing(); }
+    // A record field left with a text that took no record; it says so under the box.
+    bool unchosen() const;
+    // Has the focus and a text other than the one it had when it took it.
+    bool editedSinceFocus() const;
 
     // Number of user-perceived characters, as the counter shows it.
     static int characterCount(const QString &text);
@@ -179,6 +189,11 @@ Q_SIGNALS:
     void submitted();
     void selected(std::optional<SuggestionItem> item);
     void suggestionsHover(bool inside);
+    // What leaving took is decided and reported.
+    void settled();
+    // Left with a text other than the one it had when it took the focus: a field that ends as it began
+    // changed nothing, whatever was typed and erased meanwhile.
+    void leftChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -206,8 +221,9 @@ private:
     int rowUnderPointer() const;
     void reportFocusLoss(const SuggestionInteraction::Effects &effects);
     void requestSuggestions(const QString &query);
-    void reportFocusLossOnAnswer();
     void updateCreateOffer();
+    void updateUnchosenMark();
+    QString unchosenMessage() const;
     void renderSuggestions();
     void hideSuggestions();
     void updateHighlight();
@@ -259,6 +275,9 @@ private:
     // goes to the end once the user is about to type.
     bool m_showsStartOfGivenText = false;
     bool m_tapOutsidePending = false;
+    // The answer that left the field unchosen found no record at all.
+    bool m_unchosenNotFound = false;
+    QString m_textAtFocus;
     quint64 m_requestSerial = 0;
     std::optional<QString> m_error;
     bool m_errorFromChecks = false;
@@ -270,6 +289,11 @@ bool validateForm(QWidget *form);
 // Validates the given fields; the first invalid one (in the given order) is scrolled into view and takes
 // the focus. True when all are valid.
 bool validateFields(const QList<CustomTextField *> &fields);
+// Whether a field below `form` was left before the answer that decides what it took came.
+bool fieldsChoosing(QWidget *form);
+// Completes once no field below `form` is still choosing: a save reads what the fields took. False when
+// the worker went back into a field before its answer came, or the form is gone: the save is not made.
+QCoro::Task<bool> fieldsSettled(QPointer<QWidget> form);
 
 // While the pointer is over `field`'s suggestions, the nearest scroll area around the field holds still,
 // so that the wheel scrolls the list and the list stays under its field. The area is looked up each

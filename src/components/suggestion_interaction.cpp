@@ -13,6 +13,7 @@ void SuggestionInteraction::chooseRow(Effects &effects, int row)
         return;
     }
     effects.choose = row;
+    unchosen = false;
     if (fillOnSelect) {
         text = row < rows.size() ? rows.at(row) : QString();
         effects.show = text;
@@ -28,6 +29,29 @@ void SuggestionInteraction::forgetList()
     keyRow = -1;
     hoverRow = -1;
     pressedRow = -1;
+}
+
+void SuggestionInteraction::reportLeave(Effects &effects, const QStringList &answer, int row)
+{
+    const bool noneRow = hasNoneRow && row == answer.size() + (hasCreateRow ? 1 : 0);
+    // The create row only creates when pressed: leaving on it takes nothing.
+    if (row >= answer.size() && !noneRow)
+        row = -1;
+    effects.report = Effects::Report::row;
+    effects.reportRow = row;
+    std::optional<QString> shown;
+    if (row >= 0 && fillOnSelect)
+        shown = noneRow ? QString() : answer.at(row);
+    else if (row < 0 && holds == Holds::option)
+        // An option field holds one of its options or nothing, and shows what it holds.
+        shown = QString();
+    if (shown && *shown != text) {
+        text = *shown;
+        effects.show = shown;
+    }
+    unchosen = holds == Holds::record && row < 0 && !text.trimmed().isEmpty();
+    escaped = false;
+    leftWith.reset();
 }
 
 int SuggestionInteraction::rowCount() const
@@ -55,6 +79,18 @@ int SuggestionInteraction::bestMatch(const QStringList &rows, const QString &que
     return rows.isEmpty() ? -1 : 0;
 }
 
+int SuggestionInteraction::exactMatch(const QStringList &rows, const QString &query)
+{
+    const QString typed = query.trimmed();
+    if (typed.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).trimmed().compare(typed, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
 SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction state, const Event &event)
 {
     using Kind = Event::Kind;
@@ -67,6 +103,9 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.hoverRow = -1;
         state.pressedRow = -1;
         state.pointerAt = event.pointer;
+        // Back before the answer came: what the field holds is decided again from here.
+        state.leftWith.reset();
+        state.escaped = false;
         if (!state.listValid)
             effects.search = state.query();
         state.awaiting = effects.search.has_value() && state.typed;
@@ -80,6 +119,9 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.touched = true;
         state.mouseLast = false;
         state.chooseOnAnswer = false;
+        state.escaped = false;
+        state.leftWith.reset();
+        state.unchosen = false;
         state.forgetList();
         if (state.focused) {
             // The rows of the earlier text go at once; the search waits until typing pauses.
@@ -96,11 +138,12 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
     case Kind::arrowUp: {
         state.pointerAt = event.pointer;
         effects.consumed = true;
-        state.touched = true;
         const int from = state.highlighted();
         const int to = event.kind == Kind::arrowDown ? qMin(from + 1, state.rowCount() - 1) : from - 1;
+        // A key that moves nothing the worker can see chooses nothing either.
         if (to < 0 || to == from)
             break;
+        state.touched = true;
         state.keyRow = to;
         state.hoverRow = -1;
         state.mouseLast = false;
@@ -152,9 +195,10 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
 
     case Kind::escape:
         state.pointerAt = event.pointer;
-        if (!state.listShown() && !state.awaiting)
+        if (!state.takesEscape())
             break;
-        // Closed by hand: leaving now keeps the typed text and takes no row.
+        // Closed by hand: leaving now takes no guess, only a row that reads as typed.
+        state.escaped = true;
         effects.consumed = true;
         effects.closeList = true;
         state.awaiting = false;
@@ -169,18 +213,24 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
     case Kind::left: {
         if (!state.focused)
             break;
-        if (!state.touched)
+        if (!state.touched) {
             effects.report = Effects::Report::nothing;
-        else if (state.awaiting)
+        } else if ((state.awaiting || state.escaped) && state.text.trimmed().isEmpty()) {
+            // An emptied field matches nothing: no answer needs to come.
+            state.reportLeave(effects, {}, -1);
+        } else if (state.awaiting || state.escaped) {
+            // The answer to the text as it stands decides, whenever it comes.
             effects.report = Effects::Report::onAnswer;
-        else {
-            // The keyboard's row: a pointer that crossed or rests on the list chose nothing.
-            effects.report = Effects::Report::row;
-            effects.reportRow = state.keyRow;
+            effects.search = state.text;
+            state.leftWith = state.text;
+        } else {
+            // The row shown highlighted, by whichever hand.
+            state.reportLeave(effects, state.rows, state.highlighted());
         }
         if (event.leave == Leave::click)
             state.typed = false;
         state.focused = false;
+        state.touched = false;
         state.mouseLast = false;
         state.awaiting = false;
         state.asked.reset();
@@ -201,13 +251,23 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         break;
 
     case Kind::listLoaded: {
-        if (!state.focused)
+        if (!state.focused) {
+            // Only the answer to the text the field was left with decides; any other is stale.
+            if (!state.leftWith || event.query != *state.leftWith || state.text != *state.leftWith)
+                break;
+            const int row = state.escaped ? exactMatch(event.rows, event.query) : bestMatch(event.rows, event.query);
+            state.reportLeave(effects, event.rows, row);
             break;
+        }
         state.asked.reset();
         state.listValid = true;
         state.rows = event.rows;
         state.awaiting = false;
+        state.escaped = false;
         state.hoverRow = -1;
+        // The rows came under a pointer that may rest where the hand left it: only moving it again
+        // highlights.
+        state.mouseLast = false;
         // A text typed and erased again matches nothing: an emptied field takes no record by itself.
         const bool erased = state.touched && event.query.trimmed().isEmpty();
         state.keyRow = erased ? -1 : bestMatch(state.rows, event.query);
@@ -221,6 +281,7 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
 
     case Kind::reload:
         state.forgetList();
+        state.mouseLast = false;
         if (state.focused) {
             effects.search = state.query();
             state.asked = effects.search;
@@ -240,6 +301,9 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.awaiting = false;
         state.asked.reset();
         state.chooseOnAnswer = false;
+        state.escaped = false;
+        state.leftWith.reset();
+        state.unchosen = false;
         break;
     }
     return {std::move(state), effects};

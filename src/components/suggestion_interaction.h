@@ -11,17 +11,27 @@
 // transitions (Qt Core only); the field feeds it Qt's events and draws what it says.
 //
 // The rules, which every transition keeps:
-// - Leaving takes what the worker chose by typing or with the arrow keys, and nothing else. A field
-//   passed through without typing or moving in the list takes nothing, however it is left (Tab,
-//   Shift+Tab, a click elsewhere, Enter).
-// - A pointer passing over the list highlights the rows under it, but it chooses nothing: once it
-//   leaves the list the highlight returns to the best match of the typed text (or the row the arrow keys
-//   reached), and that is what leaving takes. Only a press and release on a row chooses it.
+// - Leaving takes the row shown highlighted, once the worker typed or moved the highlight, and nothing
+//   else. A field passed through without typing or moving in the list takes nothing and keeps what it
+//   held, however it is left (Tab, Shift+Tab, a click elsewhere, Enter). Up or Down that cannot move
+//   the highlight touches nothing.
+// - A pointer crossing the list highlights the rows under it; once it leaves the list the highlight
+//   returns to the best match of the typed text (or the row the arrow keys reached). The one row shown
+//   highlighted is what Enter and leaving take, whichever hand put it there.
 // - Rows that open or change under a pointer resting where the hand left it are not highlighted.
+// - Escape closes the list: leaving then takes only a row that reads as typed.
+// - Left before the answer to the typed text came, the answer decides what leaving took, unless the
+//   worker came back, typed again or the program gave the field a text meanwhile.
+// - What the field holds after leaving is set by its kind (`holds`): a free text holds what was typed
+//   unless a row was taken; an option field holds one of its options or nothing, and empties itself when
+//   its text is none; a record field holds a record or nothing, and a text that matches none stays
+//   shown, unchosen.
 // - The best match of a typed text is the row that reads as typed, else the first that begins with it,
 //   else the first row (the source found it by its own rules); the list keeps the source's order.
 struct SuggestionInteraction {
     enum class Leave { tab, backtab, click, other };
+    // What the field holds once it is left (above).
+    enum class Holds { text, option, record };
 
     struct Event {
         enum class Kind {
@@ -40,7 +50,8 @@ struct SuggestionInteraction {
             escape,
             // Typing paused: the search for the typed text goes out.
             paused,
-            // The list's answer for `query` came; `rows` are its records' texts.
+            // The list's answer for `query` came; `rows` are its records' texts. Also the answer that
+            // decides what leaving took, when it comes after the field was left.
             listLoaded,
             // The records changed (one was deleted): the list is asked again.
             reload,
@@ -62,8 +73,10 @@ struct SuggestionInteraction {
 
     // What the field does after a transition.
     struct Effects {
-        // What the focus-lost action is told: not run, run with no answer ("as if no list had loaded"),
-        // run with the shown answer and `reportRow`, or run once the answer to the typed text comes.
+        // What the focus-lost action is told: not run, run with no answer ("as if no list had loaded":
+        // the field keeps what it held), run with the answer and `reportRow` (-1: no row was taken), or
+        // nothing yet: the search `search` goes out and its answer decides (a `listLoaded` while
+        // unfocused).
         enum class Report { none, nothing, row, onAnswer };
         Report report = Report::none;
         int reportRow = -1;
@@ -91,6 +104,7 @@ struct SuggestionInteraction {
     bool fillOnSelect = true;
     // Keeps its answer and highlight across focus changes (a field without a focus-lost action).
     bool keepsListUnfocused = false;
+    Holds holds = Holds::text;
 
     bool focused = false;
     QString text{};
@@ -116,6 +130,12 @@ struct SuggestionInteraction {
     // The row under a pointer that moved there; -1 none.
     int hoverRow = -1;
     int pressedRow = -1;
+    // Escape closed the list since the last edit: leaving takes only a row that reads as typed.
+    bool escaped = false;
+    // Left before the answer to this text came: that answer decides what leaving took.
+    std::optional<QString> leftWith{};
+    // A record field left with a text that took no record: it shows the text, holding nothing.
+    bool unchosen = false;
 
     bool operator==(const SuggestionInteraction &) const = default;
 
@@ -123,6 +143,10 @@ struct SuggestionInteraction {
     // The row shown highlighted, which Enter takes: the pointer's, else the keyboard's.
     int highlighted() const { return hoverRow >= 0 ? hoverRow : keyRow; }
     bool listShown() const { return focused && listValid; }
+    // Escape is used up by closing the list (or the search on its way); only the next reaches the page.
+    bool takesEscape() const { return listShown() || awaiting; }
+    // Left, and what leaving took is decided by an answer still on its way.
+    bool choosing() const { return leftWith.has_value(); }
     QString query() const { return typed ? text : QString(); }
 
     // Every event passes here. The keys and the field taking the focus also note where the pointer
@@ -130,9 +154,13 @@ struct SuggestionInteraction {
     static Step reduce(SuggestionInteraction state, const Event &event);
     // The best match of `query` among `rows` (above); for the empty text the first row.
     static int bestMatch(const QStringList &rows, const QString &query);
+    // The row that reads as `query`, ignoring case and the blanks around it; -1 none.
+    static int exactMatch(const QStringList &rows, const QString &query);
 
     void chooseRow(Effects &effects, int row);
     void forgetList();
+    // What leaving takes of an answer: its row, and what the field then shows.
+    void reportLeave(Effects &effects, const QStringList &answer, int row);
 };
 
 struct SuggestionInteraction::Step {

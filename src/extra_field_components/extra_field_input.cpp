@@ -48,15 +48,18 @@ void ExtraFieldInput::buildText()
         options.noun = {.gender = GermanNoun::Gender::feminine,
                         .singular = QStringLiteral("Option für ") + m_field.fieldName};
         options.suggestions = choiceSuggestions(m_field.options.value_or(QStringList()));
-        // However the field is left, with Tab or a click elsewhere, its text ends as an option or empty.
-        options.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-            // Left without typing or moving in the list: what it holds stays.
-            if (!result || (m_store.frozen && m_store.frozen()))
+        options.holds = SuggestionInteraction::Holds::option;
+        // The field ends as an option or empty, however it is left; the store takes what it reports.
+        options.onFocusLost = [this](std::optional<SuggestionResult> result, int taken) {
+            if (!result)
                 return;
-            if (highlighted >= 0 && highlighted < result->records.size())
-                take(result->records.at(highlighted).text);
-            else
-                take(std::nullopt);
+            if (m_store.frozen && m_store.frozen()) {
+                // Nothing changes while the editor waits: the field shows again what it holds.
+                setStoredText(chosenOption().value_or(QString()));
+                return;
+            }
+            take(taken >= 0 && taken < result->records.size() ? std::optional(result->records.at(taken).text)
+                                                              : std::nullopt);
         };
     }
     m_text = makeField(options, this);

@@ -58,7 +58,7 @@ QList<InvoicePosition> JobRepository::generateInvoicePositionsJob(const QList<Jo
         for (const Error &error : job.errors) {
             // Whether the price is enabled does not matter: the repair was done.
             const auto price = std::find_if(job.device->errorPrices.cbegin(), job.device->errorPrices.cend(),
-                                            [&](const ErrorPrice &candidate) { return candidate.error == error; });
+                                            [&](const ErrorPrice &candidate) { return candidate.isFor(error); });
             const bool priced = price != job.device->errorPrices.cend();
 
             QString description = QStringLiteral("Auftragsnummer: ") + job.jobNumber + u'\n' + serialLabel(imeiLabel) +

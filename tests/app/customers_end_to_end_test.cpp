@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTest::newRow("Fr, listed, Tab") << u"Fr"_s << true << int(Qt::Key_Tab) << false << u"Frau"_s;
         QTest::newRow("Frau, listed, Return") << u"Frau"_s << true << int(Qt::Key_Return) << false << u"Frau"_s;
         QTest::newRow("he, Tab") << u"he"_s << false << int(Qt::Key_Tab) << false << u"Herr"_s;
-        QTest::newRow("a title of its own, Tab") << u"Dr."_s << false << int(Qt::Key_Tab) << false << u"Dr."_s;
+        QTest::newRow("none of them, Tab") << u"Dr."_s << false << int(Qt::Key_Tab) << false << QString();
         QTest::newRow("Fr, the hand crosses the list to Firma") << u"Fr"_s << true << 0 << true << u"Frau"_s;
         QTest::newRow("He, the hand crosses the list to Firma") << u"He"_s << true << 0 << true << u"Herr"_s;
         QTest::newRow("He, the hand goes straight to Firma") << u"He"_s << true << 0 << false << u"Herr"_s;

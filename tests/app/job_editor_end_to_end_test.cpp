@@ -1002,6 +1002,29 @@ private Q_SLOTS:
         QVERIFY(!editor()->hasUnsavedChanges());
     }
 
+    // On a slow backend a condition begun and left with Tab, then "Speichern" at once: the save waits for
+    // the answer that decides the condition, and the job is stored with what the field then shows.
+    void aSaveWaitsForTheConditionOnItsWay()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QVERIFY(openNewJob(home));
+        AddJobBloc *bloc = editor()->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
+        QApplication::setActiveWindow(editor()->window());
+        condition->focusInput(Qt::TabFocusReason);
+        QTRY_VERIFY(harness().networkIdle());
+        harness().backend().delayRoute("GET", u"/conditions"_s, std::chrono::milliseconds(1500), 1);
+        QTest::keyClicks(condition->inputWidget(), u"Geb"_s);
+        QTest::keyClick(condition->inputWidget(), Qt::Key_Tab);
+        QVERIFY(condition->choosing());
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QCOMPARE(QString::fromStdString(sent["condition"].value("name", std::string())), u"Gebrauchsspuren"_s);
+        QCOMPARE(condition->text(), u"Gebrauchsspuren"_s);
+    }
+
     // "Auftrag anlegen" opens with the customer's list open under the focus: an Enter there (a worker
     // confirming, a scanner's trailing Enter) takes nobody, and the job is saved with the customer that
     // was typed and taken afterwards.

@@ -619,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(asked.last(), typed);
         QCOMPARE(reports.first().first, std::optional(records(answer)));
         QCOMPARE(reports.first().second, highlighted);
-        QCOMPARE(field->text(), typed);
+        // The field shows what leaving took, before the page is told.
+        QCOMPARE(field->text(), highlighted >= 0 ? answer.at(highlighted) : typed);
     }
 
     void aLateAnswerReportsNothingOnceTheFieldIsInUseAgain()
@@ -648,6 +649,73 @@ private Q_SLOTS:
         runUntilIdle();
         QCOMPARE(reports, 0);
         QCOMPARE(field->text(), QStringLiteral("An"));
+    }
+
+    // A record picker left before its answer came: nothing is offered as not found while the answer is on
+    // its way, a save waits for it, and the answer decides. A text that matches records but took none
+    // (Escape: no guess) stays, marked as unchosen and refused by the checks; one that matches nothing is
+    // offered to be created.
+    void aPickerLeftBeforeItsAnswerShowsWhatItTookOnceTheAnswerCame_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QStringList>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("a match, Tab") << false << QStringList{QStringLiteral("10001 Wolf")}
+                                      << QStringLiteral("10001 Wolf") << QString();
+        QTest::newRow("a match, Escape, Tab") << true << QStringList{QStringLiteral("10001 Wolf")}
+                                              << QStringLiteral("Wol") << QStringLiteral("Kein Kunde ausgewählt");
+        QTest::newRow("no match, Tab") << false << QStringList{} << QStringLiteral("Wol")
+                                       << QStringLiteral("„Wol“ nicht gefunden: Kunde erstellen");
+    }
+    void aPickerLeftBeforeItsAnswerShowsWhatItTookOnceTheAnswerCame()
+    {
+        QFETCH(bool, escape);
+        QFETCH(QStringList, answer);
+        QFETCH(QString, shown);
+        QFETCH(QString, mark);
+        ControlledSource source;
+        Window window;
+        QList<int> reports;
+        auto *field = window.add(new CustomTextField({.label = QStringLiteral("Kunde"),
+                                                      .holds = SuggestionInteraction::Holds::record,
+                                                      .suggestions = source.function(),
+                                                      .onCreate = [] {},
+                                                      .onFocusLost =
+                                                          [&](std::optional<SuggestionResult> result, int taken) {
+                                                              if (result)
+                                                                  reports.append(taken);
+                                                          }}));
+        QVERIFY(window.show());
+        field->focusInput();
+        QTRY_COMPARE(source.requests.size(), size_t(1));
+        source.requests.back()->release(records({}));
+        QTest::keyClicks(field->inputWidget(), QStringLiteral("Wol"));
+        if (escape)
+            QTest::keyClick(field->inputWidget(), Qt::Key_Escape);
+        QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+        QVERIFY(!field->inputHasFocus());
+        QTRY_COMPARE(source.requests.size(), size_t(2));
+        QCOMPARE(source.requests.back()->query, QStringLiteral("Wol"));
+        runUntilIdle();
+        auto *offer = field->findChild<QPushButton *>(QStringLiteral("createOfferButton"));
+        QVERIFY(offer);
+        QVERIFY(field->choosing());
+        QVERIFY(!offer->isVisible());
+        QVERIFY(field->errorText().isEmpty());
+        bool settled = false;
+        QCoro::connect(fieldsSettled(&window.widget), &window.widget, [&](bool decided) { settled = decided; });
+        runUntilIdle();
+        QVERIFY(!settled);
+
+        source.requests.back()->release(records(answer));
+        QTRY_VERIFY(settled);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(field->text(), shown);
+        runUntilIdle();
+        QCOMPARE(offer->isVisible() ? offer->text() : field->errorText(), mark);
+        QCOMPARE(field->unchosen(), !mark.isEmpty());
+        QCOMPARE(field->isValid(), mark.isEmpty());
     }
 
     void aFailedCheckGoesOnceTheFieldPasses_data()

@@ -20,6 +20,7 @@ public:
         , m_stored(std::move(stored))
     {
         m_field.text = m_stored.value_or(QString());
+        m_field.holds = SuggestionInteraction::Holds::option;
     }
 
     std::optional<QString> stored() const { return m_stored; }
@@ -71,8 +72,6 @@ public:
                 feed({.kind = Kind::tappedOutside});
             feed({.kind = Kind::left, .leave = leave});
             m_typedSinceFocus = false;
-            // The page shows what it stores.
-            feed({.kind = Kind::given, .text = m_stored.value_or(QString())});
         } else {
             QTest::qFail(qPrintable(QStringLiteral("unknown step ") + step), __FILE__, __LINE__);
         }
@@ -99,12 +98,9 @@ private:
         return rows;
     }
 
-    // Answers the newest search with the text it was asked with.
-    void answer()
-    {
-        if (m_field.focused)
-            feed({.kind = Kind::listLoaded, .query = m_asked, .rows = offered(m_asked)});
-    }
+    // Answers the newest search with the text it was asked with; the field judges an answer that comes
+    // after it was left.
+    void answer() { feed({.kind = Kind::listLoaded, .query = m_asked, .rows = offered(m_asked)}); }
 
     void take(int row, const QStringList &rows)
     {
@@ -119,7 +115,7 @@ private:
 
     void feed(const Event &event)
     {
-        const QStringList rowsBefore = m_field.rows;
+        const QStringList rowsBefore = event.kind == Kind::listLoaded ? event.rows : m_field.rows;
         SuggestionInteraction::Step next = SuggestionInteraction::reduce(m_field, event);
         // A transition is a function of the state and the event alone.
         QCOMPARE(SuggestionInteraction::reduce(m_field, event).state, next.state);
@@ -127,19 +123,8 @@ private:
         const SuggestionInteraction::Effects &effects = next.effects;
         if (effects.choose)
             take(*effects.choose, m_field.rows);
-        switch (effects.report) {
-        case Report::none:
-        case Report::nothing:
-            break;
-        case Report::row:
+        if (effects.report == Report::row)
             take(effects.reportRow, rowsBefore);
-            break;
-        case Report::onAnswer: {
-            const QStringList rows = offered(m_field.text);
-            take(SuggestionInteraction::bestMatch(rows, m_field.text), rows);
-            break;
-        }
-        }
         if (effects.search) {
             m_asked = *effects.search;
             if (!m_slow)
@@ -200,9 +185,9 @@ private Q_SLOTS:
         QTest::newRow("hand crosses the list to the next field: Tab")
             << conditions << none << list("focus, type Geb, hover 1, away, tab") << QStringLiteral("Gebraucht")
             << list("Gebraucht") << text("Gebraucht");
-        QTest::newRow("hand rests on a row, then Tab: the pointer chose nothing")
-            << conditions << none << list("focus, type Geb, hover 1, tab") << QStringLiteral("Gebraucht")
-            << list("Gebraucht") << text("Gebraucht");
+        QTest::newRow("hand rests on a row, then Tab: the row shown highlighted")
+            << conditions << none << list("focus, type Geb, hover 1, tab") << QStringLiteral("Gebrochen")
+            << list("Gebrochen") << text("Gebrochen");
         QTest::newRow("Fr, hand crosses the list to the next field")
             << salutations << none << list("focus, type Fr, hover 0, away, click") << QStringLiteral("Frau")
             << list("Frau") << text("Frau");
@@ -219,8 +204,8 @@ private Q_SLOTS:
         QTest::newRow("W: the option that begins with it before one that holds it")
             << colours << none << list("focus, type W, tab") << QStringLiteral("Weiß") << list("Weiß") << text("Weiß");
         QTest::newRow("left before the answer to the typed text")
-            << salutations << none << list("focus, typeSlowly Fr, tab") << QStringLiteral("Frau") << list("Frau")
-            << text("Frau");
+            << salutations << none << list("focus, typeSlowly Fr, tab, answer") << QStringLiteral("Frau")
+            << list("Frau") << text("Frau");
         QTest::newRow("a press without movement in the field, then Tab")
             << salutations << text("Divers") << list("focus, press -1, release -1, tab") << QStringLiteral("Divers")
             << QStringList{} << text("Divers");
@@ -260,6 +245,18 @@ private Q_SLOTS:
         QTest::newRow("arrow down, up, then the hand crosses the list")
             << salutations << none << list("focus, down, down, up, hover 2, away, click") << QStringLiteral("Frau")
             << list("Frau") << text("Frau");
+        QTest::newRow("Escape after typing an option in full")
+            << salutations << none << list("focus, type frau, escape, tab") << QStringLiteral("Frau") << list("Frau")
+            << text("Frau");
+        QTest::newRow("Escape within the pause after typing an option in full")
+            << salutations << none << list("focus, typeSlowly Frau, escape, tab, answer") << QStringLiteral("Frau")
+            << list("Frau") << text("Frau");
+        QTest::newRow("Up that cannot move the highlight touches nothing")
+            << salutations << text("Divers") << list("focus, up, tab") << QStringLiteral("Divers") << QStringList{}
+            << text("Divers");
+        QTest::newRow("the rows after a reload do not highlight under the resting pointer, Enter")
+            << conditions << none << list("focus, type Geb, hover 1, reload, rest 1, enter, tab")
+            << QStringLiteral("Gebraucht") << list("Gebraucht") << text("Gebraucht");
         QTest::newRow("the list reloads while the pointer rests over it")
             << conditions << none << list("focus, type Geb, hover 1, reload, rest 1, tab")
             << QStringLiteral("Gebraucht") << list("Gebraucht") << text("Gebraucht");

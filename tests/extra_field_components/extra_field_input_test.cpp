@@ -176,9 +176,10 @@ private Q_SLOTS:
             QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
             QTRY_VERIFY(!field->inputHasFocus());
             if (frozen) {
-                // Fixed wait: the answer to "Vers" arrives within milliseconds and must take nothing.
+                // Fixed wait: the answer to "Vers" arrives within milliseconds and must take nothing; the
+                // field shows again what it holds.
                 QTest::qWait(400);
-                QCOMPARE(field->text(), u"Vers"_s);
+                QCOMPARE(field->text(), QString());
                 QVERIFY(std::holds_alternative<std::monostate>(held.choice));
             } else {
                 QTRY_COMPARE(field->text(), u"Versand"_s);

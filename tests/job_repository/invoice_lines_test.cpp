@@ -104,6 +104,20 @@ private Q_SLOTS:
         QCOMPARE(line.priceB2bNet, 80.0);
     }
 
+    // The editor prices a fault by its index; the invoice bills what the editor showed, though the
+    // catalogue described the fault anew since the job took it in.
+    void aFaultDescribedAnewIsPricedByItsIndex()
+    {
+        Error described = error(1, "Display");
+        described.description = QStringLiteral("Glas oder Touch defekt");
+        const Device device = phone({ErrorPrice{described, 149.0, 120.0, true}});
+        const InvoicePosition line =
+            JobRepository::generateInvoicePositionsJob({job("1001", device, {error(1, "Display")})}, false, tax)
+                .first();
+        QCOMPARE(line.priceB2cGross, 149.0);
+        QCOMPARE(line.priceB2bNet, 120.0);
+    }
+
     void descriptionNamesReferenceAndCustomerWhenAskedFor_data()
     {
         QTest::addColumn<std::optional<QString>>("reference");

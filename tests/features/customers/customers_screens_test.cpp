@@ -267,35 +267,6 @@ private Q_SLOTS:
         QCOMPARE(AddCustomerScreen::titleFor(editor->bloc().state()), QStringLiteral("Kunde bearbeiten"));
     }
 
-    void salutationKeepsTypedTextThatBeginsNoSuggestion_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("highlighted");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("beginning of Herr") << "He"
-                                           << "Herr"
-                                           << "Herr";
-        QTest::newRow("moved to Frau") << "fr"
-                                       << "Frau"
-                                       << "Frau";
-        QTest::newRow("a title of its own") << "Dr."
-                                            << "Herr"
-                                            << "Dr.";
-        QTest::newRow("nothing typed") << ""
-                                       << "Herr"
-                                       << "";
-    }
-
-    void salutationKeepsTypedTextThatBeginsNoSuggestion()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, highlighted);
-        QFETCH(QString, kept);
-        QCOMPARE(AddCustomerScreen::salutationOnFocusLoss(typed, highlighted,
-                                                          {QStringLiteral("Herr"), QStringLiteral("Frau")}),
-                 kept);
-    }
-
     void theBusinessButtonNeedsAnEmailAddress()
     {
         Customer customer = customerFixture(QStringLiteral("10001"), QStringLiteral("Koch"));

@@ -155,18 +155,6 @@ QString AddCustomerScreen::term(const QString &german) const
     return CustomerTranslator::getTranslation(german, m_bloc.state().language);
 }
 
-QString AddCustomerScreen::salutationOnFocusLoss(const QString &typed, const QString &highlighted,
-                                                 const QStringList &suggestions)
-{
-    const QString text = typed.trimmed();
-    if (text.isEmpty() || highlighted.isEmpty())
-        return typed;
-    const bool beginsOne = std::any_of(suggestions.cbegin(), suggestions.cend(), [&](const QString &suggestion) {
-        return suggestion.startsWith(text, Qt::CaseInsensitive);
-    });
-    return beginsOne ? highlighted : typed;
-}
-
 FieldRow AddCustomerScreen::textRow(const QString &name, const QString &label, bool translated, FieldBinding bind,
                                     CustomKeyboardType keyboard)
 {
@@ -178,20 +166,15 @@ FieldRow AddCustomerScreen::textRow(const QString &name, const QString &label, b
 
 void AddCustomerScreen::buildForm(QVBoxLayout *layout)
 {
-    // Filtered by what is typed, so that Enter and leaving the field take the salutation that was
-    // begun ("Fr" is "Frau"), never the first of the list.
+    // One of its salutations or none: leaving takes the one highlighted ("Fr" is "Frau"), and a text
+    // that is none empties the field.
     FieldRow salutation{.label = term(QStringLiteral("Anrede")),
+                        .noun = {.gender = GermanNoun::Gender::feminine},
                         .objectName = QStringLiteral("salutationField"),
                         .keep = &m_salutation,
                         .fillOnSelect = true,
+                        .holds = SuggestionInteraction::Holds::option,
                         .suggestions = choiceSuggestions(salutationSuggestions),
-                        .onFocusLost =
-                            [this](std::optional<SuggestionResult> result, int highlighted) {
-                                if (!result || highlighted < 0 || highlighted >= result->records.size())
-                                    return;
-                                m_salutation->setText(salutationOnFocusLoss(
-                                    m_salutation->text(), result->records.at(highlighted).text, salutationSuggestions));
-                            },
                         .bind = m_draft.bind(&Customer::salutation)};
     const auto keep = [](FieldRow row, CustomTextField **field) {
         row.keep = field;

@@ -45,11 +45,6 @@ public:
     // Whether the form differs from the customer the holder holds (a new one: any field filled).
     bool hasUnsavedChanges() const override;
 
-    // What the salutation keeps when it loses the focus by the keyboard: the highlighted suggestion when
-    // the typed text begins one of the suggestions, else the typed text (also when nothing was typed).
-    static QString salutationOnFocusLoss(const QString &typed, const QString &highlighted,
-                                         const QStringList &suggestions);
-
     static QString titleFor(const AddCustomerState &state);
 
 Q_SIGNALS:

@@ -221,6 +221,7 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
                 .keep = &m_customer,
                 .required = true,
                 .allowNone = true,
+                .holds = SuggestionInteraction::Holds::record,
                 .suggestions = [customers](QString text) -> QCoro::Task<SuggestionResult> {
                     SuggestionResult result;
                     try {
@@ -237,19 +238,15 @@ void AddInvoiceScreen::buildCustomerField(QVBoxLayout *layout)
                 },
                 .onCreate = [this] { invoiceLaunch(createCustomer(), this); },
                 .onFocusLost =
-                    [this](std::optional<SuggestionResult> result, int highlighted) {
-                        if (!result || m_bloc.state().customer || m_bloc.state().invoice)
+                    [this](std::optional<SuggestionResult> result, int taken) {
+                        // The field shows what it took; the holder stores it, a customer or none.
+                        if (!result || m_bloc.state().invoice)
                             return;
-                        if (highlighted >= 0 && highlighted < result->records.size()) {
-                            const SuggestionItem item = result->records.at(highlighted);
-                            m_customer->setText(item.text);
-                            m_bloc.state().controllers.customer->setText(item.text);
-                            m_bloc.add(ChangeData{.customer = item.value.value<Customer>()});
-                        } else if (highlighted >= result->records.size()) {
-                            m_customer->setText(QString());
-                            m_bloc.state().controllers.customer->setText(QString());
+                        m_bloc.state().controllers.customer->setText(m_customer->text());
+                        if (taken >= 0 && taken < result->records.size())
+                            m_bloc.add(ChangeData{.customer = result->records.at(taken).value.value<Customer>()});
+                        else if (m_bloc.state().customer)
                             m_bloc.add(ChangeData{.customer = cleared});
-                        }
                     },
                 .controller = m_bloc.state().controllers.customer.get()}},
               layout);
@@ -528,9 +525,11 @@ void AddInvoiceScreen::closePage()
 
 QCoro::Task<void> AddInvoiceScreen::save()
 {
-    if (m_opensStoredInvoice || !fieldTable()->validate())
-        co_return;
     QPointer<AddInvoiceScreen> self(this);
+    // A field left before the answer that decides its choice came: the invoice carries that choice.
+    const bool settled = co_await fieldsSettled(this);
+    if (!self || !settled || m_opensStoredInvoice || !fieldTable()->validate())
+        co_return;
     bool draft = false;
     const bool connected = lexwareConnected();
     if (connected && m_services.dialogs) {

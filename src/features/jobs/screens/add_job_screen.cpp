@@ -101,12 +101,18 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
     // Whatever the user types is unsaved until the job was saved, including text that has not become a
-    // selection yet (a device typed but not chosen).
-    for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>())
-        connect(field, &CustomTextField::changed, this, [this] {
+    // selection yet (a device typed but not chosen). A picker counts once it is left with another text
+    // than it had (typed and erased again is no change), or while it has the focus and such a text.
+    for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>()) {
+        const auto mark = [this] {
             if (m_bloc)
                 m_bloc->markUnsavedChanges();
-        });
+        };
+        if (field->options().suggestions)
+            connect(field, &CustomTextField::leftChanged, this, mark);
+        else
+            connect(field, &CustomTextField::changed, this, mark);
+    }
     // Every suggestion list takes the wheel while the pointer is over it.
     for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>()) {
         if (field->options().suggestions)
@@ -520,9 +526,16 @@ void AddJobScreen::updateErrors(const AddJobState &state)
     QList<SuggestionItem> chips;
     for (const Error &error : state.errors)
         chips.append(SuggestionItem{error.toString(), QVariant::fromValue(error)});
-    if (chips != m_errors->chips())
-        m_errors->setChips(chips);
     const bool b2b = state.customer && state.customer->b2bCode;
+    // A chip shows the price of its device for its kind of customer: a job opened from the list gets its
+    // faults before its device, and the chips are built again once the prices they show came or changed.
+    const std::optional<QList<ErrorPrice>> prices =
+        state.device ? std::optional(state.device->errorPrices) : std::nullopt;
+    if (chips != m_errors->chips() || prices != m_chipPrices || b2b != m_chipsForB2b) {
+        m_errors->setChips(chips);
+        m_chipPrices = prices;
+        m_chipsForB2b = b2b;
+    }
     m_errors->setHintText(QString());
     m_errors->setToolTip(QStringLiteral("Die angezeigten Preise gelten für ") +
                          (b2b ? QStringLiteral("B2B") : QStringLiteral("B2C")) +
@@ -751,8 +764,22 @@ void AddJobScreen::changeDraft(const std::function<void(JobDraft &)> &change)
 
 bool AddJobScreen::saveJob(bool overrideLoaner)
 {
-    if (!m_bloc || m_bloc->saveUnderWay())
+    if (!m_bloc || m_bloc->saveUnderWay() || m_saveAwaitsFields)
         return false;
+    // A field left before the answer that decides its choice came: the job carries that choice.
+    if (fieldsChoosing(formWidget())) {
+        m_saveAwaitsFields = true;
+        jobscreen::launch(
+            [](QPointer<AddJobScreen> page, QPointer<QWidget> form, bool overrideLoaner) -> QCoro::Task<void> {
+                const bool settled = co_await fieldsSettled(form);
+                if (!page)
+                    co_return;
+                page->m_saveAwaitsFields = false;
+                if (settled)
+                    page->saveJob(overrideLoaner);
+            }(this, formWidget(), overrideLoaner));
+        return true;
+    }
     // A history entry being typed reports its text when it loses the focus; the save must carry it.
     if (QWidget *focused = QApplication::focusWidget();
         focused && m_handlingSection->historyRows()->isAncestorOf(focused))
@@ -774,7 +801,12 @@ bool AddJobScreen::saveJob(bool overrideLoaner)
 
 bool AddJobScreen::hasUnsavedChanges() const
 {
-    return m_bloc && m_bloc->hasUnsavedChanges();
+    if (!m_bloc)
+        return false;
+    const QList<CustomTextField *> fields = formWidget()->findChildren<CustomTextField *>();
+    return m_bloc->hasUnsavedChanges() || std::any_of(fields.cbegin(), fields.cend(), [](const CustomTextField *field) {
+               return field->options().suggestions && field->editedSinceFocus();
+           });
 }
 
 bool AddJobScreen::validateShownInputs()

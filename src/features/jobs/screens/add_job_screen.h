@@ -164,6 +164,11 @@ private:
     QToolButton *m_partsButton = nullptr;
     QLabel *m_priceCell = nullptr;
     CustomTextField *m_kvaFrom = nullptr;
+    // The prices the error chips were built with.
+    std::optional<QList<ErrorPrice>> m_chipPrices;
+    bool m_chipsForB2b = false;
+    // A save waits for a field whose choice is on its way; a second press meanwhile is the same save.
+    bool m_saveAwaitsFields = false;
 };
 
 } // namespace jobs

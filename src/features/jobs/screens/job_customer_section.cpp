@@ -74,6 +74,7 @@ void JobCustomerSection::buildCustomerField()
         {.label = QStringLiteral("Kunde"),
          .required = true,
          .allowNone = true,
+         .holds = SuggestionInteraction::Holds::record,
          .suggestions = [customers = m_bloc->repositories().customer](QString text) -> QCoro::Task<SuggestionResult> {
              try {
                  co_return suggestionsOf(co_await customers->queryCustomers(text));
@@ -85,7 +86,7 @@ void JobCustomerSection::buildCustomerField()
              }
          },
          .onCreate = [this] { jobscreen::launch(createCustomer()); },
-         .onFocusLost = picker.focusLost(&m_customer, true),
+         .onFocusLost = picker.focusLost(&m_customer),
          .suggestionBuilder = [](const SuggestionItem &item) -> QWidget * {
              const Customer customer = item.value.value<Customer>();
              if (customer.parentCustomers.isEmpty())
@@ -161,6 +162,7 @@ void JobCustomerSection::buildStatusField()
     m_status->setSuffix(
         jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
     connect(m_status, &CustomTextField::changed, this, [this] {
+        m_statusTyped = m_status->text();
         if (const std::optional<Status> before = m_bloc->state().statusElement) {
             m_statusBeforeTyping = before;
             m_bloc->add(ChangeData{.status = cleared});
@@ -189,8 +191,8 @@ void JobCustomerSection::statusFocusLost(const std::optional<SuggestionResult> &
 {
     if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().statusElement)
         return;
-    // A source may answer with every status; the highlighted one counts only when it reads as what was typed.
-    const QString typed = m_status->text().trimmed();
+    // A source may answer with every status; the one taken counts only when it reads as what was typed.
+    const QString typed = m_statusTyped.trimmed();
     if (result && highlighted >= 0 && highlighted < result->records.size() &&
         result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
         const SuggestionItem item = result->records.at(highlighted);
@@ -198,7 +200,8 @@ void JobCustomerSection::statusFocusLost(const std::optional<SuggestionResult> &
         m_bloc->add(ChangeData{.status = item.value.value<Status>()});
         return;
     }
-    jobscreen::launch(settleTypedStatus(m_status->text()));
+    m_status->setText(m_statusTyped);
+    jobscreen::launch(settleTypedStatus(m_statusTyped));
 }
 
 void JobCustomerSection::buildStorageField()
@@ -207,8 +210,9 @@ void JobCustomerSection::buildStorageField()
                                                           &AddJobState::storagePlace);
     m_storage = new CustomTextField({.label = QStringLiteral("Lagerfach"),
                                      .allowNone = true,
+                                     .holds = SuggestionInteraction::Holds::record,
                                      .suggestions = [this](QString text) { return storageSuggestions(text); },
-                                     .onFocusLost = picker.focusLost(&m_storage, true)},
+                                     .onFocusLost = picker.focusLost(&m_storage)},
                                     this);
     m_storage->setObjectName(QStringLiteral("storageField"));
     m_storage->setSuffix(

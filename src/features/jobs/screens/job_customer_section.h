@@ -60,6 +60,8 @@ private:
     // The status the job had when typing in the status field cleared it; it comes back when the typed
     // text names no status.
     std::optional<Status> m_statusBeforeTyping;
+    // The status's text as last typed: what leaving is checked against.
+    QString m_statusTyped;
     QList<CalendarEvent> m_shownAppointments;
 
     QWidget *m_appointments = nullptr;

@@ -76,11 +76,12 @@ void JobDeviceSection::buildDeviceField()
         {.label = QStringLiteral("Gerät"),
          .required = true,
          .allowNone = true,
+         .holds = SuggestionInteraction::Holds::record,
          .suggestions = [devices = m_bloc->repositories().device](QString text) -> QCoro::Task<SuggestionResult> {
              co_return suggestionsOf(co_await devices->queryDevices(text));
          },
          .onCreate = [this] { jobscreen::launch(createDevice()); },
-         .onFocusLost = picker.focusLost(&m_device, false)},
+         .onFocusLost = picker.focusLost(&m_device)},
         this);
     m_device->setObjectName(QStringLiteral("deviceField"));
     m_device->setSuffix(jobscreen::badge(IconKind::build, QStringLiteral("Es ist ein\nGerät ausgewählt"), m_device));
@@ -113,10 +114,11 @@ void JobDeviceSection::buildConditionField()
     m_condition = new CustomTextField(
         {.label = QStringLiteral("Zustand"),
          .allowNone = true,
+         .holds = SuggestionInteraction::Holds::record,
          .suggestions = [conditions = m_bloc->repositories().condition](QString text) -> QCoro::Task<SuggestionResult> {
              co_return suggestionsOf(co_await conditions->queryConditions(text));
          },
-         .onFocusLost = picker.focusLost(&m_condition, false)},
+         .onFocusLost = picker.focusLost(&m_condition)},
         this);
     m_condition->setObjectName(QStringLiteral("conditionField"));
     m_condition->setSuffix(

@@ -37,8 +37,8 @@ QLabel *heading(const QString &text, QWidget *parent);
 QToolButton *iconButton(IconKind icon, const QString &tooltip, const QString &name, QWidget *parent, QColor color = {});
 // The mark at the end of a picker that shows a record is chosen.
 QLabel *badge(IconKind icon, const QString &tooltip, QWidget *parent, QColor color = {});
-// Leaving a picker that has no selection takes the highlighted match into `field` and hands it to
-// `choose`; false when nothing was highlighted (the typed text stays, with the offer to create).
+// The record a picker reported it took on leaving, shown in `field` and handed to `choose`; false when
+// it took none (the field shows its text as unchosen).
 bool takeHighlighted(CustomTextField *field, const std::optional<SuggestionResult> &result, int highlighted,
                      const std::function<void(const SuggestionItem &)> &choose);
 // Shows or hides the mark `badge` put on `field`.

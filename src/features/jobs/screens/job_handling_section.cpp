@@ -107,10 +107,11 @@ void JobHandlingSection::buildProcessField()
         {.label = QStringLiteral("Auftragsabwicklung"),
          .noun = {.gender = GermanNoun::Gender::feminine},
          .required = true,
+         .holds = SuggestionInteraction::Holds::record,
          .suggestions = [processes = m_bloc->repositories().process](QString text) -> QCoro::Task<SuggestionResult> {
              co_return jobscreen::suggestionsOf(co_await processes->queryProcesses(text));
          },
-         .onFocusLost = picker.focusLost(&m_process, false)},
+         .onFocusLost = picker.focusLost(&m_process)},
         this);
     m_process->setObjectName(QStringLiteral("processField"));
     m_process->setSuffix(

@@ -16,8 +16,7 @@ namespace jobs::jobscreen {
 
 // A record of the job that the editor picks in a text field (customer, storage place, device,
 // condition, process). Every such picker treats the holder alike: a pick sets the record, typing over
-// a chosen record clears it at once, and leaving the field without a chosen record takes the
-// highlighted match.
+// a chosen record clears it at once, and leaving the field stores what the field took.
 template <typename Record> class JobRecordPicker {
 public:
     JobRecordPicker(QPointer<AddJobBloc> bloc, OptionalChange<Record> ChangeData::*change,
@@ -40,21 +39,25 @@ public:
     }
 
     // The focus-lost handler of `*field` (read when the field is left, so it may be set after this
-    // call). A selection that is still there was not typed over, and stays; while the job awaits its
-    // signature nothing changes. Without a highlighted match the typed text stays, with the field's
-    // offer to create the record, and `clearUnmatched` clears the record as well.
-    std::function<void(std::optional<SuggestionResult>, int)> focusLost(CustomTextField *const *field,
-                                                                        bool clearUnmatched) const
+    // call): the holder takes what the field reports it took, a record or none. A field left untouched
+    // reports nothing and the holder keeps its record; while the job awaits its signature nothing
+    // changes.
+    std::function<void(std::optional<SuggestionResult>, int)> focusLost(CustomTextField *const *field) const
     {
         const JobRecordPicker picker = *this;
-        return [picker, field, clearUnmatched](std::optional<SuggestionResult> result, int highlighted) {
-            if (!result || !picker.m_bloc || picker.m_bloc->state().status == AddJobStatus::awaitingSignature ||
-                picker.hasChoice())
+        return [picker, field](std::optional<SuggestionResult> result, int taken) {
+            if (!result || !picker.m_bloc)
                 return;
+            if (picker.m_bloc->state().status == AddJobStatus::awaitingSignature) {
+                // Nothing changes while the job awaits its signature: the field shows again what it holds.
+                const std::optional<Record> &held = picker.m_bloc->state().*picker.m_chosen;
+                (*field)->setText(held ? held->toString() : QString());
+                return;
+            }
             const std::function<void(const SuggestionItem &)> take = [picker](const SuggestionItem &item) {
                 picker.choose(item);
             };
-            if (!takeHighlighted(*field, result, highlighted, take) && clearUnmatched)
+            if (!takeHighlighted(*field, result, taken, take) && picker.hasChoice())
                 picker.choose(std::nullopt);
         };
     }

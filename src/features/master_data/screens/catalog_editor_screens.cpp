@@ -454,6 +454,7 @@ FieldRow AddStatusScreen::statusSearchRow(const QString &label, const QString &d
                     .keep = next ? &m_next : &m_appointment,
                     .description = description,
                     .allowNone = true,
+                    .holds = SuggestionInteraction::Holds::record,
                     .suggestions = [repository](QString text) -> QCoro::Task<SuggestionResult> {
                         SuggestionResult result;
                         const std::shared_ptr<StatusRepository> statuses = repository.lock();
@@ -466,16 +467,18 @@ FieldRow AddStatusScreen::statusSearchRow(const QString &label, const QString &d
                         co_return result;
                     },
                     .onFocusLost =
-                        [self, next](std::optional<SuggestionResult> result, int highlighted) {
-                            if (!self || !result || highlighted < 0 || highlighted >= result->records.size())
+                        [self, next](std::optional<SuggestionResult> result, int taken) {
+                            // The field shows what it took; the holder stores it, a status or none.
+                            if (!self || !result)
                                 return;
-                            const Status status = result->records.at(highlighted).value.value<Status>();
-                            CustomTextField *field = next ? self->m_next : self->m_appointment;
-                            field->setText(status.name);
+                            const OptionalChange<Status> change =
+                                taken >= 0 && taken < result->records.size()
+                                    ? OptionalChange<Status>(result->records.at(taken).value.value<Status>())
+                                    : OptionalChange<Status>(cleared);
                             if (next)
-                                self->m_bloc.add(ChangeValue{.nextStatusElement = status});
+                                self->m_bloc.add(ChangeValue{.nextStatusElement = change});
                             else
-                                self->m_bloc.add(ChangeValue{.appointmentStatusElement = status});
+                                self->m_bloc.add(ChangeValue{.appointmentStatusElement = change});
                         },
                     .bind = m_draft.show([stored](const Status &status) {
                         return status.*stored ? (status.*stored)->name : QString();

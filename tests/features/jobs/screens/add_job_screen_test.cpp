@@ -18,6 +18,7 @@
 #include "components/custom_data_cell.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
+#include "components/hover_price_box.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
 #include "features/jobs/dialogs/external_kva_dialog.h"
@@ -375,6 +376,69 @@ private Q_SLOTS:
         business.b2bCode = QStringLiteral("B2B-1");
         bloc().add(ChangeData{.customer = business});
         QTRY_COMPARE(cell->text(), QStringLiteral("40,00 €"));
+    }
+
+    // A picker that ends as it began changed nothing: typed and erased again, leaving the page asks
+    // nothing; a text left in it is unsaved, also while it still has the focus.
+    void aPickerThatEndsAsItBeganIsNoChange_data()
+    {
+        QTest::addColumn<bool>("erase");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("typed and erased, left") << true << true;
+        QTest::newRow("typed, left") << false << true;
+        QTest::newRow("typed, still in the field") << false << false;
+    }
+    void aPickerThatEndsAsItBeganIsNoChange()
+    {
+        QFETCH(bool, erase);
+        QFETCH(bool, leave);
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        runUntilIdle();
+        QVERIFY(!m_screen->hasUnsavedChanges());
+        auto *condition = child<CustomTextField>(QStringLiteral("conditionField"));
+        type(QStringLiteral("conditionField"), QStringLiteral("zzq"));
+        if (erase) {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(condition->inputWidget(), Qt::Key_Backspace);
+        }
+        if (leave) {
+            QTest::keyClick(condition->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!condition->choosing() && !condition->inputHasFocus());
+            runUntilIdle();
+        }
+        QCOMPARE(m_screen->hasUnsavedChanges(), !erase);
+    }
+
+    // A job opened from the list gets its faults before its device: the fault's chip shows its price
+    // once the device with its prices came, and the B2B price for a business customer.
+    void aFaultChipShowsItsPriceOnceTheDeviceCame()
+    {
+        openScreen();
+        QVERIFY(settles(AddJobStatus::loaded));
+        bloc().add(AddErrorToList{addJobError(QStringLiteral("Display"))});
+        auto *faults = child<CustomTextField>(QStringLiteral("errorsField"));
+        const auto chipPrice = [faults]() -> QString {
+            const QList<QWidget *> chips = faults->findChildren<QWidget *>(QStringLiteral("chip"));
+            if (chips.size() != 1)
+                return QStringLiteral("<%1 chips>").arg(chips.size());
+            auto *box = chips.first()->findChild<HoverPriceBox *>();
+            return box ? box->displayedText() : QString();
+        };
+        QTRY_COMPARE(chipPrice(), QString());
+        Device device = addJobDevice(QStringLiteral("d1"), QStringLiteral("Handy"));
+        ErrorPrice price;
+        price.error = addJobError(QStringLiteral("Display"));
+        price.priceB2c = 149;
+        price.priceB2b = 120;
+        device.errorPrices = {price};
+        m_fixture->devices->devices.insert(QStringLiteral("d1"), device);
+        bloc().add(ChangeData{.device = device});
+        QTRY_COMPARE(chipPrice(), QStringLiteral("149,00 €"));
+        Customer business = m_fixture->customer;
+        business.b2bCode = QStringLiteral("B2B-1");
+        bloc().add(ChangeData{.customer = business});
+        QTRY_COMPARE(chipPrice(), QStringLiteral("120,00 €"));
     }
 
     void leavingTheChecklistHandsItToTheEditorAndSavesASavedJob()
