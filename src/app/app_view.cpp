@@ -58,6 +58,11 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
     // Closing the window with unsaved changes on any page asks first.
     m_closeGuard = new UnsavedChangesCloseGuard(this, m_pages);
 
+    m_patienceTimer.setSingleShot(true);
+    connect(&m_patienceTimer, &QTimer::timeout, this, [this] {
+        if (m_ending == Ending::writes)
+            offerEndingAnyway();
+    });
     m_closingTimer.setSingleShot(true);
     connect(&m_closingTimer, &QTimer::timeout, this, [this] {
         if (m_ending != Ending::closing)
@@ -67,7 +72,7 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
             return;
         }
         QStringList left;
-        for (const PendingEntry &entry : PendingWork::instance().running())
+        for (const PendingEntry &entry : waitedFor(m_ending))
             left << entry.what;
         logger().warning(QStringLiteral("Ending the program with closing work still running: ") +
                          left.join(QStringLiteral(", ")));
@@ -108,14 +113,16 @@ AppView::~AppView()
 
 void AppView::closeEvent(QCloseEvent *event)
 {
+    const bool waitingAlready = m_ending == Ending::writes || m_ending == Ending::closing;
     if (m_ending == Ending::no) {
         for (BlocBase *holder : findChildren<BlocBase *>()) {
             if (auto *hold = dynamic_cast<ClosingHold *>(holder))
                 hold->settleBeforeClosing();
         }
-        if (PendingWork::instance().count(PendingKind::write) > 0) {
+        if (!waitedFor(Ending::writes).isEmpty()) {
             m_ending = Ending::writes;
             m_failedWrites.clear();
+            m_patienceTimer.start(m_answerPatience);
             showEnding();
         } else if (refusedEnding({})) {
             event->ignore();
@@ -126,8 +133,11 @@ void AppView::closeEvent(QCloseEvent *event)
             m_ending = Ending::done;
         }
     }
-    // A second close while the program ends waits as well.
+    // A second close while the program waits is the worker asking to end: it names what is not answered
+    // and offers to end without it.
     if (m_ending != Ending::done) {
+        if (waitingAlready)
+            offerEndingAnyway();
         event->ignore();
         return;
     }
@@ -152,6 +162,8 @@ bool AppView::refusedEnding(const QStringList &failures)
     refusals.removeDuplicates();
     if (failures.isEmpty() && refusals.isEmpty())
         return false;
+    // The worker goes on working: a later close waits again for everything on its way.
+    m_abandoned.clear();
     QStringList lines;
     if (!failures.isEmpty()) {
         logger().warning(QStringLiteral("Not ending the program: a write failed while it waited: ") +
@@ -170,13 +182,14 @@ bool AppView::closePages()
 {
     m_terminalAtClose.clear();
     m_terminalOutcomes.clear();
+    m_closingFailures.clear();
     for (const PendingEntry &entry : PendingWork::instance().running()) {
         if (entry.kind == PendingKind::terminal)
             m_terminalAtClose << entry.id;
     }
     for (BlocBase *holder : findChildren<BlocBase *>())
         holder->close();
-    if (PendingWork::instance().count() == 0)
+    if (waitedFor(Ending::closing).isEmpty())
         return false;
     m_closingTimer.start(closingLimit);
     showEnding();
@@ -193,16 +206,20 @@ void AppView::noteEnded(const PendingEntry &entry)
         // The terminal's own limits bound its work; the rest gets its time from here.
         m_closingTimer.start(closingLimit);
     }
+    if (m_ending == Ending::closing && entry.kind == PendingKind::closing && entry.failed && !entry.outcome.isEmpty())
+        m_closingFailures << entry.outcome;
 }
 
 void AppView::checkEnding()
 {
     if (m_ending == Ending::writes) {
-        if (PendingWork::instance().count(PendingKind::write) > 0) {
+        if (!waitedFor(m_ending).isEmpty()) {
             showEnding();
             return;
         }
         m_ending = Ending::no;
+        m_patienceTimer.stop();
+        closeEndingQuestion();
         updateLoadingOverlay(m_endingOverlay, this, false);
         QStringList failures;
         for (const PendingEntry &entry : std::as_const(m_failedWrites))
@@ -214,7 +231,7 @@ void AppView::checkEnding()
         return;
     }
     if (m_ending == Ending::closing) {
-        if (PendingWork::instance().count() > 0) {
+        if (!waitedFor(m_ending).isEmpty()) {
             showEnding();
             return;
         }
@@ -222,14 +239,108 @@ void AppView::checkEnding()
     }
 }
 
+QList<PendingEntry> AppView::waitedFor(Ending stage) const
+{
+    QList<PendingEntry> waited;
+    for (const PendingEntry &entry : PendingWork::instance().running()) {
+        if (m_abandoned.contains(entry.id) || (stage == Ending::writes && entry.kind != PendingKind::write))
+            continue;
+        waited << entry;
+    }
+    return waited;
+}
+
+void AppView::offerEndingAnyway()
+{
+    if (m_endingQuestion || (m_ending != Ending::writes && m_ending != Ending::closing))
+        return;
+    QStringList open;
+    for (const PendingEntry &entry : waitedFor(m_ending))
+        open << entry.what;
+    open.removeDuplicates();
+    if (open.isEmpty())
+        return;
+    auto *body = new ConfirmationBody(
+        QStringLiteral("Morvantis wartet noch"),
+        QStringLiteral("Noch keine Antwort auf: ") + open.join(QStringLiteral(", ")) +
+            QStringLiteral(".\nWenn Sie Morvantis jetzt beenden, ist nicht bekannt, ob das erledigt wurde; was "
+                           "nicht gespeichert wurde, geht verloren."),
+        600);
+    auto *dialog = new CustomDialog(body, this);
+    dialog->setObjectName(QStringLiteral("endingAnywayDialog"));
+    m_endingQuestion = dialog;
+    auto *wait = new ContainerIconButton({.text = QStringLiteral("Weiter warten"),
+                                          .background = themeColors().panel,
+                                          .foreground = themeColors().onSurface,
+                                          .small = true},
+                                         body);
+    wait->setObjectName(QStringLiteral("keepWaitingButton"));
+    auto *end = new ContainerIconButton(
+        {.text = QStringLiteral("Trotzdem beenden"), .background = themeColors().error, .small = true}, body);
+    end->setObjectName(QStringLiteral("endAnywayButton"));
+    connect(wait, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    connect(body, &ConfirmationBody::cancelIconPressed, dialog, &QDialog::reject);
+    connect(end, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    body->addButton(wait);
+    body->addButton(end);
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        dialog->deleteLater();
+        m_endingQuestion = nullptr;
+        if (m_ending != Ending::writes && m_ending != Ending::closing)
+            return;
+        if (result != QDialog::Accepted) {
+            if (m_ending == Ending::writes)
+                m_patienceTimer.start(m_answerPatience);
+            return;
+        }
+        QStringList left;
+        for (const PendingEntry &entry : waitedFor(m_ending)) {
+            m_abandoned << entry.id;
+            left << entry.what;
+        }
+        logger().warning(QStringLiteral("Ending the program without answers, as the worker chose: ") +
+                         left.join(QStringLiteral(", ")));
+        // The worker agreed to lose what is not answered; the rest of the ending runs as before.
+        checkEnding();
+    });
+    dialog->open();
+    wait->setFocus();
+}
+
+void AppView::closeEndingQuestion()
+{
+    if (m_endingQuestion) {
+        QDialog *dialog = m_endingQuestion;
+        m_endingQuestion = nullptr;
+        dialog->disconnect(this);
+        dialog->reject();
+        dialog->deleteLater();
+    }
+}
+
+void AppView::keepAfterFailedClosing()
+{
+    m_closingTimer.stop();
+    closeEndingQuestion();
+    m_ending = Ending::no;
+    updateLoadingOverlay(m_endingOverlay, this, false);
+    QStringList lines = m_closingFailures + m_terminalOutcomes;
+    m_closingFailures.clear();
+    m_terminalOutcomes.clear();
+    m_abandoned.clear();
+    lines.removeDuplicates();
+    logger().warning(QStringLiteral("Not ending the program: closing failed: ") + lines.join(QStringLiteral("; ")));
+    // The pages' holders are closed: the location's page is built anew, so that the worker goes on with
+    // pages that work (a till opened again finds the sale the backend still holds).
+    showLocation(m_router.location());
+    generateCustomFlushBar(this, lines.join(u'\n'), QStringLiteral("Morvantis wurde nicht beendet"), true)->show();
+}
+
 void AppView::showEnding()
 {
     QStringList waitingFor;
-    for (const PendingEntry &entry : PendingWork::instance().running()) {
-        if (m_ending == Ending::writes && entry.kind != PendingKind::write)
-            continue;
+    for (const PendingEntry &entry : waitedFor(m_ending))
         waitingFor << entry.what;
-    }
     waitingFor.removeDuplicates();
     QStringList lines{QStringLiteral("Morvantis wird beendet …")};
     if (!waitingFor.isEmpty())
@@ -241,6 +352,11 @@ void AppView::showEnding()
 void AppView::endNow()
 {
     m_closingTimer.stop();
+    closeEndingQuestion();
+    if (!m_closingFailures.isEmpty()) {
+        keepAfterFailedClosing();
+        return;
+    }
     if (!m_terminalOutcomes.isEmpty()) {
         m_ending = Ending::telling;
         tellTerminalOutcomes();

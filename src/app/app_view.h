@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include "core/utils/pending_work.h"
 
 class DesktopCloseFilter;
+class QDialog;
 class LoadingOverlay;
 class PageStack;
 class UnsavedChangesCloseGuard;
@@ -50,6 +52,10 @@ public:
     // How long the window waits, once its pages closed, for what closing them started while no card
     // terminal works: a terminal's command ends by its own protocol limits and is waited for whole.
     static constexpr std::chrono::seconds closingLimit{10};
+    // How long the close waits for answers before it tells what is not answered and offers to end anyway.
+    static constexpr std::chrono::seconds answerPatience{15};
+    // Tests shorten the patience instead of waiting it out.
+    void setAnswerPatience(std::chrono::milliseconds patience) { m_answerPatience = patience; }
 
 protected:
     // Closing the window ends the program, once nothing the worker did is left running or would be lost.
@@ -81,6 +87,14 @@ private:
     void showEnding();
     void tellTerminalOutcomes();
     void endNow();
+    // What the ending waits for in `stage` (writes: the writes alone), without what the worker gave up on.
+    QList<PendingEntry> waitedFor(Ending stage) const;
+    // Offers to end without the answers the close still waits for, naming what is not answered.
+    void offerEndingAnyway();
+    void closeEndingQuestion();
+    // Closing left the backend holding what the worker did (a sale not cancelled): the window stays with
+    // working pages and says so.
+    void keepAfterFailedClosing();
 
     AppServices m_services;
     Router m_router;
@@ -94,6 +108,14 @@ private:
     QStringList m_terminalOutcomes;
     // Restarted while a terminal works; when it runs out, closing work that is left is cut.
     QTimer m_closingTimer;
+    // Runs while the close waits for answers; when it runs out, the worker is offered to end anyway.
+    QTimer m_patienceTimer;
+    std::chrono::milliseconds m_answerPatience = answerPatience;
+    QPointer<QDialog> m_endingQuestion;
+    // Work the worker chose to end without.
+    QList<quint64> m_abandoned;
+    // What closing the pages could not do.
+    QStringList m_closingFailures;
     bool m_checkQueued = false;
     std::unique_ptr<DesktopCloseFilter> m_desktopClose;
 };

@@ -8,6 +8,7 @@
 
 #include "api_repository/express_api_repository.h"
 #include "app/app_view.h"
+#include "app/session_ending.h"
 #include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/wheel_guard.h"
@@ -90,10 +91,12 @@ MorvantisApplication::MorvantisApplication(const QStringList &arguments, std::sh
     FlushBar::setFileOpener(m_services.files);
     m_view = std::make_unique<AppView>(m_services, startLocation(arguments));
     installWheelGuard(m_view.get());
+    m_sessionEnding = std::make_unique<SessionEnding>([view = m_view.get()] { return view->close(); });
 }
 
 MorvantisApplication::~MorvantisApplication()
 {
+    m_sessionEnding.reset();
     m_view.reset();
     FlushBar::setFileOpener(nullptr);
     m_store->close();

@@ -7,6 +7,7 @@
 #include "app/app_services.h"
 
 class AppView;
+class SessionEnding;
 class FileOpener;
 class QTimer;
 class QTranslator;
@@ -29,6 +30,7 @@ public:
     AppView &view() { return *m_view; }
     store::StoreBloc &store() { return *m_store; }
     const AppServices &services() const { return m_services; }
+    SessionEnding &sessionEnding() { return *m_sessionEnding; }
 
 private:
     // Qt's own dialogs (print, preview, file, message boxes) in German, for as long as the program runs.
@@ -37,4 +39,6 @@ private:
     AppServices m_services;
     std::unique_ptr<AppView> m_view;
     std::unique_ptr<QTimer> m_documentSweep;
+    // SIGTERM and the session manager end the program as the window's close does.
+    std::unique_ptr<SessionEnding> m_sessionEnding;
 };

@@ -115,11 +115,27 @@ void EditorPage::setBusy(bool busy)
         m_overlay = new LoadingOverlay(covered);
         m_overlay->setObjectName(m_overlayName);
         m_overlay->show();
+        if (m_busyCoversPage) {
+            // The bar's actions wait for the answer, its back arrow does not: a slow answer never locks the
+            // worker in.
+            m_appBar->raise();
+            for (QWidget *action : m_appBar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (action->objectName() != QStringLiteral("backButton") && action->isEnabled()) {
+                    action->setEnabled(false);
+                    m_pausedActions << action;
+                }
+            }
+        }
     } else if (!busy && m_overlay) {
         // Gone at once, so that it hands the focus back before the page moves it on.
         m_overlay->hide();
         m_overlay->deleteLater();
         m_overlay = nullptr;
+        for (const QPointer<QWidget> &action : std::as_const(m_pausedActions)) {
+            if (action)
+                action->setEnabled(true);
+        }
+        m_pausedActions.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -39,7 +40,8 @@ struct EditorPageOptions {
     // The save button spans the form's width.
     bool saveExpands = false;
     QString overlayName = QStringLiteral("loadingOverlay");
-    // The busy overlay covers the whole page, its app bar's actions too, instead of the form alone.
+    // The busy overlay covers the whole page, its app bar's actions too (they are disabled meanwhile),
+    // instead of the form alone; the back arrow stays reachable.
     bool busyCoversPage = false;
     QString waitingName = QStringLiteral("waitingOverlay");
 };
@@ -123,6 +125,8 @@ private:
     QString m_waitingName;
     bool m_busyCoversPage = false;
     bool m_wantBusy = false;
+    // The app bar's actions a busy overlay over the whole page disabled.
+    QList<QPointer<QWidget>> m_pausedActions;
 };
 
 // An icon action for an app bar: the icon in `color`, the colour on primary when invalid.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +60,93 @@ QCoro::Task<void> leaveWhenConfirmed(QPointer<QWidget> page, std::function<void(
     }
     if (confirmed && page)
         leave();
+}
+
+// Pages whose leaving waits for a save on its way.
+QSet<const QWidget *> &pagesWaitingForSaves()
+{
+    static QSet<const QWidget *> pages;
+    return pages;
+}
+
+QList<PendingEntry> runningWrites()
+{
+    QList<PendingEntry> writes;
+    for (const PendingEntry &entry : PendingWork::instance().running()) {
+        if (entry.kind == PendingKind::write)
+            writes << entry;
+    }
+    return writes;
+}
+
+// A save on its way is no change to discard: leaving waits for its answer, as the window's close does.
+// Then it leaves when the changes are stored, stays when a write failed (the page tells why, with the
+// typed data still in its fields) and asks as always when changes are still unsaved (a job that now
+// waits for its signature). A second leave while it waits names what is not answered and may leave
+// without it.
+QCoro::Task<void> leaveAfterSaves(QPointer<QWidget> page, std::function<void()> leave)
+{
+    auto waited = std::make_shared<QList<quint64>>();
+    for (const PendingEntry &entry : runningWrites())
+        *waited << entry.id;
+    auto failed = std::make_shared<bool>(false);
+    const QMetaObject::Connection failures = QObject::connect(&PendingWork::instance(), &PendingWork::ended, page,
+                                                              [waited, failed](const PendingEntry &entry) {
+                                                                  if (entry.failed && waited->contains(entry.id))
+                                                                      *failed = true;
+                                                              });
+    const QWidget *key = page.data();
+    pagesWaitingForSaves().insert(key);
+    const auto stillRunning = [waited] {
+        const QList<PendingEntry> writes = runningWrites();
+        return std::any_of(writes.cbegin(), writes.cend(),
+                           [&waited](const PendingEntry &entry) { return waited->contains(entry.id); });
+    };
+    const auto waiting = [&page, key] {
+        return page && pagesWaitingForSaves().contains(key);
+    };
+    while (waiting()) {
+        while (waiting() && stillRunning())
+            co_await qCoro(&PendingWork::instance(), &PendingWork::ended);
+        if (!waiting())
+            break;
+        // A write's entry ends before its answer reaches the page: what the page made of it is seen a turn
+        // later, and a save that goes on with a further request is waited for as well.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        const QList<PendingEntry> writes = runningWrites();
+        if (writes.isEmpty())
+            break;
+        for (const PendingEntry &entry : writes)
+            *waited << entry.id;
+    }
+    QObject::disconnect(failures);
+    // Left meanwhile without the answer (the worker chose to), or gone.
+    if (!pagesWaitingForSaves().remove(key) || !page)
+        co_return;
+    if (*failed && holdsUnsavedChanges(page)) {
+        logger().info(QStringLiteral("Not leaving the page: its save failed"));
+        co_return;
+    }
+    co_await leaveWhenConfirmed(page, std::move(leave));
+}
+
+QCoro::Task<void> leaveWithoutAnswer(QPointer<QWidget> page, std::function<void()> leave)
+{
+    QStringList open;
+    for (const PendingEntry &entry : runningWrites())
+        open << entry.what;
+    open.removeDuplicates();
+    const bool confirmed = co_await askToDiscardChanges(
+        page, QStringLiteral("die Seite verlassen"),
+        QStringLiteral("Noch keine Antwort auf: ") + open.join(QStringLiteral(", ")) +
+            QStringLiteral(". Wenn Sie die Seite jetzt verlassen, ist nicht bekannt, ob gespeichert wurde, was Sie "
+                           "eingegeben haben."));
+    if (!confirmed || !page || !pagesWaitingForSaves().contains(page.data()))
+        co_return;
+    pagesWaitingForSaves().remove(page.data());
+    logger().warning(QStringLiteral("Leaving a page without the answer to its save: ") +
+                     open.join(QStringLiteral(", ")));
+    leave();
 }
 
 } // namespace
@@ -146,6 +235,14 @@ void leaveAfterConfirmation(QWidget *page, std::function<void()> leave)
         return;
     if (!holdsUnsavedChanges(page)) {
         leave();
+        return;
+    }
+    if (pagesWaitingForSaves().contains(page)) {
+        QCoro::connect(leaveWithoutAnswer(QPointer<QWidget>(page), std::move(leave)), page, [] {});
+        return;
+    }
+    if (PendingWork::instance().count(PendingKind::write) > 0) {
+        QCoro::connect(leaveAfterSaves(QPointer<QWidget>(page), std::move(leave)), page, [] {});
         return;
     }
     QCoro::connect(leaveWhenConfirmed(QPointer<QWidget>(page), std::move(leave)), page, [] {});

@@ -50,7 +50,9 @@ QCoro::Task<bool> askToDiscardChanges(QWidget *over, QString leaving,
 ContainerIconButton *keepEditingButton(ConfirmationBody *body, QDialog *dialog);
 
 // Runs `leave` once `page` may be left: at once without unsaved changes, after the user discarded them
-// otherwise, never when the page is gone meanwhile or refuses to be left.
+// otherwise, never when the page is gone meanwhile or refuses to be left. While a write is on its way it
+// asks nothing: it waits for the answer and leaves once the changes are stored (stays when they are not);
+// a second leave meanwhile names what is not answered and may leave without it.
 void leaveAfterConfirmation(QWidget *page, std::function<void()> leave);
 
 // Makes closing `window` ask first while `area` holds unsaved changes: the close is refused and, once

@@ -21,12 +21,14 @@
 #include "app_test_support.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_data_cell.h"
+#include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
 #include "components/flush_bar.h"
 #include "components/hover_price_box.h"
 #include "components/page_stack.h"
 #include "components/signature_pad.h"
 #include "components/theme.h"
+#include "core/utils/pending_work.h"
 #include "customer_repository/entities/customer_entity.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
@@ -741,6 +743,85 @@ private Q_SLOTS:
             harness().backend().requests("DELETE", u"/jobs-to-sign/"_s + bloc->state().jobToSign->jobToSignId).size(),
             1);
         QCOMPARE(harness().backend().requests("POST", u"/jobs"_s).size(), 0);
+    }
+
+    // The back arrow right after "Speichern", while the backend is slow to take the signature request:
+    // leaving waits for the request instead of asking to discard what is being sent, and asks once it is on
+    // the pad; a second back arrow meanwhile names what is not answered and leaves without it. Either way
+    // no request stays on the pad for the job that was never saved.
+    void leavingTheEditorWhileItsSignatureRequestTravelsLeavesNoRequest_data()
+    {
+        QTest::addColumn<bool>("withoutAnswer");
+        QTest::newRow("left after the answer") << false;
+        QTest::newRow("left before the answer") << true;
+    }
+    void leavingTheEditorWhileItsSignatureRequestTravelsLeavesNoRequest()
+    {
+        QFETCH(bool, withoutAnswer);
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QWidget *list = home->currentPage();
+        QVERIFY(openNewJob(home));
+        QPointer<AddJobScreen> opened(editor());
+        AddJobBloc *bloc = opened->bloc();
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        harness().backend().delayRoute("POST", u"/jobs-to-sign"_s, std::chrono::milliseconds(1500), 1);
+        const size_t requestsBefore = harness().backend().records(u"jobs-to-sign"_s).size();
+        QTest::mouseClick(opened->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(harness().backend().requests("POST", u"/jobs-to-sign"_s).size(), 1);
+
+        auto *back = opened->findChild<QWidget *>(u"backButton"_s);
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+        QDialog *question = nullptr;
+        if (withoutAnswer) {
+            QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 10));
+            QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+            QVERIFY(question->findChild<ConfirmationBody *>()->explanation().startsWith(
+                u"Noch keine Antwort auf: Unterschriftsanfrage wird gespeichert."_s));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))), 10000);
+            QCOMPARE(bloc->state().status, AddJobStatus::awaitingSignature);
+        }
+        QTest::mouseClick(question->findChild<QWidget *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!opened);
+        QCOMPARE(home->currentPage(), list);
+        const auto withdrawn = [this] {
+            for (const BackendRequest &request : harness().backend().requests()) {
+                if (request.method == "DELETE" && request.path.startsWith(u"/jobs-to-sign/"_s))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(withdrawn() && PendingWork::instance().count() == 0, 10000);
+        QCOMPARE(harness().backend().records(u"jobs-to-sign"_s).size(), requestsBefore);
+        QCOMPARE(harness().backend().requests("POST", u"/jobs"_s).size(), 0);
+    }
+
+    // A job opened while the backend answers late: its spinner leaves the back arrow reachable, and the
+    // late answer changes nothing on the jobs list the worker went back to.
+    void aJobWhoseAnswerIsLateCanBeLeft()
+    {
+        HomeScreen *home = openJobsPage();
+        QVERIFY(home);
+        QWidget *list = home->currentPage();
+        harness().backend().delayRoute("GET", u"/jobs/120002"_s, std::chrono::milliseconds(3000), 1);
+        QCoro::connect(entryPoints().routeToJob(list, JobRouteRequest{.jobNumber = u"120002"_s}), list, [] {});
+        QWidget *busy = nullptr;
+        QTRY_VERIFY((busy = harness().view().findChild<QWidget *>(u"addJobBusyOverlay"_s)) && busy->isVisible());
+        QPointer<AddJobScreen> opened(editor());
+        QVERIFY(opened);
+        const QStringList before = notices();
+        auto *back = opened->findChild<QWidget *>(u"backButton"_s);
+        QVERIFY(back->isVisible() && back->isEnabled());
+        QCOMPARE(back->window()->childAt(back->mapTo(back->window(), QPoint(10, 10))), back);
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!opened || !opened->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(harness().networkIdle() && PendingWork::instance().count() == 0, 10000);
+        QCOMPARE(home->currentPage(), list);
+        QVERIFY(!editor() || !editor()->isVisible());
+        QCOMPARE(notices(), before);
     }
 
     // A fault chosen for a new job keeps its price on its chip when the job is opened again, also from a

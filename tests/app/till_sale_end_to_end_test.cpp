@@ -418,6 +418,39 @@ private Q_SLOTS:
         harness.end();
     }
 
+    // Closing the window while the till holds a sale whose cancel the backend refuses: the program does not
+    // end silently over a sale the backend still holds open. The window stays, says so, and shows working
+    // pages again (the till was closed and logged off); the next close ends the program.
+    void quittingWhenTheSalesCancelIsRefusedKeepsTheWindow()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+        const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
+        harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Interner Fehler"_s),
+                                  1);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            notices().contains(u"Morvantis wurde nicht beendet: Der offene Kassenvorgang wurde nicht storniert: Der "
+                               u"Server meldet einen Fehler (Status 500): Interner Fehler"_s),
+            qPrintable(notices().join(u'|')), 10000);
+        QVERIFY(harness.view().isVisible());
+        QVERIFY(harness.endingMessage().isEmpty());
+        for (const Json &receipt : harness.backend().records(u"receipts"_s))
+            if (receipt["transaction_id"] == Json(transaction))
+                QVERIFY(receipt["transaction_state"] != "CANCELLED");
+        QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off all the same
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        QTRY_VERIFY(homeScreen() && homeScreen()->isVisible());
+
+        harness.view().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        harness.end();
+    }
+
     // "Kunden" in the side bar while the till holds a sale: the till asks first, as an editor does. Backing
     // out keeps the till as it was; leaving cancels the sale's transaction on the backend.
     void leavingTheTillWithASaleAsksFirst()

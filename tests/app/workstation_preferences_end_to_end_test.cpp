@@ -171,8 +171,11 @@ private Q_SLOTS:
         Theme::instance().reset();
         Theme::instance().applyTo(qApp);
         harness().start({1400, 900});
+        // Dark from the first screen on, before a session or a shop is loaded.
+        QVERIFY(Theme::instance().isDark());
         if (signedOutBetween) {
             QTRY_COMPARE(harness().screen(), RootScreen::welcome);
+            QVERIFY(Theme::instance().isDark());
             harness().signInThroughForm(m_demo.email, m_demo.password);
         }
         QTRY_COMPARE_WITH_TIMEOUT(harness().screen(), RootScreen::home, 10000);

@@ -9,8 +9,14 @@ namespace {
 QCoro::Task<void> countClosingWork(QCoro::Task<void> work, QString what)
 {
     // Held by the frame: ends with it however the work ends.
-    const PendingWork::Ticket ticket = PendingWork::instance().begin(PendingKind::closing, what);
-    co_await std::move(work);
+    PendingWork::Ticket ticket = PendingWork::instance().begin(PendingKind::closing, what);
+    try {
+        co_await std::move(work);
+    } catch (const std::exception &error) {
+        // What closing could not do is the worker's to know before the program ends.
+        ticket.setOutcome(shownErrorText(error), true);
+        throw;
+    }
 }
 
 // Owns a handler until it finishes; holds no pointer to the holder, so it may outlive it safely.

@@ -438,6 +438,11 @@ QString documentFailureText(const QString &failure, const std::exception &error,
 
 QCoro::Task<QByteArray> urlDownloadBinary(QString url)
 {
+    return urlDownloadBinaryFor(std::move(url), nullptr);
+}
+
+QCoro::Task<QByteArray> urlDownloadBinaryFor(QString url, const QObject *owner)
+{
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -445,6 +450,8 @@ QCoro::Task<QByteArray> urlDownloadBinary(QString url)
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(downloadNetwork().get(QNetworkRequest(address)),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

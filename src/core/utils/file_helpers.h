@@ -117,6 +117,9 @@ QString documentFailureText(const QString &failure, const std::exception &error,
 // One plain GET of an http(s) URL without authorisation; returns the body. Throws DownloadError on a
 // transport failure and on an HTTP error status: an error page is never taken for the file.
 QCoro::Task<QByteArray> urlDownloadBinary(QString url);
+// The same, aborted (and failing as aborted) when `owner` goes: nothing of a page that asked for it
+// outlives the page.
+QCoro::Task<QByteArray> urlDownloadBinaryFor(QString url, const QObject *owner);
 
 // Decodes standard base64, or the part after the last "," of a data URL. Results are kept in
 // `cache()` under the complete text. Throws FileError on a malformed text.

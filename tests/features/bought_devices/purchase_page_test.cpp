@@ -337,8 +337,7 @@ private Q_SLOTS:
         stored.boughtDeviceId = u"bd-1"_s;
         stored.seller = pageSeller();
         stored.device = pageDevice();
-        stored.deviceImages = {
-            BoughtDeviceImage{u"img-1"_s, u"bd-1"_s, u"a.png"_s, u"https://cdn.example/a.png"_s, {}}};
+        stored.deviceImages = {BoughtDeviceImage{u"img-1"_s, u"bd-1"_s, u"a.png"_s, u"http://127.0.0.1:1/a.png"_s, {}}};
         auto bloc = pageBloc(stored);
         PurchasePageServices services;
         services.collectPictures = [](QWidget *) -> QCoro::Task<QList<QByteArray>> {

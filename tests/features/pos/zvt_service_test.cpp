@@ -54,7 +54,9 @@ class ZvtServiceTest : public QObject {
         return result;
     }
 
-    void connectClient(std::chrono::milliseconds completion = 1s)
+    // `timed` false: limits no busy machine reaches, for scripts whose timing is not what is tested (a frame
+    // cut in two parts must not be dropped because the machine was slow to send the second).
+    void connectClient(std::chrono::milliseconds completion = 1s, bool timed = true)
     {
         ZvtCallbacks callbacks;
         callbacks.onPaymentSuccess = [this] {
@@ -82,8 +84,13 @@ class ZvtServiceTest : public QObject {
                                 .arg(receipt ? QString::number(*receipt) : QStringLiteral("none")) +
                             text);
         };
-        m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), m_terminal->serverPort(), callbacks,
-                                         options(completion));
+        ZvtClientOptions limits = options(completion);
+        if (!timed) {
+            limits.answerLimit = 30s;
+            limits.completionLimit = 30s;
+            limits.interByteLimit = 30s;
+        }
+        m_client = TcpZvtService::create(QStringLiteral("127.0.0.1"), m_terminal->serverPort(), callbacks, limits);
         await(m_client->connect());
     }
 
@@ -92,7 +99,7 @@ class ZvtServiceTest : public QObject {
     void playInEveryDelivery(const QByteArray &command, const QList<QByteArray> &frames, int terminalFrames,
                              const QStringList &events)
     {
-        connectClient();
+        connectClient(1s, false);
         auto run = [&]() -> QCoro::Task<bool> {
             if (command == zvtBytes("06 50"))
                 co_return (co_await m_client->closeDay()).completed;

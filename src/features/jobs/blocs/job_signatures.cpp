@@ -1,11 +1,13 @@
 #include "features/jobs/blocs/job_signatures.h"
 
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 
 #include "core/json/wire.h"
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/pending_work.h"
 #include "core/utils/shown_error.h"
 #include "signature_repository/signature_repository.h"
 
@@ -112,10 +114,21 @@ QCoro::Task<void> JobSignatures::onRequestSignature(RequestSignature event)
         stopPadListener();
     }
     JobToSign created;
+    const QPointer<JobSignatures> self(this);
     try {
-        created = co_await guard(signatures->createRequest(signatureRequest(event.job, event.type, padNumber())));
+        created = co_await signatures->createRequest(signatureRequest(event.job, event.type, padNumber()));
     } catch (const std::exception &error) {
+        if (!self || isClosed())
+            co_return;
         fail(QStringLiteral("Fehler beim Erstellen einer Unterschriftsanfrage"), error);
+        co_return;
+    }
+    if (!self || isClosed()) {
+        // The editor went while the request travelled (its closing found nothing to withdraw yet): no request
+        // stays on the pad for a job that was never saved.
+        const PendingWork::Ticket withdrawing = PendingWork::instance().begin(
+            PendingKind::closing, QStringLiteral("Unterschriftsanfrage wird zurückgenommen"));
+        co_await withdrawOnClose(signatures, created);
         co_return;
     }
     m_scannedReturnCard.reset();

@@ -119,7 +119,8 @@ void UrlPicture::setUrl(const QString &url)
     [](QPointer<UrlPicture> self, QString url, quint64 serial, auto showPicture) -> QCoro::Task<void> {
         QByteArray bytes;
         try {
-            bytes = co_await urlDownloadBinary(url);
+            // Aborted when the picture goes: the download ends with its page.
+            bytes = co_await urlDownloadBinaryFor(url, self.data());
         } catch (const std::exception &) {
             bytes.clear();
         }

@@ -11,6 +11,7 @@
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
 #include "core/utils/pending_work.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/blocs/printer_probe.h"
 #include "features/pos/blocs/receipt_positions_collector.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -72,12 +73,14 @@ QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegis
         }
         transaction.reset();
     }
+    std::optional<QString> cancelRefused;
     if (transaction) {
         try {
             co_await cashRegister->cancelTransaction(*transaction);
         } catch (const std::exception &error) {
             logger().error(QStringLiteral("Fehler beim Stornieren der offenen Transaktion: ") + posErrorText(error),
                            posErrorText(error), currentStackTrace());
+            cancelRefused = shownFailureText(error);
         }
     }
     if (terminal) {
@@ -86,6 +89,11 @@ QCoro::Task<void> posCloseTill(std::shared_ptr<CashRegisterRepository> cashRegis
         } catch (const std::exception &error) {
             logger().warning(QStringLiteral("ZVT connection close failed: ") + posErrorText(error));
         }
+    }
+    // Failing the closing work tells whoever waits for it (the window's close) that the sale is still open.
+    if (cancelRefused) {
+        throw ShownError("The open transaction was not cancelled",
+                         QStringLiteral("Der offene Kassenvorgang wurde nicht storniert: ") + *cancelRefused);
     }
 }
 

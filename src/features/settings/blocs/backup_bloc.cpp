@@ -4,6 +4,7 @@
 
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
+#include "core/utils/pending_work.h"
 #include "file_handling_repository/file_handling_repository.h"
 
 namespace settings {
@@ -55,11 +56,15 @@ QCoro::Task<void> BackupBloc::onCreateBackup()
     emitState(
         state().copyWith({.status = BackupStatus::loading,
                           .message = QStringLiteral("Backup wird erstellt\n(Dies kann einige Minuten benötigen)")}));
+    // The window's close waits for the backup until its file is written, and is told when it failed.
+    PendingWork::Ticket making =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Datensicherung wird erstellt"));
     try {
         co_await guard(m_repository->downloadBackup());
         emitState(state().copyWith({.status = BackupStatus::success}));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim erstellen eines Backups "), error);
+        making.setOutcome(text, true);
         emitState(state().copyWith({.status = BackupStatus::error,
                                     .message = QStringLiteral("Fehler beim erstellen des Backups (") + text + u')'}));
     }

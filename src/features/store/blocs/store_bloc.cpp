@@ -46,6 +46,9 @@ StoreBloc::StoreBloc(std::shared_ptr<StatisticsRepository> statisticsRepository,
     , m_shopRepository(std::move(shopRepository))
     , m_userRepository(std::move(userRepository))
 {
+    // A stored dark mode holds from the first screen: the sign-in screen of a cold start is dark as well.
+    if (cachedDarkMode().value_or(false))
+        emitState(state().copyWith({.darkMode = true}));
 }
 
 StoreBloc::~StoreBloc() = default;
