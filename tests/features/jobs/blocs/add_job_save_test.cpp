@@ -177,7 +177,8 @@ private Q_SLOTS:
                                                    f->worker.lastName, false, QByteArray("\x89PNG")});
         if (uploadFails) {
             QVERIFY(f->settlesIn(AddJobStatus::error));
-            QCOMPARE(f->bloc->state().message, std::optional(QStringLiteral("UnknownError(code: 500): Speicher voll")));
+            QCOMPARE(f->bloc->state().message,
+                     std::optional(QStringLiteral("Der Server meldet einen Fehler (Status 500): Speicher voll")));
             runUntilIdle();
             QVERIFY(f->jobs->created.isEmpty());
         } else {
@@ -230,7 +231,7 @@ private Q_SLOTS:
         f->bloc->add(AddJob{newJob(), f->customer, f->shop, f->worker.lastName});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
-                 std::optional(QStringLiteral("BadRequestError(code: 400): customer missing")));
+                 std::optional(QStringLiteral("Der Server hat die Anfrage abgelehnt: customer missing")));
         QVERIFY(!f->bloc->state().job);
     }
 
@@ -345,7 +346,10 @@ private Q_SLOTS:
                              << QStringLiteral("Beim Speichern des Auftrags ist ein Fehler aufgetreten: Ihnen fehlt "
                                                "die Berechtigung dafür (job.update).")
                              << true;
-        QTest::newRow("other failure") << false << QStringLiteral("ConflictError(code: 409): version") << false;
+        QTest::newRow("other failure") << false
+                                       << QStringLiteral(
+                                              "Der Server meldet einen Konflikt mit dem gespeicherten Stand: version")
+                                       << false;
     }
     void aRefusedSaveNamesTheMissingPermission()
     {
