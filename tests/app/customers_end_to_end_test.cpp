@@ -190,19 +190,27 @@ private Q_SLOTS:
 
     // Closing the window while a customer's save is on its way waits for the backend's answer instead of
     // asking to discard what is being saved: the window goes once the customer is stored, and stays,
-    // saying so and with the typed name still in its field, when the backend refuses it.
+    // saying so in German and with the typed name still in its field, when the backend refuses it or the
+    // connection drops before its answer.
     void closingTheWindowWaitsForASaveOnItsWay_data()
     {
         QTest::addColumn<BackendResponse>("refusal"); // none: the slow backend stores the customer
-        QTest::newRow("stored late") << BackendResponse{};
+        QTest::addColumn<QString>("told");            // what the window says it could not save
+        QTest::newRow("stored late") << BackendResponse{} << QString();
         QTest::newRow("refused late")
-            << BackendResponse::error(500, u"Datenbank nicht erreichbar"_s).delayed(std::chrono::milliseconds(1500));
+            << BackendResponse::error(500, u"Datenbank nicht erreichbar"_s).delayed(std::chrono::milliseconds(1500))
+            << u"Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"_s;
+        QTest::newRow("dropped late") << BackendResponse::dropConnection().delayed(std::chrono::milliseconds(1500))
+                                      << u"Die Verbindung zum Server brach ab, bevor er antwortete. Ob gespeichert "
+                                         u"wurde, ist nicht bekannt: Bitte sehen Sie in der Liste nach, bevor Sie "
+                                         u"erneut speichern."_s;
     }
 
     void closingTheWindowWaitsForASaveOnItsWay()
     {
         QFETCH(BackendResponse, refusal);
-        const bool refused = refusal.status != 200;
+        QFETCH(QString, told);
+        const bool refused = !told.isEmpty();
         AppHarness &harness = *m_harness;
         QWidget *page = signInToCustomers();
         QVERIFY(page);
@@ -234,8 +242,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY2_WITH_TIMEOUT(
             notices().contains(
-                u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. "
-                u"Kunde wird gespeichert: Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"_s),
+                u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. Kunde wird gespeichert: "_s + told),
             qPrintable(notices().join(u'|')), 10000);
         QVERIFY(harness.view().isVisible());
         QVERIFY(harness.endingMessage().isEmpty());
