@@ -982,15 +982,21 @@ private Q_SLOTS:
         QCOMPARE(parts.at(1).contentType, QByteArray("application/octet-stream"));
     }
 
-    // A read changes nothing: a connection refused before anything was sent is no lost answer either.
+    // A write whose connection was refused never left: it is no lost answer, and says why in German.
     void aRefusedConnectionIsNoLostAnswer()
     {
         m_env->signIn(email);
         ExpressApiRepository::resetForTests(QStringLiteral("http://127.0.0.1:1/api/v1"));
-        const NetworkError refused =
-            expectFailure<NetworkError>(api()->authenticatedApiRequestRaw(RequestType::post, u"/customers"_qs));
-        QVERIFY(!dynamic_cast<const AnswerLostError *>(&refused));
-        QCOMPARE(refused.shown(), u"Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt."_qs);
+        const std::exception_ptr failure =
+            awaitFailure(api()->authenticatedApiRequestRaw(RequestType::post, u"/customers"_qs));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AnswerLostError &) {
+            QFAIL("a refused connection was taken for a lost answer");
+        } catch (const NetworkError &refused) {
+            QCOMPARE(refused.shown(), u"Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt."_qs);
+        }
     }
 
     // While an expired token is renewed, the write it was renewed for is pending already, and it stays
