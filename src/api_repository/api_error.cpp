@@ -66,9 +66,24 @@ QString apiErrorSentence(const ApiError &error)
     return said.isEmpty() ? sentence : sentence + QStringLiteral(": ") + said;
 }
 
+QString ApiError::shown() const
+{
+    return apiErrorSentence(*this);
+}
+
+AnswerLostError::AnswerLostError(const std::string &logged)
+    : NetworkError(logged, QStringLiteral("Die Verbindung zum Server brach ab, bevor er antwortete. Ob gespeichert "
+                                          "wurde, ist nicht bekannt: Bitte sehen Sie in der Liste nach, bevor Sie "
+                                          "erneut speichern."))
+{
+}
+
+QString FormatError::shown() const
+{
+    return QStringLiteral("Die Antwort des Servers konnte nicht gelesen werden");
+}
+
 QString shownFailureText(const std::exception &error)
 {
-    if (const auto *api = dynamic_cast<const ApiError *>(&error))
-        return apiErrorSentence(*api);
     return shownErrorText(error);
 }

@@ -8,9 +8,11 @@
 
 #include <QString>
 
-// Base of every error the REST client raises for a backend answer. `what()` is the text form that
-// state holders show: "NotFoundError(code: 404): Job not found".
-class ApiError : public std::exception {
+#include "core/utils/shown_error.h"
+
+// Base of every error the REST client raises for a backend answer. `what()` is the text form the log
+// keeps: "NotFoundError(code: 404): Job not found"; `shown()` the German sentence for the worker.
+class ApiError : public std::exception, public WorkerWorded {
 public:
     ApiError(const char *kind, int code, QString errors, std::shared_ptr<const nlohmann::ordered_json> context = {});
 
@@ -21,6 +23,7 @@ public:
     QString kind() const { return QString::fromLatin1(m_kind); }
     QString text() const { return QString::fromStdString(m_text); }
     const char *what() const noexcept override { return m_text.c_str(); }
+    QString shown() const override;
 
 private:
     const char *m_kind;
@@ -57,18 +60,32 @@ public:
     }
 };
 
-// No answer at all: refused or dropped connection, name resolution, TLS. The text names the failure
-// and the address with its secret query values hidden.
-class NetworkError : public std::runtime_error {
+// No answer at all: refused or dropped connection, name resolution, TLS. The logged text names the
+// failure and the address with its secret query values hidden; the shown one says it in German.
+class NetworkError : public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit NetworkError(const std::string &logged,
+                          QString shown = QStringLiteral("Der Server ist nicht erreichbar. Bitte prüfen Sie die "
+                                                         "Verbindung und versuchen Sie es erneut."))
+        : ShownError(logged, std::move(shown))
+    {
+    }
+};
+
+// A write that went out and whose answer never came: the connection ended after the request was sent.
+// The backend may have stored it or not, so it is never sent again on its own; the worker is told and
+// looks first.
+class AnswerLostError : public NetworkError, public OutcomeUnknown {
+public:
+    explicit AnswerLostError(const std::string &logged);
 };
 
 // Text that should have had a shape and has not: a success answer that is no JSON object, an access
 // token that is no JWT ("Invalid token", "Invalid payload").
-class FormatError : public std::runtime_error {
+class FormatError : public std::runtime_error, public WorkerWorded {
 public:
     using std::runtime_error::runtime_error;
+    QString shown() const override;
 };
 
 // An answer or topic frame nested deeper than the client reads (wire::maxJsonNesting). Refused before
@@ -81,7 +98,7 @@ public:
 // What a worker reads of a refusal of the backend: a German sentence saying what kind of refusal it
 // was, followed by the backend's own words. The text form (`what()`, with the class name) is for the log.
 QString apiErrorSentence(const ApiError &error);
-// What a worker reads of any failure: an ApiError as apiErrorSentence, anything else as shownErrorText.
+// What a worker reads of any failure: shownErrorText, which gives an ApiError's apiErrorSentence.
 QString shownFailureText(const std::exception &error);
 
 // Builds the error class for `status`: 400 BadRequestError, 401 UnauthorizedError, 403 ForbiddenError,

@@ -1,14 +1,16 @@
 #include "api_repository/express_api_repository.h"
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include "api_repository/api_error.h"
 #include "api_repository/log_redaction.h"
@@ -79,15 +81,85 @@ QNetworkRequest makeRequest(const QUrl &url, const HeaderList &headers)
     return request;
 }
 
-// An answer, or NetworkError when the reply carries no HTTP status at all.
-RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl)
+// A request body that can be read once. Qt's HTTP layer sends a request again, after rewinding its
+// body, when the connection closes after the request went out and before an answer came, whatever the
+// method; the backend may have stored the first one already. This body refuses the rewind, so such a
+// request ends with an error instead of reaching the backend twice. Given with its length and not to be
+// buffered, Qt reads it as it is (a buffered copy could be rewound).
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray bytes, QObject *parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_bytes.size() - m_at);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(count));
+        m_at += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+// What the worker reads of a request that got no answer at all.
+QString noAnswerText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Der Server wurde nicht gefunden. Bitte prüfen Sie die Internetverbindung.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Die Anfrage an den Server wurde abgebrochen.");
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("Die sichere Verbindung zum Server kam nicht zustande.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Die Verbindung zum Server brach ab, bevor er antwortete.");
+    default:
+        return QStringLiteral("Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie "
+                              "es erneut.");
+    }
+}
+
+// Whether a write that got no answer certainly never reached the backend: no connection was made.
+bool neverArrived(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError ||
+           error == QNetworkReply::SslHandshakeFailedError || error == QNetworkReply::ProxyConnectionRefusedError ||
+           error == QNetworkReply::ProxyNotFoundError;
+}
+
+// An answer, or NetworkError when the reply carries no HTTP status at all: AnswerLostError for a write
+// that may have arrived.
+RawResponse readReply(QNetworkReply &reply, const QString &redactedUrl, bool write)
 {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         QString reason = reply.errorString();
         // Qt names the address in its text; the logged form hides its secrets.
         reason.replace(reply.url().toString(), redactedUrl);
-        throw NetworkError(QStringLiteral("Network error for %1: %2").arg(redactedUrl, reason).toStdString());
+        const std::string logged = QStringLiteral("Network error for %1: %2").arg(redactedUrl, reason).toStdString();
+        if (write && !neverArrived(reply.error()))
+            throw AnswerLostError(logged);
+        throw NetworkError(logged, noAnswerText(reply.error()));
     }
     RawResponse response;
     response.statusCode = status.toInt();
@@ -293,20 +365,46 @@ QNetworkAccessManager *ExpressApiRepository::network() const
 QCoro::Task<RawResponse> ExpressApiRepository::send(RequestType method, QUrl url, std::optional<QByteArray> body,
                                                     HeaderList headers)
 {
-    const QNetworkRequest request = makeRequest(url, headers);
+    QNetworkRequest request = makeRequest(url, headers);
     ReplyPtr reply;
-    if (method == RequestType::get && !body)
+    const bool write = method != RequestType::get;
+    if (!write && !body) {
         reply.reset(network()->get(request));
-    else
+    } else {
+        // Every write carries a body, even an empty one: only a body's failed rewind keeps Qt from
+        // sending the request a second time.
+        const QByteArray bytes = body.value_or(QByteArray());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OneShotBody(bytes, nullptr);
         // A custom verb, so that Qt adds no form Content-Type to a body sent without one.
-        reply.reset(network()->sendCustomRequest(request, requestTypeVerb(method), body.value_or(QByteArray())));
+        reply.reset(network()->sendCustomRequest(request, requestTypeVerb(method), device));
+        device->setParent(reply.get());
+    }
     co_await reply.get();
     // Addresses outside the backend are presigned: their whole query is the signature.
-    co_return readReply(*reply, redactUrl(url, !url.toString().startsWith(m_baseUrl)));
+    co_return readReply(*reply, redactUrl(url, !url.toString().startsWith(m_baseUrl)), write);
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method, QString path,
                                                              ApiRequestOptions options)
+{
+    auto self = shared_from_this();
+    PendingWork::Ticket write = beginWrite(method, path);
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await requestOnce(method, path, std::move(options));
+    } catch (const std::exception &error) {
+        write.setOutcome(shownFailureText(error), true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*answer);
+}
+
+QCoro::Task<RawResponse> ExpressApiRepository::requestOnce(RequestType method, QString path, ApiRequestOptions options)
 {
     auto self = shared_from_this();
     const QUrl url(m_baseUrl + path);
@@ -323,30 +421,9 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
     if (method != RequestType::get)
         body = options.body ? wire::dump(*options.body) : QByteArrayLiteral("null");
 
-    PendingWork::Ticket write = beginWrite(method, path);
-    std::optional<RawResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await send(method, url, body, headers);
-    } catch (const std::exception &error) {
-        write.setOutcome(shownFailureText(error), true);
-        failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    RawResponse response = std::move(*answer);
-    if (!isResponseOk(response.statusCode)) {
-        failure = errorFromResponse(response);
-        // A refused token is sent again with a renewed one: that resend is the write that counts.
-        if (response.statusCode != 401) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception &error) {
-                write.setOutcome(shownFailureText(error), true);
-            }
-        }
-        std::rethrow_exception(failure);
-    }
+    RawResponse response = co_await send(method, url, body, headers);
+    if (!isResponseOk(response.statusCode))
+        std::rethrow_exception(errorFromResponse(response));
     logger().info(QStringLiteral("API request to ") + pathForLog(path) + QStringLiteral(" completed in ") +
                   QString::number(elapsed.elapsed()) + QStringLiteral(" ms"));
     co_return response;
@@ -570,6 +647,25 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
                                                                           ApiRequestOptions options)
 {
     auto self = shared_from_this();
+    // Pending from before a renewal of the token through the resend after a refusal: one write.
+    PendingWork::Ticket write = beginWrite(method, path);
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await authenticatedOnce(method, path, std::move(options));
+    } catch (const std::exception &error) {
+        write.setOutcome(shownFailureText(error), true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*answer);
+}
+
+QCoro::Task<RawResponse> ExpressApiRepository::authenticatedOnce(RequestType method, QString path,
+                                                                 ApiRequestOptions options)
+{
+    auto self = shared_from_this();
     QString token = co_await validAccessToken();
     RawResponse response =
         co_await authenticatedRequestWith(std::move(token), method, std::move(path), std::move(options));
@@ -585,7 +681,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedRequestWith(QString 
         // Named, not a temporary inside `co_return co_await`: GCC 12 destroys such a temporary twice,
         // which corrupts requests with a body.
         ApiRequestOptions sent = withToken(options, options.accessTokenOverride.value_or(token));
-        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        RawResponse response = co_await requestOnce(method, path, std::move(sent));
         co_return response;
     } catch (const UnauthorizedError &) {
         if (options.ignore401)
@@ -599,7 +695,7 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedRequestWith(QString 
     try {
         const QString renewed = co_await renewedAccessToken(token);
         ApiRequestOptions sent = withToken(options, renewed);
-        RawResponse response = co_await apiRequestRaw(method, path, std::move(sent));
+        RawResponse response = co_await requestOnce(method, path, std::move(sent));
         co_return response;
     } catch (const UnauthorizedError &) {
         failure = std::current_exception();
@@ -643,12 +739,26 @@ ExpressApiRepository::authenticatedApiRequestUnlessSignedOut(RequestType method,
                                                              ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    std::optional<QString> token = co_await accessTokenUnlessSignedOut(options.storedTokenWithin);
-    if (!token)
-        co_return SessionAnswer(noStoredSession());
-    const RawResponse response =
-        co_await authenticatedRequestWith(std::move(*token), method, std::move(path), std::move(options));
-    co_return SessionAnswer(decodeResult(response));
+    PendingWork::Ticket write = beginWrite(method, path);
+    std::optional<QString> token;
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        token = co_await accessTokenUnlessSignedOut(options.storedTokenWithin);
+        if (token)
+            answer = co_await authenticatedRequestWith(std::move(*token), method, std::move(path), std::move(options));
+    } catch (const std::exception &error) {
+        write.setOutcome(shownFailureText(error), true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!answer) {
+        UnauthorizedError refusal = noStoredSession();
+        write.setOutcome(shownFailureText(refusal), true);
+        co_return SessionAnswer(std::move(refusal));
+    }
+    co_return SessionAnswer(decodeResult(*answer));
 }
 
 QCoro::Task<ExpressApiRepository::SessionAnswer>
@@ -668,16 +778,26 @@ QCoro::Task<RawResponse> ExpressApiRepository::optionallyAuthenticatedApiRequest
                                                                                     ApiRequestOptions options)
 {
     auto self = shared_from_this();
-    if (co_await hasAccessToken()) {
-        try {
-            RawResponse response = co_await authenticatedApiRequestRaw(method, path, options);
-            co_return response;
-        } catch (const UnauthorizedError &) {
-            // The public form of the page still works without a session.
+    PendingWork::Ticket write = beginWrite(method, path);
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        if (co_await hasAccessToken()) {
+            try {
+                answer = co_await authenticatedOnce(method, path, options);
+            } catch (const UnauthorizedError &) {
+                // The public form of the page still works without a session.
+            }
         }
+        if (!answer)
+            answer = co_await requestOnce(method, path, options);
+    } catch (const std::exception &error) {
+        write.setOutcome(shownFailureText(error), true);
+        failure = std::current_exception();
     }
-    RawResponse response = co_await apiRequestRaw(method, path, options);
-    co_return response;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*answer);
 }
 
 QCoro::Task<Json> ExpressApiRepository::optionallyAuthenticatedApiRequest(RequestType method, QString path,
@@ -796,32 +916,37 @@ QCoro::Task<void> ExpressApiRepository::authenticatedMultipartUpload(QString pat
     QString token = co_await validAccessToken();
     const QUrl url(m_baseUrl + path);
 
+    // Built here rather than by QHttpMultiPart, whose body Qt could rewind and send a second time.
+    const QByteArray boundary = QByteArrayLiteral("morvantis-") + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray multipartBody;
+    auto startPart = [&] {
+        multipartBody += QByteArrayLiteral("--") + boundary + QByteArrayLiteral("\r\n");
+    };
+    for (const auto &[name, value] : fields) {
+        startPart();
+        multipartBody += QStringLiteral("Content-Disposition: form-data; name=\"%1\"\r\n\r\n").arg(name).toUtf8();
+        multipartBody += value.toUtf8() + QByteArrayLiteral("\r\n");
+    }
+    if (bytes) {
+        QString quotedName = fileName;
+        quotedName.replace(u'"', QStringLiteral("\\\""));
+        startPart();
+        multipartBody += QByteArrayLiteral("Content-Type: application/octet-stream\r\n");
+        multipartBody += QStringLiteral("Content-Disposition: form-data; name=\"file\"; filename=\"%1\"\r\n\r\n")
+                             .arg(quotedName)
+                             .toUtf8();
+        multipartBody += *bytes + QByteArrayLiteral("\r\n");
+    }
+    multipartBody += QByteArrayLiteral("--") + boundary + QByteArrayLiteral("--\r\n");
+
     auto post = [&](const QString &bearerToken) -> QCoro::Task<RawResponse> {
         logger().info(QStringLiteral("Sending multipart request to ") + redactUrl(url));
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &[name, value] : fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(name));
-            part.setBody(value.toUtf8());
-            multipart->append(part);
-        }
-        if (bytes) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-            QString quotedName = fileName;
-            quotedName.replace(u'"', QStringLiteral("\\\""));
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(quotedName));
-            part.setBody(*bytes);
-            multipart->append(part);
-        }
         HeaderList headers;
         headers.append({QByteArrayLiteral("Authorization"), bearer(bearerToken)});
-        ReplyPtr reply(network()->post(makeRequest(url, headers), multipart));
-        multipart->setParent(reply.get());
-        co_await reply.get();
-        co_return readReply(*reply, redactUrl(url));
+        headers.append(
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("multipart/form-data; boundary=") + boundary});
+        RawResponse answer = co_await send(RequestType::post, url, multipartBody, headers);
+        co_return answer;
     };
 
     RawResponse response = co_await post(token);

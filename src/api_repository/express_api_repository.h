@@ -163,6 +163,10 @@ private:
 
     QCoro::Task<RawResponse> send(RequestType method, QUrl url, std::optional<QByteArray> body,
                                   QList<QPair<QByteArray, QByteArray>> headers);
+    // One request as the plain form sends it, not counted as pending work: its callers count it.
+    QCoro::Task<RawResponse> requestOnce(RequestType method, QString path, ApiRequestOptions options);
+    // The authenticated form, not counted as pending work.
+    QCoro::Task<RawResponse> authenticatedOnce(RequestType method, QString path, ApiRequestOptions options);
     QCoro::Task<QString> validAccessToken();
     // The token a request is sent with, renewed when expired; none when no token is stored, after the
     // session has been ended. `within` bounds the wait for the key store's answer.

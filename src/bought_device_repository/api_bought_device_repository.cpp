@@ -4,6 +4,7 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/whole_save.h"
 #include "bought_device_repository/entities/bought_device_entity.h"
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
@@ -62,14 +63,21 @@ QCoro::Task<QList<BoughtDeviceImage>> ApiBoughtDeviceRepository::uploadImages(QL
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::createBoughtDevice(BoughtDevice device)
 {
-    device.deviceImages = co_await uploadImages(device.deviceImages);
-    co_return co_await createRecord(device);
+    return savedAsOne<BoughtDevice>(QStringLiteral("Ankauf wird gespeichert"),
+                                    [this, device = std::move(device)]() mutable -> QCoro::Task<BoughtDevice> {
+                                        device.deviceImages = co_await uploadImages(device.deviceImages);
+                                        co_return co_await createRecord(device);
+                                    });
 }
 
 QCoro::Task<BoughtDevice> ApiBoughtDeviceRepository::updateBoughtDevice(BoughtDevice stored, BoughtDevice changed)
 {
-    changed.deviceImages = co_await uploadImages(changed.deviceImages);
-    co_return co_await updateRecord(recordPath(stored.boughtDeviceId), changed);
+    return savedAsOne<BoughtDevice>(
+        QStringLiteral("Ankauf wird gespeichert"),
+        [this, stored = std::move(stored), changed = std::move(changed)]() mutable -> QCoro::Task<BoughtDevice> {
+            changed.deviceImages = co_await uploadImages(changed.deviceImages);
+            co_return co_await updateRecord(recordPath(stored.boughtDeviceId), changed);
+        });
 }
 
 QCoro::Task<void> ApiBoughtDeviceRepository::deleteBoughtDevice(BoughtDevice device)

@@ -7,6 +7,7 @@
 #include "api_repository/presigned_upload.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/whole_save.h"
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "customer_repository/api_customer_repository.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr auto readJob = &readThroughEntity<Job, JobEntity>;
 
 constexpr auto readOrderItem = &readThroughEntity<OrderItem, OrderItemEntity>;
+
+const QString jobSaved = QStringLiteral("Auftrag wird gespeichert");
 
 // A query component as an HTML form encodes it: a blank becomes "+", a "+" itself "%2B".
 QString encodeFormValue(const QString &text)
@@ -141,42 +144,53 @@ QCoro::Task<QList<JobHistory>> ApiJobRepository::uploadHistoryImages(QList<JobHi
 
 QCoro::Task<Job> ApiJobRepository::createJob(Job job)
 {
-    if (!job.customer)
-        throw std::invalid_argument(noCustomerText.toStdString());
-    if (job.customer->customerNumber.value_or(QString()).isEmpty()) {
-        Job::Changes withCustomer;
-        withCustomer.customer = co_await m_customers->createCustomer(*job.customer);
-        job = job.copyWith(withCustomer);
-    }
-    Job::Changes withHistory;
-    withHistory.history = co_await uploadHistoryImages(job.history);
-    job = job.copyWith(withHistory);
-    logger().info(QStringLiteral("creating job with return card: ") + job.returnCard.value_or(QString()));
-    co_return co_await sendRecordBody(RequestType::post, QStringLiteral("/jobs"), job.toEntity().toJson(false));
+    // A new customer, the pictures and the job: one save for the worker.
+    return savedAsOne<Job>(jobSaved, [this, job = std::move(job)]() mutable -> QCoro::Task<Job> {
+        if (!job.customer)
+            throw std::invalid_argument(noCustomerText.toStdString());
+        if (job.customer->customerNumber.value_or(QString()).isEmpty()) {
+            Job::Changes withCustomer;
+            withCustomer.customer = co_await m_customers->createCustomer(*job.customer);
+            job = job.copyWith(withCustomer);
+        }
+        Job::Changes withHistory;
+        withHistory.history = co_await uploadHistoryImages(job.history);
+        job = job.copyWith(withHistory);
+        logger().info(QStringLiteral("creating job with return card: ") + job.returnCard.value_or(QString()));
+        co_return co_await sendRecordBody(RequestType::post, QStringLiteral("/jobs"), job.toEntity().toJson(false));
+    });
 }
 
 QCoro::Task<QString> ApiJobRepository::createPublicJob(int shopNumber, Job job)
 {
-    Job::Changes withHistory;
-    withHistory.history = co_await uploadHistoryImages(job.history);
-    job = job.copyWith(withHistory);
-    const auto json = co_await m_api->optionallyAuthenticatedApiRequestSingle(
-        RequestType::post, QStringLiteral("/jobs/public/kiosk/") + QString::number(shopNumber),
-        withBody(job.toEntity().toJson(false)));
-    co_return parseRecord(dataText, [&] { return wire::requireString(json, "job_number"); });
+    return savedAsOne<QString>(jobSaved, [this, shopNumber, job = std::move(job)]() mutable -> QCoro::Task<QString> {
+        Job::Changes withHistory;
+        withHistory.history = co_await uploadHistoryImages(job.history);
+        job = job.copyWith(withHistory);
+        const auto json = co_await m_api->optionallyAuthenticatedApiRequestSingle(
+            RequestType::post, QStringLiteral("/jobs/public/kiosk/") + QString::number(shopNumber),
+            withBody(job.toEntity().toJson(false)));
+        co_return parseRecord(dataText, [&] { return wire::requireString(json, "job_number"); });
+    });
 }
 
 QCoro::Task<Job> ApiJobRepository::updateJob(Job loaded, Job edited, bool includeBillingStatus)
 {
-    Job::Changes withHistory;
-    withHistory.history = co_await uploadHistoryImages(edited.history);
-    edited = edited.copyWith(withHistory);
-    const auto json = co_await m_api->authenticatedApiRequestSingle(
-        RequestType::put, recordPath(loaded.jobNumber), withBody(edited.toEntity().toJson(includeBillingStatus)));
-    logger().info(QStringLiteral("update job with return card: ") + edited.returnCard.value_or(QString()));
-    const Job updated = parseRecord(dataText, [&] { return readJob(json); });
-    logger().info(QStringLiteral("updated job with return card: ") + updated.returnCard.value_or(QString()));
-    co_return updated;
+    return savedAsOne<Job>(
+        jobSaved,
+        [this, loaded = std::move(loaded), edited = std::move(edited),
+         includeBillingStatus]() mutable -> QCoro::Task<Job> {
+            Job::Changes withHistory;
+            withHistory.history = co_await uploadHistoryImages(edited.history);
+            edited = edited.copyWith(withHistory);
+            const auto json =
+                co_await m_api->authenticatedApiRequestSingle(RequestType::put, recordPath(loaded.jobNumber),
+                                                              withBody(edited.toEntity().toJson(includeBillingStatus)));
+            logger().info(QStringLiteral("update job with return card: ") + edited.returnCard.value_or(QString()));
+            const Job updated = parseRecord(dataText, [&] { return readJob(json); });
+            logger().info(QStringLiteral("updated job with return card: ") + updated.returnCard.value_or(QString()));
+            co_return updated;
+        });
 }
 
 QCoro::Task<void> ApiJobRepository::deleteJob(Job job)

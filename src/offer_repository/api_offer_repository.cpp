@@ -4,6 +4,7 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/whole_save.h"
 #include "offer_repository/entities/offer_entity.h"
 
 namespace {
@@ -37,15 +38,24 @@ QCoro::Task<Offer> ApiOfferRepository::withUploadedImage(Offer offer, std::optio
 
 QCoro::Task<Offer> ApiOfferRepository::createOffer(Offer offer, std::optional<QByteArray> backgroundImage)
 {
-    const Offer toSend = co_await withUploadedImage(std::move(offer), std::move(backgroundImage));
-    co_return co_await createRecord(toSend);
+    return savedAsOne<Offer>(
+        QStringLiteral("Angebot wird gespeichert"),
+        [this, offer = std::move(offer), backgroundImage = std::move(backgroundImage)]() mutable -> QCoro::Task<Offer> {
+            const Offer toSend = co_await withUploadedImage(std::move(offer), std::move(backgroundImage));
+            co_return co_await createRecord(toSend);
+        });
 }
 
 QCoro::Task<Offer> ApiOfferRepository::updateOffer(Offer loaded, Offer changed,
                                                    std::optional<QByteArray> backgroundImage)
 {
-    const Offer toSend = co_await withUploadedImage(std::move(changed), std::move(backgroundImage));
-    co_return co_await updateRecord(recordPath(loaded.offerId), toSend);
+    return savedAsOne<Offer>(QStringLiteral("Angebot wird gespeichert"),
+                             [this, loaded = std::move(loaded), changed = std::move(changed),
+                              backgroundImage = std::move(backgroundImage)]() mutable -> QCoro::Task<Offer> {
+                                 const Offer toSend =
+                                     co_await withUploadedImage(std::move(changed), std::move(backgroundImage));
+                                 co_return co_await updateRecord(recordPath(loaded.offerId), toSend);
+                             });
 }
 
 QCoro::Task<void> ApiOfferRepository::deleteOffer(Offer offer)

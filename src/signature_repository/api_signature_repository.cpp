@@ -6,8 +6,10 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/whole_save.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/shown_error.h"
 #include "signature_repository/entities/job_to_sign_entity.h"
 
 namespace {
@@ -19,9 +21,10 @@ bool carriesRequest(const TopicMessage &message)
     return message.data.metaType() == QMetaType::fromType<JobToSign>();
 }
 
-std::runtime_error wrapped(const QString &text, const std::exception &error)
+// The log keeps the cause's own text, the worker reads its German words.
+ShownError wrapped(const QString &text, const std::exception &error)
 {
-    return std::runtime_error(QString(text + QString::fromUtf8(error.what())).toStdString());
+    return ShownError(QString(text + QString::fromUtf8(error.what())).toStdString(), text + shownErrorText(error));
 }
 
 } // namespace
@@ -97,12 +100,15 @@ QCoro::Task<void> ApiSignatureRepository::setCode(QString code, JobToSign reques
 
 QCoro::Task<void> ApiSignatureRepository::uploadSignature(QByteArray picture, JobToSign request)
 {
-    try {
-        const QString fileName = co_await uploadSignatureImage(picture);
-        co_await putRequest(request.copyWith(std::nullopt, fileName));
-    } catch (const std::exception &error) {
-        throw wrapped(uploadText, error);
-    }
+    return savedAsOne<void>(QStringLiteral("Unterschrift wird gespeichert"),
+                            [this, picture = std::move(picture), request = std::move(request)]() -> QCoro::Task<void> {
+                                try {
+                                    const QString fileName = co_await uploadSignatureImage(picture);
+                                    co_await putRequest(request.copyWith(std::nullopt, fileName));
+                                } catch (const std::exception &error) {
+                                    throw wrapped(uploadText, error);
+                                }
+                            });
 }
 
 QCoro::Task<QString> ApiSignatureRepository::uploadSignatureImage(QByteArray picture)

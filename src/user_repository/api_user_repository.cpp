@@ -7,6 +7,7 @@
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
 #include "api_repository/web_socket_topic_subscription.h"
+#include "api_repository/whole_save.h"
 #include "core/json/wire.h"
 #include "user_repository/entities/user_entity.h"
 #include "user_repository/entities/work_contract_entity.h"
@@ -118,10 +119,15 @@ QCoro::Task<User> ApiUserRepository::createUser(User user, std::optional<QString
 QCoro::Task<User> ApiUserRepository::updateUser(User previous, User edited, std::optional<QByteArray> picture,
                                                 bool includePermissions, std::optional<QString> password)
 {
-    if (picture)
-        edited.profilePicture = co_await m_api->uploadImage(QStringLiteral("users"), *picture);
-    co_return co_await sendRecordBody(RequestType::put, recordPath(previous.email),
-                                      userBody(edited, password, includePermissions));
+    return savedAsOne<User>(
+        QStringLiteral("Benutzer wird gespeichert"),
+        [this, previous = std::move(previous), edited = std::move(edited), picture = std::move(picture),
+         includePermissions, password = std::move(password)]() mutable -> QCoro::Task<User> {
+            if (picture)
+                edited.profilePicture = co_await m_api->uploadImage(QStringLiteral("users"), *picture);
+            co_return co_await sendRecordBody(RequestType::put, recordPath(previous.email),
+                                              userBody(edited, password, includePermissions));
+        });
 }
 
 QCoro::Task<void> ApiUserRepository::deleteUser(User user)

@@ -84,13 +84,30 @@ private Q_SLOTS:
         try {
             std::rethrow_exception(mapError(status, errors));
         } catch (const std::exception &error) {
+            // The one place where failures become text on the screen, which every page's holder uses.
+            QCOMPARE(shownErrorText(error), shown);
             QCOMPARE(shownFailureText(error), shown);
             QVERIFY(QString::fromUtf8(error.what()).contains(u"Error(code: "_qs));
         }
-        // An answer the client could not read names no English client text; other failures keep theirs.
-        QCOMPARE(shownFailureText(NoResponseError(u"Failed to decode response body"_qs)),
+    }
+
+    // Failures without a backend's refusal read as German sentences too, naming no address, class or
+    // English client text; the log keeps `what()`. Other failures keep their own text.
+    void otherFailuresReadAsGermanSentences()
+    {
+        QCOMPARE(shownErrorText(NoResponseError(u"Failed to decode response body"_qs)),
                  u"Die Antwort des Servers konnte nicht gelesen werden"_qs);
-        QCOMPARE(shownFailureText(std::runtime_error("Drucker offline")), u"Drucker offline"_qs);
+        QCOMPARE(shownErrorText(FormatError("Invalid token")),
+                 u"Die Antwort des Servers konnte nicht gelesen werden"_qs);
+        const NetworkError offline("Network error for http://127.0.0.1:1/api/v1/jobs: Connection refused");
+        QCOMPARE(shownErrorText(offline),
+                 u"Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut."_qs);
+        QVERIFY(QString::fromUtf8(offline.what()).contains(u"127.0.0.1"_qs));
+        const AnswerLostError lost("Network error for http://127.0.0.1:1/api/v1/jobs-to-sign: Verbindung beendet");
+        QCOMPARE(shownErrorText(lost), u"Die Verbindung zum Server brach ab, bevor er antwortete. Ob gespeichert "
+                                       u"wurde, ist nicht bekannt: Bitte sehen Sie in der Liste nach, bevor Sie "
+                                       u"erneut speichern."_qs);
+        QCOMPARE(shownErrorText(std::runtime_error("Drucker offline")), u"Drucker offline"_qs);
     }
 
     void notFoundReadsAsTheUserSeesIt()

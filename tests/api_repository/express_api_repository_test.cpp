@@ -915,10 +915,120 @@ private Q_SLOTS:
             QVERIFY(!log.contains(part));
     }
 
+    // --- answers lost --------------------------------------------------------------------------------
+
+    // Qt's HTTP layer sends a request again when its connection closes after the request went out and
+    // before an answer came, on a new connection as on a kept one. The backend may have stored a write
+    // by then: it goes out once, and the caller hears that its outcome is not known.
+    void aWriteWhoseAnswerIsLostIsSentOnce_data()
+    {
+        QTest::addColumn<int>("methodNumber"); // RequestType
+        QTest::addColumn<bool>("keptAlive");   // the connection answered a read before
+        QTest::addColumn<bool>("carriesBody");
+
+        QTest::newRow("POST on a new connection") << int(RequestType::post) << false << true;
+        QTest::newRow("POST on a kept connection") << int(RequestType::post) << true << true;
+        QTest::newRow("PUT on a new connection") << int(RequestType::put) << false << true;
+        QTest::newRow("PUT without a body on a kept connection") << int(RequestType::put) << true << false;
+        QTest::newRow("DELETE on a new connection") << int(RequestType::delete_) << false << false;
+        QTest::newRow("DELETE on a kept connection") << int(RequestType::delete_) << true << false;
+    }
+
+    void aWriteWhoseAnswerIsLostIsSentOnce()
+    {
+        QFETCH(int, methodNumber);
+        const auto method = RequestType(methodNumber);
+        QFETCH(bool, keptAlive);
+        QFETCH(bool, carriesBody);
+        m_env->signIn(email);
+        if (keptAlive)
+            QCOMPARE(await(api()->authenticatedApiRequestList(u"/jobs"_qs)).count, 1);
+        const QByteArray verb = requestTypeVerb(method);
+        backend().respond(verb, u"/customers/7"_qs, BackendResponse::dropConnection());
+
+        ApiRequestOptions options = carriesBody ? withBody({{"name", "Dora Doppelt"}}) : ApiRequestOptions();
+        const AnswerLostError lost =
+            expectFailure<AnswerLostError>(api()->authenticatedApiRequestRaw(method, u"/customers/7"_qs, options));
+        QCOMPARE(backend().requestCount(verb, u"/customers/7"_qs), 1);
+        QVERIFY(lost.shown().contains(u"Ob gespeichert wurde, ist nicht bekannt"_qs));
+        QVERIFY(!lost.shown().contains(u"127.0.0.1"_qs));
+
+        // The client is not spoiled: the next write goes through.
+        backend().clearRequests();
+        backend().respond(verb, u"/customers/7"_qs, BackendResponse::json({{"id", "7"}}));
+        (void)await(api()->authenticatedApiRequestRaw(method, u"/customers/7"_qs, options));
+        QCOMPARE(backend().requestCount(verb, u"/customers/7"_qs), 1);
+    }
+
+    void anUploadWhoseAnswerIsLostIsSentOnce()
+    {
+        m_env->signIn(email);
+        backend().respond("POST", u"/support"_qs, BackendResponse::dropConnection());
+        (void)expectFailure<AnswerLostError>(api()->authenticatedMultipartUpload(
+            u"/support"_qs, QByteArray("Protokoll"), u"log.txt"_qs, {{u"message"_qs, u"Hilfe"_qs}}));
+        QCOMPARE(backend().requestCount("POST", u"/support"_qs), 1);
+
+        // The body Qt could not rewind is still the form the backend reads.
+        backend().respond("POST", u"/support"_qs, BackendResponse::json({{"ok", true}}));
+        await(api()->authenticatedMultipartUpload(u"/support"_qs, QByteArray("Protokoll"), u"log.txt"_qs,
+                                                  {{u"message"_qs, u"Hilfe"_qs}}));
+        const QList<MultipartPart> parts = backend().requests("POST", u"/support"_qs).last().multipartParts();
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).name, u"message"_qs);
+        QCOMPARE(parts.at(0).data, QByteArray("Hilfe"));
+        QCOMPARE(parts.at(1).name, u"file"_qs);
+        QCOMPARE(parts.at(1).data, QByteArray("Protokoll"));
+        QCOMPARE(parts.at(1).fileName, u"log.txt"_qs);
+        QCOMPARE(parts.at(1).contentType, QByteArray("application/octet-stream"));
+    }
+
+    // A write whose connection was refused never left: it is no lost answer, and says why in German.
+    void aRefusedConnectionIsNoLostAnswer()
+    {
+        m_env->signIn(email);
+        ExpressApiRepository::resetForTests(QStringLiteral("http://127.0.0.1:1/api/v1"));
+        const std::exception_ptr failure =
+            awaitFailure(api()->authenticatedApiRequestRaw(RequestType::post, u"/customers"_qs));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AnswerLostError &) {
+            QFAIL("a refused connection was taken for a lost answer");
+        } catch (const NetworkError &refused) {
+            QCOMPARE(refused.shown(), u"Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt."_qs);
+        }
+    }
+
+    // While an expired token is renewed, the write it was renewed for is pending already, and it stays
+    // one piece of pending work when the renewal fails.
+    void aWriteIsPendingWhileItsTokenIsRenewed()
+    {
+        storeExpiredSession();
+        backend().respond("POST", u"/auth/refresh"_qs, BackendResponse::hang(), 1);
+        QStringList endings;
+        QObject context;
+        connect(&PendingWork::instance(), &PendingWork::ended, &context, [&](const PendingEntry &entry) {
+            endings << entry.what + (entry.failed ? u": "_qs + entry.outcome : QString());
+        });
+
+        auto write = api()->authenticatedApiRequestRaw(RequestType::post, u"/jobs-to-sign"_qs,
+                                                       withBody({{"job_number", "120001"}}));
+        QTRY_COMPARE(backend().hangingCount(), 1);
+        QCOMPARE(PendingWork::instance().count(PendingKind::write), 1);
+        QCOMPARE(PendingWork::instance().running().first().what, u"Unterschriftsanfrage wird gespeichert"_qs);
+
+        backend().releaseHanging(BackendResponse::error(503, u"Wartung"_qs));
+        (void)expectFailure<UnknownError>(std::move(write));
+        QCOMPARE(endings, QStringList{u"Unterschriftsanfrage wird gespeichert: Der Server meldet einen Fehler (Status "
+                                      u"503): Wartung"_qs});
+        QCOMPARE(backend().requestCount("POST", u"/jobs-to-sign"_qs), 0);
+    }
+
     // --- writes in flight -------------------------------------------------------------------------------
 
     // Every request that changes something is pending work from its sending to its answer, named for the
-    // worker; a failed one says so, a token refused and sent again does not. Reads are no such work.
+    // worker, as one piece however often its token is renewed and it is sent again; a failed one says
+    // so. Reads are no such work.
     void everyWriteIsPendingWorkUntilItsAnswer_data()
     {
         QTest::addColumn<int>("methodNumber"); // RequestType
@@ -943,7 +1053,7 @@ private Q_SLOTS:
             << QStringList{u"Kassenvorgang wird storniert"_qs};
         QTest::newRow("sent again with a renewed token")
             << int(RequestType::post) << u"/jobs-to-sign"_qs << created << true
-            << QStringList{u"Unterschriftsanfrage wird gespeichert"_qs, u"Unterschriftsanfrage wird gespeichert"_qs};
+            << QStringList{u"Unterschriftsanfrage wird gespeichert"_qs};
         QTest::newRow("a read") << int(RequestType::get) << u"/jobs/120001"_qs << created << false << QStringList{};
     }
 

@@ -202,10 +202,10 @@ private Q_SLOTS:
         const QString empty = u"Es ist ein unerwarteter Fehler aufgetreten.\nVersuchen Sie es in 5 Minuten erneut"_s;
         QTest::newRow("empty answer at once") << BackendResponse::empty(200) << empty;
         QTest::newRow("empty answer late") << BackendResponse::empty(200).delayed(300ms) << empty;
-        QTest::newRow("server error at once")
-            << BackendResponse::error(500, u"Datenbank weg"_s) << u"UnknownError(code: 500): Datenbank weg"_s;
+        QTest::newRow("server error at once") << BackendResponse::error(500, u"Datenbank weg"_s)
+                                              << u"Der Server meldet einen Fehler (Status 500): Datenbank weg"_s;
         QTest::newRow("server error late") << BackendResponse::error(500, u"Datenbank weg"_s).delayed(300ms)
-                                           << u"UnknownError(code: 500): Datenbank weg"_s;
+                                           << u"Der Server meldet einen Fehler (Status 500): Datenbank weg"_s;
     }
     void aFailedWorkersListShowsItsMessageOnTheHomeScreen()
     {

@@ -13,6 +13,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
+#include "core/utils/pending_work.h"
 #include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/blocs/customer_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
@@ -189,19 +190,27 @@ private Q_SLOTS:
 
     // Closing the window while a customer's save is on its way waits for the backend's answer instead of
     // asking to discard what is being saved: the window goes once the customer is stored, and stays,
-    // saying so and with the typed name still in its field, when the backend refuses it.
+    // saying so in German and with the typed name still in its field, when the backend refuses it or the
+    // connection drops before its answer.
     void closingTheWindowWaitsForASaveOnItsWay_data()
     {
         QTest::addColumn<BackendResponse>("refusal"); // none: the slow backend stores the customer
-        QTest::newRow("stored late") << BackendResponse{};
+        QTest::addColumn<QString>("told");            // what the window says it could not save
+        QTest::newRow("stored late") << BackendResponse{} << QString();
         QTest::newRow("refused late")
-            << BackendResponse::error(500, u"Datenbank nicht erreichbar"_s).delayed(std::chrono::milliseconds(1500));
+            << BackendResponse::error(500, u"Datenbank nicht erreichbar"_s).delayed(std::chrono::milliseconds(1500))
+            << u"Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"_s;
+        QTest::newRow("dropped late") << BackendResponse::dropConnection().delayed(std::chrono::milliseconds(1500))
+                                      << u"Die Verbindung zum Server brach ab, bevor er antwortete. Ob gespeichert "
+                                         u"wurde, ist nicht bekannt: Bitte sehen Sie in der Liste nach, bevor Sie "
+                                         u"erneut speichern."_s;
     }
 
     void closingTheWindowWaitsForASaveOnItsWay()
     {
         QFETCH(BackendResponse, refusal);
-        const bool refused = refusal.status != 200;
+        QFETCH(QString, told);
+        const bool refused = !told.isEmpty();
         AppHarness &harness = *m_harness;
         QWidget *page = signInToCustomers();
         QVERIFY(page);
@@ -233,8 +242,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY2_WITH_TIMEOUT(
             notices().contains(
-                u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. "
-                u"Kunde wird gespeichert: Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"_s),
+                u"Morvantis wurde nicht beendet: Nicht alles wurde gespeichert. Kunde wird gespeichert: "_s + told),
             qPrintable(notices().join(u'|')), 10000);
         QVERIFY(harness.view().isVisible());
         QVERIFY(harness.endingMessage().isEmpty());
@@ -244,6 +252,74 @@ private Q_SLOTS:
         // The worker may try again: nothing is left that the close waits for.
         QVERIFY(!harness.closeFromDesktop());
         QTRY_VERIFY(openDialog(u"discardChangesDialog"_s));
+    }
+
+    // The connection drops after "Kunde speichern" went out and before the backend answered, once after
+    // the backend stored the customer and once before. The save is sent once; the page looks for the
+    // customer and says what it found, in German, with the typed data still there; saving again is the
+    // worker's choice.
+    void aSaveWhoseAnswerIsLostIsSentOnceAndLookedFor_data()
+    {
+        QTest::addColumn<bool>("storedBeforeTheDrop");
+        QTest::newRow("stored, then dropped") << true;
+        QTest::newRow("dropped before storing") << false;
+    }
+
+    void aSaveWhoseAnswerIsLostIsSentOnceAndLookedFor()
+    {
+        QFETCH(bool, storedBeforeTheDrop);
+        AppHarness &harness = *m_harness;
+        QWidget *page = signInToCustomers();
+        QVERIFY(page);
+        TestBackend &backend = harness.backend();
+        backend.route("POST", u"/customers"_s,
+                      [&backend, storedBeforeTheDrop](const BackendRequest &request) {
+                          if (storedBeforeTheDrop)
+                              backend.createRecord(u"customers"_s, request.json());
+                          return BackendResponse::dropConnection();
+                      },
+                      {.times = 1});
+        const auto doubles = [&backend] {
+            const std::vector<Json> stored = backend.records(u"customers"_s);
+            return std::count_if(stored.cbegin(), stored.cend(),
+                                 [](const Json &customer) { return customer.value("last_name", "") == "Doppelt"; });
+        };
+
+        QTest::mouseClick(page->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(page);
+        AddCustomerScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddCustomerScreen *>(stack->top())));
+        for (const auto &[field, text] :
+             {std::pair{u"firstNameField"_s, u"Dora"_s}, {u"lastNameField"_s, u"Doppelt"_s}}) {
+            auto *edit = editor->findChild<CustomTextField *>(field);
+            edit->focusInput();
+            QTest::keyClicks(edit->inputWidget(), text);
+        }
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
+
+        const QString told = storedBeforeTheDrop
+                                 ? u"In der Kundenliste steht „Dora Doppelt“ mit der Kundennummer"_s
+                                 : u"Der Kunde wurde nicht gespeichert; Sie können ihn erneut speichern."_s;
+        QTRY_VERIFY2(editor->bloc().state().message.value_or(QString()).contains(told),
+                     qPrintable(editor->bloc().state().message.value_or(QString())));
+        QCOMPARE(editor->bloc().state().status, AddCustomerStatus::error);
+        QVERIFY(
+            editor->bloc().state().message->startsWith(u"Die Verbindung zum Server brach ab, bevor er antwortete. "_s));
+        QCOMPARE(backend.requests("POST", u"/customers"_s).size(), 1);
+        QCOMPARE(doubles(), storedBeforeTheDrop ? 1 : 0);
+        QCOMPARE(editor->findChild<CustomTextField *>(u"lastNameField"_s)->text(), u"Doppelt"_s);
+        QTRY_VERIFY(std::any_of(notices().cbegin(), notices().cend(),
+                                [&](const QString &notice) { return notice.contains(told); }));
+        for (const QString &notice : notices())
+            QVERIFY2(!notice.contains(u"127.0.0.1"_s) && !notice.contains(u"Error"_s), qPrintable(notice));
+        QCOMPARE(PendingWork::instance().count(), 0);
+        if (storedBeforeTheDrop)
+            return;
+
+        // Told that it was not stored, the worker saves again: it is stored once.
+        QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(editor->bloc().state().status, AddCustomerStatus::saved);
+        QCOMPARE(doubles(), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "../repository_support/failure_text.h"
 #include "api_repository/api_error.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/pending_work.h"
 #include "job_repository/api_job_repository.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
@@ -251,6 +252,36 @@ private Q_SLOTS:
         COMPARE_JSON(uploaded["image_url"], "");
         QVERIFY(m_env->backend().uploadedFiles().contains(QString::fromStdString(uploaded["image"])));
         COMPARE_JSON(sent[1], job.history[1].toJson());
+    }
+
+    // A job saved with a new picture is one piece of pending work, named by what the worker saves, from
+    // before it asks for the upload address (a read) to after the job is stored: a close meanwhile
+    // waits for all of it.
+    void aJobSavedWithAPictureIsPendingAsOneSave()
+    {
+        std::optional<PendingEntry> save;
+        QStringList seen;
+        QObject context;
+        connect(&PendingWork::instance(), &PendingWork::started, &context, [&](const PendingEntry &started) {
+            if (!save)
+                save = started;
+        });
+        connect(&m_env->backend(), &TestBackend::requestReceived, &context, [&] {
+            const QList<PendingEntry> running = PendingWork::instance().running();
+            const bool pending = save && std::any_of(running.cbegin(), running.cend(),
+                                                     [&](const PendingEntry &entry) { return entry.id == save->id; });
+            seen << methodsAndPaths({m_env->backend().requests().last()}).first() +
+                        (pending ? QStringLiteral(": pending") : QStringLiteral(": not pending"));
+        });
+        Job job = newJob();
+        job.history = {entry("h1", {newPicture(pngBytes)})};
+        await(m_repository->createJob(job));
+
+        QVERIFY(save);
+        QCOMPARE(save->what, QStringLiteral("Auftrag wird gespeichert"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("GET /jobs/file-upload-url: pending"),
+                                    QStringLiteral("PUT upload: pending"), QStringLiteral("POST /jobs: pending")}));
+        QCOMPARE(PendingWork::instance().count(), 0);
     }
 
     void pdfPicturesAskForAPdfAddress()

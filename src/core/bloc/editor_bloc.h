@@ -13,6 +13,7 @@
 #include "core/bloc/bloc_base.h"
 #include "core/bloc/paged_list.h"
 #include "core/bloc/single_run.h"
+#include "core/utils/shown_error.h"
 
 // The steps of a record editor; a hook is told which one it reports.
 enum class EditorStep { load, create, update, remove };
@@ -57,6 +58,9 @@ template <typename Record> struct EditorCalls {
     std::function<QCoro::Task<Record>(Record held, Record edited)> update{};
     std::function<QCoro::Task<void>(Record record)> remove{};
     std::function<QCoro::Task<Record>()> fetch{};
+    // After a create whose answer was lost (OutcomeUnknown), a read for what it would have created: a
+    // sentence for the worker saying what was found, so that nothing is saved twice unseen.
+    std::function<QCoro::Task<QString>(Record sent)> findCreated{};
 };
 
 // `method` of `repository` as one of the EditorCalls: `callOf(loaners, &LoanerRepository::createLoaner)`.
@@ -275,10 +279,13 @@ private:
         const bool creating = create && !heldRecord();
         const EditorStep step = creating ? EditorStep::create : EditorStep::update;
         this->emitState(runningState(step));
+        std::optional<Record> sentRecord;
+        std::exception_ptr lost;
         try {
             if (creating ? m_loadFailed : !heldRecord())
                 throw std::runtime_error(m_texts.missing.toStdString());
             const Record sent = co_await this->guard(prepareRecord(std::move(record), creating));
+            sentRecord = sent;
             Record stored;
             if (creating) {
                 stored = co_await this->guard(createRecord(sent));
@@ -291,11 +298,45 @@ private:
                 recordCreated(stored);
             this->emitState(savedState(sent, stored, creating));
         } catch (const std::exception &error) {
+            if (creating && sentRecord && m_calls.findCreated && dynamic_cast<const OutcomeUnknown *>(&error)) {
+                lost = std::current_exception();
+            } else {
+                saving.finish();
+                fail(step, error);
+                co_return;
+            }
+        }
+        if (lost) {
+            // Still busy while it looks: a second save now could store the record twice.
+            co_await lookAfterLostCreate(*sentRecord, lost);
             saving.finish();
-            fail(step, error);
             co_return;
         }
         co_await afterSaved(creating);
+    }
+
+    QCoro::Task<void> lookAfterLostCreate(Record sent, std::exception_ptr lost)
+    {
+        QString found;
+        try {
+            std::rethrow_exception(lost);
+        } catch (const std::exception &error) {
+            this->logError(m_texts.create.logSentence, error);
+        }
+        try {
+            found = co_await this->guard(m_calls.findCreated(std::move(sent)));
+        } catch (const std::exception &error) {
+            // Nothing more is known than before the look: the worker reads what the lost answer means.
+            this->logError(QStringLiteral("Looking for a record whose create lost its answer failed: "), error);
+            try {
+                std::rethrow_exception(lost);
+            } catch (const std::exception &original) {
+                this->emitState(failureState(shownErrorText(original), true));
+            }
+            co_return;
+        }
+        this->emitState(
+            failureState(QStringLiteral("Die Verbindung zum Server brach ab, bevor er antwortete. ") + found, true));
     }
 
     QCoro::Task<void> onRemove(Record record, SingleRun::Run removing)

@@ -8,7 +8,7 @@ ShownError::ShownError(const std::string &logged, QString shown)
 
 QString shownErrorText(const std::exception &error)
 {
-    if (const auto *shown = dynamic_cast<const ShownError *>(&error))
+    if (const auto *shown = dynamic_cast<const WorkerWorded *>(&error))
         return shown->shown();
     return QString::fromUtf8(error.what());
 }

@@ -84,6 +84,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failingStep");
         QTest::addColumn<AuthenticationState>("state");
         QTest::addColumn<QString>("logged");
+        // The log keeps the error's own text.
         const QString noToken = QStringLiteral("UnauthorizedError(code: 401): No access token found");
         QTest::newRow("no valid token") << QStringLiteral("unauthorized") << AuthenticationState::unauthenticated()
                                         << noToken;
@@ -91,8 +92,8 @@ private Q_SLOTS:
         QTest::newRow("no session stored")
             << QStringLiteral("signed out") << AuthenticationState::unauthenticated() << noToken;
         QTest::newRow("server error") << QStringLiteral("server")
-                                      << AuthenticationState::error(
-                                             QStringLiteral("UnknownError(code: 500): Datenbank nicht erreichbar"))
+                                      << AuthenticationState::error(QStringLiteral(
+                                             "Der Server meldet einen Fehler (Status 500): Datenbank nicht erreichbar"))
                                       << QStringLiteral("UnknownError(code: 500): Datenbank nicht erreichbar");
         QTest::newRow("no answer") << QStringLiteral("network")
                                    << AuthenticationState::error(QStringLiteral("Connection refused"))

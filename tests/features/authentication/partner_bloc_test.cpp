@@ -87,8 +87,8 @@ private Q_SLOTS:
         m_repository->script.failWith(QStringLiteral("listAllConnections"), failure);
         m_bloc->add(LoadPartnerConnections{});
         QTRY_COMPARE(m_bloc->state().status, PartnerStatus::failure);
-        QCOMPARE(m_bloc->state().message, QStringLiteral("Partneranbindungen konnten nicht geladen werden ") +
-                                              QString::fromUtf8(failure.what()));
+        QCOMPARE(m_bloc->state().message,
+                 QStringLiteral("Partneranbindungen konnten nicht geladen werden ") + shownErrorText(failure));
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Partner Anbindungen ")));
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         m_bloc->add(RemovePartner{lexwareOfficeConfiguration()});
         QTRY_COMPARE(m_bloc->state().status, PartnerStatus::failure);
         QCOMPARE(m_bloc->state().message,
-                 QStringLiteral("Partneranbindung konnte nicht getrennt werden ") + QString::fromUtf8(failure.what()));
+                 QStringLiteral("Partneranbindung konnte nicht getrennt werden ") + shownErrorText(failure));
         QVERIFY(m_bloc->state().isLexwareOfficeConnected());
     }
 

@@ -62,7 +62,7 @@ private Q_SLOTS:
         m_signIn->add(SignInRequired{QStringLiteral("anna@example.de"), QStringLiteral("Falsch#Geheim")});
         QTRY_VERIFY(std::holds_alternative<SignInFailure>(m_signIn->state()));
         QCOMPARE(std::get<SignInFailure>(m_signIn->state()).message,
-                 QStringLiteral("UnauthorizedError(code: 401): Invalid credentials"));
+                 QStringLiteral("Die Anmeldung am Server ist nicht mehr gültig: Invalid credentials"));
         QCOMPARE(m_authentication->state().status, AuthenticationStatus::unknown);
         QVERIFY(!m_env->logText().contains(QStringLiteral("Falsch#Geheim")));
     }

@@ -75,9 +75,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << QStringLiteral("signIn")
-                                        << QStringLiteral("UnauthorizedError(code: 401): Invalid credentials");
+                                        << QStringLiteral(
+                                               "Die Anmeldung am Server ist nicht mehr gültig: Invalid credentials");
         QTest::newRow("current user after a good sign-in")
-            << QStringLiteral("getCurrentUser") << QStringLiteral("UnauthorizedError(code: 401): Invalid credentials");
+            << QStringLiteral("getCurrentUser")
+            << QStringLiteral("Die Anmeldung am Server ist nicht mehr gültig: Invalid credentials");
     }
     void failuresAreReportedEachTime()
     {
@@ -97,7 +99,8 @@ private Q_SLOTS:
         QFile log(logger().filePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY(text.contains(QStringLiteral("[ERROR] authentication failed ") + message));
+        QVERIFY(text.contains(
+            QStringLiteral("[ERROR] authentication failed UnauthorizedError(code: 401): Invalid credentials")));
         QVERIFY(!text.contains(QStringLiteral("Falsch!Geheim")));
     }
 

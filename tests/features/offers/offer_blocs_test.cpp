@@ -162,7 +162,9 @@ private Q_SLOTS:
         repository->script.failWith(QStringLiteral("deleteOffer"), NetworkError("offline"));
         bloc.add(DeleteOfferOverview{storedOffer(2)});
         QTRY_COMPARE(bloc.state().status, OfferStatus::error);
-        QCOMPARE(bloc.state().message, QStringLiteral("offline"));
+        QCOMPARE(bloc.state().message,
+                 QStringLiteral(
+                     "Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut."));
         QCOMPARE(bloc.state().data->size(), 3);
         QCOMPARE(repository->listedOffsets.size(), 1);
     }
@@ -307,7 +309,9 @@ private Q_SLOTS:
         repository->script.failWith(QStringLiteral("createOffer"), NetworkError("offline"));
         bloc.add(AddOffer{Offer()});
         QTRY_COMPARE(bloc.state().status, AddOfferStatus::error);
-        QCOMPARE(bloc.state().message, QStringLiteral("offline"));
+        QCOMPARE(bloc.state().message,
+                 QStringLiteral(
+                     "Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut."));
         QVERIFY(!bloc.state().messageOverride);
         QCOMPARE(bloc.state().line1, QStringLiteral("Sommer"));
         QVERIFY(!bloc.state().offer);
@@ -333,7 +337,8 @@ private Q_SLOTS:
             QTRY_COMPARE(bloc.state().status, AddOfferStatus::error);
             QVERIFY(bloc.state().messageOverride);
             QCOMPARE(bloc.state().message,
-                     QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten (offline)"));
+                     QStringLiteral("Beim Löschen des Angebots ist ein Fehler aufgetreten (Der Server ist nicht "
+                                    "erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut.)"));
         }
         QTRY_COMPARE(deleted.count(), fails ? 0 : 1);
     }

@@ -205,7 +205,10 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.bloc.state().status, OfferStatus::loaded);
         fixture.repository->script.failWith(u"deleteOffer"_s, NetworkError("offline"));
         fixture.bloc.add(DeleteOfferOverview{pageOffer(1)});
-        QTRY_COMPARE(flushBarMessages(&fixture.window), QList<QString>{u"Fehler: offline"_s});
+        QTRY_COMPARE(
+            flushBarMessages(&fixture.window),
+            QList<QString>{
+                u"Fehler: Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut."_s});
     }
 
     void editingAndSavingWithoutChangesSendsTheOfferUnchanged()
@@ -332,8 +335,10 @@ private Q_SLOTS:
         QCOMPARE(left.count(), 0);
         fixture.repository->script.release();
         if (fails) {
-            QTRY_COMPARE(flushBarMessages(&fixture.window),
-                         QList<QString>{u"Fehler: Beim Löschen des Angebots ist ein Fehler aufgetreten (offline)"_s});
+            QTRY_COMPARE(
+                flushBarMessages(&fixture.window),
+                QList<QString>{
+                    u"Fehler: Beim Löschen des Angebots ist ein Fehler aufgetreten (Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut.)"_s});
             QCOMPARE(left.count(), 0);
         } else {
             QTRY_COMPARE(left.count(), 1);
@@ -345,8 +350,10 @@ private Q_SLOTS:
         OfferEditorFixture fixture(std::nullopt);
         fixture.repository->script.failWith(u"createOffer"_s, NetworkError("offline"));
         fixture.save();
-        QTRY_COMPARE(flushBarMessages(&fixture.window),
-                     QList<QString>{u"Fehler: beim Speichern des Angebots ist ein Fehler aufgetreten (offline)"_s});
+        QTRY_COMPARE(
+            flushBarMessages(&fixture.window),
+            QList<QString>{
+                u"Fehler: beim Speichern des Angebots ist ein Fehler aufgetreten (Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut.)"_s});
     }
 
     void aWideWindowPlacesPreviewAndFormSideBySide_data()

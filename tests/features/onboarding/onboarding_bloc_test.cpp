@@ -101,8 +101,8 @@ private Q_SLOTS:
         QVERIFY(recorder.states[0].loading);
         QVERIFY(!recorder.states[1].loading && recorder.states[1].error);
         QCOMPARE(recorder.states[1].message,
-                 std::optional<QString>(
-                     QStringLiteral("Fehler beim Laden der Fehlerdatenbank (NotFoundError(code: 404): weg)")));
+                 std::optional<QString>(QStringLiteral(
+                     "Fehler beim Laden der Fehlerdatenbank (Der Server hat den Eintrag nicht gefunden: weg)")));
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Fehlerdatenbank NotFoundError")));
         QVERIFY(!m_bloc->state().errorCategories);
 
@@ -190,8 +190,8 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().status, OnboardingStatus::finished);
         QVERIFY(!m_bloc->state().loading);
         QCOMPARE(m_bloc->state().message,
-                 std::optional<QString>(QStringLiteral(
-                     "Ihre Angaben konnten nicht gespeichert werden (UnknownError(code: 503): Wartung)")));
+                 std::optional<QString>(QStringLiteral("Ihre Angaben konnten nicht gespeichert werden (Der Server "
+                                                       "meldet einen Fehler (Status 503): Wartung)")));
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Quittieren des Onboardings UnknownError")));
         QCOMPARE(m_bloc->state().inputs.city->text(), QStringLiteral("Bonn"));
 

@@ -151,7 +151,7 @@ private Q_SLOTS:
             << PublicCalendarBloc::tooManyRequestsText;
         QTest::newRow("any other failure shows its text")
             << std::shared_ptr<std::exception>(std::make_shared<NotFoundError>(QStringLiteral("Shop not found")))
-            << QStringLiteral("NotFoundError(code: 404): Shop not found");
+            << QStringLiteral("Der Server hat den Eintrag nicht gefunden: Shop not found");
     }
     void loadFailuresKeepTheShownSlots()
     {
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("taken slot") << 409 << PublicCalendarBloc::conflictText;
         QTest::newRow("refused") << 403 << PublicCalendarBloc::forbiddenText;
-        QTest::newRow("other") << 500 << QStringLiteral("UnknownError(code: 500): kaputt");
+        QTest::newRow("other") << 500 << QStringLiteral("Der Server meldet einen Fehler (Status 500): kaputt");
     }
     void bookingFailuresSayWhy()
     {

@@ -69,7 +69,7 @@ private Q_SLOTS:
         m_bloc->add(CreateBackup{});
         QTRY_COMPARE(m_bloc->state().status, BackupStatus::error);
         QCOMPARE(m_bloc->state().message,
-                 QStringLiteral("Fehler beim erstellen des Backups (ForbiddenError(code: 403): nur Admins)"));
+                 QStringLiteral("Fehler beim erstellen des Backups (Ihnen fehlt die Berechtigung dafür: nur Admins)"));
     }
 
     void aChosenFileMustHoldAJsonObject_data()
@@ -120,8 +120,9 @@ private Q_SLOTS:
             recorder.states.first().message,
             QStringLiteral("Backup wird hochgeladen\nVerlassen Sie dieses Fenster nicht\n(Dies kann einige Minuten "
                            "benötigen)"));
-        QCOMPARE(m_bloc->state().message,
-                 QStringLiteral("Fehler beim Hochladen des Backups (UnknownError(code: 502): Gateway)"));
+        QCOMPARE(
+            m_bloc->state().message,
+            QStringLiteral("Fehler beim Hochladen des Backups (Der Server meldet einen Fehler (Status 502): Gateway)"));
         QVERIFY(m_bloc->state().rawData.has_value());
 
         m_repository->script.succeed(QStringLiteral("uploadBackup"));

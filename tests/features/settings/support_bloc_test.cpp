@@ -61,10 +61,12 @@ private Q_SLOTS:
                                  BackendResponse::error(413, QStringLiteral("zu groß")));
         m_bloc->add(SendSupportRequest{QStringLiteral("a"), QStringLiteral("b@c.de"), QStringLiteral("d")});
         QTRY_COMPARE(m_bloc->state().status, SupportStatus::error);
-        QCOMPARE(m_bloc->state().message, std::optional<QString>(QStringLiteral("UnknownError(code: 413): zu groß")));
+        QCOMPARE(m_bloc->state().message,
+                 std::optional<QString>(QStringLiteral("Der Server meldet einen Fehler (Status 413): zu groß")));
         QVERIFY(m_env->logText().contains(QStringLiteral("[ERROR] Error sending support Mail UnknownError")));
         m_bloc->add(ChangeCategory{SupportCategory::other});
-        QCOMPARE(m_bloc->state().message, std::optional<QString>(QStringLiteral("UnknownError(code: 413): zu groß")));
+        QCOMPARE(m_bloc->state().message,
+                 std::optional<QString>(QStringLiteral("Der Server meldet einen Fehler (Status 413): zu groß")));
     }
 };
 

@@ -47,6 +47,7 @@ AvailableVersion version(const QString &number)
     return version;
 }
 
+// What the log keeps of a failure; the worker reads shownErrorText.
 QString errorText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
 
         QCOMPARE(recorder.states, (QList<StoreState>{StoreState{}.copyWith(
-                                      {.status = StoreStatus::failure, .message = errorText(failure)})}));
+                                      {.status = StoreStatus::failure, .message = shownErrorText(failure)})}));
         QCOMPARE(m_shops->script.calls,
                  (QStringList{QStringLiteral("getCurrentStore"), QStringLiteral("getMostCurrentVersion")}));
         QVERIFY(m_users->calls.isEmpty());
@@ -182,7 +183,7 @@ private Q_SLOTS:
         m_bloc->add(GetStore{});
         QTRY_VERIFY(m_bloc->state().users.has_value());
         QCOMPARE(m_shops->script.calls.count(QStringLiteral("store")), 1);
-        QCOMPARE(m_bloc->state().message, errorText(failure)); // the last failure's text stays
+        QCOMPARE(m_bloc->state().message, shownErrorText(failure)); // the last failure's text stays
     }
 
     void failingShopRequestKeepsTheLoadedShop()
@@ -194,7 +195,9 @@ private Q_SLOTS:
         m_bloc->add(GetStore{});
         QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
         QCOMPARE(m_bloc->state().store, loaded);
-        QCOMPARE(m_bloc->state().message, QStringLiteral("Connection refused"));
+        QCOMPARE(m_bloc->state().message,
+                 QStringLiteral(
+                     "Der Server ist nicht erreichbar. Bitte prüfen Sie die Verbindung und versuchen Sie es erneut."));
     }
 
     // The shop alone decides start-up: whenever the workers' answer comes, before or after the shop's,
@@ -206,7 +209,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString empty = QStringLiteral("Es ist ein unerwarteter Fehler aufgetreten.\n"
                                              "Versuchen Sie es in 5 Minuten erneut");
-        const QString serverError = QStringLiteral("UnknownError(code: 500): kaputt");
+        const QString serverError = QStringLiteral("Der Server meldet einen Fehler (Status 500): kaputt");
         QTest::newRow("empty answer before the shop") << true << true << empty;
         QTest::newRow("empty answer after the shop") << true << false << empty;
         QTest::newRow("server error before the shop") << false << true << serverError;
@@ -329,7 +332,7 @@ private Q_SLOTS:
         m_bloc->add(LoadStoreStatistics{2023});
         QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
         QCOMPARE(m_bloc->state().message,
-                 QStringLiteral("Fehler beim Laden der Statistiken (") + errorText(failure) + u')');
+                 QStringLiteral("Fehler beim Laden der Statistiken (") + shownErrorText(failure) + u')');
         QVERIFY(!m_bloc->state().statisticDocument);
         QVERIFY(logText().contains(QStringLiteral("[ERROR] Fehler beim Laden der Statistiken ") + errorText(failure)));
     }
@@ -362,7 +365,9 @@ private Q_SLOTS:
         m_statistics->script.release();
 
         QTRY_COMPARE(m_bloc->state().status, StoreStatus::failure);
-        QCOMPARE(m_bloc->state().message, QStringLiteral("Fehler beim Laden der Statistiken (Connection refused)"));
+        QCOMPARE(m_bloc->state().message,
+                 QStringLiteral("Fehler beim Laden der Statistiken (Der Server ist nicht erreichbar. Bitte prüfen Sie "
+                                "die Verbindung und versuchen Sie es erneut.)"));
         QCOMPARE(m_bloc->state().statisticDocument, shown);
         QCOMPARE(m_bloc->state().statisticDocumentYear, shownYear);
         QCOMPARE(m_bloc->state().statisticsYear, shownYear);

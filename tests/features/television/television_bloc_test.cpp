@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bloc.state().status, TelevisionStatus::error);
         QCOMPARE(bloc.state().offers.size(), 1);
         QCOMPARE(bloc.state().count, 3);
-        QVERIFY(bloc.state().message->contains(QStringLiteral("offline")));
+        QVERIFY(bloc.state().message->contains(QStringLiteral("nicht erreichbar")));
 
         // Asked again by itself, with a longer wait each time, until the backend answers.
         const int failedCalls = int(fixture.offers->listedOffsets.size());

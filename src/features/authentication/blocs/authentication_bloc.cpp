@@ -60,8 +60,9 @@ QCoro::Task<void> AuthenticationBloc::onStarted()
 void AuthenticationBloc::settleFailedStart(const std::exception &error)
 {
     const QString text = logError(QStringLiteral("Fehler beim Login "), error);
-    // A missing or refused session is no failure of the program: the sign-in page shows.
-    if (text.contains(QStringLiteral("401")))
+    // A missing or refused session is no failure of the program: the sign-in page shows. Recognised by
+    // the logged text, which names the status; the shown one is the worker's sentence.
+    if (QString::fromUtf8(error.what()).contains(QStringLiteral("401")))
         emitState(AuthenticationState::unauthenticated());
     else
         emitState(AuthenticationState::error(text));

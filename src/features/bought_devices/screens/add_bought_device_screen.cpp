@@ -26,6 +26,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
+#include "core/utils/shown_error.h"
 #include "customer_repository/customer_repository.h"
 #include "device_repository/device_repository.h"
 #include "extra_field_components/extra_field_input.h"
@@ -939,7 +940,7 @@ QCoro::Task<void> AddBoughtDeviceScreen::invoice()
     try {
         drawn = boughtDeviceInvoice(*stored, stored->soldDevice->price, shop ? shop->taxRates : QList<Tax>());
     } catch (const std::exception &error) {
-        generateCustomFlushBar(this, QString::fromUtf8(error.what()), QStringLiteral("Fehler"), true)->show();
+        generateCustomFlushBar(this, shownErrorText(error), QStringLiteral("Fehler"), true)->show();
         co_return;
     }
     if (drawn.warning)

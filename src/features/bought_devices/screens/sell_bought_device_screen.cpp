@@ -21,6 +21,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/shown_error.h"
 #include "customer_repository/customer_repository.h"
 #include "features/bought_devices/blocs/bought_device_invoice.h"
 #include "features/bought_devices/blocs/sell_bought_device_bloc.h"
@@ -190,7 +191,7 @@ QCoro::Task<void> SellBoughtDeviceScreen::handOver()
         invoice = boughtDeviceInvoice(state.boughtDevice, m_bloc.soldPrice(), rates);
     } catch (const std::exception &error) {
         // The sale is saved; only the invoice cannot be drawn up.
-        generateCustomFlushBar(window(), QString::fromUtf8(error.what()), QStringLiteral("Fehler"), true)->show();
+        generateCustomFlushBar(window(), shownErrorText(error), QStringLiteral("Fehler"), true)->show();
         Q_EMIT leaveRequested(true);
         co_return;
     }

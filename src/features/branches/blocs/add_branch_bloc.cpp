@@ -6,6 +6,7 @@
 #include "core/bloc/state_with_status.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/read_picked_file.h"
+#include "core/utils/shown_error.h"
 
 namespace branches {
 
@@ -77,7 +78,7 @@ QCoro::Task<void> AddBranchBloc::onChangedPdf(QString file)
         picked.bytes = bytes;
         emitState(std::move(picked));
     } catch (const std::exception &error) {
-        emitState(stateWithStatus(state(), AddBranchStatus::error, QString::fromUtf8(error.what())));
+        emitState(stateWithStatus(state(), AddBranchStatus::error, shownErrorText(error)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "calendar_repository/calendar_repository.h"
 #include "core/bloc/state_with_status.h"
 #include "core/utils/date_helper.h"
+#include "core/utils/shown_error.h"
 
 namespace calendar {
 
@@ -146,7 +147,7 @@ QCoro::Task<void> CalendarBloc::onSave(CalendarEvent event)
             co_await guard(m_repository->updateCalendarEvent(event, event));
     } catch (const std::exception &error) {
         QTextStream(stdout) << "CalendarBloc: saving failed: " << error.what() << Qt::endl;
-        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, QString::fromUtf8(error.what())));
+        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, shownErrorText(error)));
         co_return;
     }
     add(LoadCalendarEvents{});
@@ -158,7 +159,7 @@ QCoro::Task<void> CalendarBloc::onDelete(CalendarEvent event)
         co_await guard(m_repository->deleteCalendarEvent(event));
     } catch (const std::exception &error) {
         QTextStream(stdout) << "CalendarBloc: deleting failed: " << error.what() << Qt::endl;
-        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, QString::fromUtf8(error.what())));
+        emitState(stateWithStatus(state().consumeUiEvent(), CalendarStatus::error, shownErrorText(error)));
         co_return;
     }
     add(LoadCalendarEvents{});

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/utils/enum_texts.h"
+#include "core/utils/shown_error.h"
 #include "csv_import/csv_reader.h"
 #include "file_handling_repository/file_handling_repository.h"
 
@@ -29,7 +30,7 @@ CsvImportFileRead csvImportReadFile(const QString &path)
             throw std::runtime_error(file.errorString().toStdString());
         result.table = readCsvTable(file.readAll());
     } catch (const std::exception &error) {
-        result.failure = QString::fromUtf8(error.what());
+        result.failure = shownErrorText(error);
     }
     return result;
 }

@@ -7,10 +7,41 @@
 
 #include "core/bloc/paged_list.h"
 #include "core/local_cache.h"
+#include "core/utils/shown_error.h"
 #include "customer_repository/customer_repository.h"
 #include "job_repository/job_repository.h"
 
 namespace customers {
+
+namespace {
+
+// After a lost answer: is a customer with the typed name and contact data stored? The search is by
+// name; what else was typed must match too. Only a page of matches is read: a name stored more often than
+// that is rare, and the worker is told to look either way.
+QCoro::Task<QString> findCreatedCustomer(std::shared_ptr<CustomerRepository> customers, Customer sent)
+{
+    const QString name = QString(sent.firstName + u' ' + sent.lastName).trimmed();
+    const QString shown = name.isEmpty() ? sent.firm.value_or(sent.email) : name;
+    // One field's text: a search need not find words spread over several fields.
+    const QString searched = !sent.lastName.isEmpty()    ? sent.lastName
+                             : !sent.firstName.isEmpty() ? sent.firstName
+                                                         : shown;
+    const std::pair<qint64, QList<Customer>> page = co_await customers->queryCustomers(searched);
+    QStringList numbers;
+    for (const Customer &stored : page.second) {
+        if (stored.firstName == sent.firstName && stored.lastName == sent.lastName &&
+            stored.firm.value_or(QString()) == sent.firm.value_or(QString()) && stored.email == sent.email &&
+            stored.mobile == sent.mobile && stored.telephone == sent.telephone)
+            numbers << stored.customerNumber.value_or(QString());
+    }
+    if (numbers.isEmpty())
+        co_return QStringLiteral("Der Kunde wurde nicht gespeichert; Sie können ihn erneut speichern.");
+    co_return QStringLiteral("In der Kundenliste steht „%1“ mit der Kundennummer %2: Bitte prüfen Sie, ob es der "
+                             "eben gespeicherte Kunde ist, bevor Sie erneut speichern.")
+        .arg(shown, numbers.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 using namespace add_customer;
 
@@ -24,7 +55,11 @@ AddCustomerBloc::AddCustomerBloc(std::shared_ptr<CustomerRepository> customerRep
                   .remove = {.logSentence = QStringLiteral("Fehler beim Löschen eines Kunden ")}},
                  {.create = callOf(customerRepository, &CustomerRepository::createCustomer),
                   .update = callOf(customerRepository, &CustomerRepository::updateCustomer),
-                  .remove = callOf(customerRepository, &CustomerRepository::deleteCustomer)},
+                  .remove = callOf(customerRepository, &CustomerRepository::deleteCustomer),
+                  .findCreated =
+                      [customerRepository](Customer sent) {
+                          return findCreatedCustomer(customerRepository, std::move(sent));
+                      }},
                  parent)
     , m_customerRepository(std::move(customerRepository))
     , m_jobRepository(std::move(jobRepository))
@@ -186,7 +221,7 @@ QCoro::Task<void> AddCustomerBloc::onLoadHistory(LoadCustomerJobHistory event)
         if (ticket != m_historyRequest)
             co_return;
         fail(QStringLiteral("Fehler beim Laden der Kundenhistorie "), error,
-             QStringLiteral("Fehler beim Laden der Historie (") + QString::fromUtf8(error.what()) + u')');
+             QStringLiteral("Fehler beim Laden der Historie (") + shownErrorText(error) + u')');
     }
 }
 
@@ -206,7 +241,7 @@ QCoro::Task<void> AddCustomerBloc::onSendWelcomeEmail()
         emitState(state().copyWith(AddCustomerStatus::sentEmail));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Senden der B2B Benachrichtigung "), error,
-             QStringLiteral("Fehler beim Versenden der Willkommens-Email (") + QString::fromUtf8(error.what()) + u')');
+             QStringLiteral("Fehler beim Versenden der Willkommens-Email (") + shownErrorText(error) + u')');
     }
 }
 
@@ -236,8 +271,7 @@ QCoro::Task<void> AddCustomerBloc::onGetLexofficeCustomer(GetLexofficeCustomer e
         emitState(state().copyWith(AddCustomerStatus::loaded, {.lexofficeCustomer = contact}));
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden des Lexoffice-Kunden "), error,
-             QStringLiteral("Fehler beim Laden des Lexware Office Kontakts (") + QString::fromUtf8(error.what()) +
-                 u')');
+             QStringLiteral("Fehler beim Laden des Lexware Office Kontakts (") + shownErrorText(error) + u')');
     }
 }
 

@@ -25,6 +25,7 @@
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
 #include "core/utils/percent_text.h"
+#include "core/utils/shown_error.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_rules.h"
 #include "features/store/blocs/store_bloc.h"
@@ -457,7 +458,7 @@ QCoro::Task<std::optional<QList<IndividualPart>>> InvoicePositionDialog::collect
             failure = QStringLiteral("nur ") + QString::number(pieces.size()) + QStringLiteral(" von ") +
                       QString::number(units) + QStringLiteral(" frei");
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = shownErrorText(error);
     }
     if (!self || !m_frame)
         co_return std::nullopt;

@@ -28,7 +28,7 @@ namespace addjob {
 
 QString errorText(const std::exception &error)
 {
-    return QString::fromUtf8(error.what());
+    return shownErrorText(error);
 }
 
 std::optional<int> statusIndex(const std::optional<Status> &status)
@@ -542,10 +542,18 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
     const AddJobRepositories repositories = m_repositories;
     emitChanges({.status = AddJobStatus::loading});
     Job created;
+    std::exception_ptr lost;
     try {
         created = co_await guard(repositories.job->createJob(event.job));
     } catch (const std::exception &error) {
-        fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
+        if (!dynamic_cast<const OutcomeUnknown *>(&error)) {
+            fail(QStringLiteral("Fehler beim Erstellen eines Auftrags"), error);
+            co_return;
+        }
+        lost = std::current_exception();
+    }
+    if (lost) {
+        co_await lookAfterLostJob(repositories, event.job, lost);
         co_return;
     }
     m_lastSaved = created;
@@ -557,6 +565,52 @@ QCoro::Task<void> AddJobBloc::onAddJob(AddJob event)
                  .kvaData = cleared,
                  .quickMode = false});
     ensureJobSubscription();
+}
+
+// The answer to the job's save was lost: whether the backend stored it is not known. It is never sent
+// again by itself; a read for the device's serial number (else the customer's jobs) tells the worker
+// what is stored before they save again. The editor stays busy while it looks.
+QCoro::Task<void> AddJobBloc::lookAfterLostJob(AddJobRepositories repositories, Job sent, std::exception_ptr lost)
+{
+    QString found;
+    try {
+        std::rethrow_exception(lost);
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Fehler beim Erstellen eines Auftrags "), error);
+    }
+    try {
+        const QString customerNumber = sent.customer ? sent.customer->customerNumber.value_or(QString()) : QString();
+        JobRepository::QueryOptions options;
+        options.showArchived = std::nullopt;
+        if (sent.serialNumber.isEmpty() && !customerNumber.isEmpty())
+            options.customerNumbers = QStringList{customerNumber};
+        const std::pair<qint64, QList<Job>> page =
+            co_await guard(repositories.job->queryJobs(sent.serialNumber, options));
+        QStringList numbers;
+        for (const Job &stored : page.second) {
+            const QString storedCustomer =
+                stored.customer ? stored.customer->customerNumber.value_or(QString()) : QString();
+            if (stored.serialNumber == sent.serialNumber &&
+                (customerNumber.isEmpty() || storedCustomer == customerNumber))
+                numbers << stored.jobNumber;
+        }
+        found = numbers.isEmpty()
+                    ? QStringLiteral("Der Auftrag wurde nicht gespeichert; Sie können ihn erneut speichern.")
+                    : QStringLiteral("In der Auftragsliste steht ein Auftrag für dieses Gerät mit der Nummer %1: Bitte "
+                                     "prüfen Sie, ob es der eben gespeicherte Auftrag ist, bevor Sie erneut speichern.")
+                          .arg(numbers.join(QStringLiteral(", ")));
+    } catch (const std::exception &error) {
+        logError(QStringLiteral("Looking for a job whose save lost its answer failed: "), error);
+        try {
+            std::rethrow_exception(lost);
+        } catch (const std::exception &original) {
+            emitChanges({.status = AddJobStatus::error, .message = shownErrorText(original), .messageOverride = true});
+        }
+        co_return;
+    }
+    emitChanges({.status = AddJobStatus::error,
+                 .message = QStringLiteral("Die Verbindung zum Server brach ab, bevor er antwortete. ") + found,
+                 .messageOverride = true});
 }
 
 void AddJobBloc::add(const EditJob &event)

@@ -168,6 +168,7 @@ private:
     QCoro::Task<void> onSendCodeRequest();
     QCoro::Task<void> onSendJobHistoryNotification(SendJobHistoryNotification event);
     QCoro::Task<void> onLoadInvoices(LoadInvoices event);
+    QCoro::Task<void> lookAfterLostJob(AddJobRepositories repositories, Job sent, std::exception_ptr lost);
     QCoro::Task<void> onAddJob(AddJob event);
     QCoro::Task<void> onDeleteJob(DeleteJob event);
 

@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "core/bloc/state_with_status.h"
+#include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 
 namespace jobs {
@@ -55,7 +56,7 @@ QCoro::Task<void> FindPriceBloc::onSelectDevice(Device device)
         QTextStream(stdout) << "Fehler beim Laden des Geräts " << error.what() << Qt::endl;
         if (request != m_deviceRequest)
             co_return;
-        emitState(stateWithStatus(state(), FindPriceStatus::error, QString::fromUtf8(error.what())));
+        emitState(stateWithStatus(state(), FindPriceStatus::error, shownErrorText(error)));
     }
 }
 

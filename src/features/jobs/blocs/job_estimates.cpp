@@ -1,6 +1,7 @@
 #include "features/jobs/blocs/job_estimates.h"
 
 #include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 #include "kva_repository/kva_repository.h"
 #include "status_repository/status_repository.h"
 
@@ -71,8 +72,7 @@ QCoro::Task<void> JobEstimates::onLoadKvaInfos(LoadKvaInfos event)
         loaded = page.second;
     } catch (const std::exception &error) {
         fail(QStringLiteral("Fehler beim Laden der KVA Infos"), error,
-             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + QString::fromUtf8(error.what()) + u')',
-             true);
+             QStringLiteral("Fehler beim Laden der Kostenvoranschläge (") + shownErrorText(error) + u')', true);
         co_return;
     }
     if (!editor().job) {

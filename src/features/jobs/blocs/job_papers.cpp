@@ -5,6 +5,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/pdf_printer.h"
+#include "core/utils/shown_error.h"
 #include "job_repository/job_repository.h"
 #include "kva_repository/kva_repository.h"
 
@@ -54,9 +55,7 @@ QCoro::Task<void> JobPapers::onPaper(Fetch fetch, QString logPhrase, bool print)
         }
     } catch (const std::exception &error) {
         fail(logPhrase, error,
-             documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), error,
-                                 QString::fromUtf8(error.what())),
-             true);
+             documentFailureText(QStringLiteral("Fehler beim Erstellen der PDF"), error, shownErrorText(error)), true);
         co_return;
     }
     change({.status = AddJobStatus::loaded});
@@ -140,7 +139,7 @@ QCoro::Task<void> JobPapers::onDownloadImages(DownloadImages event)
     } catch (const std::exception &error) {
         change({.status = AddJobStatus::error,
                 .message = QStringLiteral("Beim herunterladen der Bilder ist ein Fehler aufgetreten (") +
-                           QString::fromUtf8(error.what()) + u')',
+                           shownErrorText(error) + u')',
                 .messageOverride = true});
         co_return;
     }

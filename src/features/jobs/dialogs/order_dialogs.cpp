@@ -18,6 +18,7 @@
 #include "components/icons.h"
 #include "components/plain_label.h"
 #include "components/theme.h"
+#include "core/utils/shown_error.h"
 #include "features/jobs/dialogs/job_list_dialogs.h"
 #include "job_repository/job_repository.h"
 #include "navigation/entry_points.h"
@@ -280,8 +281,7 @@ QCoro::Task<void> OrderListDialog::loadItems()
         rebuild();
     } catch (const std::exception &error) {
         if (self)
-            showFailure(QStringLiteral("Fehler beim Laden der Bestellliste (") + QString::fromUtf8(error.what()) +
-                        u')');
+            showFailure(QStringLiteral("Fehler beim Laden der Bestellliste (") + shownErrorText(error) + u')');
     }
 }
 
@@ -316,8 +316,7 @@ QCoro::Task<void> OrderListDialog::setOrdered(QString itemId, bool ordered)
         }
     } catch (const std::exception &error) {
         if (self)
-            showFailure(QStringLiteral("Fehler beim Bearbeiten der Bestellung (") + QString::fromUtf8(error.what()) +
-                        u')');
+            showFailure(QStringLiteral("Fehler beim Bearbeiten der Bestellung (") + shownErrorText(error) + u')');
     }
     if (self)
         rebuild();
@@ -338,8 +337,7 @@ QCoro::Task<void> OrderListDialog::remove(QString itemId)
         rebuild();
     } catch (const std::exception &error) {
         if (self)
-            showFailure(QStringLiteral("Fehler beim Löschen der Bestellung (") + QString::fromUtf8(error.what()) +
-                        u')');
+            showFailure(QStringLiteral("Fehler beim Löschen der Bestellung (") + shownErrorText(error) + u')');
     }
 }
 

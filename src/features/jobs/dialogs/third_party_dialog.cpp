@@ -14,6 +14,7 @@
 #include "components/theme.h"
 #include "core/logging/logger.h"
 #include "core/utils/generators.h"
+#include "core/utils/shown_error.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "job_repository/job_repository.h"
 
@@ -268,8 +269,8 @@ QCoro::Task<void> ThirdPartyDialog::deleteTarget(QString deliveryTargetId)
         logger().error(QStringLiteral("Fehler beim Löschen einer Firma ") + text, text, currentStackTrace());
         if (self)
             generateCustomFlushBar(self,
-                                   QStringLiteral("Beim Löschen der Firma ist ein Fehler aufgetreten (") + text +
-                                       QStringLiteral(")"),
+                                   QStringLiteral("Beim Löschen der Firma ist ein Fehler aufgetreten (") +
+                                       shownErrorText(error) + QStringLiteral(")"),
                                    QStringLiteral("Fehler"), true);
     }
     if (self)

@@ -4,6 +4,7 @@
 
 #include "core/bloc/state_with_status.h"
 #include "core/local_cache.h"
+#include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 #include "error_repository/error_repository.h"
 
@@ -155,7 +156,7 @@ QCoro::Task<void> AddDeviceBloc::onLoadErrors()
         loaded.errorPrices = prices;
         emitState(loaded);
     } catch (const std::exception &error) {
-        emitFailure(QString::fromUtf8(error.what()));
+        emitFailure(shownErrorText(error));
     }
 }
 

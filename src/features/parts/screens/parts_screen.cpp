@@ -15,6 +15,7 @@
 #include "components/hover_price_box.h"
 #include "components/icons.h"
 #include "components/theme.h"
+#include "core/utils/shown_error.h"
 #include "features/parts/blocs/part_bloc.h"
 #include "navigation/home/home_bloc.h"
 
@@ -241,10 +242,9 @@ QCoro::Task<void> PartsScreen::writeExport(QList<QList<QVariantList>> files)
                 ->show();
     } catch (const std::exception &error) {
         if (self)
-            generateCustomFlushBar(self,
-                                   QStringLiteral("CSV Datei konnte nicht erstellt werden (") +
-                                       QString::fromUtf8(error.what()) + u')',
-                                   QStringLiteral("Fehler"), true)
+            generateCustomFlushBar(
+                self, QStringLiteral("CSV Datei konnte nicht erstellt werden (") + shownErrorText(error) + u')',
+                QStringLiteral("Fehler"), true)
                 ->show();
     }
 }

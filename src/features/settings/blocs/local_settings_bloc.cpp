@@ -1,6 +1,7 @@
 #include "features/settings/blocs/local_settings_bloc.h"
 
 #include "core/local_cache.h"
+#include "core/utils/shown_error.h"
 
 namespace settings {
 
@@ -84,7 +85,7 @@ void LocalSettingsBloc::fail(const std::exception &error, bool loading)
 {
     LocalSettingsState failed = state();
     failed.status = LocalSettingsStatus::error;
-    failed.message = QString::fromUtf8(error.what());
+    failed.message = shownErrorText(error);
     failed.errorLoading = loading;
     emitState(failed);
 }

@@ -4,6 +4,7 @@
 
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/shown_error.h"
 #include "offer_repository/offer_repository.h"
 #include "signature_repository/signature_repository.h"
 
@@ -94,7 +95,7 @@ void SignatureBloc::add(const SubscribeJobsToSign &)
     try {
         m_stream = m_signatures->signature(state().keypadNumber);
     } catch (const std::exception &error) {
-        emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
+        emitState(state().copyWith(SignatureStatus::error, {.message = shownErrorText(error)}));
         return;
     }
     connect(m_stream, &TopicStream::message, this, &SignatureBloc::onTopicMessage);
@@ -208,7 +209,7 @@ void SignatureBloc::loadFailed(bool queue, quint64 load, const std::exception &e
 {
     if (load != (queue ? m_queueLoad : m_offerLoad))
         return;
-    emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
+    emitState(state().copyWith(SignatureStatus::error, {.message = shownErrorText(error)}));
     run(retryLater(queue, load), queue ? QStringLiteral("LoadJobsToSign") : QStringLiteral("LoadOffers"));
 }
 
@@ -245,7 +246,7 @@ QCoro::Task<void> SignatureBloc::onCancel(JobToSign job)
         co_await guard(m_signatures->cancelRequest(job, endSubscription, deleteRequest));
         dropAnswered(job.jobToSignId, SignatureStatus::loaded);
     } catch (const std::exception &error) {
-        emitState(state().copyWith(SignatureStatus::error, {.message = QString::fromUtf8(error.what())}));
+        emitState(state().copyWith(SignatureStatus::error, {.message = shownErrorText(error)}));
     }
 }
 

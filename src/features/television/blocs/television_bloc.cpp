@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/topics/topic_stream.h"
+#include "core/utils/shown_error.h"
 #include "job_repository/job_repository.h"
 #include "offer_repository/offer_repository.h"
 
@@ -125,7 +126,7 @@ QCoro::Task<void> TelevisionBloc::settle(Retry &retry, quint64 ticket, std::func
     } catch (const std::exception &error) {
         if (!retry.requests.isLatest(ticket))
             co_return;
-        emitState(state().copyWith(TelevisionStatus::error, std::nullopt, QString::fromUtf8(error.what())));
+        emitState(state().copyWith(TelevisionStatus::error, std::nullopt, shownErrorText(error)));
         scheduleRetry(retry);
     }
 }

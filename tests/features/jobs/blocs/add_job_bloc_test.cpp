@@ -133,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::error));
         runUntilIdle();
         QCOMPARE(bloc.state().status, AddJobStatus::error);
-        QCOMPARE(
-            bloc.state().message,
-            std::optional(QStringLiteral("Fehler beim Laden des Auftrags (NotFoundError(code: 404): Job not found)")));
+        QCOMPARE(bloc.state().message,
+                 std::optional(QStringLiteral(
+                     "Fehler beim Laden des Auftrags (Der Server hat den Eintrag nicht gefunden: Job not found)")));
         QVERIFY(bloc.state().messageOverride);
         // Never a new-job form that a save would turn into a second job.
         QVERIFY(!bloc.state().statusElement);
@@ -354,7 +354,8 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::loaded));
         bloc.add(ChangeData{.device = addJobDevice(QStringLiteral("x"), QStringLiteral("Handy")), .pin = qint64(1)});
         QVERIFY(f->settlesIn(AddJobStatus::error));
-        QCOMPARE(bloc.state().message, std::optional(QStringLiteral("NotFoundError(code: 404): Device not found")));
+        QCOMPARE(bloc.state().message,
+                 std::optional(QStringLiteral("Der Server hat den Eintrag nicht gefunden: Device not found")));
         QVERIFY(!bloc.state().messageOverride);
         QVERIFY(!bloc.state().device);
         QVERIFY(!bloc.state().pin);

@@ -13,6 +13,7 @@
 using namespace jobs;
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -177,7 +178,8 @@ private Q_SLOTS:
                                                    f->worker.lastName, false, QByteArray("\x89PNG")});
         if (uploadFails) {
             QVERIFY(f->settlesIn(AddJobStatus::error));
-            QCOMPARE(f->bloc->state().message, std::optional(QStringLiteral("UnknownError(code: 500): Speicher voll")));
+            QCOMPARE(f->bloc->state().message,
+                     std::optional(QStringLiteral("Der Server meldet einen Fehler (Status 500): Speicher voll")));
             runUntilIdle();
             QVERIFY(f->jobs->created.isEmpty());
         } else {
@@ -230,7 +232,56 @@ private Q_SLOTS:
         f->bloc->add(AddJob{newJob(), f->customer, f->shop, f->worker.lastName});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
-                 std::optional(QStringLiteral("BadRequestError(code: 400): customer missing")));
+                 std::optional(QStringLiteral("Der Server hat die Anfrage abgelehnt: customer missing")));
+        QVERIFY(!f->bloc->state().job);
+    }
+
+    // The answer to a new job's save is lost (the backend may have stored it): the save is not sent
+    // again; the editor looks for a job of the device and says what it found, or, when it cannot look,
+    // that it is not known whether the job was stored.
+    void aCreateWhoseAnswerIsLostIsLookedFor_data()
+    {
+        QTest::addColumn<QString>("stored"); // the job number the backend holds for the device, or none
+        QTest::addColumn<bool>("lookUpFails");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("stored before the drop")
+            << u"63"_s << false
+            << u"Die Verbindung zum Server brach ab, bevor er antwortete. In der Auftragsliste steht ein Auftrag "
+               u"für dieses Gerät mit der Nummer 63: Bitte prüfen Sie, ob es der eben gespeicherte Auftrag ist, "
+               u"bevor Sie erneut speichern."_s;
+        QTest::newRow("not stored") << QString() << false
+                                    << u"Die Verbindung zum Server brach ab, bevor er antwortete. Der Auftrag wurde "
+                                       u"nicht gespeichert; Sie können ihn erneut speichern."_s;
+        QTest::newRow("the look fails too")
+            << QString() << true
+            << u"Die Verbindung zum Server brach ab, bevor er antwortete. Ob gespeichert wurde, ist nicht bekannt: "
+               u"Bitte sehen Sie in der Liste nach, bevor Sie erneut speichern."_s;
+    }
+
+    void aCreateWhoseAnswerIsLostIsLookedFor()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, lookUpFails);
+        QFETCH(QString, told);
+        f->jobs->script.failWith(QStringLiteral("createJob"),
+                                 AnswerLostError("Network error for http://127.0.0.1/api/v1/jobs: closed"));
+        if (lookUpFails)
+            f->jobs->script.failWith(QStringLiteral("queryJobs"), NetworkError("offline"));
+        openNew();
+        if (!stored.isEmpty()) {
+            Job other = newJob();
+            other.jobNumber = u"62"_s;
+            other.serialNumber = u"IMEI-2"_s;
+            Job same = newJob();
+            same.jobNumber = stored;
+            f->jobs->jobs.insert(other.jobNumber, other);
+            f->jobs->jobs.insert(same.jobNumber, same);
+        }
+        f->bloc->add(AddJob{newJob(), f->customer, f->shop, f->worker.lastName});
+        QVERIFY(f->settlesIn(AddJobStatus::error));
+        QCOMPARE(f->bloc->state().message.value_or(QString()), told);
+        QCOMPARE(f->jobs->script.calls.count(QStringLiteral("createJob")), 1);
+        QVERIFY(f->jobs->script.calls.contains(QStringLiteral("queryJobs IMEI-1")));
         QVERIFY(!f->bloc->state().job);
     }
 
@@ -345,7 +396,10 @@ private Q_SLOTS:
                              << QStringLiteral("Beim Speichern des Auftrags ist ein Fehler aufgetreten: Ihnen fehlt "
                                                "die Berechtigung dafür (job.update).")
                              << true;
-        QTest::newRow("other failure") << false << QStringLiteral("ConflictError(code: 409): version") << false;
+        QTest::newRow("other failure") << false
+                                       << QStringLiteral(
+                                              "Der Server meldet einen Konflikt mit dem gespeicherten Stand: version")
+                                       << false;
     }
     void aRefusedSaveNamesTheMissingPermission()
     {

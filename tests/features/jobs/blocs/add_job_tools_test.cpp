@@ -128,10 +128,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("messageOverride");
         QTest::newRow("status mail") << 0
                                      << QStringLiteral("Fehler beim Versenden der Benachrichtigung "
-                                                       "UnknownError(code: 502): SMTP")
+                                                       "Der Server meldet einen Fehler (Status 502): SMTP")
                                      << true;
-        QTest::newRow("history mail") << 1 << QStringLiteral("UnknownError(code: 502): SMTP") << false;
-        QTest::newRow("code request mail") << 2 << QStringLiteral("UnknownError(code: 502): SMTP") << false;
+        QTest::newRow("history mail") << 1 << QStringLiteral("Der Server meldet einen Fehler (Status 502): SMTP")
+                                      << false;
+        QTest::newRow("code request mail")
+            << 2 << QStringLiteral("Der Server meldet einen Fehler (Status 502): SMTP") << false;
     }
     void aMailThatFailsSaysSo()
     {
@@ -255,9 +257,9 @@ private Q_SLOTS:
         QVERIFY(f->bloc->state().message->startsWith(QStringLiteral("Fehler beim Erstellen der PDF (")));
         QVERIFY(f->bloc->state().messageOverride);
         if (fetchFails)
-            QCOMPARE(
-                f->bloc->state().message,
-                std::optional(QStringLiteral("Fehler beim Erstellen der PDF (NotFoundError(code: 404): no template)")));
+            QCOMPARE(f->bloc->state().message,
+                     std::optional(QStringLiteral(
+                         "Fehler beim Erstellen der PDF (Der Server hat den Eintrag nicht gefunden: no template)")));
         QVERIFY(f->opener->opened.isEmpty());
     }
 
@@ -361,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
                  std::optional(QStringLiteral("Beim Kopieren des Auftrags ist ein Fehler aufgetreten "
-                                              "(UnknownError(code: 503): down)")));
+                                              "(Der Server meldet einen Fehler (Status 503): down)")));
         QCOMPARE(f->bloc->state().job->jobNumber, QStringLiteral("4711"));
     }
 
@@ -382,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(f->settlesIn(fails ? AddJobStatus::error : AddJobStatus::deleted));
         QVERIFY(f->jobs->script.calls.contains(QStringLiteral("deleteJob 4711")));
         if (fails)
-            QCOMPARE(f->bloc->state().message, std::optional(QStringLiteral("ForbiddenError(code: 403): job.delete")));
+            QCOMPARE(f->bloc->state().message,
+                     std::optional(QStringLiteral("Ihnen fehlt die Berechtigung dafür: job.delete")));
     }
 
     // Rows: invoices already written, the down payment (none, by hand, at the till in cash and card).
@@ -451,7 +454,8 @@ private Q_SLOTS:
         f->bloc->add(LoadInvoices{false, QString(), Tax{19, QString()}, f->customer});
         QVERIFY(f->settlesIn(AddJobStatus::error));
         QCOMPARE(f->bloc->state().message,
-                 std::optional(QStringLiteral("Fehler beim Laden der Rechnungen (UnknownError(code: 500): kaputt)")));
+                 std::optional(QStringLiteral(
+                     "Fehler beim Laden der Rechnungen (Der Server meldet einen Fehler (Status 500): kaputt)")));
     }
 
     void estimatesOpenTheirDialogWithTheJobsEstimates()
@@ -464,9 +468,10 @@ private Q_SLOTS:
         f->kvas->script.failWith(QStringLiteral("queryKvas"), UnknownError(500, QStringLiteral("kaputt")));
         f->bloc->estimates().add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::error));
-        QCOMPARE(f->bloc->state().message,
-                 std::optional(
-                     QStringLiteral("Fehler beim Laden der Kostenvoranschläge (UnknownError(code: 500): kaputt)")));
+        QCOMPARE(
+            f->bloc->state().message,
+            std::optional(QStringLiteral(
+                "Fehler beim Laden der Kostenvoranschläge (Der Server meldet einen Fehler (Status 500): kaputt)")));
         f->kvas->script.succeed(QStringLiteral("queryKvas"));
         f->bloc->estimates().add(LoadKvaInfos{true});
         QVERIFY(f->settlesIn(AddJobStatus::showKvaDialog));

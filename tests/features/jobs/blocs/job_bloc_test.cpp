@@ -121,7 +121,8 @@ private Q_SLOTS:
         m_jobs->script.failWith(QStringLiteral("queryJobs"), UnknownError(502, QStringLiteral("Gateway")));
         m_bloc->add(LoadJob{.offset = 0});
         QTRY_COMPARE(m_bloc->state().status, JobStatus::error);
-        QCOMPARE(m_bloc->state().message, std::optional(QStringLiteral("UnknownError(code: 502): Gateway")));
+        QCOMPARE(m_bloc->state().message,
+                 std::optional(QStringLiteral("Der Server meldet einen Fehler (Status 502): Gateway")));
         QCOMPARE(m_bloc->state().data, std::optional(m_jobs->page));
     }
 

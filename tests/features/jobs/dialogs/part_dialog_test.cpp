@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown short id") << QStringLiteral("XXX99999") << true
                                           << QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten "
-                                                            "(NotFoundError(code: 404): kein Teil)");
+                                                            "(Der Server hat den Eintrag nicht gefunden: kein Teil)");
         QTest::newRow("already in the list")
             << QStringLiteral("DIS00001") << false
             << QStringLiteral("Beim Hinzufügen des Produktes ist ein Fehler aufgetreten (Das Teil DIS00001 ist bereits "

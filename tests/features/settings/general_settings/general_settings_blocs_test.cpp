@@ -111,8 +111,8 @@ private Q_SLOTS:
                               BackendResponse::error(403, QStringLiteral("Keine Berechtigung")), 1);
         bloc.add(ShopDataEvent::EditShopData{shop});
         waitForStatus(bloc, ShopDataStatus::error);
-        QVERIFY(bloc.state().message &&
-                bloc.state().message->endsWith(QStringLiteral("(code: 403): Keine Berechtigung")));
+        QVERIFY(bloc.state().message && bloc.state().message->endsWith(
+                                            QStringLiteral("Ihnen fehlt die Berechtigung dafür: Keine Berechtigung")));
     }
 
     // The styles page saves into StoreBloc's shop of the moment: the label flag and other pages' fields

@@ -128,7 +128,8 @@ private Q_SLOTS:
         f().backend().respond("PUT", u"/shops/7"_s, BackendResponse::error(403, u"Keine Berechtigung"_s), 1);
         page.saveFooter();
         waitForStatus(page, EstimateNoteStatus::error);
-        QVERIFY(page.state().message && page.state().message->endsWith(u"(code: 403): Keine Berechtigung"_s));
+        QVERIFY(page.state().message &&
+                page.state().message->endsWith(u"Ihnen fehlt die Berechtigung dafür: Keine Berechtigung"_s));
         QCOMPARE(page.afterSavedRuns.size(), 1);
         QVERIFY(!page.isSaving());
     }

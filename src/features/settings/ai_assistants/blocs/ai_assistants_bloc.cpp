@@ -1,6 +1,7 @@
 #include "features/settings/ai_assistants/blocs/ai_assistants_bloc.h"
 
 #include "api_repository/api_error.h"
+#include "core/utils/shown_error.h"
 #include "features/settings/ai_assistants/blocs/mcp_connection_repository.h"
 
 namespace settings {
@@ -15,7 +16,7 @@ QString AiAssistantsBloc::errorMessage(const std::exception &error)
 {
     if (const auto *api = dynamic_cast<const ApiError *>(&error))
         return api->errors();
-    return QString::fromUtf8(error.what());
+    return shownErrorText(error);
 }
 
 void AiAssistantsBloc::load()

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/bloc/state_with_status.h"
+#include "core/utils/shown_error.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
@@ -37,7 +38,7 @@ AdditionalPdfsBloc::AdditionalPdfsBloc(std::shared_ptr<ShopRepository> repositor
 
 void AdditionalPdfsBloc::readFailed(const std::exception &error)
 {
-    emitState(stateWithStatus(state(), AdditionalPdfsStatus::error, QString::fromUtf8(error.what())));
+    emitState(stateWithStatus(state(), AdditionalPdfsStatus::error, shownErrorText(error)));
 }
 
 void AdditionalPdfsBloc::showRows(QList<AdditionalPdfItemData> rows)

@@ -7,6 +7,7 @@
 #include "branch_repository/branch_repository.h"
 #include "core/config/server_addresses.h"
 #include "core/utils/german_date.h"
+#include "core/utils/shown_error.h"
 #include "features/settings/general_settings/blocs/settings_rows.h"
 #include "shop_repository/shop_repository.h"
 
@@ -215,7 +216,7 @@ void CalendarSettingsBloc::fail(const std::exception &error)
     m_busy = false;
     std::printf("CalendarSettingsBloc: %s\n", error.what());
     std::fflush(stdout);
-    emitState(stateWithStatus(state(), CalendarSettingsStatus::error, QString::fromUtf8(error.what())));
+    emitState(stateWithStatus(state(), CalendarSettingsStatus::error, shownErrorText(error)));
 }
 
 } // namespace settings

@@ -4,6 +4,7 @@
 #include "core/bloc/state_with_status.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/shown_error.h"
 #include "shop_repository/shop_repository.h"
 
 namespace settings {
@@ -83,7 +84,7 @@ QCoro::Task<void> LetterLogoBloc::onChangedPdf(QString file)
         emitState(std::move(picked));
     } catch (const std::exception &error) {
         // The previous pick and the stored letterhead stay.
-        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, QString::fromUtf8(error.what()), true));
+        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, shownErrorText(error), true));
     }
 }
 
@@ -107,7 +108,7 @@ QCoro::Task<void> LetterLogoBloc::onChangedLogo(QString file)
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         logger().warning(QStringLiteral("Failed to compress logo"), text, currentStackTrace());
-        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, text, true));
+        emitState(stateWithStatusAndOverride(state(), LetterLogoStatus::error, shownErrorText(error), true));
     }
 }
 
@@ -198,8 +199,7 @@ QCoro::Task<void> LetterLogoBloc::onSave()
         emitState(std::move(saved));
     } catch (const std::exception &error) {
         saving.finish();
-        LetterLogoState failed =
-            stateWithStatusAndOverride(state(), LetterLogoStatus::error, QString::fromUtf8(error.what()));
+        LetterLogoState failed = stateWithStatusAndOverride(state(), LetterLogoStatus::error, shownErrorText(error));
         failed.currentPdfBytes.reset();
         emitState(std::move(failed));
     }
