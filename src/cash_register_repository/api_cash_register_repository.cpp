@@ -18,6 +18,7 @@
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/pending_work.h"
 
 using wire::Json;
 
@@ -312,6 +313,10 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::startTransaction(std::optional<Q
     QString path = QStringLiteral("/receipts/transactions");
     if (annulatedReceiptNumber)
         path += QStringLiteral("?annulated_receipt_number=") + tillEncode(*annulatedReceiptNumber);
+    // The start and its note are one write: a program that ended between the backend's answer and the
+    // note (a round trip to the desktop's key store) would leave the transaction open unnoted.
+    const PendingWork::Ticket starting =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kassenvorgang wird gestartet"));
     const RawResponse response = co_await posRequest(RequestType::post, path);
     const Json json = tillSingleObject(response);
     // Kept until the transaction ends, so that a crash in between leaves a note to cancel it by.

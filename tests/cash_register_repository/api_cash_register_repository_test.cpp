@@ -10,6 +10,7 @@
 #include "cash_register_repository/entities/cash_register_client_entity.h"
 #include "core/json/wire.h"
 #include "core/storage/in_memory_key_store.h"
+#include "core/utils/pending_work.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/repository_test_helpers.h"
@@ -185,6 +186,40 @@ private Q_SLOTS:
         QCOMPARE(sentQuery(onlyRequest(backend(), "PUT", QStringLiteral("/receipts/transactions"))),
                  QStringLiteral("state=CANCELLED"));
         QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+    }
+
+    // The backend's answer and the note of the open transaction in the key store are one write: a
+    // window's close between the two waits for the note, which the next start would need to cancel it.
+    void startingATransactionIsOneWriteWithItsNote()
+    {
+        const auto starting = [] {
+            for (const PendingEntry &entry : PendingWork::instance().running())
+                if (entry.kind == PendingKind::write && entry.what == QStringLiteral("Kassenvorgang wird gestartet"))
+                    return true;
+            return false;
+        };
+        backend().delayRoute("POST", QStringLiteral("/receipts/transactions"), std::chrono::milliseconds(300), 1);
+        std::optional<Receipt> open;
+        QCoro::connect(m_repository->startTransaction(), this, [&open](const Receipt &receipt) { open = receipt; });
+        QTRY_COMPARE(backend().requests("POST", QStringLiteral("/receipts/transactions")).size(), 1);
+        // The key store answers slowly, as the desktop's does over its message bus.
+        m_env->keyStore().holdAnswers();
+        // The backend's answer arrives: its request's own write ends, the note is left.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                for (const PendingEntry &entry : PendingWork::instance().running())
+                    if (entry.kind == PendingKind::write &&
+                        entry.what != QStringLiteral("Kassenvorgang wird gestartet"))
+                        return false;
+                return true;
+            }(),
+            5000);
+        QVERIFY(starting());
+        QVERIFY(!open);
+        m_env->keyStore().releaseAnswers();
+        QTRY_VERIFY(open);
+        QVERIFY(!starting());
+        QVERIFY(stored().value(ApiCashRegisterRepository::activeTransactionKey).contains(open->transactionId));
     }
 
     void finishedTransactionIsTheLastReceipt()
