@@ -414,6 +414,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     layout->addWidget(status);
 
     m_buttonRow = new QWidget(this);
+    // Two buttons share the dialog's fixed width: less padding, and a label that wraps rather than being
+    // cut off where the font is larger.
+    constexpr int rowPadding = 16;
     auto *buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     m_finishButton = new ContainerIconButton({.text = QStringLiteral("Abschließen"),
@@ -448,7 +451,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
         {.text = QStringLiteral("Betrag übernehmen"),
          .tooltip = QStringLiteral("Der belastete Betrag wird als Kartenzahlung gebucht; der Rest bleibt zu zahlen"),
          .background = pos_ui::green,
-         .foreground = Qt::white},
+         .foreground = Qt::white,
+         .horizontalPadding = rowPadding,
+         .narrowLayout = true},
         m_buttonRow);
     m_keepButton->setObjectName(QStringLiteral("keepChargeButton"));
     m_reverseButton =
@@ -456,7 +461,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
                                  .tooltip = QStringLiteral("Das Terminal bucht den belasteten Betrag zurück"),
                                  .background = pos_ui::red,
                                  .foreground = Qt::white,
-                                 .expand = true},
+                                 .horizontalPadding = rowPadding,
+                                 .expand = true,
+                                 .narrowLayout = true},
                                 m_buttonRow);
     m_reverseButton->setObjectName(QStringLiteral("reverseChargeButton"));
     buttons->addWidget(m_finishButton);
