@@ -661,8 +661,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
 
         QVERIFY(!harness.closeFromDesktop());
-        QVERIFY2(harness.endingMessage().contains(u"Beleg mit belasteter Karte wird gebucht"_s),
-                 qPrintable(harness.endingMessage()));
+        QVERIFY2(harness.endingMessage().contains(u"Beleg wird gebucht"_s), qPrintable(harness.endingMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QCOMPARE(PendingWork::instance().count(), 0);
         int finished = 0;

@@ -101,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!rig.state().activeTransaction);
         QVERIFY(rig.state().partTab);
         QCOMPARE(rig.state().partQuery, QString());
-        QCOMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::registered));
+        // A till without a terminal: the sale says nothing of one.
+        QCOMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>());
         const PaymentCompleted *completed = nullptr;
         for (const PosState &emitted : std::as_const(recorder.states))
             if (const auto *request = emitted.request<PaymentCompleted>())
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QFETCH(bool, booking);
         QFETCH(QString, refusal);
         const QString paying = QStringLiteral("Kartenzahlung am EC-Terminal läuft");
-        const QString bookingWork = QStringLiteral("Beleg mit belasteter Karte wird gebucht");
+        const QString bookingWork = QStringLiteral("Beleg wird gebucht");
         const auto runningWrites = [](const QString &what) {
             int found = 0;
             for (const PendingEntry &entry : PendingWork::instance().running())

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 
 #include "core/bloc/bloc_base.h"
@@ -125,6 +126,12 @@ public:
     void settleBeforeClosing() override;
     std::optional<QString> closingRefusal() const override;
 
+    // A payment was confirmed and its receipt is not booked yet.
+    bool bookingReceipt() const { return m_paying; }
+    // How a receipt's print failure is told once this till has gone (the page was left, the till dialog
+    // closed with the booking): its screen sets a notice on the window that stays.
+    void setNoticeWhenGone(std::function<void(const QString &)> tell);
+
 protected:
     void onClose() override;
     // The backend's refusals in German words with the backend's own text; the log keeps the error's.
@@ -172,6 +179,9 @@ private:
 
     QCoro::Task<void> drainPayments();
     QCoro::Task<void> onPayReceipt(PayReceipt event);
+    static QCoro::Task<void> printBookedReceipt(QPointer<PosBloc> till, std::function<void(const QString &)> whenGone,
+                                                std::shared_ptr<ReceiptPrinter> printer, Receipt receipt,
+                                                QString address, int port, Shop shop);
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();
     bool holdsApprovedCardPayment() const;
@@ -216,7 +226,7 @@ private:
 
     // Payments finish the cart's transaction, so they run one at a time: a second one (a double
     // click, the card dialog after the terminal) finds the cart paid and does nothing.
-    std::deque<PayReceipt> m_payments;
+    std::deque<std::pair<PayReceipt, PendingWork::Ticket>> m_payments;
     bool m_paying = false;
     // The card authorisation the terminal is working on, for the transaction it was started for. Only
     // its completion books a payment; a completion with nothing in flight (the terminal's end-of-day)
@@ -241,6 +251,7 @@ private:
     };
     std::optional<ReversibleCharge> m_reversibleCharge;
     bool m_reversing = false;
+    std::function<void(const QString &)> m_noticeWhenGone;
 };
 
 } // namespace pos

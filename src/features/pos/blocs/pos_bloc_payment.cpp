@@ -1,5 +1,6 @@
 #include <QPointer>
 
+#include "api_repository/api_error.h"
 #include "cash_register_repository/cash_register_repository.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
@@ -98,7 +99,11 @@ void PosBloc::holdCardPayment(const ReceiptPayment &payment, PosChanges changes)
 
 void PosBloc::add(const PayReceipt &event)
 {
-    m_payments.push_back(event);
+    // From the cashier's confirmation (or the terminal's approval) until the receipt is booked, the sale
+    // is one write: the pieces' look-up before it included, so that closing the window meanwhile waits
+    // for the booking instead of cancelling a sale the customer paid.
+    m_payments.emplace_back(event,
+                            PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg wird gebucht")));
     if (!m_paying)
         run(drainPayments(), QStringLiteral("PayReceipt"));
 }
@@ -107,14 +112,10 @@ QCoro::Task<void> PosBloc::drainPayments()
 {
     m_paying = true;
     while (!m_payments.empty()) {
-        const PayReceipt payment = std::move(m_payments.front());
+        const PayReceipt payment = std::move(m_payments.front().first);
+        // Ends with this turn of the loop, however the payment ends.
+        const PendingWork::Ticket booking = std::move(m_payments.front().second);
         m_payments.pop_front();
-        // A receipt a charged card pays is a write from here, not only from its request: the pieces are
-        // looked up before it goes, and closing the window meanwhile must not cancel it.
-        PendingWork::Ticket booking;
-        if (holdsApprovedCardPayment())
-            booking = PendingWork::instance().begin(PendingKind::write,
-                                                    QStringLiteral("Beleg mit belasteter Karte wird gebucht"));
         // BlocClosed ends the queue with the till; any other failure ends only its own payment.
         try {
             co_await onPayReceipt(payment);
@@ -157,6 +158,8 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     if (!state().activeTransaction)
         co_return;
     const Receipt transaction = *state().activeTransaction;
+    // The booking is on its way: the page shows it busy until the backend answered, however long.
+    emitState(state().copyWith({.status = PosStatus::loading}));
 
     QList<ReceiptPosition> cart = state().receiptPositions;
     for (ReceiptPosition &position : cart) {
@@ -242,21 +245,16 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     m_cardInFlight.reset();
     m_reversibleCharge.reset();
 
-    std::optional<QString> printFailure;
-    if (m_environment.receiptPrinter && state().cashRegisterClient) {
-        const CashRegisterClient &till = *state().cashRegisterClient;
-        try {
-            co_await guard(
-                m_environment.receiptPrinter->printReceipt(finished, till.printerAddress, till.printerPort, m_shop));
-        } catch (const std::exception &error) {
-            printFailure = logError(QStringLiteral("Fehler beim Drucken des Belegs: "), error);
-        }
-    }
-
+    // Booked is booked: from here the state holds no open transaction and no held charge, so that
+    // neither leaving the page nor closing the window asks to discard it or cancels it while it prints.
     PosChanges reset;
     reset.status = PosStatus::loaded;
     reset.activeTransaction = std::optional<Receipt>();
-    reset.zvtStatus = ZvtStatus::registered;
+    // The terminal's state as it is: a sale says nothing about a terminal that is out of reach.
+    if (state().zvtService)
+        reset.zvtStatus = ZvtStatus::registered;
+    else if (state().zvtStatus)
+        reset.zvtStatus = ZvtStatus::unavailable;
     reset.receiptPositions = QList<ReceiptPosition>();
     reset.partTab = true;
     reset.partQuery = QString();
@@ -266,18 +264,53 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     reset.heldCardPayments = QList<ReceiptPayment>();
     emitState(state().copyWith(reset));
 
+    // Started before the request below, on which a till dialog closes its till.
+    if (m_environment.receiptPrinter && state().cashRegisterClient) {
+        const CashRegisterClient &till = *state().cashRegisterClient;
+        run(printBookedReceipt(QPointer<PosBloc>(this), m_noticeWhenGone, m_environment.receiptPrinter, finished,
+                               till.printerAddress, till.printerPort, m_shop),
+            QStringLiteral("PrintReceipt"));
+    }
     const SplitPaymentResult shares{toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::cash)),
                                     toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::nonCash))};
-    // The drawer opens with the receipt's print: neither happened.
-    std::optional<QString> notPrinted;
-    if (printFailure)
-        notPrinted = QStringLiteral("Der Beleg wurde gebucht, aber nicht gedruckt (") + *printFailure +
-                     QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im "
-                                    "Menü der Kasse kann er erneut gedruckt werden.");
-    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished, notPrinted})}));
-    if (notPrinted)
-        emitError(*notPrinted);
+    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished})}));
     add(PosLoadParts{});
+}
+
+void PosBloc::setNoticeWhenGone(std::function<void(const QString &)> tell)
+{
+    m_noticeWhenGone = std::move(tell);
+}
+
+QCoro::Task<void> PosBloc::printBookedReceipt(QPointer<PosBloc> till, std::function<void(const QString &)> whenGone,
+                                              std::shared_ptr<ReceiptPrinter> printer, Receipt receipt, QString address,
+                                              int port, Shop shop)
+{
+    // Holds nothing of the till: the receipt prints whether the cashier stays, leaves the page or closes
+    // the window, which waits for it as for a write and stays open when it failed.
+    PendingWork::Ticket printing =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg wird gedruckt"));
+    std::optional<QString> failure;
+    try {
+        co_await printer->printReceipt(receipt, address, port, shop);
+    } catch (const std::exception &error) {
+        const QString logged = QString::fromUtf8(error.what());
+        logger().error(QStringLiteral("Fehler beim Drucken des Belegs: ") + logged, logged, currentStackTrace());
+        failure = shownFailureText(error);
+    }
+    if (!failure)
+        co_return;
+    // The drawer opens with the receipt's print: neither happened.
+    const QString notPrinted =
+        QStringLiteral("Der Beleg ") + receipt.receiptNumber + QStringLiteral(" wurde gebucht, aber nicht gedruckt (") +
+        *failure +
+        QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im Menü der "
+                       "Kasse kann er erneut gedruckt werden.");
+    printing.setOutcome(notPrinted, true);
+    if (till && !till->isClosed())
+        till->emitError(notPrinted);
+    else if (whenGone)
+        whenGone(notPrinted);
 }
 
 void PosBloc::add(const StartCardPayment &event)

@@ -35,6 +35,7 @@ PosState PosState::copyWith(const PosChanges &changes) const
     replaceIfGiven(next.zvtService, changes.zvtService);
 
     next.uiEvent = changes.uiEvent;
+    next.raisesNotice = changes.status == PosStatus::error;
     next.previousPartTab = partTab;
     next.revision = revision + 1;
     return next;

@@ -78,7 +78,7 @@ void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const P
                            });
         }
     }
-    if (state.status == PosStatus::error && screen) {
+    if (state.raisesNotice && screen) {
         const QString message = state.message && !state.message->isEmpty()
                                     ? *state.message
                                     : QStringLiteral("Ein unbekannter Fehler ist aufgetreten");
@@ -189,8 +189,9 @@ void PosDialog::onState()
         m_paid = true;
         const PosDialogResult result{completed->splitPaymentResult, completed->receipt};
         posListener(this, *m_bloc, state, m_services);
-        if (completed->notPrinted)
-            Q_EMIT notPrinted(*completed->notPrinted);
+        // Its till is done with the booking: what it still tells (a print that failed) goes to the page
+        // that opened the dialog.
+        m_bloc->close();
         Q_EMIT paid(result);
         return;
     }
@@ -204,7 +205,7 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
     auto *body = new PosDialog(*bloc, services);
     bloc->setParent(body); // closing the dialog closes its till, which cancels an open transaction
     const QPointer<QWidget> caller(context);
-    QObject::connect(body, &PosDialog::notPrinted, body, [caller](const QString &message) {
+    bloc->setNoticeWhenGone([caller](const QString &message) {
         if (caller)
             generateCustomFlushBar(caller, message, QStringLiteral("Fehler"), true)->show();
     });

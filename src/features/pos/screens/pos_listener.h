@@ -19,7 +19,7 @@ class PosBloc;
 class PositionsColumn;
 
 // How a till screen reacts to an emitted state: carries out the one-shot request (after consuming it)
-// and shows an error notice for every error state.
+// and shows an error notice for a state that raised an error.
 void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const PosScreenServices &services);
 
 // What the till shows while it signs in or when it is not signed in; null for any other status.
@@ -41,8 +41,8 @@ private:
 };
 
 // A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
-// the receipt's result once it is paid, after `notPrinted` when the receipt was booked but not printed:
-// the dialog closes then, so the page that opened it tells the cashier.
+// the receipt's result once it is booked: the dialog closes then, and a print that fails afterwards is
+// told on the window.
 class PosDialog : public QWidget {
     Q_OBJECT
 
@@ -52,7 +52,6 @@ public:
 
 Q_SIGNALS:
     void paid(PosDialogResult result);
-    void notPrinted(QString message);
     void closeRequested();
 
 private:

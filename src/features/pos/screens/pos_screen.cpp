@@ -290,6 +290,10 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_column = new PositionsColumn(bloc, m_services, m_page);
     columns->addWidget(m_column, 1);
     NoticeArea::serve(this, m_column->noticeArea());
+    bloc.setNoticeWhenGone([shownIn = m_shownIn](const QString &message) {
+        if (*shownIn)
+            generateCustomFlushBar(*shownIn, message, QStringLiteral("Fehler"), true)->show();
+    });
     // Seen before the page's layout sees the new size, so that it lays out with the new share.
     m_page->installEventFilter(this);
 
@@ -532,6 +536,7 @@ void Pos::onState()
 {
     if (!m_bloc)
         return;
+    *m_shownIn = window();
     const PosState state = m_bloc->state();
     if (state.previousPartTab && *state.previousPartTab != state.partTab)
         m_search->setText(QString());
@@ -570,9 +575,12 @@ void Pos::renderTill(const PosState &state)
                         : *state.printerAvailable ? AnimatedStatusIndicator::State::yes
                                                   : AnimatedStatusIndicator::State::no);
     AnimatedStatusIndicator::State terminal = AnimatedStatusIndicator::State::unknown;
+    // Connected only while the till holds a connection to it; a status left from a payment says nothing
+    // about a terminal that has gone since.
     if (state.zvtStatus && state.cashRegisterClient && state.cashRegisterClient->zvtAddress)
-        terminal = *state.zvtStatus == ZvtStatus::unavailable ? AnimatedStatusIndicator::State::no
-                                                              : AnimatedStatusIndicator::State::yes;
+        terminal = *state.zvtStatus == ZvtStatus::unavailable || !state.zvtService
+                       ? AnimatedStatusIndicator::State::no
+                       : AnimatedStatusIndicator::State::yes;
     m_terminal->setState(terminal);
     m_price->setText(till_screen::renderPrice(state.price));
 }
@@ -600,6 +608,15 @@ bool Pos::refusesLeaving()
 {
     if (!m_bloc)
         return false;
+    if (m_bloc->bookingReceipt()) {
+        // Leaving would close the till under the booking of a sale the customer paid.
+        generateCustomFlushBar(this,
+                               QStringLiteral("Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
+                                              "bevor Sie die Kasse verlassen."),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        return true;
+    }
     const std::optional<QString> held = m_bloc->state().heldCardNotice();
     if (!held)
         return false;
