@@ -314,9 +314,10 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::startTransaction(std::optional<Q
     if (annulatedReceiptNumber)
         path += QStringLiteral("?annulated_receipt_number=") + tillEncode(*annulatedReceiptNumber);
     // The start and its note are one write: a program that ended between the backend's answer and the
-    // note (a round trip to the desktop's key store) would leave the transaction open unnoted.
+    // note (a round trip to the desktop's key store) would leave the transaction open unnoted. Named as
+    // the request's own write, so that the window waiting for both names one.
     const PendingWork::Ticket starting =
-        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kassenvorgang wird gestartet"));
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kassenvorgang wird begonnen"));
     const RawResponse response = co_await posRequest(RequestType::post, path);
     const Json json = tillSingleObject(response);
     // Kept until the transaction ends, so that a crash in between leaves a note to cancel it by.

@@ -31,6 +31,7 @@
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/late_receipt_printer.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
 #include "features/pos/screens/pos_program.h"
@@ -140,11 +141,13 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
 
     // The program started and signed in, "Kasse" in the side bar, where the till asks for the day's
     // opening cash inside its page; 100 € typed and saved, terminal and printer connected. The till page,
-    // or null when a step did not come in time.
-    Pos *startTillDay(bool dark)
+    // or null when a step did not come in time. The till prints through `printer` when one is given.
+    Pos *startTillDay(bool dark, std::shared_ptr<ReceiptPrinter> printer = {})
     {
         m_harness->start(QSize(1500, 900));
         AppHarness::useQuickReceiptPrinter();
+        if (printer)
+            programTillEnvironment().receiptPrinter = printer;
         home::HomeScreen *home = signInStarted(dark);
         if (!home)
             return nullptr;
@@ -640,6 +643,75 @@ private Q_SLOTS:
         QVERIFY(booked);
         QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
         QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        harness.end();
+    }
+
+    // "Bar", 50 €, ✓ and the window closed at once, while the pieces of the sale are looked up or while
+    // its booked receipt prints on a printer that answers late: the window waits for the sale's booking
+    // and its print, never cancels the booked receipt, and ends once it printed; a print that failed keeps
+    // the window open and says so, and a second close then ends the program.
+    void quittingWhileASaleIsBookedOrPrintsKeepsIt_data()
+    {
+        QTest::addColumn<bool>("duringLookUp"); // false: during the print
+        QTest::addColumn<bool>("printerOff");
+        QTest::newRow("during the pieces' look-up") << true << false;
+        QTest::newRow("during the print") << false << false;
+        QTest::newRow("during the print, printer off") << false << true;
+    }
+    void quittingWhileASaleIsBookedOrPrintsKeepsIt()
+    {
+        QFETCH(bool, duringLookUp);
+        QFETCH(bool, printerOff);
+        AppHarness &harness = *m_harness;
+        PrinterTransportOptions transport;
+        transport.settlePause = std::chrono::milliseconds(10);
+        transport.closePause = std::chrono::milliseconds(20);
+        auto late = std::make_shared<LateReceiptPrinter>(std::make_shared<NetworkReceiptPrinter>(transport));
+        late->delay = std::chrono::milliseconds(duringLookUp ? 0 : 1500);
+        late->unreachable = printerOff;
+        Pos *page = startTillDay(false, late);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        const qsizetype lookUps = harness.backend().requests("GET", u"/individual-parts"_s).size();
+        if (duringLookUp)
+            harness.backend().delayRoute("GET", u"/individual-parts"_s, std::chrono::milliseconds(1500), 1);
+        QVERIFY(wholeprogram::payInCashDialog(page, u"5000"_s));
+        const auto state = [&] {
+            for (const Json &receipt : harness.backend().records(u"receipts"_s))
+                if (receipt["transaction_id"] == transaction)
+                    return receipt["transaction_state"].get<std::string>();
+            return std::string();
+        };
+        // The window is closed once the look-up is on its way, or once the booked receipt went to the printer.
+        if (duringLookUp)
+            QTRY_VERIFY_WITH_TIMEOUT(harness.backend().requests("GET", u"/individual-parts"_s).size() > lookUps, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(late->started, 1, 10000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY2(harness.endingMessage().contains(duringLookUp ? u"Beleg wird gebucht"_s : u"Beleg wird gedruckt"_s),
+                 qPrintable(harness.endingMessage()));
+        if (printerOff) {
+            QString told;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(), 10000);
+            QVERIFY2(told.contains(u"Beleg wird gedruckt: Der Beleg "_s) &&
+                         told.contains(u" wurde gebucht, aber nicht gedruckt (Drucker nicht erreichbar)"_s),
+                     qPrintable(told));
+            QVERIFY(harness.view().isVisible());
+            QVERIFY(!harness.closeFromDesktop());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QCOMPARE(state(), std::string("FINISHED"));
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        int printed = 0;
+        for (const QByteArray &job : m_printer->jobs())
+            printed += job.isEmpty() ? 0 : 1;
+        QCOMPARE(printed, printerOff ? 0 : 1);
         harness.end();
     }
 

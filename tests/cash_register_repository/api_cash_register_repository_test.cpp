@@ -192,12 +192,19 @@ private Q_SLOTS:
     // window's close between the two waits for the note, which the next start would need to cancel it.
     void startingATransactionIsOneWriteWithItsNote()
     {
+        // The request's own write and the start's, both under the name the window shows.
         const auto starting = [] {
+            int found = 0;
             for (const PendingEntry &entry : PendingWork::instance().running())
-                if (entry.kind == PendingKind::write && entry.what == QStringLiteral("Kassenvorgang wird gestartet"))
-                    return true;
-            return false;
+                found +=
+                    entry.kind == PendingKind::write && entry.what == QStringLiteral("Kassenvorgang wird begonnen");
+            return found;
         };
+        int ended = 0;
+        QObject watching;
+        connect(&PendingWork::instance(), &PendingWork::ended, &watching, [&ended](const PendingEntry &entry) {
+            ended += entry.what == QStringLiteral("Kassenvorgang wird begonnen") ? 1 : 0;
+        });
         backend().delayRoute("POST", QStringLiteral("/receipts/transactions"), std::chrono::milliseconds(300), 1);
         std::optional<Receipt> open;
         QCoro::connect(m_repository->startTransaction(), this, [&open](const Receipt &receipt) { open = receipt; });
@@ -205,20 +212,12 @@ private Q_SLOTS:
         // The key store answers slowly, as the desktop's does over its message bus.
         m_env->keyStore().holdAnswers();
         // The backend's answer arrives: its request's own write ends, the note is left.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [] {
-                for (const PendingEntry &entry : PendingWork::instance().running())
-                    if (entry.kind == PendingKind::write &&
-                        entry.what != QStringLiteral("Kassenvorgang wird gestartet"))
-                        return false;
-                return true;
-            }(),
-            5000);
-        QVERIFY(starting());
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QCOMPARE(starting(), 1);
         QVERIFY(!open);
         m_env->keyStore().releaseAnswers();
         QTRY_VERIFY(open);
-        QVERIFY(!starting());
+        QCOMPARE(starting(), 0);
         QVERIFY(stored().value(ApiCashRegisterRepository::activeTransactionKey).contains(open->transactionId));
     }
 

@@ -15,6 +15,7 @@
 #include "components/theme.h"
 #include "components/unsaved_changes.h"
 #include "core/utils/pending_work.h"
+#include "features/pos/late_receipt_printer.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
@@ -30,32 +31,6 @@ using namespace pos;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A receipt printer that answers late, as one asleep or switched off takes its connect limit: each print
-// waits `delay`, then fails as an unreachable printer does or prints on the network printer double.
-class LateReceiptPrinter : public ReceiptPrinter {
-public:
-    std::chrono::milliseconds delay{1500};
-    bool unreachable = false;
-    std::shared_ptr<NetworkReceiptPrinter> network;
-
-    QCoro::Task<void> printReceipt(Receipt receipt, QString address, int port, Shop shop, bool kickDrawer,
-                                   bool copy) override
-    {
-        QTimer late;
-        late.setSingleShot(true);
-        late.start(delay);
-        co_await late;
-        if (unreachable)
-            throw std::runtime_error("Drucker nicht erreichbar");
-        co_await network->printReceipt(receipt, address, port, shop, kickDrawer, copy);
-    }
-    QCoro::Task<void> printDailyClosing(DailyClosing closing, QString address, int port) override
-    {
-        co_await network->printDailyClosing(closing, address, port);
-    }
-    QCoro::Task<void> openDrawer(QString address, int port) override { co_await network->openDrawer(address, port); }
-};
 
 // Every notice that came into the window or a notice area of it, as "title: message", in order: bars are
 // counted when they are shown, so a copy that went again meanwhile still counts.
@@ -208,8 +183,7 @@ private Q_SLOTS:
         PrinterTransportOptions transport;
         transport.settlePause = std::chrono::milliseconds(10);
         transport.closePause = std::chrono::milliseconds(20);
-        m_late = std::make_shared<LateReceiptPrinter>();
-        m_late->network = std::make_shared<NetworkReceiptPrinter>(transport);
+        m_late = std::make_shared<LateReceiptPrinter>(std::make_shared<NetworkReceiptPrinter>(transport));
         backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
                                Json{{"printer_address", "127.0.0.1"},
                                     {"printer_port", m_printer->serverPort()},
