@@ -24,7 +24,8 @@ public:
 
     std::chrono::milliseconds delay{1500};
     bool unreachable = false;
-    int started = 0; // receipts handed to the printer so far
+    int started = 0;  // receipts handed to the printer so far
+    int answered = 0; // of those, the ones whose delay has passed
 
     QCoro::Task<void> printReceipt(Receipt receipt, QString address, int port, Shop shop, bool kickDrawer,
                                    bool copy) override
@@ -34,6 +35,7 @@ public:
         late.setSingleShot(true);
         late.start(delay);
         co_await late;
+        ++answered;
         if (unreachable)
             throw std::runtime_error("Drucker nicht erreichbar");
         co_await m_network->printReceipt(receipt, address, port, shop, kickDrawer, copy);

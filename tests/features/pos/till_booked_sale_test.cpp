@@ -311,6 +311,7 @@ private Q_SLOTS:
     // A card charged, its receipt refused twice by the backend, then booked with "Beleg erneut buchen", at
     // 1280×720: each refusal is told once, not again with the states after it, and not after the booking;
     // the notices never make the window taller nor push "Bar", "Karte" and "Bezahlung splitten" out of it.
+    // Once booked, the banner of the held charge goes while the receipt still prints.
     void noticesAreToldOnceAndLeaveThePaymentButtonsInView()
     {
         m_window->resize(1280, 720);
@@ -332,7 +333,11 @@ private Q_SLOTS:
 
         click(u"bookHeldCardButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        // Booked: the banner goes at once, not after the receipt printed.
         QTRY_VERIFY(heldCardText().isEmpty());
+        QCOMPARE(m_late->started, 1);
+        QCOMPARE(m_late->answered, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(printedJobs(), 1, 10000);
         runUntilIdle();
         QCOMPARE(notices.all(), refusals);
 
