@@ -1,5 +1,7 @@
 #include "features/pos/blocs/pos_state.h"
 
+#include <QStringList>
+
 #include "core/bloc/replace_if_given.h"
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -65,6 +67,18 @@ std::optional<QString> PosState::heldCardReason() const
     return *notice + (rest > 0
                           ? QStringLiteral(". Zu zahlen bleiben ") + formatAmount(till_amounts::toEuros(rest)) + u'.'
                           : QStringLiteral("."));
+}
+
+std::optional<QString> PosState::heldCardBanner() const
+{
+    std::optional<QString> banner = heldCardReason();
+    QStringList terminalReceipts;
+    for (const ReceiptPayment &payment : heldCardPayments)
+        if (payment.reference)
+            terminalReceipts << *payment.reference;
+    if (banner && !terminalReceipts.isEmpty())
+        *banner += QStringLiteral(" Beleg-Nr. am Terminal: ") + terminalReceipts.join(QStringLiteral(", ")) + u'.';
+    return banner;
 }
 
 } // namespace pos
