@@ -397,7 +397,8 @@ QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::keptChargedTransa
     // whether the receipt is booked. Without its answer the charge is held, as nothing is lost by that.
     std::optional<QString> onBackend;
     try {
-        onBackend = (co_await getReceipt(sale.receiptNumber)).transactionState;
+        const Receipt kept = co_await getReceipt(sale.receiptNumber);
+        onBackend = kept.transactionState;
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Lesen des Belegs mit belasteter Karte: ") + wire::what(error));
     }
@@ -423,7 +424,9 @@ QCoro::Task<void> ApiCashRegisterRepository::noteHeldCardPayments(Receipt sale)
 {
     // Written whatever the note held: a charge outweighs the note of any other transaction, and a note
     // of a receipt booked meanwhile is cleared at the next start once the backend says it is booked.
-    co_await m_storage.write(activeTransactionKey, QString::fromUtf8(wire::dump(tillHeldSaleNote(sale))));
+    // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString note = QString::fromUtf8(wire::dump(tillHeldSaleNote(sale)));
+    co_await m_storage.write(activeTransactionKey, note);
 }
 
 QCoro::Task<void> ApiCashRegisterRepository::forgetActiveTransaction(QString transactionId)

@@ -226,12 +226,13 @@ QCoro::Task<void> HeldCardBanner::confirmReversedByHand()
         (last.reference ? QStringLiteral(" (Beleg-Nr. am Terminal: ") + *last.reference + u')' : QString());
     m_asking = true;
     const QPointer<HeldCardBanner> self(this);
-    const bool reversed = co_await askInDialog(
-        this, new ConfirmOrCancelBody(QStringLiteral("Am Terminal storniert?"),
-                                      QStringLiteral("Wurde die Kartenzahlung über ") + charge +
-                                          QStringLiteral(" am Terminal storniert? Sie wird dann nicht mehr mit dem "
-                                                         "Beleg gebucht."),
-                                      480, {.text = QStringLiteral("Storniert")}));
+    // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
+    auto *question = new ConfirmOrCancelBody(QStringLiteral("Am Terminal storniert?"),
+                                             QStringLiteral("Wurde die Kartenzahlung über ") + charge +
+                                                 QStringLiteral(" am Terminal storniert? Sie wird dann nicht mehr mit "
+                                                                "dem Beleg gebucht."),
+                                             480, {.text = QStringLiteral("Storniert")});
+    const bool reversed = co_await askInDialog(this, question);
     if (!self)
         co_return;
     m_asking = false;
