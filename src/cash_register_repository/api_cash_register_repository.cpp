@@ -170,6 +170,19 @@ Receipt tillReadNote(const Json &note)
     return transaction.copyWith(sale);
 }
 
+// Whether a note holds a card charge; one that cannot be read is taken to, as nothing is lost by that.
+bool tillNoteCarriesCharge(const QString &note)
+{
+    if (!note.contains(QStringLiteral("\"held_sale\"")))
+        return false;
+    try {
+        const Json held = wire::parse(note.toUtf8()).at("held_sale");
+        return !held.value("payments", Json::array()).empty();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 // The cents the card terminal charged for a noted transaction.
 qint64 tillChargedCents(const Receipt &noted)
 {
@@ -452,8 +465,20 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::startTransaction(std::optional<Q
     const RawResponse response = co_await posRequest(RequestType::post, path);
     const Json json = tillSingleObject(response);
     // Kept until the transaction ends, so that a crash in between leaves a note to cancel it by.
-    co_await m_storage.write(activeTransactionKey, QString::fromUtf8(response.body));
+    co_await noteStartedTransaction(QString::fromUtf8(response.body));
     co_return parseRecord(receiptDataText, [&] { return tillReadReceipt(json); });
+}
+
+QCoro::Task<void> ApiCashRegisterRepository::noteStartedTransaction(QString transaction)
+{
+    // A note that carries a card charge is never replaced (another till's sale, one an earlier run
+    // left): the charge is found by it, while a transaction without a note at worst stays open.
+    const std::optional<QString> noted = co_await m_storage.read(activeTransactionKey);
+    if (noted && tillNoteCarriesCharge(*noted)) {
+        logger().warning(QStringLiteral("Transaction not noted: the note carries a card charge"));
+        co_return;
+    }
+    co_await m_storage.write(activeTransactionKey, transaction);
 }
 
 QCoro::Task<Receipt> ApiCashRegisterRepository::endTransaction(Receipt receipt)

@@ -80,6 +80,7 @@ private:
     QCoro::Task<CashRegisterClient> requireTill();
     QCoro::Task<std::optional<CashRegisterClient>> signInWithChallenge();
     QCoro::Task<void> forgetActiveTransaction(QString transactionId);
+    QCoro::Task<void> noteStartedTransaction(QString transaction);
     // A noted transaction the terminal charged for: none once the backend booked or cancelled it.
     QCoro::Task<std::optional<Receipt>> keptChargedTransaction(Receipt sale);
 

@@ -538,6 +538,50 @@ private Q_SLOTS:
         QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
     }
 
+    // A till opened as a dialog sells only the lines it was given and tells its page whether they are
+    // paid: a charged sale an earlier run left open waits for the till page, which shows it held.
+    void aChargedSaleOfAnEarlierRunWaitsForTheTillPage()
+    {
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
+        const QString transaction = till().state().activeTransaction->transactionId;
+        m_terminal->approveCents = 100;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->approveCents.reset();
+        tillDialogClick(card, u"keepChargeButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Ladekabel"_s;
+        line.unitPrice = line.totalPrice = 10;
+        line.taxRate = 19;
+        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
+                       [](std::optional<PosDialogResult>) {});
+        PosDialog *body = nullptr;
+        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        auto *dialogTill = body->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+        QVERIFY(dialogTill->state().activeTransaction->transactionId != transaction);
+        QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
+        QVERIFY(dialogTill->state().heldCardPayments.isEmpty());
+        QVERIFY(!body->findChild<QWidget *>(u"heldCardBanner"_s)->isVisible());
+        delete body->window();
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+
+        QVERIFY(startTillAgain(false));
+        QTRY_COMPARE_WITH_TIMEOUT(heldCardText(),
+                                  u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
+                                  u"bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s,
+                                  10000);
+        QCOMPARE(till().state().activeTransaction->transactionId, transaction);
+        QCOMPARE(cancelledTransactions(), 1); // the dialog's own sale, left unpaid
+    }
+
     // The till opened as a dialog from another page (an invoice's "Zur Kasse gehen") shows a charged card
     // whose receipt is not booked as the till page does. Its close control books the receipt the charge
     // pays, and the page that opened it learns that it is paid; with part of the cart charged it stays
