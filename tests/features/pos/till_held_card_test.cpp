@@ -3,6 +3,7 @@
 // charged, a terminal that charges another amount than asked, a day with both that ends in a daily
 // closing, and leaving the page with a sale in the cart.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -102,6 +103,23 @@ class TillHeldCardTest : public QObject {
                          10000))
             return nullptr;
         return card;
+    }
+
+    // "Stornieren" in the card dialog, refused by the terminal; true once the till told so.
+    bool reversalRefused(QDialog *card)
+    {
+        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
+        auto *reverse = card->findChild<QAbstractButton *>(u"reverseChargeButton"_s);
+        if (!reverse)
+            return false;
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [this] {
+                return tillPageBars(m_window.get())
+                    .contains(
+                        u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s);
+            },
+            10000);
     }
 
     // The receipts the backend holds as finished.
@@ -330,13 +348,7 @@ private Q_SLOTS:
         m_terminal->approveCents = 100;
         QDialog *card = otherAmountDialog();
         QVERIFY(card);
-        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
-        tillDialogClick(card, u"reverseChargeButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            tillPageBars(m_window.get())
-                .contains(
-                    u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s),
-            10000);
+        QVERIFY(reversalRefused(card));
         QCOMPARE(heldCardText(), u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
                                  u"bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s);
         QVERIFY(card->isVisible());
@@ -374,13 +386,7 @@ private Q_SLOTS:
                  u"Das Terminal hat 50,00 € genehmigt statt 41,90 €. Der Betrag übersteigt den Warenkorb; stornieren "
                  u"Sie ihn am Terminal."_s);
         QVERIFY(!card->findChild<QWidget *>(u"keepChargeButton"_s)->isVisible());
-        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
-        tillDialogClick(card, u"reverseChargeButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            tillPageBars(m_window.get())
-                .contains(
-                    u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s),
-            10000);
+        QVERIFY(reversalRefused(card));
         tillDialogClick(card, u"closeButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
         m_terminal->clearScripts();
