@@ -390,9 +390,9 @@ private Q_SLOTS:
         tillDialogClick(card, u"closeButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
         m_terminal->clearScripts();
-        QCOMPARE(
-            heldCardText(),
-            u"Die Karte wurde mit 50,00 € belastet; der Beleg ist noch nicht gebucht. Beleg-Nr. am Terminal: 17."_s);
+        QCOMPARE(heldCardText(), u"Die Karte wurde mit 50,00 € belastet; der Beleg ist noch nicht gebucht. Der Betrag "
+                                 u"übersteigt den Beleg über 41,90 €; bitte stornieren Sie die Zahlung am Terminal. "
+                                 u"Beleg-Nr. am Terminal: 17."_s);
         QVERIFY(!m_page->findChild<QWidget *>(u"bookHeldCardButton"_s)->isVisible());
         wholeprogram::screenshot(m_window.get(), u"till_held_card_beyond_cart"_s);
 

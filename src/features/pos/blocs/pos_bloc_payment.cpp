@@ -230,9 +230,7 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
         if (held > totals.gross && totals.gross >= 0) {
             // A card payment beyond a sale's total would need cash paid out on it, which a receipt of a
             // sale cannot carry: only the reversal settles the charge.
-            emitError(*state().heldCardNotice() + QStringLiteral(". Der Betrag übersteigt den Beleg über ") +
-                      formatAmount(toEuros(totals.gross)) +
-                      QStringLiteral("; bitte stornieren Sie die Zahlung am Terminal."));
+            emitError(*state().heldCardReason());
             co_return;
         }
         claimed = state().heldCardPayments;

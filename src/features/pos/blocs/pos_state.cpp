@@ -63,7 +63,12 @@ std::optional<QString> PosState::heldCardReason() const
     const std::optional<QString> notice = heldCardNotice();
     if (!notice)
         return std::nullopt;
-    const qint64 rest = till_amounts::receiptTotals(receiptPositions).gross - heldCardCents();
+    const qint64 gross = till_amounts::receiptTotals(receiptPositions).gross;
+    const qint64 rest = gross - heldCardCents();
+    if (rest < 0 && gross >= 0)
+        return *notice + QStringLiteral(". Der Betrag übersteigt den Beleg über ") +
+               formatAmount(till_amounts::toEuros(gross)) +
+               QStringLiteral("; bitte stornieren Sie die Zahlung am Terminal.");
     return *notice + (rest > 0
                           ? QStringLiteral(". Zu zahlen bleiben ") + formatAmount(till_amounts::toEuros(rest)) + u'.'
                           : QStringLiteral("."));
