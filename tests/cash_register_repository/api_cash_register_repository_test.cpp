@@ -332,6 +332,54 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 1);
     }
 
+    // A transaction noted with a card charge is never cancelled at the next start: it comes back with
+    // its cart and charge while the backend holds it open, and its note goes once the backend says it
+    // was booked after all (the run ended between the booking's answer and the note's removal).
+    void chargedTransactionLeftByAnEarlierRunIsKept_data()
+    {
+        QTest::addColumn<bool>("bookedMeanwhile");
+        QTest::newRow("still open") << false;
+        QTest::newRow("booked meanwhile") << true;
+    }
+    void chargedTransactionLeftByAnEarlierRunIsKept()
+    {
+        QFETCH(bool, bookedMeanwhile);
+        const Receipt open = await(m_repository->startTransaction());
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = QStringLiteral("Gutschein");
+        line.unitPrice = line.totalPrice = 15;
+        ReceiptPaymentData card;
+        card.receiptNumber = open.receiptNumber;
+        card.paymentType = ReceiptPayment::nonCash;
+        card.amount = 15;
+        card.reference = QStringLiteral("17");
+        Receipt::Changes sale;
+        sale.positions = QList<ReceiptPosition>{line};
+        sale.payments = QList<ReceiptPayment>{ReceiptPayment(card)};
+        await(m_repository->noteHeldCardPayments(open.copyWith(sale)));
+        if (bookedMeanwhile)
+            backend().updateRecord(QStringLiteral("receipts"), open.receiptNumber,
+                                   Json{{"transaction_state", "FINISHED"}});
+        backend().clearRequests();
+
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        const std::optional<Receipt> kept = await(m_repository->cancelInterruptedTransaction());
+        QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 0);
+        if (bookedMeanwhile) {
+            QCOMPARE(kept, std::nullopt);
+            QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+            return;
+        }
+        QVERIFY(kept);
+        QCOMPARE(kept->transactionId, open.transactionId);
+        QCOMPARE(kept->positions.value(0).name, QStringLiteral("Gutschein"));
+        QCOMPARE(kept->payments, sale.payments.value());
+        QVERIFY(stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+        COMPARE_JSON(backend().record(QStringLiteral("receipts"), open.receiptNumber).value()["transaction_state"],
+                     "ACTIVE");
+    }
+
     void lastReceiptIsNoneOnlyForNotFound()
     {
         QCOMPARE(await(m_repository->getLastReceipt()), std::nullopt);

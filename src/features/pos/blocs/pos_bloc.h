@@ -109,6 +109,7 @@ public:
     void add(const CardPaymentOtherAmount &event);
     void add(const KeepCardPayment &event);
     void add(const ReverseCardPayment &event);
+    void add(const HeldCardReversedByHand &event);
 
     void add(const OpenDrawer &event);
     void add(const CloseSession &event);
@@ -188,7 +189,16 @@ private:
     // While a charged card waits for its receipt: tells the cashier so and returns true.
     bool refusedForHeldCard();
     void holdCardPayment(const ReceiptPayment &payment, PosChanges changes);
+    // Notes the held card payments with the open transaction and its cart, so that they outlive the
+    // program until the receipt is booked.
+    void noteHeldCardPayments();
     QCoro::Task<void> onReverseCardPayment();
+    // The charge a reversal at the terminal names: the one of another amount just charged, else the last
+    // held charge the terminal gave its number for.
+    std::optional<std::pair<qint64, qint64>> reversibleCharge() const;
+    // Takes the held charge of `cents` with the terminal's `reference` (any reference when none) off the
+    // receipt, tells the cashier `told` and notes what is still held.
+    void dropHeldCharge(qint64 cents, std::optional<QString> reference, const QString &told);
 
     // Cash leaving the drawer beyond the cash it should hold (the backend's expected closing) is asked
     // about first: true when the question went out and `booking` waits for the answer. When the expected

@@ -38,13 +38,31 @@ qint64 paymentCents(const QList<ReceiptPayment> &payments, const QString &type)
     return cents;
 }
 
-ReceiptPayment cardPayment(const QString &receiptNumber, qint64 cents)
+// `terminalReceipt`: the terminal's number of the charge, kept as the held payment's reference (what a
+// reversal names and the cashier finds it by); a booked payment carries none.
+ReceiptPayment cardPayment(const QString &receiptNumber, qint64 cents,
+                           std::optional<qint64> terminalReceipt = std::nullopt)
 {
     ReceiptPaymentData payment;
     payment.receiptNumber = receiptNumber;
     payment.paymentType = ReceiptPayment::nonCash;
     payment.amount = till_amounts::toEuros(cents);
+    if (terminalReceipt)
+        payment.reference = QString::number(*terminalReceipt);
     return ReceiptPayment(payment);
+}
+
+// Runs on after the till went: a charge noted halfway would be lost with the program.
+QCoro::Task<void> noteCharges(std::shared_ptr<CashRegisterRepository> cashRegister, Receipt sale)
+{
+    const PendingWork::Ticket noting =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kartenzahlung wird vermerkt"));
+    try {
+        co_await cashRegister->noteHeldCardPayments(sale);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Vermerken der Kartenzahlung: ") + errorText(error), errorText(error),
+                       currentStackTrace());
+    }
 }
 
 } // namespace pos_payment
@@ -95,6 +113,18 @@ void PosBloc::holdCardPayment(const ReceiptPayment &payment, PosChanges changes)
 {
     changes.heldCardPayments = state().heldCardPayments + QList<ReceiptPayment>{payment};
     emitState(state().copyWith(changes));
+    noteHeldCardPayments();
+}
+
+void PosBloc::noteHeldCardPayments()
+{
+    if (!state().activeTransaction)
+        return;
+    Receipt::Changes sale;
+    sale.positions = state().receiptPositions;
+    sale.payments = state().heldCardPayments;
+    run(pos_payment::noteCharges(m_cashRegister, state().activeTransaction->copyWith(sale)),
+        QStringLiteral("NoteHeldCardPayments"));
 }
 
 void PosBloc::add(const PayReceipt &event)
@@ -200,6 +230,12 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
             refusedForHeldCard();
             co_return;
         }
+        if (held > totals.gross && totals.gross >= 0) {
+            // A card payment beyond a sale's total would need cash paid out on it, which a receipt of a
+            // sale cannot carry: only the reversal settles the charge.
+            emitError(*state().heldCardReason());
+            co_return;
+        }
         claimed = state().heldCardPayments;
         for (const ReceiptPayment &payment : std::as_const(event.payments))
             if (payment.paymentType != ReceiptPayment::nonCash)
@@ -212,6 +248,7 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     for (const ReceiptPayment &payment : std::as_const(claimed)) {
         ReceiptPaymentData normalised = payment;
         normalised.receiptPaymentId.clear();
+        normalised.reference.reset(); // the terminal's number stays with the till
         normalised.receiptNumber = transaction.receiptNumber;
         normalised.amount = toEuros(toCents(payment.amount));
         paid = pos_payment::addedCents(paid, toCents(payment.amount));
@@ -505,7 +542,7 @@ void PosBloc::add(const CardPaymentOtherAmount &event)
         m_reversibleCharge = ReversibleCharge{*event.terminalReceipt, event.approvedCents};
     else
         m_reversibleCharge.reset();
-    holdCardPayment(pos_payment::cardPayment(authorisation.receiptNumber, event.approvedCents),
+    holdCardPayment(pos_payment::cardPayment(authorisation.receiptNumber, event.approvedCents, event.terminalReceipt),
                     {.message = event.message, .zvtStatus = ZvtStatus::paymentOtherAmount});
 }
 
@@ -519,19 +556,66 @@ void PosBloc::add(const KeepCardPayment &)
 
 void PosBloc::add(const ReverseCardPayment &)
 {
-    if (state().zvtStatus != ZvtStatus::paymentOtherAmount || m_reversing)
+    if (m_reversing || m_paying)
+        return;
+    if (state().zvtStatus != ZvtStatus::paymentOtherAmount && !reversibleCharge())
         return;
     run(onReverseCardPayment(), QStringLiteral("ReverseCardPayment"));
+}
+
+std::optional<std::pair<qint64, qint64>> PosBloc::reversibleCharge() const
+{
+    if (m_reversibleCharge)
+        return std::pair{m_reversibleCharge->terminalReceipt, m_reversibleCharge->cents};
+    const QList<ReceiptPayment> &held = state().heldCardPayments;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        bool number = false;
+        const qint64 terminalReceipt = held.at(i).reference.value_or(QString()).toLongLong(&number);
+        if (number)
+            return std::pair{terminalReceipt, toCents(held.at(i).amount)};
+    }
+    return std::nullopt;
+}
+
+void PosBloc::add(const HeldCardReversedByHand &)
+{
+    if (m_reversing || m_paying || state().heldCardPayments.isEmpty())
+        return;
+    const ReceiptPayment last = state().heldCardPayments.last();
+    const qint64 cents = toCents(last.amount);
+    logger().warning(QStringLiteral("Card charge reversed by hand at the terminal: ") + formatAmount(toEuros(cents)));
+    dropHeldCharge(cents, last.reference.value_or(QString()),
+                   QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(cents)) +
+                       QStringLiteral(" ist als am Terminal storniert vermerkt."));
+}
+
+void PosBloc::dropHeldCharge(qint64 cents, std::optional<QString> reference, const QString &told)
+{
+    m_reversibleCharge.reset();
+    QList<ReceiptPayment> held = state().heldCardPayments;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        if ((!reference || held.at(i).reference.value_or(QString()) == *reference) &&
+            toCents(held.at(i).amount) == cents) {
+            held.removeAt(i);
+            break;
+        }
+    }
+    emitState(state().copyWith({.status = PosStatus::loaded,
+                                .message = told,
+                                .zvtStatus = ZvtStatus::paymentCancelled,
+                                .heldCardPayments = held}));
+    noteHeldCardPayments();
 }
 
 QCoro::Task<void> PosBloc::onReverseCardPayment()
 {
     const std::shared_ptr<ZvtService> terminal = state().zvtService;
-    if (!terminal || !m_reversibleCharge) {
+    const std::optional<std::pair<qint64, qint64>> reversible = reversibleCharge();
+    if (!terminal || !reversible) {
         emitError(QStringLiteral("Die Zahlung kann nur am Terminal selbst storniert werden."));
         co_return;
     }
-    const ReversibleCharge charge = *m_reversibleCharge;
+    const ReversibleCharge charge{reversible->first, reversible->second};
     m_reversing = true;
     struct ReversingEnds {
         QPointer<PosBloc> bloc;
@@ -556,19 +640,9 @@ QCoro::Task<void> PosBloc::onReverseCardPayment()
                   QStringLiteral(". Die Zahlung bleibt belastet."));
         co_return;
     }
-    m_reversibleCharge.reset();
-    QList<ReceiptPayment> held = state().heldCardPayments;
-    for (qsizetype i = held.size() - 1; i >= 0; --i) {
-        if (toCents(held.at(i).amount) == charge.cents) {
-            held.removeAt(i);
-            break;
-        }
-    }
-    emitState(state().copyWith({.status = PosStatus::loaded,
-                                .message = QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(charge.cents)) +
-                                           QStringLiteral(" wurde am Terminal storniert."),
-                                .zvtStatus = ZvtStatus::paymentCancelled,
-                                .heldCardPayments = held}));
+    dropHeldCharge(charge.cents, QString::number(charge.terminalReceipt),
+                   QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(charge.cents)) +
+                       QStringLiteral(" wurde am Terminal storniert."));
 }
 
 } // namespace pos

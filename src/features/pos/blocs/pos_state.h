@@ -158,8 +158,11 @@ struct PosState {
     qint64 heldCardCents() const;
     // What the cashier is told while a charged card waits for its receipt: none when nothing is held.
     std::optional<QString> heldCardNotice() const;
-    // The notice with what is left to pay of the cart, as the till's banner shows it.
+    // The notice with what is left to pay of the cart, or that the charge goes beyond it.
     std::optional<QString> heldCardReason() const;
+    // The reason with the terminal's numbers of the charges that have one, as the till's banner shows
+    // it: what the cashier finds a charge by at the terminal.
+    std::optional<QString> heldCardBanner() const;
 
     PosState copyWith(const PosChanges &changes) const;
 

@@ -582,9 +582,13 @@ void CardPaymentDialog::render(const PosState &state)
         m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::orange, 48, devicePixelRatioF()));
         m_statusLabel->setText(QStringLiteral("Anderer Betrag belastet"));
         const QString reason = state.message.value_or(QString());
-        m_subLabel->setText(
-            (reason.isEmpty() ? QString() : reason + u' ') +
-            QStringLiteral("Übernehmen Sie ihn als Kartenzahlung oder stornieren Sie ihn am Terminal."));
+        // Beyond the cart the charge cannot be its payment: the reversal alone is offered.
+        const bool beyondCart = state.heldCardCents() > till_amounts::receiptTotals(state.receiptPositions).gross;
+        m_subLabel->setText((reason.isEmpty() ? QString() : reason + u' ') +
+                            (beyondCart ? QStringLiteral("Der Betrag übersteigt den Warenkorb; stornieren Sie ihn am "
+                                                         "Terminal.")
+                                        : QStringLiteral("Übernehmen Sie ihn als Kartenzahlung oder stornieren Sie "
+                                                         "ihn am Terminal.")));
     } else if (status == ZvtStatus::paymentCancelled) {
         color = pos_ui::orange;
         m_icon->setPixmap(kitPixmap(IconKind::cancel, pos_ui::orange, 48, devicePixelRatioF()));

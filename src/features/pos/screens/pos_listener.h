@@ -11,6 +11,8 @@
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/screens/pos_services.h"
 
+class QKeyEvent;
+class QLabel;
 class QStackedLayout;
 
 namespace pos {
@@ -40,6 +42,33 @@ private:
     std::optional<std::pair<PosStatus, QString>> m_shown;
 };
 
+// The banner over a till while a charged card waits for its receipt: the charge, what is left to pay
+// and the terminal's numbers, with what settles it. "Beleg erneut buchen" while the charge pays the
+// cart; "Stornieren" for a charge the terminal can reverse by its number; "Am Terminal storniert" for a
+// charge beyond the cart, which only a reversal settles, once the cashier confirmed that it was reversed
+// at the terminal by hand. Hidden while nothing is held.
+class HeldCardBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    HeldCardBanner(PosBloc &bloc, QWidget *parent);
+    void render(const PosState &state);
+    // What closing the till does while a charge is held: books the receipt the charge pays (the till
+    // closes once it is booked) and returns true, or tells the reason over `context` and returns true;
+    // false while nothing is held.
+    static bool heldOnClosing(PosBloc &bloc, QWidget *context, const QString &leaving);
+
+private:
+    QCoro::Task<void> confirmReversedByHand();
+
+    QPointer<PosBloc> m_bloc;
+    QLabel *m_label = nullptr;
+    QWidget *m_book = nullptr;
+    QWidget *m_reverse = nullptr;
+    QWidget *m_reversedByHand = nullptr;
+    bool m_asking = false;
+};
+
 // A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
 // the receipt's result once it is booked: the dialog closes then, and a print that fails afterwards is
 // told on the window.
@@ -54,6 +83,10 @@ Q_SIGNALS:
     void paid(PosDialogResult result);
     void closeRequested();
 
+protected:
+    // Escape closes the till as its close control does, asking the till first.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void onState();
     bool m_paid = false;
@@ -61,6 +94,7 @@ private:
     QPointer<PosBloc> m_bloc;
     PosScreenServices m_services;
     PositionsColumn *m_column = nullptr;
+    HeldCardBanner *m_heldCard = nullptr;
     TillLoadingScreen m_loading;
     QStackedLayout *m_stack = nullptr;
 };

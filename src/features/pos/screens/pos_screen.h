@@ -100,9 +100,7 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     LoadingOverlay *m_terminalDayOverlay = nullptr; // while the card terminal closes its day
     QLabel *m_banner = nullptr;
-    QWidget *m_heldCard = nullptr; // while a charged card waits for its receipt
-    QLabel *m_heldCardLabel = nullptr;
-    QWidget *m_bookHeldCard = nullptr;
+    HeldCardBanner *m_heldCard = nullptr; // while a charged card waits for its receipt
     QLabel *m_tillLine = nullptr;
     AnimatedStatusIndicator *m_printer = nullptr;
     AnimatedStatusIndicator *m_terminal = nullptr;
