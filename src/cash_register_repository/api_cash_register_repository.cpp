@@ -14,10 +14,14 @@
 #include "cash_register_repository/entities/daily_closing_entity.h"
 #include "cash_register_repository/entities/drawer_event_entity.h"
 #include "cash_register_repository/entities/receipt_entity.h"
+#include "cash_register_repository/entities/receipt_payment_entity.h"
+#include "cash_register_repository/entities/receipt_position_entity.h"
 #include "cash_register_repository/entities/tss_entity.h"
 #include "core/json/wire_as_held.h"
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
+#include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 
 using wire::Json;
 
@@ -91,6 +95,103 @@ Json tillChallengeBody(const QString &deviceIdentifier)
 Json tillLoginBody(const Json &challengeId, const QString &signature)
 {
     return Json{{"challenge_id", challengeId}, {"signature", wire::toStd(signature)}};
+}
+
+// Of a line's catalogue part, what booking the line needs: which stock pieces it takes.
+Json tillNotedPart(const std::optional<Part> &part)
+{
+    if (!part)
+        return Json(nullptr);
+    return Json{{"part_number", wire::toStd(part->partNumber)},
+                {"service", part->service},
+                {"use_fractions", part->useFractions},
+                {"use_serial", part->useSerial}};
+}
+
+// The note of an open transaction the card terminal charged for: the transaction as the backend keeps
+// it, and under "held_sale" the cart it was charged for (each line with the catalogue part it sells, so
+// that its stock pieces are still taken when it is booked) and the charges with the terminal's numbers.
+// Lines and charges have no ids yet, so they are kept in a form of their own.
+Json tillHeldSaleNote(const Receipt &sale)
+{
+    Receipt::Changes bare;
+    bare.payments = QList<ReceiptPayment>();
+    bare.positions = QList<ReceiptPosition>();
+    Json note = sale.copyWith(bare).toEntity().toJson();
+    Json lines = Json::array();
+    for (const ReceiptPosition &position : sale.positions)
+        lines.push_back(Json{{"line", position.toEntity().toJson()}, {"part", tillNotedPart(position.part)}});
+    Json charges = Json::array();
+    for (const ReceiptPayment &payment : sale.payments)
+        charges.push_back(
+            Json{{"amount", payment.amount},
+                 {"reference", payment.reference ? Json(wire::toStd(*payment.reference)) : Json(nullptr)}});
+    note["held_sale"] = Json{{"positions", lines}, {"payments", charges}};
+    return note;
+}
+
+// A note as tillHeldSaleNote writes it, or the transaction as the backend sent it.
+Receipt tillReadNote(const Json &note)
+{
+    Receipt transaction = tillReadReceipt(note);
+    const auto held = note.find("held_sale");
+    if (held == note.end() || !held->is_object())
+        return transaction;
+    QList<ReceiptPosition> cart;
+    for (const Json &entry : held->value("positions", Json::array())) {
+        Json line = entry.at("line");
+        line["receipt_position_id"] = line.value("receipt_position_id", "");
+        line["receipt_number"] = line.value("receipt_number", "");
+        ReceiptPosition position = ReceiptPosition::fromEntity(ReceiptPositionEntity::fromJson(line));
+        if (entry.contains("part") && entry["part"].is_object()) {
+            const Json &noted = entry["part"];
+            PartData part;
+            part.partNumber = wire::toQString(noted.at("part_number").get<std::string>());
+            part.name = position.name;
+            part.service = noted.at("service").get<bool>();
+            part.useFractions = noted.at("use_fractions").get<bool>();
+            part.useSerial = noted.at("use_serial").get<bool>();
+            position.part = Part(part);
+        }
+        cart << position;
+    }
+    QList<ReceiptPayment> charged;
+    for (const Json &entry : held->value("payments", Json::array())) {
+        ReceiptPaymentData payment;
+        payment.receiptNumber = transaction.receiptNumber;
+        payment.paymentType = ReceiptPayment::nonCash;
+        payment.amount = entry.at("amount").get<double>();
+        if (entry.contains("reference") && entry["reference"].is_string())
+            payment.reference = wire::toQString(entry["reference"].get<std::string>());
+        charged << ReceiptPayment(payment);
+    }
+    Receipt::Changes sale;
+    sale.positions = cart;
+    sale.payments = charged;
+    return transaction.copyWith(sale);
+}
+
+// Whether a note holds a card charge; one that cannot be read is taken to, as nothing is lost by that.
+bool tillNoteCarriesCharge(const QString &note)
+{
+    if (!note.contains(QStringLiteral("\"held_sale\"")))
+        return false;
+    try {
+        const Json held = wire::parse(note.toUtf8()).at("held_sale");
+        return !held.value("payments", Json::array()).empty();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+// The cents the card terminal charged for a noted transaction.
+qint64 tillChargedCents(const Receipt &noted)
+{
+    qint64 cents = 0;
+    for (const ReceiptPayment &payment : noted.payments)
+        if (payment.paymentType == ReceiptPayment::nonCash)
+            cents += qRound64(payment.amount * 100);
+    return cents;
 }
 
 QString tillEncode(const QString &value)
@@ -256,24 +357,34 @@ QCoro::Task<CashRegisterClient> ApiCashRegisterRepository::requireTill()
     co_return *till;
 }
 
-QCoro::Task<void> ApiCashRegisterRepository::cancelInterruptedTransaction()
+QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::cancelInterruptedTransaction()
 {
-    if (tillInterruptedTransactionChecked)
-        co_return;
+    // A charged transaction is taken up by any later sign-in too: the till that held it went (the
+    // session ended, the worker signed out) without booking it, and no other till holds one.
+    const bool firstCheck = !tillInterruptedTransactionChecked;
     tillInterruptedTransactionChecked = true;
     std::optional<Receipt> interrupted;
     try {
         const std::optional<QString> stored = co_await m_storage.read(activeTransactionKey);
         if (!stored)
-            co_return;
+            co_return std::nullopt;
         try {
-            interrupted = tillReadReceipt(wire::parse(stored->toUtf8()));
+            interrupted = tillReadNote(wire::parse(stored->toUtf8()));
         } catch (const std::exception &error) {
-            logger().error(QStringLiteral("Fehler beim Lesen der offenen Transaktion: ") + wire::what(error));
+            if (firstCheck)
+                logger().error(QStringLiteral("Fehler beim Lesen der offenen Transaktion: ") + wire::what(error));
+            // A note of a charge is never dropped, even when it cannot be read: it is what the terminal's
+            // charge is found by.
+            if (stored->contains(QStringLiteral("\"held_sale\"")))
+                co_return std::nullopt;
         }
+        if (interrupted && tillChargedCents(*interrupted) > 0)
+            co_return co_await keptChargedTransaction(*interrupted);
+        if (!firstCheck)
+            co_return std::nullopt;
         if (!interrupted) {
             co_await m_storage.remove(activeTransactionKey);
-            co_return;
+            co_return std::nullopt;
         }
         logger().warning(QStringLiteral("Cancelling transaction left open by an earlier run: ") +
                          interrupted->transactionId);
@@ -286,10 +397,50 @@ QCoro::Task<void> ApiCashRegisterRepository::cancelInterruptedTransaction()
     } catch (const std::exception &error) {
         // No answer: the note stays and the next run tries again.
         logger().error(QStringLiteral("Fehler beim Stornieren der offenen Transaktion: ") + wire::what(error));
-        co_return;
+        co_return std::nullopt;
     }
     if (!interrupted)
         co_await m_storage.remove(activeTransactionKey);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::keptChargedTransaction(Receipt sale)
+{
+    const QString charged = formatAmount(double(tillChargedCents(sale)) / 100);
+    // The run may have ended between the booking's answer and the note's removal: the backend says
+    // whether the receipt is booked. Without its answer the charge is held, as nothing is lost by that.
+    std::optional<QString> onBackend;
+    try {
+        const Receipt kept = co_await getReceipt(sale.receiptNumber);
+        onBackend = kept.transactionState;
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Lesen des Belegs mit belasteter Karte: ") + wire::what(error));
+    }
+    if (onBackend == QStringLiteral("FINISHED")) {
+        logger().info(QStringLiteral("Receipt with a charged card of an earlier run was booked: ") +
+                      sale.receiptNumber);
+        co_await forgetActiveTransaction(sale.transactionId);
+        co_return std::nullopt;
+    }
+    if (onBackend == QStringLiteral("CANCELLED")) {
+        // Nothing can be booked on it any more; the terminal's charge must be reversed there.
+        logger().error(QStringLiteral("Die Karte wurde mit ") + charged +
+                       QStringLiteral(" belastet, die Transaktion wurde aber storniert: ") + sale.transactionId);
+        co_await forgetActiveTransaction(sale.transactionId);
+        co_return std::nullopt;
+    }
+    logger().warning(QStringLiteral("Transaction left open by an earlier run carries a card charge of ") + charged +
+                     QStringLiteral(", kept: ") + sale.transactionId);
+    co_return sale;
+}
+
+QCoro::Task<void> ApiCashRegisterRepository::noteHeldCardPayments(Receipt sale)
+{
+    // Written whatever the note held: a charge outweighs the note of any other transaction, and a note
+    // of a receipt booked meanwhile is cleared at the next start once the backend says it is booked.
+    // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString note = QString::fromUtf8(wire::dump(tillHeldSaleNote(sale)));
+    co_await m_storage.write(activeTransactionKey, note);
 }
 
 QCoro::Task<void> ApiCashRegisterRepository::forgetActiveTransaction(QString transactionId)
@@ -312,11 +463,28 @@ QCoro::Task<Receipt> ApiCashRegisterRepository::startTransaction(std::optional<Q
     QString path = QStringLiteral("/receipts/transactions");
     if (annulatedReceiptNumber)
         path += QStringLiteral("?annulated_receipt_number=") + tillEncode(*annulatedReceiptNumber);
+    // The start and its note are one write: a program that ended between the backend's answer and the
+    // note (a round trip to the desktop's key store) would leave the transaction open unnoted. Named as
+    // the request's own write, so that the window waiting for both names one.
+    const PendingWork::Ticket starting =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kassenvorgang wird begonnen"));
     const RawResponse response = co_await posRequest(RequestType::post, path);
     const Json json = tillSingleObject(response);
     // Kept until the transaction ends, so that a crash in between leaves a note to cancel it by.
-    co_await m_storage.write(activeTransactionKey, QString::fromUtf8(response.body));
+    co_await noteStartedTransaction(QString::fromUtf8(response.body));
     co_return parseRecord(receiptDataText, [&] { return tillReadReceipt(json); });
+}
+
+QCoro::Task<void> ApiCashRegisterRepository::noteStartedTransaction(QString transaction)
+{
+    // A note that carries a card charge is never replaced (another till's sale, one an earlier run
+    // left): the charge is found by it, while a transaction without a note at worst stays open.
+    const std::optional<QString> noted = co_await m_storage.read(activeTransactionKey);
+    if (noted && tillNoteCarriesCharge(*noted)) {
+        logger().warning(QStringLiteral("Transaction not noted: the note carries a card charge"));
+        co_return;
+    }
+    co_await m_storage.write(activeTransactionKey, transaction);
 }
 
 QCoro::Task<Receipt> ApiCashRegisterRepository::endTransaction(Receipt receipt)

@@ -36,7 +36,8 @@ public:
     static QString posLoginSigningText(const QString &deviceIdentifier, const nlohmann::ordered_json &challenge);
 
     QCoro::Task<std::optional<CashRegisterClient>> posLogin() override;
-    QCoro::Task<void> cancelInterruptedTransaction() override;
+    QCoro::Task<std::optional<Receipt>> cancelInterruptedTransaction() override;
+    QCoro::Task<void> noteHeldCardPayments(Receipt sale) override;
 
     QCoro::Task<Receipt> startTransaction(std::optional<QString> annulatedReceiptNumber = std::nullopt) override;
     QCoro::Task<Receipt> endTransaction(Receipt receipt) override;
@@ -79,6 +80,9 @@ private:
     QCoro::Task<CashRegisterClient> requireTill();
     QCoro::Task<std::optional<CashRegisterClient>> signInWithChallenge();
     QCoro::Task<void> forgetActiveTransaction(QString transactionId);
+    QCoro::Task<void> noteStartedTransaction(QString transaction);
+    // A noted transaction the terminal charged for: none once the backend booked or cancelled it.
+    QCoro::Task<std::optional<Receipt>> keptChargedTransaction(Receipt sale);
 
     std::shared_ptr<ExpressApiRepository> m_api;
     Clock m_clock;

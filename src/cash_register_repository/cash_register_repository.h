@@ -33,8 +33,15 @@ public:
     // Throws "No device identifier found", "Device keypair not initialized", or the backend's refusal.
     virtual QCoro::Task<std::optional<CashRegisterClient>> posLogin() = 0;
     // Cancels a transaction an earlier run of the program left open (it crashed or was killed before
-    // the transaction ended). Acts once per run; later calls do nothing. Never throws.
-    virtual QCoro::Task<void> cancelInterruptedTransaction() = 0;
+    // the transaction ended), unless the card terminal charged for it: that one is never cancelled but
+    // handed back, with the cart it was charged for as its positions and the charges as its payments, to
+    // be booked or held. One the backend has booked already is forgotten. Cancels once per run; a
+    // charged transaction left by a till that went comes back to any later call. Never throws.
+    virtual QCoro::Task<std::optional<Receipt>> cancelInterruptedTransaction() = 0;
+    // Notes with the open transaction the cart it is for (`sale`'s positions) and what the terminal
+    // charged for it (its payments, the terminal's receipt number as a payment's reference), so that
+    // the charge outlives the program. No payments: the transaction is noted alone again.
+    virtual QCoro::Task<void> noteHeldCardPayments(Receipt sale) = 0;
 
     virtual QCoro::Task<Receipt> startTransaction(std::optional<QString> annulatedReceiptNumber = std::nullopt) = 0;
     virtual QCoro::Task<Receipt> endTransaction(Receipt receipt) = 0;

@@ -27,6 +27,7 @@ constexpr int padding = 16;
 constexpr int stripeWidth = 4;
 constexpr int slideMs = 500;
 constexpr int swipeDistance = 30;
+constexpr qsizetype maxDockedBars = 2;
 
 std::shared_ptr<FileOpener> &flushBarFileOpener()
 {
@@ -102,7 +103,15 @@ NoticeArea::NoticeArea(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
+    // The page's layout gives the notices the room it has: they never make the window taller than the
+    // screen it is on, nor push the page's controls out of it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     QWidget::hide();
+}
+
+QSize NoticeArea::minimumSizeHint() const
+{
+    return {QWidget::minimumSizeHint().width(), 0};
 }
 
 void NoticeArea::serve(QWidget *page, NoticeArea *area)
@@ -206,12 +215,20 @@ void FlushBar::placeAll()
 
 void FlushBar::show()
 {
+    // A message already on show is told once: the new bar takes the place of its copy.
+    for (FlushBar *bar : barsOf(parentWidget()))
+        if (bar != this && !bar->isLasting() && bar->title() == title() && bar->message() == message())
+            bar->dismiss();
     if (m_docked) {
         setProperty("placed", true);
         parentWidget()->layout()->addWidget(this);
         QWidget::show();
         parentWidget()->show();
         restartDismissTimer();
+        // A page's strip holds the newest few; older ones make room.
+        const QList<FlushBar *> docked = barsOf(parentWidget());
+        for (qsizetype i = 0; i + maxDockedBars < docked.size(); ++i)
+            docked.at(i)->dismiss();
         return;
     }
     setProperty("placed", true);

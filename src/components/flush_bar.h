@@ -11,7 +11,8 @@ class QTimer;
 
 // The notification bar through which screens report errors and successes. It floats at the bottom of
 // the window without blocking it (or stands in a page's NoticeArea), stays 15 s for errors and 5 s otherwise, and can
-// be swiped away. Bars shown while others are up stack above them. A bar that says where a document lies which the
+// be swiped away. Bars shown while others are up stack above them; a bar with the message of one on show replaces it,
+// and a NoticeArea keeps the newest two. A bar that says where a document lies which the
 // desktop did not open stays until the worker closes it, and offers to copy the path and to open the folder.
 class FlushBar : public QWidget {
     Q_OBJECT
@@ -85,6 +86,9 @@ public:
     static void serve(QWidget *page, NoticeArea *area);
     // The area that takes the notices of `context`, or none.
     static NoticeArea *of(QWidget *context);
+
+    // None of its height is claimed: the bars share what the page's layout can spare.
+    QSize minimumSizeHint() const override;
 };
 
 // Builds the bar for `context`'s window, or in the notice area that serves `context`; the caller shows

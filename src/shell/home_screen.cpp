@@ -164,8 +164,10 @@ void HomeScreen::buildWide(QWidget *main)
             m_services.dialogs->openUrl(QUrl(QStringLiteral(MORVANTIS_DOWNLOAD_PAGE_URL)));
     });
     connect(m_topBar, &HomeTopBar::editProfileRequested, this, &HomeScreen::editProfile);
-    connect(m_topBar, &HomeTopBar::logoutRequested, this,
-            [this] { m_services.authentication->add(AuthenticationLogout{}); });
+    // Signing out removes the page as the side bar would: a page that holds something asks first.
+    connect(m_topBar, &HomeTopBar::logoutRequested, this, [this] {
+        leaveAfterConfirmation(m_page, [this] { m_services.authentication->add(AuthenticationLogout{}); });
+    });
 }
 
 void HomeScreen::buildNarrow(QWidget *main)

@@ -31,6 +31,7 @@
 #include "features/cash_register_clients/screens/cash_register_clients_screen.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
+#include "features/pos/late_receipt_printer.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
 #include "features/pos/screens/pos_program.h"
@@ -38,6 +39,7 @@
 #include "features/store/blocs/store_bloc.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
+#include "shell/home_top_bar.h"
 #include "shell/version_overlay.h"
 #include "support/await.h"
 #include "support/demo_data.h"
@@ -45,6 +47,7 @@
 #include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
+#include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
@@ -140,11 +143,13 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
 
     // The program started and signed in, "Kasse" in the side bar, where the till asks for the day's
     // opening cash inside its page; 100 € typed and saved, terminal and printer connected. The till page,
-    // or null when a step did not come in time.
-    Pos *startTillDay(bool dark)
+    // or null when a step did not come in time. The till prints through `printer` when one is given.
+    Pos *startTillDay(bool dark, std::shared_ptr<ReceiptPrinter> printer = {})
     {
         m_harness->start(QSize(1500, 900));
         AppHarness::useQuickReceiptPrinter();
+        if (printer)
+            programTillEnvironment().receiptPrinter = printer;
         home::HomeScreen *home = signInStarted(dark);
         if (!home)
             return nullptr;
@@ -625,7 +630,8 @@ private Q_SLOTS:
             QTest::mouseClick(keep, Qt::LeftButton);
         }
         auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible() && banner->text() == reason, 10000);
+        // The banner adds the terminal's number of a charge it gave one for.
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible() && banner->text().startsWith(reason), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
 
         QVERIFY(!harness.closeFromDesktop());
@@ -676,6 +682,159 @@ private Q_SLOTS:
         harness.end();
     }
 
+    // "Bar", 50 €, ✓ and the window closed at once, while the pieces of the sale are looked up or while
+    // its booked receipt prints on a printer that answers late: the window waits for the sale's booking
+    // and its print, never cancels the booked receipt, and ends once it printed; a print that failed keeps
+    // the window open and says so, and a second close then ends the program.
+    void quittingWhileASaleIsBookedOrPrintsKeepsIt_data()
+    {
+        QTest::addColumn<bool>("duringLookUp"); // false: during the print
+        QTest::addColumn<bool>("printerOff");
+        QTest::newRow("during the pieces' look-up") << true << false;
+        QTest::newRow("during the print") << false << false;
+        QTest::newRow("during the print, printer off") << false << true;
+    }
+    void quittingWhileASaleIsBookedOrPrintsKeepsIt()
+    {
+        QFETCH(bool, duringLookUp);
+        QFETCH(bool, printerOff);
+        AppHarness &harness = *m_harness;
+        PrinterTransportOptions transport;
+        transport.settlePause = std::chrono::milliseconds(10);
+        transport.closePause = std::chrono::milliseconds(20);
+        auto late = std::make_shared<LateReceiptPrinter>(std::make_shared<NetworkReceiptPrinter>(transport));
+        late->delay = std::chrono::milliseconds(duringLookUp ? 0 : 1500);
+        late->unreachable = printerOff;
+        Pos *page = startTillDay(false, late);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        const qsizetype lookUps = harness.backend().requests("GET", u"/individual-parts"_s).size();
+        if (duringLookUp)
+            harness.backend().delayRoute("GET", u"/individual-parts"_s, std::chrono::milliseconds(1500), 1);
+        QVERIFY(wholeprogram::payInCashDialog(page, u"5000"_s));
+        const auto state = [&] {
+            for (const Json &receipt : harness.backend().records(u"receipts"_s))
+                if (receipt["transaction_id"] == transaction)
+                    return receipt["transaction_state"].get<std::string>();
+            return std::string();
+        };
+        // The window is closed once the look-up is on its way, or once the booked receipt went to the printer.
+        if (duringLookUp)
+            QTRY_VERIFY_WITH_TIMEOUT(harness.backend().requests("GET", u"/individual-parts"_s).size() > lookUps, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(late->started, 1, 10000);
+
+        QVERIFY(!harness.closeFromDesktop());
+        QVERIFY2(harness.endingMessage().contains(duringLookUp ? u"Beleg wird gebucht"_s : u"Beleg wird gedruckt"_s),
+                 qPrintable(harness.endingMessage()));
+        if (printerOff) {
+            QString told;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(), 10000);
+            QVERIFY2(told.contains(u"Beleg wird gedruckt: Der Beleg "_s) &&
+                         told.contains(u" wurde gebucht, aber nicht gedruckt (Drucker nicht erreichbar)"_s),
+                     qPrintable(told));
+            QVERIFY(harness.view().isVisible());
+            QVERIFY(!harness.closeFromDesktop());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QCOMPARE(state(), std::string("FINISHED"));
+        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
+            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        int printed = 0;
+        for (const QByteArray &job : m_printer->jobs())
+            printed += job.isEmpty() ? 0 : 1;
+        QCOMPARE(printed, printerOff ? 0 : 1);
+        harness.end();
+    }
+
+    // With part of the cart charged (1,00 € of 14,90 €), "Logout" from the user menu asks the till as
+    // leaving its page does: refused with the till's reason, the worker stays signed in. A session the
+    // backend ends takes the till page without asking: the charge stays with its open transaction and
+    // is back on the till page after the next sign-in, where the rest is paid and booked with it.
+    void signingOutWithAChargedCardKeepsTheCharge()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        PosBloc *till = page->findChild<PosBloc *>();
+        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
+        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        const Json transaction(till->state().activeTransaction->transactionId.toStdString());
+        m_terminal->approveCents = 100;
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QDialog *card = nullptr;
+        QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
+        QWidget *keep = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((keep = card->findChild<QWidget *>(u"keepChargeButton"_s)) && keep->isVisible(),
+                                 10000);
+        m_terminal->approveCents.reset();
+        QTest::mouseClick(keep, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
+
+        auto *home = qobject_cast<home::HomeScreen *>(harness.morvantis()->currentScreen());
+        QVERIFY(home);
+        home->topBar()->findChild<QAction *>(u"logoutAction"_s)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            notices().contains(u"Fehler: Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Bitte "
+                               u"buchen Sie den Beleg, bevor Sie die Kasse verlassen."_s),
+            5000);
+        runUntilIdle();
+        QCOMPARE(harness.screen(), RootScreen::home);
+        QCOMPARE(home->currentPage(), page);
+        QCOMPARE(harness.backend().requestCount("POST", u"/auth/logout"_s), 0);
+
+        // The backend no longer renews the expired session.
+        harness.backend().revokeRefreshTokens();
+        harness.env().storeTokens(
+            harness.backend().makeAccessToken(m_demo.email, QDateTime::currentDateTimeUtc().addSecs(-60)), u"alt"_s);
+        for (int i = 0; i < 4; ++i)
+            harness.app().store().add(LoadStoreStatistics{});
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::welcome, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        QVERIFY(!tillEndToEndCancelled(harness.backend(), transaction.get<std::string>()));
+
+        harness.signInThroughForm(m_demo.email, m_demo.password);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
+        home = qobject_cast<home::HomeScreen *>(harness.morvantis()->currentScreen());
+        QVERIFY(home);
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::pos)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<Pos *>(home->currentPage())), 10000);
+        auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            banner->isVisible() && banner->text().startsWith(u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch "
+                                                             u"nicht gebucht. Zu zahlen bleiben 13,90 €."_s),
+            10000);
+        till = page->findChild<PosBloc *>();
+        QCOMPARE(QString::fromStdString(transaction.get<std::string>()),
+                 till->state().activeTransaction->transactionId);
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, u"2000"_s);
+        QTest::keyClick(cashBody, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(till->state().heldCardPayments.isEmpty() && !till->state().activeTransaction, 10000);
+        QStringList payments;
+        for (const Json &receipt : harness.backend().records(u"receipts"_s)) {
+            if (receipt["transaction_id"] != transaction)
+                continue;
+            QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
+            for (const Json &payment : receipt.value("payments", Json::array()))
+                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
+                                QString::number(payment.value("amount", 0.0), 'f', 2);
+        }
+        QCOMPARE(payments, (QStringList{u"NON_CASH 1.00"_s, u"CASH 13.90"_s}));
+        QVERIFY(!tillEndToEndCancelled(harness.backend(), transaction.get<std::string>()));
+        harness.end();
+    }
+
     // A whole-cart charge whose receipt the backend refused at the payment is booked by the close,
     // which then ends the program.
     void quittingWithAChargedCardBooksTheReceiptItPaysWhole()
@@ -694,8 +853,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
 
         QVERIFY(!harness.closeFromDesktop());
-        QVERIFY2(harness.endingMessage().contains(u"Beleg mit belasteter Karte wird gebucht"_s),
-                 qPrintable(harness.endingMessage()));
+        QVERIFY2(harness.endingMessage().contains(u"Beleg wird gebucht"_s), qPrintable(harness.endingMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QCOMPARE(PendingWork::instance().count(), 0);
         int finished = 0;

@@ -10,6 +10,7 @@
 #include "cash_register_repository/entities/cash_register_client_entity.h"
 #include "core/json/wire.h"
 #include "core/storage/in_memory_key_store.h"
+#include "core/utils/pending_work.h"
 #include "support/api_test_environment.h"
 #include "support/demo_data.h"
 #include "support/repository_test_helpers.h"
@@ -187,6 +188,39 @@ private Q_SLOTS:
         QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
     }
 
+    // The backend's answer and the note of the open transaction in the key store are one write: a
+    // window's close between the two waits for the note, which the next start would need to cancel it.
+    void startingATransactionIsOneWriteWithItsNote()
+    {
+        // The request's own write and the start's, both under the name the window shows.
+        const auto starting = [] {
+            int found = 0;
+            for (const PendingEntry &entry : PendingWork::instance().running())
+                found +=
+                    entry.kind == PendingKind::write && entry.what == QStringLiteral("Kassenvorgang wird begonnen");
+            return found;
+        };
+        int ended = 0;
+        QObject watching;
+        connect(&PendingWork::instance(), &PendingWork::ended, &watching, [&ended](const PendingEntry &entry) {
+            ended += entry.what == QStringLiteral("Kassenvorgang wird begonnen") ? 1 : 0;
+        });
+        backend().delayRoute("POST", QStringLiteral("/receipts/transactions"), std::chrono::milliseconds(300), 1);
+        std::optional<Receipt> open;
+        QCoro::connect(m_repository->startTransaction(), this, [&open](const Receipt &receipt) { open = receipt; });
+        QTRY_COMPARE(backend().requests("POST", QStringLiteral("/receipts/transactions")).size(), 1);
+        // The key store answers slowly, as the desktop's does over its message bus.
+        m_env->keyStore().holdAnswers();
+        // The backend's answer arrives: its request's own write ends, the note is left.
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QCOMPARE(starting(), 1);
+        QVERIFY(!open);
+        m_env->keyStore().releaseAnswers();
+        QTRY_VERIFY(open);
+        QCOMPARE(starting(), 0);
+        QVERIFY(stored().value(ApiCashRegisterRepository::activeTransactionKey).contains(open->transactionId));
+    }
+
     void finishedTransactionIsTheLastReceipt()
     {
         const Receipt open = await(m_repository->startTransaction());
@@ -296,6 +330,54 @@ private Q_SLOTS:
         await(m_repository->startTransaction());
         await(m_repository->cancelInterruptedTransaction());
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 1);
+    }
+
+    // A transaction noted with a card charge is never cancelled at the next start: it comes back with
+    // its cart and charge while the backend holds it open, and its note goes once the backend says it
+    // was booked after all (the run ended between the booking's answer and the note's removal).
+    void chargedTransactionLeftByAnEarlierRunIsKept_data()
+    {
+        QTest::addColumn<bool>("bookedMeanwhile");
+        QTest::newRow("still open") << false;
+        QTest::newRow("booked meanwhile") << true;
+    }
+    void chargedTransactionLeftByAnEarlierRunIsKept()
+    {
+        QFETCH(bool, bookedMeanwhile);
+        const Receipt open = await(m_repository->startTransaction());
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = QStringLiteral("Gutschein");
+        line.unitPrice = line.totalPrice = 15;
+        ReceiptPaymentData card;
+        card.receiptNumber = open.receiptNumber;
+        card.paymentType = ReceiptPayment::nonCash;
+        card.amount = 15;
+        card.reference = QStringLiteral("17");
+        Receipt::Changes sale;
+        sale.positions = QList<ReceiptPosition>{line};
+        sale.payments = QList<ReceiptPayment>{ReceiptPayment(card)};
+        await(m_repository->noteHeldCardPayments(open.copyWith(sale)));
+        if (bookedMeanwhile)
+            backend().updateRecord(QStringLiteral("receipts"), open.receiptNumber,
+                                   Json{{"transaction_state", "FINISHED"}});
+        backend().clearRequests();
+
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        const std::optional<Receipt> kept = await(m_repository->cancelInterruptedTransaction());
+        QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 0);
+        if (bookedMeanwhile) {
+            QCOMPARE(kept, std::nullopt);
+            QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+            return;
+        }
+        QVERIFY(kept);
+        QCOMPARE(kept->transactionId, open.transactionId);
+        QCOMPARE(kept->positions.value(0).name, QStringLiteral("Gutschein"));
+        QCOMPARE(kept->payments, sale.payments.value());
+        QVERIFY(stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+        COMPARE_JSON(backend().record(QStringLiteral("receipts"), open.receiptNumber).value()["transaction_state"],
+                     "ACTIVE");
     }
 
     void lastReceiptIsNoneOnlyForNotFound()

@@ -39,9 +39,14 @@ public:
         co_await m_script.step(QStringLiteral("posLogin"));
         co_return till;
     }
-    QCoro::Task<void> cancelInterruptedTransaction() override
+    QCoro::Task<std::optional<Receipt>> cancelInterruptedTransaction() override
     {
         co_await m_script.step(QStringLiteral("cancelInterruptedTransaction"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> noteHeldCardPayments(Receipt sale) override
+    {
+        co_await m_script.step(QStringLiteral("noteHeldCardPayments ") + sale.receiptNumber);
     }
     QCoro::Task<Receipt> startTransaction(std::optional<QString> annulatedReceiptNumber = std::nullopt) override
     {

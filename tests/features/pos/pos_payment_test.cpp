@@ -101,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(!rig.state().activeTransaction);
         QVERIFY(rig.state().partTab);
         QCOMPARE(rig.state().partQuery, QString());
-        QCOMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>(ZvtStatus::registered));
+        // A till without a terminal: the sale says nothing of one.
+        QCOMPARE(rig.state().zvtStatus, std::optional<ZvtStatus>());
         const PaymentCompleted *completed = nullptr;
         for (const PosState &emitted : std::as_const(recorder.states))
             if (const auto *request = emitted.request<PaymentCompleted>())
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QFETCH(bool, booking);
         QFETCH(QString, refusal);
         const QString paying = QStringLiteral("Kartenzahlung am EC-Terminal läuft");
-        const QString bookingWork = QStringLiteral("Beleg mit belasteter Karte wird gebucht");
+        const QString bookingWork = QStringLiteral("Beleg wird gebucht");
         const auto runningWrites = [](const QString &what) {
             int found = 0;
             for (const PendingEntry &entry : PendingWork::instance().running())
@@ -418,6 +419,46 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.cash->ended.size(), 1);
         QCOMPARE(rig.count(QStringLiteral("zvtPayment")), 1);
         QCOMPARE(rig.cash->ended.first().payments.first().paymentType, ReceiptPayment::nonCash);
+    }
+
+    // The terminal charged 50,00 € for a cart of 30,00 € and gave no number to reverse it by: nothing is
+    // booked with cash paid out on the card, the till cannot reverse it itself, and once the cashier
+    // reversed it at the terminal by hand it is no longer held, its note says so, and the cart is paid
+    // anew. The charge is noted with the transaction the moment the terminal approves.
+    void aChargeBeyondTheCartWithoutTheTerminalsNumberIsSettledByHand()
+    {
+        PosPaymentRig rig(true);
+        QVERIFY(rig.startCardSale());
+        rig.terminal->callbacks.onPaymentApprovedOtherAmount(
+            5000, std::nullopt, QStringLiteral("Das Terminal hat 50,00 € genehmigt statt 30,00 €."));
+        QCOMPARE(rig.state().heldCardCents(), 5000);
+        QTRY_COMPARE(rig.count(QStringLiteral("noteHeldCardPayments R-1")), 1);
+
+        ReceiptPaymentData cash;
+        cash.receiptNumber = QStringLiteral("R-1");
+        cash.paymentType = ReceiptPayment::cash;
+        cash.amount = -20;
+        rig.bloc->add(PayReceipt{{ReceiptPayment(cash)}, -20, true});
+        QTRY_COMPARE(rig.state().status, PosStatus::error);
+        QCOMPARE(*rig.state().message,
+                 QStringLiteral("Die Karte wurde mit 50,00 € belastet; der Beleg ist noch nicht gebucht. Der Betrag "
+                                "übersteigt den Beleg über 30,00 €; bitte stornieren Sie die Zahlung am Terminal."));
+        rig.bloc->add(ReverseCardPayment{});
+        QTRY_COMPARE(*rig.state().message, QStringLiteral("Die Zahlung kann nur am Terminal selbst storniert werden."));
+        runUntilIdle();
+        QCOMPARE(rig.count(QStringLiteral("endTransaction")), 0);
+        QCOMPARE(rig.count(QStringLiteral("zvtReversal")), 0);
+        QCOMPARE(rig.state().heldCardCents(), 5000);
+
+        rig.bloc->add(HeldCardReversedByHand{});
+        QCOMPARE(rig.state().heldCardCents(), 0);
+        QTRY_COMPARE(rig.count(QStringLiteral("noteHeldCardPayments R-1")), 2);
+        cash.amount = 30;
+        rig.bloc->add(PayReceipt{{ReceiptPayment(cash)}, 30});
+        QTRY_COMPARE(rig.cash->ended.size(), 1);
+        QCOMPARE(rig.cash->ended.first().payments.size(), 1);
+        QCOMPARE(rig.cash->ended.first().payments.first().paymentType, ReceiptPayment::cash);
+        QCOMPARE(rig.count(QStringLiteral("cancelTransaction")), 0);
     }
 
     void withoutTerminalTheDialogFinishesByHandOnce()

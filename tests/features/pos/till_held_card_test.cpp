@@ -3,6 +3,7 @@
 // charged, a terminal that charges another amount than asked, a day with both that ends in a daily
 // closing, and leaving the page with a sale in the cart.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "components/custom_dialog.h"
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
+#include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
@@ -103,6 +105,23 @@ class TillHeldCardTest : public QObject {
         return card;
     }
 
+    // "Stornieren" in the card dialog, refused by the terminal; true once the till told so.
+    bool reversalRefused(QDialog *card)
+    {
+        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
+        auto *reverse = card->findChild<QAbstractButton *>(u"reverseChargeButton"_s);
+        if (!reverse)
+            return false;
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [this] {
+                return tillPageBars(m_window.get())
+                    .contains(
+                        u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s);
+            },
+            10000);
+    }
+
     // The receipts the backend holds as finished.
     QList<Json> bookedReceipts()
     {
@@ -117,6 +136,21 @@ class TillHeldCardTest : public QObject {
     {
         auto *banner = m_page->findChild<QWidget *>(u"heldCardBanner"_s);
         return banner && banner->isVisible() ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
+    }
+
+    // The till page opened again after the last one went: a new till page against the same backend and
+    // key store, signed in with the day's drawer still open; with `programStart` as the program's first.
+    bool startTillAgain(bool programStart)
+    {
+        if (programStart)
+            ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
+        return QTest::qWaitFor(
+            [this] {
+                return till().state().cashDrawerSession.has_value() &&
+                       till().state().zvtStatus == std::optional(ZvtStatus::registered);
+            },
+            10000);
     }
 
     int cancelledTransactions()
@@ -285,7 +319,7 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
             QCOMPARE(heldCardText(), u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu "
-                                     u"zahlen bleiben 40,90 €."_s);
+                                     u"zahlen bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s);
             QVERIFY(!m_page->findChild<QWidget *>(u"bookHeldCardButton"_s)->isVisible());
         }
 
@@ -314,18 +348,80 @@ private Q_SLOTS:
         m_terminal->approveCents = 100;
         QDialog *card = otherAmountDialog();
         QVERIFY(card);
-        m_terminal->script(ZvtTestTerminal::hex("06 30"), {.frames = {ZvtTestTerminal::hex("84 83 00")}});
-        tillDialogClick(card, u"reverseChargeButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            tillPageBars(m_window.get())
-                .contains(
-                    u"Fehler: Das Terminal hat die Stornierung nicht durchgeführt. Die Zahlung bleibt belastet."_s),
-            10000);
+        QVERIFY(reversalRefused(card));
         QCOMPARE(heldCardText(), u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
-                                 u"bleiben 40,90 €."_s);
+                                 u"bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s);
         QVERIFY(card->isVisible());
         QVERIFY(card->findChild<QWidget *>(u"reverseChargeButton"_s)->isVisible());
         QVERIFY(m_terminal->reversedCents.isEmpty());
+        QCOMPARE(cancelledTransactions(), 0);
+    }
+
+    // The terminal charged 50,00 € for a cart of 41,90 € and refused to reverse it. The charge cannot be
+    // the cart's payment and no receipt is sent with cash paid out on it; the till page offers the
+    // reversal again and, once the cashier reversed it at the terminal by hand, takes it off the
+    // receipt. Either way the cart is then paid anew and nothing of the 50,00 € is booked.
+    void aChargeBeyondTheCartWhoseReversalWasRefusedCanBeSettled_data()
+    {
+        QTest::addColumn<QString>("settle"); // the banner's button
+        QTest::addColumn<QList<qint64>>("reversed");
+        QTest::addColumn<QStringList>("paid"); // the booked receipt's payments
+        QTest::newRow("reversed again by the till")
+            << u"reverseHeldCardButton"_s << QList<qint64>{5000} << QStringList{u"NON_CASH 41.90"_s};
+        QTest::newRow("reversed at the terminal by hand")
+            << u"reversedByHandButton"_s << QList<qint64>() << QStringList{u"CASH 41.90"_s};
+    }
+    void aChargeBeyondTheCartWhoseReversalWasRefusedCanBeSettled()
+    {
+        QFETCH(QString, settle);
+        QFETCH(QList<qint64>, reversed);
+        QFETCH(QStringList, paid);
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
+        m_terminal->approveCents = 5000;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->approveCents.reset();
+        QCOMPARE(card->findChild<QLabel *>(u"subtextLabel"_s)->text(),
+                 u"Das Terminal hat 50,00 € genehmigt statt 41,90 €. Der Betrag übersteigt den Warenkorb; stornieren "
+                 u"Sie ihn am Terminal."_s);
+        QVERIFY(!card->findChild<QWidget *>(u"keepChargeButton"_s)->isVisible());
+        QVERIFY(reversalRefused(card));
+        tillDialogClick(card, u"closeButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        m_terminal->clearScripts();
+        QCOMPARE(heldCardText(), u"Die Karte wurde mit 50,00 € belastet; der Beleg ist noch nicht gebucht. Der Betrag "
+                                 u"übersteigt den Beleg über 41,90 €; bitte stornieren Sie die Zahlung am Terminal. "
+                                 u"Beleg-Nr. am Terminal: 17."_s);
+        QVERIFY(!m_page->findChild<QWidget *>(u"bookHeldCardButton"_s)->isVisible());
+        wholeprogram::screenshot(m_window.get(), u"till_held_card_beyond_cart"_s);
+
+        // Cash would be paid out on the card: refused before anything is sent.
+        click(u"payCashButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tillPageBars(m_window.get())
+                .contains(u"Fehler: Die Karte wurde mit 50,00 € belastet; der Beleg ist noch nicht gebucht. Der Betrag "
+                          u"übersteigt den Beleg über 41,90 €; bitte stornieren Sie die Zahlung am Terminal."_s),
+            5000);
+        QVERIFY(!wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
+        QVERIFY(finishedTransactionBodies(backend()).isEmpty());
+
+        click(settle);
+        if (settle == u"reversedByHandButton"_s) {
+            QDialog *question = nullptr;
+            QTRY_VERIFY((question = wholeprogram::openDialogWith(u"confirmButton"_s)));
+            tillDialogClick(question, u"confirmButton"_s);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(heldCardText(), QString(), 10000);
+        QCOMPARE(m_terminal->reversedCents, reversed);
+        QVERIFY(
+            !m_env->keyStore().values().value(ApiCashRegisterRepository::activeTransactionKey).contains(u"NON_CASH"_s));
+        if (paid.first().startsWith(u"CASH"_s))
+            QVERIFY(wholeprogram::payInCashDialog(m_page, u"5000"_s));
+        else
+            QVERIFY(payByCard());
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
         QCOMPARE(cancelledTransactions(), 0);
     }
 
@@ -375,6 +471,209 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(bookedReceipts().first()["transaction_id"]), transaction);
             QCOMPARE(heldCardPayments(bookedReceipts().first()), booked);
         }
+    }
+
+    // The program ended (killed, crashed, the power gone) while a charged card waited for its receipt:
+    // the page went without booking anything, its transaction still open on the backend. The next start
+    // never cancels that transaction: a charge that pays the cart is booked with it at once, one of part
+    // of it is shown held with the cart it was charged for, and the rest is paid as at the counter.
+    void aChargeOutlivesTheProgram_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("approve"); // cents the terminal approves; none: as asked
+        QTest::addColumn<bool>("programStart");             // false: the page went within the run (the session ended)
+        QTest::addColumn<QString>("banner");                // after the start; empty: booked at once
+        QTest::addColumn<QStringList>("paid");              // the booked receipt's payments
+        const QString partBanner = u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
+                                   u"bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s;
+        QTest::newRow("the whole cart charged")
+            << std::optional<qint64>() << true << QString() << QStringList{u"NON_CASH 41.90"_s};
+        QTest::newRow("part of it charged")
+            << std::optional<qint64>(100) << true << partBanner << QStringList{u"NON_CASH 1.00"_s, u"CASH 40.90"_s};
+        QTest::newRow("part of it charged, the session ended")
+            << std::optional<qint64>(100) << false << partBanner << QStringList{u"NON_CASH 1.00"_s, u"CASH 40.90"_s};
+    }
+    void aChargeOutlivesTheProgram()
+    {
+        QFETCH(std::optional<qint64>, approve);
+        QFETCH(bool, programStart);
+        QFETCH(QString, banner);
+        QFETCH(QStringList, paid);
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
+        const QString transaction = till().state().activeTransaction->transactionId;
+        const QString receiptNumber = till().state().activeTransaction->receiptNumber;
+        m_terminal->approveCents = approve;
+        if (approve) {
+            QDialog *card = otherAmountDialog();
+            QVERIFY(card);
+            m_terminal->approveCents.reset();
+            tillDialogClick(card, u"keepChargeButton"_s);
+        } else {
+            // The receipt refused, and refused again when the going till tries it once more: the program
+            // ends with nothing booked, as a kill leaves it.
+            backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 2);
+            QVERIFY(payByCard());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!heldCardText().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        runUntilIdle();
+        QVERIFY(bookedReceipts().isEmpty());
+        const std::optional<Json> left = backend().record(u"receipts"_s, receiptNumber);
+        QVERIFY(left);
+        QCOMPARE((*left)["transaction_state"].get<std::string>(), std::string("ACTIVE"));
+
+        QVERIFY(startTillAgain(programStart));
+        if (banner.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+            QTRY_VERIFY(till().state().receiptPositions.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(heldCardText(), banner, 10000);
+            QCOMPARE(m_page->findChild<QLabel *>(u"sumLabel"_s)->text(), u"41,90 €"_s);
+            wholeprogram::screenshot(m_window.get(), u"till_held_card_after_restart"_s);
+            QVERIFY(wholeprogram::payInCashDialog(m_page, u"5000"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(heldCardText(), QString(), 10000);
+        const Json receipt = bookedReceipts().first();
+        QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
+        QCOMPARE(heldCardPayments(receipt), paid);
+        QCOMPARE(cancelledTransactions(), 0);
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>{approve.value_or(4190)});
+        QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
+    }
+
+    // A till opened as a dialog sells only the lines it was given and tells its page whether they are
+    // paid: a charged sale an earlier run left open waits for the till page, which shows it held.
+    void aChargedSaleOfAnEarlierRunWaitsForTheTillPage()
+    {
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
+        const QString transaction = till().state().activeTransaction->transactionId;
+        m_terminal->approveCents = 100;
+        QDialog *card = otherAmountDialog();
+        QVERIFY(card);
+        m_terminal->approveCents.reset();
+        tillDialogClick(card, u"keepChargeButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Ladekabel"_s;
+        line.unitPrice = line.totalPrice = 10;
+        line.taxRate = 19;
+        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
+                       [](std::optional<PosDialogResult>) {});
+        PosDialog *body = nullptr;
+        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        auto *dialogTill = body->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+        QVERIFY(dialogTill->state().activeTransaction->transactionId != transaction);
+        QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
+        QVERIFY(dialogTill->state().heldCardPayments.isEmpty());
+        QVERIFY(!body->findChild<QWidget *>(u"heldCardBanner"_s)->isVisible());
+        delete body->window();
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+
+        QVERIFY(startTillAgain(false));
+        QTRY_COMPARE_WITH_TIMEOUT(heldCardText(),
+                                  u"Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Zu zahlen "
+                                  u"bleiben 40,90 €. Beleg-Nr. am Terminal: 17."_s,
+                                  10000);
+        QCOMPARE(till().state().activeTransaction->transactionId, transaction);
+        QCOMPARE(cancelledTransactions(), 1); // the dialog's own sale, left unpaid
+    }
+
+    // The till opened as a dialog from another page (an invoice's "Zur Kasse gehen") shows a charged card
+    // whose receipt is not booked as the till page does. Its close control books the receipt the charge
+    // pays, and the page that opened it learns that it is paid; with part of the cart charged it stays
+    // open with the reason, the transaction neither booked nor cancelled, until the rest is paid.
+    void theTillAsADialogKeepsAHeldCharge_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("approve"); // cents the terminal approves; none: as asked
+        QTest::addColumn<QString>("refusal");               // of the close; empty: the close books
+        QTest::newRow("the whole cart charged") << std::optional<qint64>() << QString();
+        QTest::newRow("part of it charged")
+            << std::optional<qint64>(100)
+            << u"Fehler: Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht gebucht. Bitte buchen Sie den "
+               u"Beleg, bevor Sie die Kasse schließen."_s;
+    }
+    void theTillAsADialogKeepsAHeldCharge()
+    {
+        QFETCH(std::optional<qint64>, approve);
+        QFETCH(QString, refusal);
+        QVERIFY(openTillDay()); // the day's drawer, opened on the till page
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Displayschutz"_s;
+        line.unitPrice = line.totalPrice = 41.90;
+        line.taxRate = 19;
+        bool answered = false;
+        std::optional<PosDialogResult> answer;
+        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
+                       [&](std::optional<PosDialogResult> result) {
+                           answered = true;
+                           answer = std::move(result);
+                       });
+        PosDialog *body = nullptr;
+        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        auto *dialogTill = body->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
+                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
+                                 10000);
+        const auto press = [body](const QString &name) {
+            auto *button = body->findChild<QWidget *>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        };
+        m_terminal->approveCents = approve;
+        if (!approve)
+            backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+        press(u"payCardButton"_s);
+        QDialog *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)), 10000);
+        if (approve) {
+            QWidget *keep = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((keep = card->findChild<QWidget *>(u"keepChargeButton"_s)) && keep->isVisible(),
+                                     10000);
+            m_terminal->approveCents.reset();
+            tillDialogClick(card, u"keepChargeButton"_s);
+        }
+        auto *banner = body->findChild<QLabel *>(u"heldCardLabel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible() && !banner->text().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        const QString shown = banner->text();
+
+        press(u"closeButton"_s);
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+            QVERIFY(answer);
+            QCOMPARE(answer->splitPaymentResult.cardAmount, 41.9);
+            QCOMPARE(heldCardPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(refusal), 5000);
+            runUntilIdle();
+            QVERIFY(!answered);
+            QVERIFY(body->isVisible());
+            QCOMPARE(banner->text(), shown);
+            QVERIFY(bookedReceipts().isEmpty());
+            QCOMPARE(cancelledTransactions(), 0);
+            // The rest paid in cash: the dialog closes paid.
+            QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+            QVERIFY(answer);
+            QCOMPARE(answer->splitPaymentResult.cardAmount, 1.0);
+            QCOMPARE(answer->splitPaymentResult.cashAmount, 40.9);
+        }
+        QCOMPARE(bookedReceipts().size(), 1);
+        QCOMPARE(cancelledTransactions(), 0);
     }
 
     // A day at the counter: a card sale whose receipt the backend first refuses, a sale the terminal

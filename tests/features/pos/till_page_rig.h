@@ -44,8 +44,10 @@ inline Json tillCatalogueService(const char *number, const char *name, double gr
 }
 
 // The page's services on `env`'s backend, with the cashier Lena Berger; the till pairs with the card
-// terminal double when `terminal` holds one by the time the page builds its bloc.
-inline PosScreenServices tillPageServices(ApiTestEnvironment &env, const std::unique_ptr<ZvtTestTerminal> &terminal)
+// terminal double when `terminal` holds one by the time the page builds its bloc, and prints on
+// `printer`, or on the network printer of the till's record when none is given.
+inline PosScreenServices tillPageServices(ApiTestEnvironment &env, const std::unique_ptr<ZvtTestTerminal> &terminal,
+                                          std::shared_ptr<ReceiptPrinter> printer = {})
 {
     using namespace Qt::StringLiterals;
     PosScreenServices services;
@@ -53,12 +55,12 @@ inline PosScreenServices tillPageServices(ApiTestEnvironment &env, const std::un
     services.user = [] {
         return PosUser{u"Lena"_s, u"Berger"_s};
     };
-    services.makeBloc = [&env, &terminal](std::optional<QList<ReceiptPosition>> own) {
+    services.makeBloc = [&env, &terminal, printer](std::optional<QList<ReceiptPosition>> own) {
         PosBlocEnvironment environment;
         PrinterTransportOptions transport;
         transport.settlePause = std::chrono::milliseconds(10);
         transport.closePause = std::chrono::milliseconds(20);
-        environment.receiptPrinter = std::make_shared<NetworkReceiptPrinter>(transport);
+        environment.receiptPrinter = printer ? printer : std::make_shared<NetworkReceiptPrinter>(transport);
         environment.ownPositions = std::move(own);
         if (terminal) {
             ZvtClientOptions options;

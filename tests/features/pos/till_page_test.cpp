@@ -211,13 +211,12 @@ private Q_SLOTS:
         page.positionsColumn()->payCard();
         QTRY_COMPARE(m_dialogs->calls, QStringList{u"card 30.00"_s});
         page.positionsColumn()->payCard(); // while the terminal waits: no second payment
-        // The receipt is booked and still printing, its transaction still shown: no second payment.
+        // The receipt is booked and still printing, its cart gone: nothing to pay a second time.
         QTRY_COMPARE(m_rig->cash->ended.size(), 1);
         QTRY_VERIFY(m_rig->count(u"printReceipt"_s) == 1);
-        QVERIFY(m_rig->state().activeTransaction.has_value());
+        QVERIFY(!m_rig->state().activeTransaction.has_value());
         page.positionsColumn()->payCard();
         m_rig->script->release(u"printReceipt"_s);
-        QTRY_VERIFY(!m_rig->state().activeTransaction.has_value());
         runUntilIdle();
         QCOMPARE(m_rig->count(u"zvtPayment"_s), 1);
         QCOMPARE(m_rig->cash->ended.size(), 1);
@@ -920,6 +919,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->state().price, QString()); // no key reached the price entry
     }
 
+    // Each error is told as it is raised; the same refusal twice is one notice on show, not two copies.
     void everyErrorStateShowsANotice()
     {
         m_rig = std::make_unique<PosPaymentRig>();
@@ -931,8 +931,12 @@ private Q_SLOTS:
         Q_UNUSED(page);
         window.show();
         m_rig->bloc->add(StartAnnulation{u"R-404"_s}); // the fake has no such receipt
+        QTRY_COMPARE(tillPageBars(&window).size(), 1);
+        const QString refusal = tillPageBars(&window).first();
         m_rig->bloc->add(StartAnnulation{u"R-404"_s});
-        QTRY_COMPARE(tillPageBars(&window).size(), 2);
+        QTRY_COMPARE(m_rig->count(u"getReceipt R-404"_s), 2);
+        runUntilIdle();
+        QCOMPARE(tillPageBars(&window), QStringList{refusal});
         posListener(&window, *m_rig->bloc, PosState{}.copyWith({.status = PosStatus::error}), {});
         QCOMPARE(tillPageBars(&window).last(), u"Fehler: Ein unbekannter Fehler ist aufgetreten"_s);
     }
@@ -994,10 +998,10 @@ private Q_SLOTS:
                     texts << bar->title() + u": "_s + bar->message();
             return texts;
         };
-        QTRY_COMPARE(pageBars(), QStringList{u"Fehler: Der Beleg wurde gebucht, aber nicht gedruckt (Drucker nicht "
-                                             u"erreichbar), und die Kassenschublade wurde nicht geöffnet. Über "
-                                             u"\"Belegkopie (Kasse)\" im Menü der Kasse kann er erneut gedruckt "
-                                             u"werden."_s});
+        QTRY_COMPARE(pageBars(), QStringList{u"Fehler: Der Beleg "_s + (*result)->receipt.receiptNumber +
+                                             u" wurde gebucht, aber nicht gedruckt (Drucker nicht erreichbar), und "
+                                             u"die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" "
+                                             u"im Menü der Kasse kann er erneut gedruckt werden."_s});
         QTRY_VERIFY(!window.findChild<PosDialog *>());
         QCOMPARE(tillPageBars(&window).size(), 1); // told once, on the page
     }

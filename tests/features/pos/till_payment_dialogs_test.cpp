@@ -288,9 +288,10 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(0).value<std::optional<CardPaymentResult>>(),
                  std::optional(CardPaymentResult::success));
         QCOMPARE(rig.cash->ended.size(), 1);
-        // The booked sale reached the open dialog ...
+        // The booked sale reached the open dialog, with the terminal as it is ...
+        const ZvtStatus terminal = withTerminal ? ZvtStatus::registered : ZvtStatus::unavailable;
         QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
-                            [](const auto &entry) { return entry.first == ZvtStatus::registered; }));
+                            [terminal](const auto &entry) { return entry.first == terminal; }));
         // ... which went on showing the success.
         const QString success = u"Zahlung erfolgreich! / Die Kartenzahlung wurde erfolgreich durchgeführt."_s;
         QVERIFY(!shown.isEmpty());

@@ -178,15 +178,25 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
 
     QList<ReceiptPosition> taken;
     const bool ownLines = m_environment.ownPositions.has_value();
+    bool restoredCharge = false;
     std::optional<QString> failure;
     QString shownFailure;
     try {
         const std::optional<CashRegisterClient> till = co_await cashRegister->posLogin();
         if (!current())
             co_return;
-        co_await cashRegister->cancelInterruptedTransaction();
-        if (!current())
+        // A till shown as a dialog sells its own lines and tells its page whether they are paid: a sale
+        // an earlier run left with a charged card waits for the till page.
+        std::optional<Receipt> interrupted;
+        if (!ownLines)
+            interrupted = co_await cashRegister->cancelInterruptedTransaction();
+        if (!current()) {
+            if (interrupted)
+                logger().warning(QStringLiteral("Sale with a charged card of an earlier run left to the next "
+                                                "sign-in: ") +
+                                 interrupted->transactionId);
             co_return;
+        }
         const std::optional<CashDrawerSession> session = co_await cashRegister->getCashRegisterSession();
         if (!current())
             co_return;
@@ -207,10 +217,27 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
             emitState(state().copyWith(opening));
         }
 
-        if (m_environment.ownPositions)
+        if (interrupted) {
+            // The charged sale comes back as it was charged; lines handed over meanwhile wait for the
+            // next sale.
+            Receipt::Changes bare;
+            bare.payments = QList<ReceiptPayment>();
+            bare.positions = QList<ReceiptPosition>();
+            QList<ReceiptPayment> charged;
+            for (const ReceiptPayment &payment : std::as_const(interrupted->payments))
+                if (payment.paymentType == ReceiptPayment::nonCash)
+                    charged << payment;
+            PosChanges restored;
+            restored.activeTransaction = std::optional<Receipt>(interrupted->copyWith(bare));
+            restored.receiptPositions = interrupted->positions;
+            restored.heldCardPayments = charged;
+            emitState(state().copyWith(restored));
+            restoredCharge = true;
+        } else if (m_environment.ownPositions) {
             taken = std::exchange(*m_environment.ownPositions, QList<ReceiptPosition>());
-        else
+        } else {
             taken = ReceiptPositionCollector::consumeReceiptPositions();
+        }
         if (!taken.isEmpty()) {
             const Receipt transaction = co_await cashRegister->startTransaction();
             if (!current()) {
@@ -228,7 +255,8 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
         signedIn.status = PosStatus::loaded;
         signedIn.cashRegisterClient = till;
         signedIn.cashDrawerSession = session;
-        signedIn.receiptPositions = taken;
+        if (!restoredCharge)
+            signedIn.receiptPositions = taken;
         signedIn.message = QString();
         emitState(state().copyWith(signedIn));
     } catch (const std::exception &error) {
@@ -256,6 +284,11 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
     add(PosLoadParts{QString()});
     add(ConnectZvt{});
     startPrinterProbe();
+    // A charge of an earlier run that pays its whole cart is booked with its transaction at once, as
+    // "Beleg erneut buchen" would; any other stays held on the banner.
+    if (restoredCharge && state().cashDrawerSession &&
+        state().heldCardCents() == till_amounts::receiptTotals(state().receiptPositions).gross)
+        add(PayReceipt{{}, 0});
 }
 
 void PosBloc::add(const OpenSession &event)

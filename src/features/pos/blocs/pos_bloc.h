@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 
 #include "core/bloc/bloc_base.h"
@@ -108,6 +109,7 @@ public:
     void add(const CardPaymentOtherAmount &event);
     void add(const KeepCardPayment &event);
     void add(const ReverseCardPayment &event);
+    void add(const HeldCardReversedByHand &event);
 
     void add(const OpenDrawer &event);
     void add(const CloseSession &event);
@@ -124,6 +126,12 @@ public:
     // payment whose outcome the terminal left unknown (the card may be charged).
     void settleBeforeClosing() override;
     std::optional<QString> closingRefusal() const override;
+
+    // A payment was confirmed and its receipt is not booked yet.
+    bool bookingReceipt() const { return m_paying; }
+    // How a receipt's print failure is told once this till has gone (the page was left, the till dialog
+    // closed with the booking): its screen sets a notice on the window that stays.
+    void setNoticeWhenGone(std::function<void(const QString &)> tell);
 
 protected:
     void onClose() override;
@@ -172,13 +180,25 @@ private:
 
     QCoro::Task<void> drainPayments();
     QCoro::Task<void> onPayReceipt(PayReceipt event);
+    static QCoro::Task<void> printBookedReceipt(QPointer<PosBloc> till, std::function<void(const QString &)> whenGone,
+                                                std::shared_ptr<ReceiptPrinter> printer, Receipt receipt,
+                                                QString address, int port, Shop shop);
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();
     bool holdsApprovedCardPayment() const;
     // While a charged card waits for its receipt: tells the cashier so and returns true.
     bool refusedForHeldCard();
     void holdCardPayment(const ReceiptPayment &payment, PosChanges changes);
+    // Notes the held card payments with the open transaction and its cart, so that they outlive the
+    // program until the receipt is booked.
+    void noteHeldCardPayments();
     QCoro::Task<void> onReverseCardPayment();
+    // The charge a reversal at the terminal names: the one of another amount just charged, else the last
+    // held charge the terminal gave its number for.
+    std::optional<std::pair<qint64, qint64>> reversibleCharge() const;
+    // Takes the held charge of `cents` with the terminal's `reference` (any reference when none) off the
+    // receipt, tells the cashier `told` and notes what is still held.
+    void dropHeldCharge(qint64 cents, std::optional<QString> reference, const QString &told);
 
     // Cash leaving the drawer beyond the cash it should hold (the backend's expected closing) is asked
     // about first: true when the question went out and `booking` waits for the answer. When the expected
@@ -216,7 +236,7 @@ private:
 
     // Payments finish the cart's transaction, so they run one at a time: a second one (a double
     // click, the card dialog after the terminal) finds the cart paid and does nothing.
-    std::deque<PayReceipt> m_payments;
+    std::deque<std::pair<PayReceipt, PendingWork::Ticket>> m_payments;
     bool m_paying = false;
     // The card authorisation the terminal is working on, for the transaction it was started for. Only
     // its completion books a payment; a completion with nothing in flight (the terminal's end-of-day)
@@ -241,6 +261,7 @@ private:
     };
     std::optional<ReversibleCharge> m_reversibleCharge;
     bool m_reversing = false;
+    std::function<void(const QString &)> m_noticeWhenGone;
 };
 
 } // namespace pos

@@ -1,5 +1,6 @@
 #include <QPointer>
 
+#include "api_repository/api_error.h"
 #include "cash_register_repository/cash_register_repository.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
@@ -37,13 +38,31 @@ qint64 paymentCents(const QList<ReceiptPayment> &payments, const QString &type)
     return cents;
 }
 
-ReceiptPayment cardPayment(const QString &receiptNumber, qint64 cents)
+// `terminalReceipt`: the terminal's number of the charge, kept as the held payment's reference (what a
+// reversal names and the cashier finds it by); a booked payment carries none.
+ReceiptPayment cardPayment(const QString &receiptNumber, qint64 cents,
+                           std::optional<qint64> terminalReceipt = std::nullopt)
 {
     ReceiptPaymentData payment;
     payment.receiptNumber = receiptNumber;
     payment.paymentType = ReceiptPayment::nonCash;
     payment.amount = till_amounts::toEuros(cents);
+    if (terminalReceipt)
+        payment.reference = QString::number(*terminalReceipt);
     return ReceiptPayment(payment);
+}
+
+// Runs on after the till went: a charge noted halfway would be lost with the program.
+QCoro::Task<void> noteCharges(std::shared_ptr<CashRegisterRepository> cashRegister, Receipt sale)
+{
+    const PendingWork::Ticket noting =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kartenzahlung wird vermerkt"));
+    try {
+        co_await cashRegister->noteHeldCardPayments(sale);
+    } catch (const std::exception &error) {
+        logger().error(QStringLiteral("Fehler beim Vermerken der Kartenzahlung: ") + errorText(error), errorText(error),
+                       currentStackTrace());
+    }
 }
 
 } // namespace pos_payment
@@ -94,11 +113,27 @@ void PosBloc::holdCardPayment(const ReceiptPayment &payment, PosChanges changes)
 {
     changes.heldCardPayments = state().heldCardPayments + QList<ReceiptPayment>{payment};
     emitState(state().copyWith(changes));
+    noteHeldCardPayments();
+}
+
+void PosBloc::noteHeldCardPayments()
+{
+    if (!state().activeTransaction)
+        return;
+    Receipt::Changes sale;
+    sale.positions = state().receiptPositions;
+    sale.payments = state().heldCardPayments;
+    run(pos_payment::noteCharges(m_cashRegister, state().activeTransaction->copyWith(sale)),
+        QStringLiteral("NoteHeldCardPayments"));
 }
 
 void PosBloc::add(const PayReceipt &event)
 {
-    m_payments.push_back(event);
+    // From the cashier's confirmation (or the terminal's approval) until the receipt is booked, the sale
+    // is one write: the pieces' look-up before it included, so that closing the window meanwhile waits
+    // for the booking instead of cancelling a sale the customer paid.
+    m_payments.emplace_back(event,
+                            PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg wird gebucht")));
     if (!m_paying)
         run(drainPayments(), QStringLiteral("PayReceipt"));
 }
@@ -107,14 +142,10 @@ QCoro::Task<void> PosBloc::drainPayments()
 {
     m_paying = true;
     while (!m_payments.empty()) {
-        const PayReceipt payment = std::move(m_payments.front());
+        const PayReceipt payment = std::move(m_payments.front().first);
+        // Ends with this turn of the loop, however the payment ends.
+        const PendingWork::Ticket booking = std::move(m_payments.front().second);
         m_payments.pop_front();
-        // A receipt a charged card pays is a write from here, not only from its request: the pieces are
-        // looked up before it goes, and closing the window meanwhile must not cancel it.
-        PendingWork::Ticket booking;
-        if (holdsApprovedCardPayment())
-            booking = PendingWork::instance().begin(PendingKind::write,
-                                                    QStringLiteral("Beleg mit belasteter Karte wird gebucht"));
         // BlocClosed ends the queue with the till; any other failure ends only its own payment.
         try {
             co_await onPayReceipt(payment);
@@ -157,6 +188,8 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     if (!state().activeTransaction)
         co_return;
     const Receipt transaction = *state().activeTransaction;
+    // The booking is on its way: the page shows it busy until the backend answered, however long.
+    emitState(state().copyWith({.status = PosStatus::loading}));
 
     QList<ReceiptPosition> cart = state().receiptPositions;
     for (ReceiptPosition &position : cart) {
@@ -197,6 +230,12 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
             refusedForHeldCard();
             co_return;
         }
+        if (held > totals.gross && totals.gross >= 0) {
+            // A card payment beyond a sale's total would need cash paid out on it, which a receipt of a
+            // sale cannot carry: only the reversal settles the charge.
+            emitError(*state().heldCardReason());
+            co_return;
+        }
         claimed = state().heldCardPayments;
         for (const ReceiptPayment &payment : std::as_const(event.payments))
             if (payment.paymentType != ReceiptPayment::nonCash)
@@ -209,6 +248,7 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     for (const ReceiptPayment &payment : std::as_const(claimed)) {
         ReceiptPaymentData normalised = payment;
         normalised.receiptPaymentId.clear();
+        normalised.reference.reset(); // the terminal's number stays with the till
         normalised.receiptNumber = transaction.receiptNumber;
         normalised.amount = toEuros(toCents(payment.amount));
         paid = pos_payment::addedCents(paid, toCents(payment.amount));
@@ -242,21 +282,16 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     m_cardInFlight.reset();
     m_reversibleCharge.reset();
 
-    std::optional<QString> printFailure;
-    if (m_environment.receiptPrinter && state().cashRegisterClient) {
-        const CashRegisterClient &till = *state().cashRegisterClient;
-        try {
-            co_await guard(
-                m_environment.receiptPrinter->printReceipt(finished, till.printerAddress, till.printerPort, m_shop));
-        } catch (const std::exception &error) {
-            printFailure = logError(QStringLiteral("Fehler beim Drucken des Belegs: "), error);
-        }
-    }
-
+    // Booked is booked: from here the state holds no open transaction and no held charge, so that
+    // neither leaving the page nor closing the window asks to discard it or cancels it while it prints.
     PosChanges reset;
     reset.status = PosStatus::loaded;
     reset.activeTransaction = std::optional<Receipt>();
-    reset.zvtStatus = ZvtStatus::registered;
+    // The terminal's state as it is: a sale says nothing about a terminal that is out of reach.
+    if (state().zvtService)
+        reset.zvtStatus = ZvtStatus::registered;
+    else if (state().zvtStatus)
+        reset.zvtStatus = ZvtStatus::unavailable;
     reset.receiptPositions = QList<ReceiptPosition>();
     reset.partTab = true;
     reset.partQuery = QString();
@@ -266,18 +301,53 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     reset.heldCardPayments = QList<ReceiptPayment>();
     emitState(state().copyWith(reset));
 
+    // Started before the request below, on which a till dialog closes its till.
+    if (m_environment.receiptPrinter && state().cashRegisterClient) {
+        const CashRegisterClient &till = *state().cashRegisterClient;
+        run(printBookedReceipt(QPointer<PosBloc>(this), m_noticeWhenGone, m_environment.receiptPrinter, finished,
+                               till.printerAddress, till.printerPort, m_shop),
+            QStringLiteral("PrintReceipt"));
+    }
     const SplitPaymentResult shares{toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::cash)),
                                     toEuros(pos_payment::paymentCents(finished.payments, ReceiptPayment::nonCash))};
-    // The drawer opens with the receipt's print: neither happened.
-    std::optional<QString> notPrinted;
-    if (printFailure)
-        notPrinted = QStringLiteral("Der Beleg wurde gebucht, aber nicht gedruckt (") + *printFailure +
-                     QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im "
-                                    "Menü der Kasse kann er erneut gedruckt werden.");
-    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished, notPrinted})}));
-    if (notPrinted)
-        emitError(*notPrinted);
+    emitState(state().copyWith({.uiEvent = makePosUiEvent(PaymentCompleted{shares, finished})}));
     add(PosLoadParts{});
+}
+
+void PosBloc::setNoticeWhenGone(std::function<void(const QString &)> tell)
+{
+    m_noticeWhenGone = std::move(tell);
+}
+
+QCoro::Task<void> PosBloc::printBookedReceipt(QPointer<PosBloc> till, std::function<void(const QString &)> whenGone,
+                                              std::shared_ptr<ReceiptPrinter> printer, Receipt receipt, QString address,
+                                              int port, Shop shop)
+{
+    // Holds nothing of the till: the receipt prints whether the cashier stays, leaves the page or closes
+    // the window, which waits for it as for a write and stays open when it failed.
+    PendingWork::Ticket printing =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Beleg wird gedruckt"));
+    std::optional<QString> failure;
+    try {
+        co_await printer->printReceipt(receipt, address, port, shop);
+    } catch (const std::exception &error) {
+        const QString logged = QString::fromUtf8(error.what());
+        logger().error(QStringLiteral("Fehler beim Drucken des Belegs: ") + logged, logged, currentStackTrace());
+        failure = shownFailureText(error);
+    }
+    if (!failure)
+        co_return;
+    // The drawer opens with the receipt's print: neither happened.
+    const QString notPrinted =
+        QStringLiteral("Der Beleg ") + receipt.receiptNumber + QStringLiteral(" wurde gebucht, aber nicht gedruckt (") +
+        *failure +
+        QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im Menü der "
+                       "Kasse kann er erneut gedruckt werden.");
+    printing.setOutcome(notPrinted, true);
+    if (till && !till->isClosed())
+        till->emitError(notPrinted);
+    else if (whenGone)
+        whenGone(notPrinted);
 }
 
 void PosBloc::add(const StartCardPayment &event)
@@ -472,7 +542,7 @@ void PosBloc::add(const CardPaymentOtherAmount &event)
         m_reversibleCharge = ReversibleCharge{*event.terminalReceipt, event.approvedCents};
     else
         m_reversibleCharge.reset();
-    holdCardPayment(pos_payment::cardPayment(authorisation.receiptNumber, event.approvedCents),
+    holdCardPayment(pos_payment::cardPayment(authorisation.receiptNumber, event.approvedCents, event.terminalReceipt),
                     {.message = event.message, .zvtStatus = ZvtStatus::paymentOtherAmount});
 }
 
@@ -486,19 +556,66 @@ void PosBloc::add(const KeepCardPayment &)
 
 void PosBloc::add(const ReverseCardPayment &)
 {
-    if (state().zvtStatus != ZvtStatus::paymentOtherAmount || m_reversing)
+    if (m_reversing || m_paying)
+        return;
+    if (state().zvtStatus != ZvtStatus::paymentOtherAmount && !reversibleCharge())
         return;
     run(onReverseCardPayment(), QStringLiteral("ReverseCardPayment"));
+}
+
+std::optional<std::pair<qint64, qint64>> PosBloc::reversibleCharge() const
+{
+    if (m_reversibleCharge)
+        return std::pair{m_reversibleCharge->terminalReceipt, m_reversibleCharge->cents};
+    const QList<ReceiptPayment> &held = state().heldCardPayments;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        bool number = false;
+        const qint64 terminalReceipt = held.at(i).reference.value_or(QString()).toLongLong(&number);
+        if (number)
+            return std::pair{terminalReceipt, toCents(held.at(i).amount)};
+    }
+    return std::nullopt;
+}
+
+void PosBloc::add(const HeldCardReversedByHand &)
+{
+    if (m_reversing || m_paying || state().heldCardPayments.isEmpty())
+        return;
+    const ReceiptPayment last = state().heldCardPayments.last();
+    const qint64 cents = toCents(last.amount);
+    logger().warning(QStringLiteral("Card charge reversed by hand at the terminal: ") + formatAmount(toEuros(cents)));
+    dropHeldCharge(cents, last.reference.value_or(QString()),
+                   QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(cents)) +
+                       QStringLiteral(" ist als am Terminal storniert vermerkt."));
+}
+
+void PosBloc::dropHeldCharge(qint64 cents, std::optional<QString> reference, const QString &told)
+{
+    m_reversibleCharge.reset();
+    QList<ReceiptPayment> held = state().heldCardPayments;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        if ((!reference || held.at(i).reference.value_or(QString()) == *reference) &&
+            toCents(held.at(i).amount) == cents) {
+            held.removeAt(i);
+            break;
+        }
+    }
+    emitState(state().copyWith({.status = PosStatus::loaded,
+                                .message = told,
+                                .zvtStatus = ZvtStatus::paymentCancelled,
+                                .heldCardPayments = held}));
+    noteHeldCardPayments();
 }
 
 QCoro::Task<void> PosBloc::onReverseCardPayment()
 {
     const std::shared_ptr<ZvtService> terminal = state().zvtService;
-    if (!terminal || !m_reversibleCharge) {
+    const std::optional<std::pair<qint64, qint64>> reversible = reversibleCharge();
+    if (!terminal || !reversible) {
         emitError(QStringLiteral("Die Zahlung kann nur am Terminal selbst storniert werden."));
         co_return;
     }
-    const ReversibleCharge charge = *m_reversibleCharge;
+    const ReversibleCharge charge{reversible->first, reversible->second};
     m_reversing = true;
     struct ReversingEnds {
         QPointer<PosBloc> bloc;
@@ -523,19 +640,9 @@ QCoro::Task<void> PosBloc::onReverseCardPayment()
                   QStringLiteral(". Die Zahlung bleibt belastet."));
         co_return;
     }
-    m_reversibleCharge.reset();
-    QList<ReceiptPayment> held = state().heldCardPayments;
-    for (qsizetype i = held.size() - 1; i >= 0; --i) {
-        if (toCents(held.at(i).amount) == charge.cents) {
-            held.removeAt(i);
-            break;
-        }
-    }
-    emitState(state().copyWith({.status = PosStatus::loaded,
-                                .message = QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(charge.cents)) +
-                                           QStringLiteral(" wurde am Terminal storniert."),
-                                .zvtStatus = ZvtStatus::paymentCancelled,
-                                .heldCardPayments = held}));
+    dropHeldCharge(charge.cents, QString::number(charge.terminalReceipt),
+                   QStringLiteral("Die Zahlung über ") + formatAmount(toEuros(charge.cents)) +
+                       QStringLiteral(" wurde am Terminal storniert."));
 }
 
 } // namespace pos

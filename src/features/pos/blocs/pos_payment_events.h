@@ -59,8 +59,12 @@ struct CardPaymentOtherAmount {
 };
 // The cashier keeps a charge of another amount as the card payment; the rest of the cart stays to pay.
 struct KeepCardPayment : EmptyEvent<KeepCardPayment> {};
-// The cashier has the terminal reverse a charge of another amount than asked.
+// The cashier has the terminal reverse a charge of another amount than asked, or a held charge the
+// terminal gave its number for.
 struct ReverseCardPayment : EmptyEvent<ReverseCardPayment> {};
+// The cashier reversed the last held charge at the terminal by hand (the terminal refused the till's
+// reversal, or gave no number to reverse by): it is no longer held for the receipt.
+struct HeldCardReversedByHand : EmptyEvent<HeldCardReversedByHand> {};
 
 struct OpenDrawer {
     DrawerEventType type;

@@ -1,5 +1,7 @@
 #include "features/pos/blocs/pos_state.h"
 
+#include <QStringList>
+
 #include "core/bloc/replace_if_given.h"
 #include "core/utils/german_number.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -35,6 +37,7 @@ PosState PosState::copyWith(const PosChanges &changes) const
     replaceIfGiven(next.zvtService, changes.zvtService);
 
     next.uiEvent = changes.uiEvent;
+    next.raisesNotice = changes.status == PosStatus::error;
     next.previousPartTab = partTab;
     next.revision = revision + 1;
     return next;
@@ -61,10 +64,27 @@ std::optional<QString> PosState::heldCardReason() const
     const std::optional<QString> notice = heldCardNotice();
     if (!notice)
         return std::nullopt;
-    const qint64 rest = till_amounts::receiptTotals(receiptPositions).gross - heldCardCents();
+    const qint64 gross = till_amounts::receiptTotals(receiptPositions).gross;
+    const qint64 rest = gross - heldCardCents();
+    if (rest < 0 && gross >= 0)
+        return *notice + QStringLiteral(". Der Betrag übersteigt den Beleg über ") +
+               formatAmount(till_amounts::toEuros(gross)) +
+               QStringLiteral("; bitte stornieren Sie die Zahlung am Terminal.");
     return *notice + (rest > 0
                           ? QStringLiteral(". Zu zahlen bleiben ") + formatAmount(till_amounts::toEuros(rest)) + u'.'
                           : QStringLiteral("."));
+}
+
+std::optional<QString> PosState::heldCardBanner() const
+{
+    std::optional<QString> banner = heldCardReason();
+    QStringList terminalReceipts;
+    for (const ReceiptPayment &payment : heldCardPayments)
+        if (payment.reference)
+            terminalReceipts << *payment.reference;
+    if (banner && !terminalReceipts.isEmpty())
+        *banner += QStringLiteral(" Beleg-Nr. am Terminal: ") + terminalReceipts.join(QStringLiteral(", ")) + u'.';
+    return banner;
 }
 
 } // namespace pos

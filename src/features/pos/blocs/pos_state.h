@@ -58,12 +58,11 @@ struct InvoiceFromReceipt {
     QList<InvoicePosition> positions;
     QList<InvoicePayment> payments;
 };
+// Emitted once the backend booked the receipt, before it prints: a till shown as a dialog closes with
+// it, and a print that fails afterwards is told on the window (PosBloc::setUnownedNotice).
 struct PaymentCompleted {
     SplitPaymentResult splitPaymentResult;
     Receipt receipt;
-    // Booked but not printed (so the drawer did not open either): what the cashier is told. A till
-    // shown as a dialog closes with this request and tells it on the page that opened it.
-    std::optional<QString> notPrinted = std::nullopt;
 };
 // Cash is to leave the drawer beyond what it should hold: the booking waits for the cashier's yes and
 // is then sent again, confirmed.
@@ -147,6 +146,9 @@ struct PosState {
     // The terminal approved the running payment and its completion is still to come; any status but
     // `waiting` ends it.
     bool cardApproved = false;
+    // This state entered the error status: the screens tell its message once, not again with every
+    // state that follows while the status stays error. Never carried over.
+    bool raisesNotice = false;
     std::optional<bool> previousPartTab; // of the state this one was derived from
     quint64 revision = 0;
 
@@ -156,8 +158,11 @@ struct PosState {
     qint64 heldCardCents() const;
     // What the cashier is told while a charged card waits for its receipt: none when nothing is held.
     std::optional<QString> heldCardNotice() const;
-    // The notice with what is left to pay of the cart, as the till's banner shows it.
+    // The notice with what is left to pay of the cart, or that the charge goes beyond it.
     std::optional<QString> heldCardReason() const;
+    // The reason with the terminal's numbers of the charges that have one, as the till's banner shows
+    // it: what the cashier finds a charge by at the terminal.
+    std::optional<QString> heldCardBanner() const;
 
     PosState copyWith(const PosChanges &changes) const;
 

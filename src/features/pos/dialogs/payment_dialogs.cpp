@@ -414,6 +414,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
     layout->addWidget(status);
 
     m_buttonRow = new QWidget(this);
+    // Two buttons share the dialog's fixed width: less padding, and a label that wraps rather than being
+    // cut off where the font is larger.
+    constexpr int rowPadding = 16;
     auto *buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(0, 0, 0, 0);
     m_finishButton = new ContainerIconButton({.text = QStringLiteral("Abschließen"),
@@ -448,7 +451,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
         {.text = QStringLiteral("Betrag übernehmen"),
          .tooltip = QStringLiteral("Der belastete Betrag wird als Kartenzahlung gebucht; der Rest bleibt zu zahlen"),
          .background = pos_ui::green,
-         .foreground = Qt::white},
+         .foreground = Qt::white,
+         .horizontalPadding = rowPadding,
+         .narrowLayout = true},
         m_buttonRow);
     m_keepButton->setObjectName(QStringLiteral("keepChargeButton"));
     m_reverseButton =
@@ -456,7 +461,9 @@ CardPaymentDialog::CardPaymentDialog(PosBloc &bloc, double amount, std::chrono::
                                  .tooltip = QStringLiteral("Das Terminal bucht den belasteten Betrag zurück"),
                                  .background = pos_ui::red,
                                  .foreground = Qt::white,
-                                 .expand = true},
+                                 .horizontalPadding = rowPadding,
+                                 .expand = true,
+                                 .narrowLayout = true},
                                 m_buttonRow);
     m_reverseButton->setObjectName(QStringLiteral("reverseChargeButton"));
     buttons->addWidget(m_finishButton);
@@ -575,9 +582,13 @@ void CardPaymentDialog::render(const PosState &state)
         m_icon->setPixmap(kitPixmap(IconKind::warning, pos_ui::orange, 48, devicePixelRatioF()));
         m_statusLabel->setText(QStringLiteral("Anderer Betrag belastet"));
         const QString reason = state.message.value_or(QString());
-        m_subLabel->setText(
-            (reason.isEmpty() ? QString() : reason + u' ') +
-            QStringLiteral("Übernehmen Sie ihn als Kartenzahlung oder stornieren Sie ihn am Terminal."));
+        // Beyond the cart the charge cannot be its payment: the reversal alone is offered.
+        const bool beyondCart = state.heldCardCents() > till_amounts::receiptTotals(state.receiptPositions).gross;
+        m_subLabel->setText((reason.isEmpty() ? QString() : reason + u' ') +
+                            (beyondCart ? QStringLiteral("Der Betrag übersteigt den Warenkorb; stornieren Sie ihn am "
+                                                         "Terminal.")
+                                        : QStringLiteral("Übernehmen Sie ihn als Kartenzahlung oder stornieren Sie "
+                                                         "ihn am Terminal.")));
     } else if (status == ZvtStatus::paymentCancelled) {
         color = pos_ui::orange;
         m_icon->setPixmap(kitPixmap(IconKind::cancel, pos_ui::orange, 48, devicePixelRatioF()));

@@ -1,5 +1,7 @@
 #include "features/pos/screens/pos_listener.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -7,9 +9,13 @@
 #include "components/answering_dialog.h"
 #include "components/busy_indicator.h"
 #include "components/container_icon_button.h"
+#include "components/delete_dialog.h"
+#include "components/dialog_service.h"
 #include "components/flush_bar.h"
 #include "components/icons.h"
+#include "core/utils/german_number.h"
 #include "features/pos/blocs/pos_bloc.h"
+#include "features/pos/blocs/till_amounts.h"
 #include "features/pos/screens/pos_ui.h"
 #include "features/pos/screens/positions_column.h"
 #include "navigation/entry_points.h"
@@ -78,7 +84,7 @@ void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const P
                            });
         }
     }
-    if (state.status == PosStatus::error && screen) {
+    if (state.raisesNotice && screen) {
         const QString message = state.message && !state.message->isEmpty()
                                     ? *state.message
                                     : QStringLiteral("Ein unbekannter Fehler ist aufgetreten");
@@ -156,6 +162,100 @@ QWidget *posLoadingScreen(PosBloc &bloc, const PosState &state, QWidget *parent)
     return screen;
 }
 
+HeldCardBanner::HeldCardBanner(PosBloc &bloc, QWidget *parent)
+    : QWidget(parent)
+    , m_bloc(&bloc)
+{
+    setObjectName(QStringLiteral("heldCardBanner"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#heldCardBanner { background: %1; border-radius: 8px; }"
+                                 " #heldCardBanner QLabel { color: white; font-weight: bold; }")
+                      .arg(pos_ui::orange.name()));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 6);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("heldCardLabel"));
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label, 1);
+    const auto button = [this, layout](const QString &text, const QString &name, auto clicked) {
+        auto *made = new ContainerIconButton({.text = text, .small = true}, this);
+        made->setObjectName(name);
+        connect(made, &QAbstractButton::clicked, this, clicked);
+        layout->addWidget(made, 0, Qt::AlignVCenter);
+        return made;
+    };
+    // Books the receipt with the charged card; with more of the cart to pay, the card or cash pays the rest.
+    m_book = button(QStringLiteral("Beleg erneut buchen"), QStringLiteral("bookHeldCardButton"), [this] {
+        if (m_bloc && m_bloc->state().activeTransaction)
+            m_bloc->add(PayReceipt{{}, 0});
+    });
+    m_reverse = button(QStringLiteral("Stornieren"), QStringLiteral("reverseHeldCardButton"), [this] {
+        if (m_bloc)
+            m_bloc->add(ReverseCardPayment{});
+    });
+    m_reversedByHand = button(QStringLiteral("Am Terminal storniert"), QStringLiteral("reversedByHandButton"),
+                              [this] { QCoro::connect(confirmReversedByHand(), this, [] {}); });
+    hide();
+}
+
+void HeldCardBanner::render(const PosState &state)
+{
+    const std::optional<QString> held = state.heldCardBanner();
+    if (!held) {
+        hide();
+        return;
+    }
+    const qint64 rest = till_amounts::receiptTotals(state.receiptPositions).gross - state.heldCardCents();
+    bool numbered = false;
+    for (const ReceiptPayment &payment : state.heldCardPayments)
+        numbered = numbered || payment.reference.has_value();
+    m_label->setText(*held);
+    m_book->setVisible(rest == 0);
+    m_reverse->setVisible(numbered && state.zvtService);
+    m_reversedByHand->setVisible(rest < 0);
+    show();
+}
+
+QCoro::Task<void> HeldCardBanner::confirmReversedByHand()
+{
+    if (!m_bloc || m_asking || m_bloc->state().heldCardPayments.isEmpty())
+        co_return;
+    const ReceiptPayment last = m_bloc->state().heldCardPayments.last();
+    const QString charge =
+        formatAmount(last.amount) +
+        (last.reference ? QStringLiteral(" (Beleg-Nr. am Terminal: ") + *last.reference + u')' : QString());
+    m_asking = true;
+    const QPointer<HeldCardBanner> self(this);
+    // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
+    auto *question = new ConfirmOrCancelBody(QStringLiteral("Am Terminal storniert?"),
+                                             QStringLiteral("Wurde die Kartenzahlung über ") + charge +
+                                                 QStringLiteral(" am Terminal storniert? Sie wird dann nicht mehr mit "
+                                                                "dem Beleg gebucht."),
+                                             480, {.text = QStringLiteral("Storniert")});
+    const bool reversed = co_await askInDialog(this, question);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (reversed && m_bloc)
+        m_bloc->add(HeldCardReversedByHand{});
+}
+
+bool HeldCardBanner::heldOnClosing(PosBloc &bloc, QWidget *context, const QString &leaving)
+{
+    const PosState &state = bloc.state();
+    const std::optional<QString> held = state.heldCardNotice();
+    if (!held)
+        return false;
+    if (state.activeTransaction && state.heldCardCents() == till_amounts::receiptTotals(state.receiptPositions).gross) {
+        bloc.add(PayReceipt{{}, 0});
+        return true;
+    }
+    generateCustomFlushBar(context, *held + QStringLiteral(". Bitte buchen Sie den Beleg, bevor Sie ") + leaving + u'.',
+                           QStringLiteral("Fehler"), true)
+        ->show();
+    return true;
+}
+
 PosDialog::PosDialog(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     : QWidget(parent)
     , m_bloc(&bloc)
@@ -166,6 +266,8 @@ PosDialog::PosDialog(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->addLayout(pos_ui::headingRow(QStringLiteral("Kasse"), this, [this] { Q_EMIT closeRequested(); }));
+    m_heldCard = new HeldCardBanner(bloc, this);
+    outer->addWidget(m_heldCard);
     m_stack = new QStackedLayout;
     outer->addLayout(m_stack, 1);
     m_column = new PositionsColumn(bloc, m_services, this);
@@ -183,18 +285,30 @@ void PosDialog::onState()
     if (m_paid)
         return;
     const PosState state = m_bloc->state();
+    m_heldCard->render(state);
     if (!m_loading.show(*m_bloc, state, m_stack, this))
         m_stack->setCurrentWidget(m_column);
     if (const PaymentCompleted *completed = state.request<PaymentCompleted>()) {
         m_paid = true;
         const PosDialogResult result{completed->splitPaymentResult, completed->receipt};
         posListener(this, *m_bloc, state, m_services);
-        if (completed->notPrinted)
-            Q_EMIT notPrinted(*completed->notPrinted);
+        // Its till is done with the booking: what it still tells (a print that failed) goes to the page
+        // that opened the dialog.
+        m_bloc->close();
         Q_EMIT paid(result);
         return;
     }
     posListener(this, *m_bloc, state, m_services);
+}
+
+void PosDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QList<ReceiptPosition> positions,
@@ -204,15 +318,21 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
     auto *body = new PosDialog(*bloc, services);
     bloc->setParent(body); // closing the dialog closes its till, which cancels an open transaction
     const QPointer<QWidget> caller(context);
-    QObject::connect(body, &PosDialog::notPrinted, body, [caller](const QString &message) {
+    bloc->setNoticeWhenGone([caller](const QString &message) {
         if (caller)
             generateCustomFlushBar(caller, message, QStringLiteral("Fehler"), true)->show();
     });
     // The till's own close button ends the dialog unpaid; the sign-in starts once the frame stands,
     // before it opens.
+    // A charged card keeps the till open as on the till page: the receipt it pays is booked (the dialog
+    // then closes paid), or closing is refused with the reason.
     const std::function<void(QDialog *)> closeAndSignIn = [body, bloc](QDialog *frame) {
         const QPointer<QDialog> dialog(frame);
-        QObject::connect(body, &PosDialog::closeRequested, frame, [dialog] {
+        const QPointer<PosBloc> till(bloc);
+        const QPointer<PosDialog> shown(body);
+        QObject::connect(body, &PosDialog::closeRequested, frame, [dialog, till, shown] {
+            if (till && shown && HeldCardBanner::heldOnClosing(*till, shown, QStringLiteral("die Kasse schließen")))
+                return;
             if (dialog)
                 dialog->reject();
         });

@@ -11,6 +11,8 @@
 #include "features/pos/blocs/pos_state.h"
 #include "features/pos/screens/pos_services.h"
 
+class QKeyEvent;
+class QLabel;
 class QStackedLayout;
 
 namespace pos {
@@ -19,7 +21,7 @@ class PosBloc;
 class PositionsColumn;
 
 // How a till screen reacts to an emitted state: carries out the one-shot request (after consuming it)
-// and shows an error notice for every error state.
+// and shows an error notice for a state that raised an error.
 void posListener(QWidget *context, PosBloc &bloc, const PosState &state, const PosScreenServices &services);
 
 // What the till shows while it signs in or when it is not signed in; null for any other status.
@@ -40,9 +42,36 @@ private:
     std::optional<std::pair<PosStatus, QString>> m_shown;
 };
 
+// The banner over a till while a charged card waits for its receipt: the charge, what is left to pay
+// and the terminal's numbers, with what settles it. "Beleg erneut buchen" while the charge pays the
+// cart; "Stornieren" for a charge the terminal can reverse by its number; "Am Terminal storniert" for a
+// charge beyond the cart, which only a reversal settles, once the cashier confirmed that it was reversed
+// at the terminal by hand. Hidden while nothing is held.
+class HeldCardBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    HeldCardBanner(PosBloc &bloc, QWidget *parent);
+    void render(const PosState &state);
+    // What closing the till does while a charge is held: books the receipt the charge pays (the till
+    // closes once it is booked) and returns true, or tells the reason over `context` and returns true;
+    // false while nothing is held.
+    static bool heldOnClosing(PosBloc &bloc, QWidget *context, const QString &leaving);
+
+private:
+    QCoro::Task<void> confirmReversedByHand();
+
+    QPointer<PosBloc> m_bloc;
+    QLabel *m_label = nullptr;
+    QWidget *m_book = nullptr;
+    QWidget *m_reverse = nullptr;
+    QWidget *m_reversedByHand = nullptr;
+    bool m_asking = false;
+};
+
 // A whole till as a dialog's content: the loading screen or the positions column. Emits `paid` with
-// the receipt's result once it is paid, after `notPrinted` when the receipt was booked but not printed:
-// the dialog closes then, so the page that opened it tells the cashier.
+// the receipt's result once it is booked: the dialog closes then, and a print that fails afterwards is
+// told on the window.
 class PosDialog : public QWidget {
     Q_OBJECT
 
@@ -52,8 +81,11 @@ public:
 
 Q_SIGNALS:
     void paid(PosDialogResult result);
-    void notPrinted(QString message);
     void closeRequested();
+
+protected:
+    // Escape closes the till as its close control does, asking the till first.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onState();
@@ -62,6 +94,7 @@ private:
     QPointer<PosBloc> m_bloc;
     PosScreenServices m_services;
     PositionsColumn *m_column = nullptr;
+    HeldCardBanner *m_heldCard = nullptr;
     TillLoadingScreen m_loading;
     QStackedLayout *m_stack = nullptr;
 };

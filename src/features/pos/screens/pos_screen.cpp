@@ -244,29 +244,7 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     pos_ui::onLeftClick(m_banner, [this] { startDay(); });
     pageLayout->addWidget(m_banner);
 
-    m_heldCard = new QWidget(m_page);
-    m_heldCard->setObjectName(QStringLiteral("heldCardBanner"));
-    m_heldCard->setAttribute(Qt::WA_StyledBackground);
-    m_heldCard->setStyleSheet(QStringLiteral("#heldCardBanner { background: %1; border-radius: 8px; }"
-                                             " #heldCardBanner QLabel { color: white; font-weight: bold; }")
-                                  .arg(pos_ui::orange.name()));
-    auto *heldLayout = new QHBoxLayout(m_heldCard);
-    heldLayout->setContentsMargins(10, 6, 10, 6);
-    m_heldCardLabel = new QLabel(m_heldCard);
-    m_heldCardLabel->setObjectName(QStringLiteral("heldCardLabel"));
-    m_heldCardLabel->setWordWrap(true);
-    heldLayout->addWidget(m_heldCardLabel, 1);
-    auto *bookAgain =
-        new ContainerIconButton({.text = QStringLiteral("Beleg erneut buchen"), .small = true}, m_heldCard);
-    bookAgain->setObjectName(QStringLiteral("bookHeldCardButton"));
-    // Books the receipt with the charged card; with more of the cart to pay, the card or cash pays the rest.
-    connect(bookAgain, &QAbstractButton::clicked, this, [this] {
-        if (m_bloc && m_bloc->state().activeTransaction)
-            m_bloc->add(PayReceipt{{}, 0});
-    });
-    m_bookHeldCard = bookAgain;
-    heldLayout->addWidget(bookAgain, 0, Qt::AlignVCenter);
-    m_heldCard->hide();
+    m_heldCard = new HeldCardBanner(*m_bloc, m_page);
     pageLayout->addWidget(m_heldCard);
 
     auto *columns = new QHBoxLayout;
@@ -290,6 +268,10 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     m_column = new PositionsColumn(bloc, m_services, m_page);
     columns->addWidget(m_column, 1);
     NoticeArea::serve(this, m_column->noticeArea());
+    bloc.setNoticeWhenGone([shownIn = m_shownIn](const QString &message) {
+        if (*shownIn)
+            generateCustomFlushBar(*shownIn, message, QStringLiteral("Fehler"), true)->show();
+    });
     // Seen before the page's layout sees the new size, so that it lays out with the new share.
     m_page->installEventFilter(this);
 
@@ -532,6 +514,7 @@ void Pos::onState()
 {
     if (!m_bloc)
         return;
+    *m_shownIn = window();
     const PosState state = m_bloc->state();
     if (state.previousPartTab && *state.previousPartTab != state.partTab)
         m_search->setText(QString());
@@ -555,14 +538,7 @@ void Pos::onState()
 void Pos::renderTill(const PosState &state)
 {
     m_banner->setVisible(!state.cashDrawerSession);
-    if (const std::optional<QString> held = state.heldCardReason()) {
-        const qint64 rest = till_amounts::receiptTotals(state.receiptPositions).gross - state.heldCardCents();
-        m_heldCardLabel->setText(*held);
-        m_bookHeldCard->setVisible(rest == 0);
-        m_heldCard->show();
-    } else {
-        m_heldCard->hide();
-    }
+    m_heldCard->render(state);
     m_tillLine->setText(state.cashRegisterClient ? state.cashRegisterClient->name + QStringLiteral(" (") +
                                                        state.cashRegisterClient->serialNumber + u')'
                                                  : QStringLiteral("Fehler beim Laden"));
@@ -570,9 +546,12 @@ void Pos::renderTill(const PosState &state)
                         : *state.printerAvailable ? AnimatedStatusIndicator::State::yes
                                                   : AnimatedStatusIndicator::State::no);
     AnimatedStatusIndicator::State terminal = AnimatedStatusIndicator::State::unknown;
+    // Connected only while the till holds a connection to it; a status left from a payment says nothing
+    // about a terminal that has gone since.
     if (state.zvtStatus && state.cashRegisterClient && state.cashRegisterClient->zvtAddress)
-        terminal = *state.zvtStatus == ZvtStatus::unavailable ? AnimatedStatusIndicator::State::no
-                                                              : AnimatedStatusIndicator::State::yes;
+        terminal = *state.zvtStatus == ZvtStatus::unavailable || !state.zvtService
+                       ? AnimatedStatusIndicator::State::no
+                       : AnimatedStatusIndicator::State::yes;
     m_terminal->setState(terminal);
     m_price->setText(till_screen::renderPrice(state.price));
 }
@@ -600,6 +579,15 @@ bool Pos::refusesLeaving()
 {
     if (!m_bloc)
         return false;
+    if (m_bloc->bookingReceipt()) {
+        // Leaving would close the till under the booking of a sale the customer paid.
+        generateCustomFlushBar(this,
+                               QStringLiteral("Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
+                                              "bevor Sie die Kasse verlassen."),
+                               QStringLiteral("Fehler"), true)
+            ->show();
+        return true;
+    }
     const std::optional<QString> held = m_bloc->state().heldCardNotice();
     if (!held)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -87,6 +88,9 @@ private:
     PosUser user() const;
 
     QPointer<PosBloc> m_bloc;
+    // The window the page was last shown in: it stays when the page is left, and tells what the till
+    // still has to say then (a receipt whose print failed).
+    std::shared_ptr<QPointer<QWidget>> m_shownIn = std::make_shared<QPointer<QWidget>>();
     PosScreenServices m_services;
     till_screen::ScannerKeyBuffer m_scanner;
 
@@ -96,9 +100,7 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     LoadingOverlay *m_terminalDayOverlay = nullptr; // while the card terminal closes its day
     QLabel *m_banner = nullptr;
-    QWidget *m_heldCard = nullptr; // while a charged card waits for its receipt
-    QLabel *m_heldCardLabel = nullptr;
-    QWidget *m_bookHeldCard = nullptr;
+    HeldCardBanner *m_heldCard = nullptr; // while a charged card waits for its receipt
     QLabel *m_tillLine = nullptr;
     AnimatedStatusIndicator *m_printer = nullptr;
     AnimatedStatusIndicator *m_terminal = nullptr;

@@ -310,7 +310,8 @@ QCoro::Task<void> PositionsColumn::cashFlow()
     // A card charged already for this cart pays its part; cash pays what is left, and with nothing
     // left the receipt is booked with the card alone.
     const qint64 total = openCents(m_bloc->state());
-    if (total == 0 && m_bloc->state().heldCardNotice()) {
+    // Beyond the cart no cash is paid out on the charge: the till says how it is settled.
+    if (total <= 0 && m_bloc->state().heldCardNotice()) {
         m_bloc->add(PayReceipt{{}, 0});
         co_return;
     }
@@ -330,7 +331,7 @@ QCoro::Task<void> PositionsColumn::cashFlow()
 QCoro::Task<void> PositionsColumn::splitFlow()
 {
     const qint64 total = openCents(m_bloc->state());
-    if (total == 0 && m_bloc->state().heldCardNotice()) {
+    if (total <= 0 && m_bloc->state().heldCardNotice()) {
         m_bloc->add(PayReceipt{{}, 0}); // nothing left to split
         co_return;
     }
