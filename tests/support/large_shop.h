@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class TestBackend;
+
+// A shop at a busy real shop's size, on top of the demo shop: 10,000 customers of varied names and
+// addresses, and 10,000 each of jobs, parts, invoices, purchased devices and loaners, each a copy of the
+// demo's first fitting record with its own number (and, for jobs and invoices, one of the customers).
+// The customers' surnames come from a list of common ones, so that a search for one ("Koch") finds a
+// few hundred of them across many pages. Seeded by `morvantis_test_backend --large-shop` and by the
+// tests and benchmarks that measure the program at that size.
+void seedLargeShop(TestBackend &backend);
+
+// How many records of each big list the large shop holds.
+inline constexpr int largeShopRecordCount = 10000;
+
+// The customer numbers of the large shop start here (the demo's own are below).
+inline constexpr qint64 largeShopFirstCustomer = 500000;
