@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include <QDate>
+#include <QDateTime>
+
 #include "support/test_backend.h"
 
 namespace {
@@ -91,6 +94,80 @@ void seedLargeShopCopies(TestBackend &backend, const QString &collection, const 
     backend.seedMany(collection, copies);
 }
 
+// This week's day (1 Monday .. 7 Sunday) at a clock time: local without a zone, as the calendar writes
+// it, or in UTC, as the backend answers shifts.
+std::string largeShopTime(int dayOfWeek, int hour, int minute, bool utc)
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime at(today.addDays(dayOfWeek - today.dayOfWeek()), QTime(hour, minute));
+    return utc ? at.toUTC().toString(Qt::ISODateWithMs).toStdString() : at.toString(Qt::ISODate).toStdString();
+}
+
+// 50 workers beside the demo's four, each with a contract and a shift on each working day of this week.
+void seedLargeShopWorkers(TestBackend &backend)
+{
+    std::vector<Json> shifts;
+    for (int worker = 0; worker < largeShopExtraWorkers; ++worker) {
+        const std::string first = largeShopFirstNames[size_t(worker) % largeShopFirstNames.size()];
+        const std::string last = largeShopSurnames[size_t(worker * 3) % largeShopSurnames.size()];
+        const std::string email = asciiMail(first + '.' + last) + std::to_string(worker) + "@handyklinik-mitte.de";
+        const Json contract{{"work_contract_id", "wc-" + email},
+                            {"user_email", email},
+                            {"start_date", "2024-01-01T00:00:00.000Z"},
+                            {"end_date", nullptr},
+                            {"hours_per_week", 40},
+                            {"payment_per_hour", 16.5},
+                            {"allow_overtime", false},
+                            {"vacation_days_per_year", 28},
+                            {"notes", nullptr},
+                            {"max_pause_minutes_per_day", nullptr}};
+        backend.addUser(Json{{"email", email},
+                             {"first_name", first},
+                             {"last_name", last},
+                             {"branch_number", 1},
+                             {"admin", false},
+                             {"blocked_statuses", Json::array()},
+                             {"work_contracts", Json::array({contract})},
+                             {"notification_categories_enabled", 0},
+                             {"has_terminal_pin", true},
+                             {"permissions", Json::object()}},
+                        QStringLiteral("Werkstatt!2024"));
+        for (int day = 1; day <= 5; ++day) {
+            const int from = 7 + (worker + day) % 5;
+            shifts.push_back(Json{{"scheduled_work_id", "large-s" + std::to_string(worker) + '-' + std::to_string(day)},
+                                  {"user_email", email},
+                                  {"start_time", largeShopTime(day, from, 0, true)},
+                                  {"end_time", largeShopTime(day, from + 8, 0, true)},
+                                  {"remote", false}});
+        }
+    }
+    backend.seedMany(QStringLiteral("scheduled-work"), shifts);
+}
+
+// 300 appointments this week, 50 on each day from Monday to Saturday, between 8 and 18 o'clock.
+void seedLargeShopAppointments(TestBackend &backend)
+{
+    static const std::array categories{"JOB", "MANUAL", "PUBLIC"};
+    std::vector<Json> appointments;
+    for (int i = 0; i < largeShopWeeklyAppointments; ++i) {
+        const int day = 1 + i / 50;
+        const int quarter = (i % 50) * 40 / 50; // of the ten hours from 8 o'clock
+        const int hour = 8 + quarter / 4;
+        const int minute = quarter % 4 * 15;
+        appointments.push_back(
+            Json{{"calendar_event_id", "large-" + std::to_string(i)},
+                 {"title", "Termin " + std::string(largeShopSurnames[size_t(i) % largeShopSurnames.size()])},
+                 {"description", ""},
+                 {"email", ""},
+                 {"category", categories[size_t(i) % categories.size()]},
+                 {"confirmed", i % 5 != 0},
+                 {"start_time", largeShopTime(day, hour, minute, false)},
+                 {"end_time", largeShopTime(day, hour + 1, minute, false)},
+                 {"branch_number", 1}});
+    }
+    backend.seedMany(QStringLiteral("calendar-events"), appointments);
+}
+
 } // namespace
 
 void seedLargeShop(TestBackend &backend)
@@ -117,4 +194,6 @@ void seedLargeShop(TestBackend &backend)
                         [&](Json &invoice, int i) { invoice["customer_number"] = customerOf(i)["customer_number"]; });
     seedLargeShopCopies(backend, QStringLiteral("bought-devices"), "bought_device_id", 500000, open("sold_device"));
     seedLargeShopCopies(backend, QStringLiteral("loaners"), "loaner_id", 500000);
+    seedLargeShopWorkers(backend);
+    seedLargeShopAppointments(backend);
 }
