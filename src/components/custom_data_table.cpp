@@ -1295,8 +1295,9 @@ int CustomDataTable::headingWidth(int column)
 }
 
 // The width the columns are fitted to: the table's inside, less the vertical scroll bar when the rows
-// need it even without a sideways bar below them. It depends on the table's size and its rows, never on
-// which scroll bars are shown, which the fit itself changes.
+// would need it with a sideways bar below them (when they need it only then, the bar may stay away and
+// leave its width empty). It depends on the table's size and its rows, never on which scroll bars are
+// shown, which the fit itself changes.
 int CustomDataTable::fitWidth() const
 {
     const QRect inside = m_table->contentsRect();
