@@ -69,31 +69,6 @@ Json largeShopCustomer(int i)
     return customer;
 }
 
-// `largeShopRecordCount` copies of the collection's first record that `fits`, numbered from `first` up;
-// `vary` changes each copy further. Nothing when the collection has no such record.
-void seedLargeShopCopies(TestBackend &backend, const QString &collection, const char *idKey, qint64 first,
-                         const std::function<bool(const Json &)> &fits = {},
-                         const std::function<void(Json &, int)> &vary = {})
-{
-    const std::vector<Json> &held = backend.recordsInPlace(collection);
-    const auto found =
-        std::find_if(held.cbegin(), held.cend(), [&](const Json &record) { return !fits || fits(record); });
-    if (found == held.cend())
-        return;
-    const Json model = *found;
-    const bool numeric = model.contains(idKey) && model[idKey].is_number();
-    std::vector<Json> copies;
-    copies.reserve(largeShopRecordCount);
-    for (int i = 0; i < largeShopRecordCount; ++i) {
-        Json copy = model;
-        copy[idKey] = numeric ? Json(first + i) : Json(std::to_string(first + i));
-        if (vary)
-            vary(copy, i);
-        copies.push_back(std::move(copy));
-    }
-    backend.seedMany(collection, copies);
-}
-
 // This week's day (1 Monday .. 7 Sunday) at a clock time: local without a zone, as the calendar writes
 // it, or in UTC, as the backend answers shifts.
 std::string largeShopTime(int dayOfWeek, int hour, int minute, bool utc)
@@ -170,6 +145,29 @@ void seedLargeShopAppointments(TestBackend &backend)
 
 } // namespace
 
+bool seedRecordCopies(TestBackend &backend, const QString &collection, const char *idKey, qint64 first, int count,
+                      const std::function<bool(const Json &)> &fits, const std::function<void(Json &, int)> &vary)
+{
+    const std::vector<Json> &held = backend.recordsInPlace(collection);
+    const auto found =
+        std::find_if(held.cbegin(), held.cend(), [&](const Json &record) { return !fits || fits(record); });
+    if (found == held.cend())
+        return false;
+    const Json model = *found;
+    const bool numeric = model.contains(idKey) && model[idKey].is_number();
+    std::vector<Json> copies;
+    copies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        Json copy = model;
+        copy[idKey] = numeric ? Json(first + i) : Json(std::to_string(first + i));
+        if (vary)
+            vary(copy, i);
+        copies.push_back(std::move(copy));
+    }
+    backend.seedMany(collection, copies);
+    return true;
+}
+
 void seedLargeShop(TestBackend &backend)
 {
     std::vector<Json> customers;
@@ -187,13 +185,14 @@ void seedLargeShop(TestBackend &backend)
     const auto customerOf = [&customers](int i) -> const Json & {
         return customers[size_t(i) * 37 % customers.size()];
     };
-    seedLargeShopCopies(backend, QStringLiteral("jobs"), "job_number", 500000, open("closed_at"),
-                        [&](Json &job, int i) { job["customer"] = customerOf(i); });
-    seedLargeShopCopies(backend, QStringLiteral("parts"), "part_number", 500000);
-    seedLargeShopCopies(backend, QStringLiteral("invoices"), "invoice_number", 500000, {},
-                        [&](Json &invoice, int i) { invoice["customer_number"] = customerOf(i)["customer_number"]; });
-    seedLargeShopCopies(backend, QStringLiteral("bought-devices"), "bought_device_id", 500000, open("sold_device"));
-    seedLargeShopCopies(backend, QStringLiteral("loaners"), "loaner_id", 500000);
+    seedRecordCopies(backend, QStringLiteral("jobs"), "job_number", 500000, largeShopRecordCount, open("closed_at"),
+                     [&](Json &job, int i) { job["customer"] = customerOf(i); });
+    seedRecordCopies(backend, QStringLiteral("parts"), "part_number", 500000, largeShopRecordCount);
+    seedRecordCopies(backend, QStringLiteral("invoices"), "invoice_number", 500000, largeShopRecordCount, {},
+                     [&](Json &invoice, int i) { invoice["customer_number"] = customerOf(i)["customer_number"]; });
+    seedRecordCopies(backend, QStringLiteral("bought-devices"), "bought_device_id", 500000, largeShopRecordCount,
+                     open("sold_device"));
+    seedRecordCopies(backend, QStringLiteral("loaners"), "loaner_id", 500000, largeShopRecordCount);
     seedLargeShopWorkers(backend);
     seedLargeShopAppointments(backend);
 }

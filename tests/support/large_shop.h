@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
-class TestBackend;
+#include "support/test_backend.h"
 
 // A shop at a busy real shop's size, on top of the demo shop: 10,000 customers of varied names and
 // addresses, and 10,000 each of jobs, parts, invoices, purchased devices and loaners, each a copy of the
@@ -13,6 +15,12 @@ class TestBackend;
 // few hundred of them across many pages. Seeded by `morvantis_test_backend --large-shop` and by the
 // tests and benchmarks that measure the program at that size.
 void seedLargeShop(TestBackend &backend);
+
+// `count` copies of the collection's first record that `fits`, numbered from `first` up under `idKey`;
+// `vary` changes each copy further. False when the collection has no such record.
+bool seedRecordCopies(TestBackend &backend, const QString &collection, const char *idKey, qint64 first, int count,
+                      const std::function<bool(const Json &)> &fits = {},
+                      const std::function<void(Json &, int)> &vary = {});
 
 // How many records of each big list the large shop holds.
 inline constexpr int largeShopRecordCount = 10000;
