@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -1014,7 +1015,10 @@ bool CustomDataTable::eventFilter(QObject *watched, QEvent *event)
             painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), shadowBoxFill());
         }
         if (event->type() == QEvent::Resize) {
-            fitColumns();
+            // The scroll bars coming and going resize the rows' area; the width the columns are fitted
+            // to stays, so that a fit, which may bring or take a scroll bar, never sets off another.
+            if (fitWidth() != m_fittedWidth)
+                fitColumns();
             placeEmptySlot();
             rebuildIndexWidgets();
         }
@@ -1290,6 +1294,22 @@ int CustomDataTable::headingWidth(int column)
     return width;
 }
 
+// The width the columns are fitted to: the table's inside, less the vertical scroll bar when the rows
+// would need it with a sideways bar below them (when they need it only then, the bar may stay away and
+// leave its width empty). It depends on the table's size and its rows, never on which scroll bars are
+// shown, which the fit itself changes.
+int CustomDataTable::fitWidth() const
+{
+    const QRect inside = m_table->contentsRect();
+    QScrollBar *across = m_table->horizontalScrollBar();
+    QScrollBar *down = m_table->verticalScrollBar();
+    const int rowsRoom = inside.height() - m_table->horizontalHeader()->height() - across->sizeHint().height();
+    const bool scrolls =
+        m_table->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+        (m_table->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && m_table->verticalHeader()->length() > rowsRoom);
+    return inside.width() - (scrolls ? down->sizeHint().width() : 0);
+}
+
 void CustomDataTable::fitColumns()
 {
     // Each column gets what its heading and its widest entry (up to a limit) need; spare width goes to
@@ -1297,8 +1317,11 @@ void CustomDataTable::fitColumns()
     // lowest hide first, and what still does not fit scrolls sideways.
     QHeaderView *header = m_table->horizontalHeader();
     const int count = m_model->columnCount();
-    if (count <= 0)
+    // Hiding and sizing the columns moves the scroll bars and resizes the rows' area within the fit.
+    if (count <= 0 || m_fitting)
         return;
+    const QScopedValueRollback fitting(m_fitting, true);
+    m_fittedWidth = fitWidth();
     QList<int> needed(count, 0);
     QList<int> least(count, 0);
     QList<bool> flexible(count, false);
@@ -1332,7 +1355,7 @@ void CustomDataTable::fitColumns()
         needed[column] = std::max({headingWidth(column), qMin(content, widestContent), least[column]});
     }
 
-    const int available = m_table->viewport()->width();
+    const int available = m_fittedWidth;
     QList<bool> hidden(count, false);
     int total = std::accumulate(needed.cbegin(), needed.cend(), 0);
     while (total > available) {

@@ -96,6 +96,7 @@ private:
     std::pair<int, int> rowsInView() const;
     void buildCellWidgets(int first, int last);
     void setHoveredRow(int row);
+    int fitWidth() const;
     void fitColumns();
     int textWidth(const QString &text, bool bold);
     int headingWidth(int column);
@@ -116,6 +117,8 @@ private:
     QHash<QString, int> m_textWidths[2]; // plain and bold
     QFont m_headingFont;                 // the heading's font the widths below were measured in
     QHash<QString, int> m_headingWidths; // by heading
+    int m_fittedWidth = -1;              // the width the columns were last fitted to
+    bool m_fitting = false;
 
     QHBoxLayout *m_headerActions = nullptr;
     QToolButton *m_leadingButton = nullptr;

@@ -37,6 +37,7 @@
 #include "support/escpos_test_printer.h"
 #include "support/event_loop_latency_probe.h"
 #include "support/frame_budget.h"
+#include "support/large_shop.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
@@ -84,22 +85,7 @@ void latencyLinger(int ms = 150)
 bool seedLatencyCopies(TestBackend &backend, const QString &collection, const char *idKey, qint64 first,
                        const std::function<bool(const Json &)> &fits = {})
 {
-    const std::vector<Json> &held = backend.recordsInPlace(collection);
-    const auto found =
-        std::find_if(held.cbegin(), held.cend(), [&](const Json &record) { return !fits || fits(record); });
-    if (found == held.cend())
-        return false;
-    const Json model = *found;
-    const bool numeric = model.contains(idKey) && model[idKey].is_number();
-    std::vector<Json> copies;
-    copies.reserve(latencyRecordCount);
-    for (qint64 i = 0; i < latencyRecordCount; ++i) {
-        Json copy = model;
-        copy[idKey] = numeric ? Json(first + i) : Json(std::to_string(first + i));
-        copies.push_back(std::move(copy));
-    }
-    backend.seedMany(collection, copies);
-    return true;
+    return seedRecordCopies(backend, collection, idKey, first, latencyRecordCount, fits);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "core/storage/secure_key_store.h"
 #include "support/demo_data.h"
 #include "support/escpos_test_printer.h"
+#include "support/large_shop.h"
 #include "support/routes/till_routes.h"
 #include "support/test_backend.h"
 #include "support/zvt_test_terminal.h"
@@ -192,6 +193,11 @@ int main(int argc, char *argv[])
         QStringLiteral("demo-key-store"),
         QStringLiteral("Stand in for the desktop key store on this D-Bus session, in memory, for the run."));
     parser.addOption(keyStoreOption);
+    const QCommandLineOption largeShopOption(
+        QStringLiteral("large-shop"),
+        QStringLiteral("Add a real shop's size to the demo: 10,000 customers, jobs, parts, invoices, purchased "
+                       "devices and loaners."));
+    parser.addOption(largeShopOption);
     parser.addOption(portOption);
     parser.addOption(zvtPortOption);
     parser.addOption(passwordOption);
@@ -245,6 +251,8 @@ int main(int argc, char *argv[])
     }
     const QString password = parser.isSet(passwordOption) ? parser.value(passwordOption) : randomPassword();
     const DemoSignIn signIn = seedDemoData(backend, password);
+    if (parser.isSet(largeShopOption))
+        seedLargeShop(backend);
 
     QTextStream out(stdout);
     out << "Morvantis test backend on " << backend.baseUrl() << '\n'

@@ -3,6 +3,7 @@
 // sent with its end day included.
 
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 #include "components/custom_data_table.h"
@@ -91,6 +92,36 @@ private Q_SLOTS:
         QCOMPARE(openBox->isActive(), open != 0);
         if (open != 0)
             QCOMPARE(openBox->boxColor(), themeColors().error);
+    }
+
+    // A large amount is whole in its box and its box whole in its cell, in a window of 1024x768: the
+    // column is as wide as the page's widest amount needs in the font it is shown in.
+    void aLargeOpenAmountShowsWhole_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("2368,10 €") << 2368.10;
+        QTest::newRow("1234567,89 €") << 1234567.89;
+    }
+    void aLargeOpenAmountShowsWhole()
+    {
+        QFETCH(double, amount);
+        m_fixture->stack->resize(1024, 768);
+        InvoicesScreen *page = openList({invoiceTestInvoice(QStringLiteral("RE-5"), amount, 0, Invoice::openStatus),
+                                         invoiceTestInvoice(QStringLiteral("RE-6"), 19, 0, Invoice::openStatus)});
+        HoverPriceBox *openBox = nullptr;
+        QTRY_VERIFY((openBox = page->findChild<HoverPriceBox *>(QStringLiteral("invoiceOpenBox"))) &&
+                    openBox->isVisible());
+        const auto *table = page->findChild<QTableView *>(QStringLiteral("recordsTable"));
+        QVERIFY(table);
+        QTRY_COMPARE(openBox->amount(), amount);
+        QVERIFY2(openBox->width() >= openBox->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(openBox->width()).arg(openBox->sizeHint().width())));
+        const QRect cell = table->visualRect(table->model()->index(0, 6));
+        QVERIFY2(cell.contains(openBox->geometry()), qPrintable(QStringLiteral("box %1..%2, cell %3..%4")
+                                                                    .arg(openBox->geometry().left())
+                                                                    .arg(openBox->geometry().right())
+                                                                    .arg(cell.left())
+                                                                    .arg(cell.right())));
     }
 
     void aRowWithoutCustomerSaysSoAndACustomerOpensItsDialog()

@@ -1,11 +1,12 @@
 // The till page with a catalogue of 1,000 parts: loading it page by page and changing the cart keep
 // every redraw of the page under one frame (16 ms). A cart of 200 lines: each line added, changed or
-// removed redraws the page, laid out and painted, within a frame, and builds its own row only.
+// removed is shown (laid out, painted and the event loop idle) within a frame, and builds its own row
+// only.
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QScrollArea>
-#include <QSet>
 #include <QTest>
 
 #include "features/pos/screens/pos_screen.h"
@@ -84,28 +85,21 @@ private Q_SLOTS:
         auto *scroll = page.findChild<QScrollArea *>(u"positionsScroll"_s);
         QVERIFY(scroll);
 
-        // Each redraw from the till's first handler of a change until the rows that went are deleted and
-        // the page is laid out and painted where it changed (the last handler, connected after the page,
-        // does all three at once, as the event loop would next); and the rows that were built for it.
-        QElapsedTimer clock;
-        qint64 slowest = 0;
-        QSet<QWidget *> known;
-        int built = 0;
-        connect(rig.bloc.get(), &PosBloc::stateChanged, this, [&clock] { clock.start(); });
-        connect(rig.bloc.get(), &PosBloc::stateChanged, this, [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            slowest = std::max(slowest, clock.nsecsElapsed());
+        // Each change from the event that asks for it until it is shown: the event loop idle, every queued
+        // call, deferred deletion, layout and paint it set off done; and the rows that were built for it.
+        // A row seen is marked: a new one may take the place in memory of one deleted meanwhile.
+        const auto newRows = [&] {
+            int built = 0;
             const QLayout *rows = scroll->widget()->layout();
             for (int i = 0; i < rows->count(); ++i) {
                 QWidget *row = rows->itemAt(i)->widget();
-                if (row && !known.contains(row)) {
-                    known.insert(row);
+                if (row && !row->property("benchmarkSeen").toBool()) {
+                    row->setProperty("benchmarkSeen", true);
                     ++built;
                 }
             }
-        });
+            return built;
+        };
         const auto line = [](int i) {
             ReceiptPosition position;
             position.quantity = 2;
@@ -118,18 +112,30 @@ private Q_SLOTS:
         struct Step {
             QString what;
             qint64 slowest = 0;
+            qint64 first = -1;
             int built = 0;
         };
         QList<Step> steps{{u"add a line at 181 to 200 lines"_s},
                           {u"change a line of 200"_s},
                           {u"remove a line at 200 to 181 lines"_s}};
         const auto measure = [&](Step &step, const std::function<void()> &change, qsizetype lines) {
-            slowest = 0;
-            built = 0;
+            QElapsedTimer clock;
+            clock.start();
             change();
-            QTRY_COMPARE(rig.state().receiptPositions.size(), lines);
-            step.slowest = std::max(step.slowest, slowest);
-            step.built += built;
+            while (rig.state().receiptPositions.size() != lines && clock.elapsed() < 10000)
+                QCoreApplication::processEvents();
+            QCOMPARE(rig.state().receiptPositions.size(), lines);
+            QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+            for (int turn = 0; turn < 1000; ++turn) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (!dispatcher->processEvents(QEventLoop::AllEvents))
+                    break;
+            }
+            const qint64 took = clock.nsecsElapsed();
+            if (step.first < 0)
+                step.first = took;
+            step.slowest = std::max(step.slowest, took);
+            step.built += newRows();
         };
 
         QBENCHMARK_ONCE
@@ -162,8 +168,10 @@ private Q_SLOTS:
                     },
                     199 - i);
         }
-        for (const Step &step : std::as_const(steps))
-            reportFigure(u"TillPageBenchmark, "_s + step.what, double(step.slowest) / 1e6);
+        for (const Step &step : std::as_const(steps)) {
+            reportFigure(u"TillPageBenchmark, "_s + step.what + u", the first"_s, double(step.first) / 1e6);
+            reportFigure(u"TillPageBenchmark, "_s + step.what + u", the longest"_s, double(step.slowest) / 1e6);
+        }
         // Only the row of the line that changed is built: a count, not a time, so it may fail.
         QCOMPARE(steps[0].built, 20);
         QCOMPARE(steps[1].built, 20);

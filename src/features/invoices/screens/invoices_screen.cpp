@@ -228,8 +228,16 @@ int InvoicesScreen::columnWidth(int column) const
     case 4:
         return 60;
     case 5:
-    case 6:
-        return 125;
+    case 6: {
+        // The sum and the open amount: wide enough for the widest box of the page, so that a large
+        // amount ("2368,10 €") shows whole.
+        int widest = 105;
+        for (const Invoice &invoice : records()) {
+            const double amount = column + shift == 5 ? invoice.sumGross : openAmountOf(invoice);
+            widest = qMax(widest, HoverPriceBox::sizeFor(amount, {}, font()).width());
+        }
+        return widest + 20;
+    }
     case 7:
         return 60;
     default:
