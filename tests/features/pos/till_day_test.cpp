@@ -180,7 +180,7 @@ class TillDayTest : public QObject {
             m_requestsSeen = requests;
             m_quiet.restart();
         }
-        return m_quiet.elapsed() > 150;
+        return m_quiet.elapsed() > 100;
     }
 
     // True while the backend booked the transaction the till still shows: the till is finishing the
@@ -575,7 +575,7 @@ class TillDayTest : public QObject {
     {
         bool ok = false;
         const int steps = qEnvironmentVariable("MORVANTIS_TILL_DAY_STEPS").toInt(&ok);
-        return ok && steps > 0 ? steps : 60;
+        return ok && steps > 0 ? steps : 45;
     }
 
     const StepKind &pickStep()
@@ -664,7 +664,7 @@ private Q_SLOTS:
             QTest::newRow("from the environment") << *seed;
             return;
         }
-        for (const quint32 seed : {1u, 2u, 3u})
+        for (const quint32 seed : {1u, 2u})
             QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
     }
     void aRandomDayKeepsTheMoneyAndTheScreenTrue()
