@@ -9,12 +9,17 @@
 // (d) the screen agrees with the till: the held charge's banner shows exactly while a charge is held,
 //     with its amount, the sum shows the cart, the terminal reads connected while its double runs.
 //
+// The rules are checked once the till rests (no dialog open, nothing sent or changed for a moment, no
+// booked sale still on show). An eager cashier who goes on while a booked sale is still being finished
+// is MORVANTIS_TILL_DAY_EAGER=1; the suite's seeds wait.
+//
 // A failing run prints its seed and the steps taken; run that seed again with
 //
 //   MORVANTIS_TILL_DAY_SEED=<seed> MORVANTIS_TILL_DAY_STEPS=<steps> QT_QPA_PLATFORM=offscreen \
 //       build/debug/bin/features_pos_tests -class TillDayTest
 //
-// A long day of thousands of steps (about 10 to 15 steps a second) on fresh seeds:
+// A long day of thousands of steps on fresh seeds (two to three steps a second, so 2000 steps take
+// about a quarter of an hour; run several seeds side by side):
 //
 //   for seed in $(seq 100 120); do MORVANTIS_TILL_DAY_SEED=$seed MORVANTIS_TILL_DAY_STEPS=2000 \
 //       QT_QPA_PLATFORM=offscreen build/debug/bin/features_pos_tests -class TillDayTest -maxwarnings 0 \
