@@ -424,7 +424,9 @@ class TillDayTest : public QObject {
     }
     bool printerOff()
     {
-        if (m_printerMode == PrinterMode::off)
+        // A late printer switched off would drop the jobs waiting in its queue, which the till sent
+        // whole and cannot know about; it is switched on first.
+        if (m_printerMode != PrinterMode::on)
             return false;
         setPrinter(PrinterMode::off);
         return true;
