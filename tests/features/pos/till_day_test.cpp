@@ -526,10 +526,11 @@ class TillDayTest : public QObject {
 
         const qint64 held = state().heldCardCents();
         if (terminalNetCents() != bookedCardCents() + held)
-            return u"(a) the terminal charged %1 ct net, the backend booked %2 ct by card and the till holds %3 ct"_s
-                .arg(terminalNetCents())
-                .arg(bookedCardCents())
-                .arg(held);
+            return u"(a) the terminal charged %1 ct net, the backend booked %2 ct by card and the till holds %3 ct "
+                   u"(its open transaction: %4)"_s.arg(terminalNetCents())
+                       .arg(bookedCardCents())
+                       .arg(held)
+                       .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s);
 
         // A cancel sent after the request that booked the transaction (its last finishing one).
         QHash<std::string, qsizetype> lastFinishing;
