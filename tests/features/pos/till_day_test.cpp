@@ -19,11 +19,14 @@
 //       build/debug/bin/features_pos_tests -class TillDayTest
 //
 // A long day of thousands of steps on fresh seeds (two to three steps a second, so 2000 steps take
-// about a quarter of an hour; run several seeds side by side):
+// about a quarter of an hour, beyond the test library's own limit of five minutes a function):
 //
 //   for seed in $(seq 100 120); do MORVANTIS_TILL_DAY_SEED=$seed MORVANTIS_TILL_DAY_STEPS=2000 \
-//       QT_QPA_PLATFORM=offscreen build/debug/bin/features_pos_tests -class TillDayTest -maxwarnings 0 \
-//       || break; done
+//       QTEST_FUNCTION_TIMEOUT=3600000 QT_QPA_PLATFORM=offscreen \
+//       build/debug/bin/features_pos_tests -class TillDayTest -maxwarnings 0 || break; done
+//
+// Several seeds side by side load the machine; a check then may run before the till rests, which is
+// how the races below the rest's quiet show.
 //
 // A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A step
 // the till cannot take yet (the till opened as a dialog, the window closed, the program killed and
