@@ -213,16 +213,20 @@ class TillDayTest : public QObject {
     {
         static const bool eager = qEnvironmentVariableIntValue("MORVANTIS_TILL_DAY_EAGER") == 1;
         m_quiet.restart(); // what the step set going may not have shown yet
-        const bool rested = QTest::qWaitFor(
-            [this] {
-                return !wholeprogram::openDialogWith(u"cardPaymentDialog"_s) &&
-                       !wholeprogram::openDialogWith(u"cashPaymentDialog"_s) &&
-                       state().zvtStatus != std::optional(ZvtStatus::waiting) &&
-                       (state().receiptPositions.isEmpty() || state().activeTransaction.has_value()) &&
-                       (eager || (quiet() && !finishingASale()));
-            },
-            15000);
-        runUntilIdle();
+        const auto rests = [this] {
+            return !wholeprogram::openDialogWith(u"cardPaymentDialog"_s) &&
+                   !wholeprogram::openDialogWith(u"cashPaymentDialog"_s) &&
+                   state().zvtStatus != std::optional(ZvtStatus::waiting) &&
+                   (state().receiptPositions.isEmpty() || state().activeTransaction.has_value()) &&
+                   (eager || (quiet() && !finishingASale()));
+        };
+        // What was queued may set more going (a request reaching the backend late on a loaded machine).
+        bool rested = false;
+        for (int round = 0; round < 5 && !rested; ++round) {
+            rested = QTest::qWaitFor(rests, 15000);
+            runUntilIdle();
+            rested = rested && rests();
+        }
         if (!rested)
             fail(u"the till did not come to rest"_s);
         return rested;
