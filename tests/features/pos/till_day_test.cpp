@@ -1,0 +1,723 @@
+// A random day at the till: the till page against the test backend, the card terminal double and the
+// receipt printer double, driven by seeded random steps as a cashier takes them at the page's widgets,
+// with the peers' faults mixed in. After every step the money and the screen are checked:
+//
+// (a) what the terminal charged and did not reverse is the card payments of the receipts the backend
+//     booked plus the charge the till holds;
+// (b) no receipt the backend booked is ever sent cancelled;
+// (c) every booked receipt was printed, or the failure to print it was told on the screen;
+// (d) the screen agrees with the till: the held charge's banner shows exactly while a charge is held,
+//     with its amount, the sum shows the cart, the terminal reads connected while its double runs.
+//
+// The rules are checked once the till rests (no dialog open, nothing sent or changed for a moment, no
+// booked sale still on show). An eager cashier who goes on while a booked sale is still being finished
+// is MORVANTIS_TILL_DAY_EAGER=1; the suite's seeds wait.
+//
+// A failing run prints its seed and the steps taken; run that seed again with
+//
+//   MORVANTIS_TILL_DAY_SEED=<seed> MORVANTIS_TILL_DAY_STEPS=<steps> QT_QPA_PLATFORM=offscreen \
+//       build/debug/bin/features_pos_tests -class TillDayTest
+//
+// A long day of thousands of steps on fresh seeds (two to three steps a second, so 2000 steps take
+// about a quarter of an hour, beyond the test library's own limit of five minutes a function):
+//
+//   for seed in $(seq 100 120); do MORVANTIS_TILL_DAY_SEED=$seed MORVANTIS_TILL_DAY_STEPS=2000 \
+//       QTEST_FUNCTION_TIMEOUT=3600000 QT_QPA_PLATFORM=offscreen \
+//       build/debug/bin/features_pos_tests -class TillDayTest -maxwarnings 0 || break; done
+//
+// Several seeds side by side load the machine; a check then may run before the till rests, which is
+// how the races below the rest's quiet show.
+//
+// A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A step
+// the till cannot take yet (the till opened as a dialog, the window closed, the program killed and
+// started again) is added there as a row once it can.
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include "components/animated_status_indicator.h"
+#include "components/unsaved_changes.h"
+#include "core/bloc/bloc_base.h"
+#include "core/utils/german_number.h"
+#include "features/pos/blocs/till_amounts.h"
+#include "features/pos/screens/pos_screen.h"
+#include "features/pos/till_page_rig.h"
+#include "features/pos/till_screen_rig.h"
+#include "support/escpos_decoder.h"
+#include "support/escpos_test_printer.h"
+#include "support/run_until_idle.h"
+#include "support/test_main.h"
+#include "support/whole_program.h"
+#include "support/zvt_test_terminal.h"
+
+using namespace pos;
+
+using namespace Qt::StringLiterals;
+
+class TillDayTest : public QObject {
+    Q_OBJECT
+
+    // What the printer double does with a print: takes it, refuses the connection (switched off), or
+    // takes it only later (the connection waits in its queue until it accepts again).
+    enum class PrinterMode { on, off, late };
+
+    struct StepKind {
+        const char *name;
+        int weight;
+        // Takes the step; false when it does not apply now (nothing is logged then). A step that fails
+        // sets m_failure.
+        bool (TillDayTest::*take)();
+    };
+
+    std::unique_ptr<ApiTestEnvironment> m_env;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
+    quint16 m_printerPort = 0;
+    PrinterMode m_printerMode = PrinterMode::on;
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<Pos> m_page;
+    QRandomGenerator m_random;
+    QStringList m_steps;
+    QString m_failure;
+    // Every notice seen on the page, by its text; notices go after a while, so they are collected as
+    // they show.
+    QSet<QString> m_notices;
+    QTimer m_noticeWatch;
+    // Transactions the backend ever held as booked.
+    QSet<std::string> m_everBooked;
+    // Since the till's state or the backend's request log last changed.
+    QElapsedTimer m_quiet;
+    qsizetype m_requestsSeen = 0;
+    // Whether the last card step got as far as pressing "Mit Karte bezahlen".
+    bool m_cardPressed = false;
+
+    TestBackend &backend() { return m_env->backend(); }
+    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
+    const PosState &state() { return till().state(); }
+
+    static const QList<StepKind> &stepKinds()
+    {
+        static const QList<StepKind> kinds = {
+            {"add a line", 12, &TillDayTest::addLine},
+            {"remove a line", 4, &TillDayTest::removeLine},
+            {"pay in cash", 5, &TillDayTest::payCash},
+            {"pay by card, approved", 4, &TillDayTest::payByCardApproved},
+            {"pay by card, declined", 2, &TillDayTest::payByCardDeclined},
+            {"pay by card, another amount kept", 2, &TillDayTest::payByCardOtherAmountKept},
+            {"pay by card, another amount reversed", 2, &TillDayTest::payByCardOtherAmountReversed},
+            {"pay by card, garbled answer", 1, &TillDayTest::payByCardGarbled},
+            {"pay by card, silent after approving", 1, &TillDayTest::payByCardSilentAfterApproval},
+            {"book the held charge again", 3, &TillDayTest::bookHeldCharge},
+            {"backend refuses the next receipt change", 2, &TillDayTest::backendRefusesNext},
+            {"backend stalls the next receipt change", 1, &TillDayTest::backendStallsNext},
+            {"printer on", 2, &TillDayTest::printerOn},
+            {"printer off", 1, &TillDayTest::printerOff},
+            {"printer late", 1, &TillDayTest::printerLate},
+            {"leave the till and come back", 2, &TillDayTest::leaveAndComeBack},
+        };
+        return kinds;
+    }
+
+    // ---- the page ----
+
+    bool openTillPage()
+    {
+        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
+        connect(&till(), &PosBloc::stateChanged, this, [this] { m_quiet.restart(); });
+        if (!QTest::qWaitFor([this] { return state().status == PosStatus::loaded; }, 10000))
+            return false;
+        if (!state().cashDrawerSession) {
+            QWidget *opening = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
+                        return opening && opening->isVisible();
+                    },
+                    10000))
+                return false;
+            tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
+            tillDialogClick(opening, u"saveButton"_s);
+        }
+        return QTest::qWaitFor(
+            [this] {
+                return state().cashDrawerSession.has_value() &&
+                       state().zvtStatus == std::optional(ZvtStatus::registered);
+            },
+            10000);
+    }
+
+    bool shown(const QString &name)
+    {
+        auto *widget = m_page->findChild<QWidget *>(name);
+        return widget && widget->isVisible();
+    }
+    void click(QWidget *widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+    }
+    bool clickNamed(const QString &name)
+    {
+        auto *widget = m_page->findChild<QWidget *>(name);
+        if (!widget || !widget->isVisible())
+            return false;
+        click(widget);
+        return true;
+    }
+    QString heldCardText()
+    {
+        return shown(u"heldCardBanner"_s) ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
+    }
+    qint64 cartCents() { return till_amounts::receiptTotals(state().receiptPositions).gross; }
+    void fail(const QString &why)
+    {
+        if (m_failure.isEmpty())
+            m_failure = why;
+    }
+
+    // True once neither the till's state nor the backend's request log changed for a while: what a
+    // step set going (a stock look-up before the booking, the booking, the print) has come to an end or
+    // waits on a peer.
+    bool quiet()
+    {
+        const qsizetype requests = backend().requests().size();
+        if (requests != m_requestsSeen) {
+            m_requestsSeen = requests;
+            m_quiet.restart();
+        }
+        return m_quiet.elapsed() > 100;
+    }
+
+    // True while the backend booked the transaction the till still shows: the till is finishing the
+    // sale (its answer on the way, the receipt printing).
+    bool finishingASale()
+    {
+        if (!state().activeTransaction)
+            return false;
+        const std::string transaction = state().activeTransaction->transactionId.toStdString();
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            if (receipt["transaction_id"] == transaction)
+                return receipt["transaction_state"] == "FINISHED";
+        return false;
+    }
+
+    // Waits until the till rests: no payment dialog open, the terminal not at work, the cart's
+    // transaction started, no sale being finished. Then lets what is queued run. An eager cashier
+    // (MORVANTIS_TILL_DAY_EAGER=1) does not wait for a sale to be finished.
+    bool settle()
+    {
+        static const bool eager = qEnvironmentVariableIntValue("MORVANTIS_TILL_DAY_EAGER") == 1;
+        m_quiet.restart(); // what the step set going may not have shown yet
+        const auto rests = [this] {
+            return !wholeprogram::openDialogWith(u"cardPaymentDialog"_s) &&
+                   !wholeprogram::openDialogWith(u"cashPaymentDialog"_s) &&
+                   state().zvtStatus != std::optional(ZvtStatus::waiting) &&
+                   (state().receiptPositions.isEmpty() || state().activeTransaction.has_value()) &&
+                   (eager || (quiet() && !finishingASale()));
+        };
+        // What was queued may set more going (a request reaching the backend late on a loaded machine).
+        bool rested = false;
+        for (int round = 0; round < 5 && !rested; ++round) {
+            rested = QTest::qWaitFor(rests, 15000);
+            runUntilIdle();
+            rested = rested && rests();
+        }
+        if (!rested)
+            fail(u"the till did not come to rest"_s);
+        return rested;
+    }
+
+    // ---- the cart ----
+
+    bool addLine()
+    {
+        if (state().heldCardNotice())
+            return false; // refused with the banner's reason; asserted by the held card tests
+        static const QStringList tiles = {u"Displayschutz"_s, u"Ladekabel"_s, u"Handbuch"_s};
+        const QString name = tiles.at(m_random.bounded(int(tiles.size())));
+        m_steps.last() += u" ("_s + name + u')';
+        QWidget *tile = nullptr;
+        if (!QTest::qWaitFor([&] {
+                for (QLabel *label : m_page->findChildren<QLabel *>(u"partNameLabel"_s))
+                    if (label->text() == name && label->isVisible())
+                        tile = label->parentWidget();
+                return tile != nullptr;
+            })) {
+            fail(u"the tile is not shown"_s);
+            return true;
+        }
+        const qint64 before = cartCents();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        if (!QTest::qWaitFor([&] { return cartCents() > before && state().activeTransaction.has_value(); }, 10000))
+            fail(u"the tapped tile did not reach the cart"_s);
+        return true;
+    }
+
+    bool removeLine()
+    {
+        const QList<QWidget *> keys = m_page->findChildren<QWidget *>(u"deleteButton"_s);
+        QList<QWidget *> visible;
+        for (QWidget *key : keys)
+            if (key->isVisible())
+                visible << key;
+        if (visible.isEmpty())
+            return false;
+        const int at = m_random.bounded(int(visible.size()));
+        m_steps.last() += u" (line %1)"_s.arg(at + 1);
+        click(visible.at(at));
+        return true;
+    }
+
+    // ---- payments ----
+
+    bool payCash()
+    {
+        if (state().receiptPositions.isEmpty() || !state().activeTransaction)
+            return false;
+        const qint64 open = cartCents() - state().heldCardCents();
+        // Handed over: the amount or the next ten euros above it.
+        const qint64 given = open <= 0 ? 0 : (m_random.bounded(2) == 0 ? open : (open / 1000 + 1) * 1000);
+        m_steps.last() += u" (%1 given)"_s.arg(given);
+        if (open <= 0) {
+            click(m_page->findChild<QWidget *>(u"payCashButton"_s)); // books with the held charge alone
+            return true;
+        }
+        if (!wholeprogram::payInCashDialog(m_page, QString::number(given)))
+            m_steps.last() += u" (ignored)"_s; // as a card pressed while the till is busy
+        return true;
+    }
+
+    // "Mit Karte bezahlen" with the terminal double set up by `terminal`; the card dialog, or null when
+    // it did not open.
+    QDialog *startCard(const std::function<void(ZvtTestTerminal &)> &terminal)
+    {
+        m_cardPressed = false;
+        if (state().receiptPositions.isEmpty() || !state().activeTransaction)
+            return nullptr;
+        if (cartCents() - state().heldCardCents() <= 0)
+            return nullptr;
+        terminal(*m_terminal);
+        m_cardPressed = true;
+        click(m_page->findChild<QWidget *>(u"payCardButton"_s));
+        QDialog *card = nullptr;
+        if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
+            // The till ignores the press while it still finishes what came before (a look-up slower
+            // than the rest's quiet); the cashier's press came to nothing.
+            resetTerminal();
+            m_steps.last() += u" (ignored)"_s;
+            return nullptr;
+        }
+        return card;
+    }
+    void resetTerminal()
+    {
+        m_terminal->approveCents.reset();
+        m_terminal->declineWith.clear();
+        m_terminal->strayBytes.clear();
+        m_terminal->afterApproval = ZvtTestTerminal::AfterApproval::complete;
+        m_terminal->clearScripts();
+    }
+    // Waits for the card dialog to end, closing it with its "×" half of the time once it shows an outcome.
+    void finishCard(QDialog *card)
+    {
+        const QPointer<QDialog> open(card);
+        const bool closeByHand = m_random.bounded(4) != 0;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                if (!open || !open->isVisible())
+                    return true;
+                if (closeByHand && state().zvtStatus != std::optional(ZvtStatus::waiting)) {
+                    auto *close = open->findChild<QAbstractButton *>(u"closeButton"_s);
+                    if (close && close->isVisible())
+                        QTest::mouseClick(close, Qt::LeftButton);
+                }
+                return false;
+            },
+            15000);
+        resetTerminal();
+        if (!ended)
+            fail(u"the card dialog stayed open"_s);
+    }
+    bool payByCard(const std::function<void(ZvtTestTerminal &)> &terminal)
+    {
+        QDialog *card = startCard(terminal);
+        if (!card)
+            return m_cardPressed;
+        finishCard(card);
+        return true;
+    }
+    bool payByCardApproved()
+    {
+        return payByCard([](ZvtTestTerminal &) {});
+    }
+    bool payByCardDeclined()
+    {
+        return payByCard([](ZvtTestTerminal &t) { t.declineWith = ZvtTestTerminal::hex("06 1E 01 05"); });
+    }
+    bool payByCardGarbled()
+    {
+        return payByCard([](ZvtTestTerminal &t) { t.strayBytes = ZvtTestTerminal::hex("DE AD BE EF"); });
+    }
+    bool payByCardSilentAfterApproval()
+    {
+        return payByCard([](ZvtTestTerminal &t) { t.afterApproval = ZvtTestTerminal::AfterApproval::silence; });
+    }
+    // The terminal approves another amount than asked (below or above it); the cashier keeps or reverses it.
+    bool payByCardOtherAmount(const QString &choice)
+    {
+        const qint64 open = cartCents() - state().heldCardCents();
+        const qint64 approved = choice == u"keepChargeButton"_s ? 1 + m_random.bounded(qMax<qint64>(open - 1, 1))
+                                                                : 1 + m_random.bounded(open + 1000);
+        if (approved == open)
+            return false;
+        QDialog *card = startCard([approved](ZvtTestTerminal &t) { t.approveCents = approved; });
+        if (!card)
+            return m_cardPressed;
+        m_steps.last() += u" (%1 of %2)"_s.arg(approved).arg(open);
+        QAbstractButton *button = nullptr;
+        const bool offered = QTest::qWaitFor(
+            [&] {
+                button = card->findChild<QAbstractButton *>(choice);
+                return !card->isVisible() || (button && button->isVisible());
+            },
+            10000);
+        if (offered && card->isVisible())
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (approved < open)
+            fail(u"the card dialog offered no "_s + choice);
+        finishCard(card);
+        return true;
+    }
+    bool payByCardOtherAmountKept() { return payByCardOtherAmount(u"keepChargeButton"_s); }
+    bool payByCardOtherAmountReversed() { return payByCardOtherAmount(u"reverseChargeButton"_s); }
+
+    bool bookHeldCharge() { return clickNamed(u"bookHeldCardButton"_s); }
+
+    // ---- the peers ----
+
+    bool backendRefusesNext()
+    {
+        backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+        return true;
+    }
+    bool backendStallsNext()
+    {
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        return true;
+    }
+    void setPrinter(PrinterMode mode)
+    {
+        if (mode == PrinterMode::off)
+            m_printer->close();
+        else if (!m_printer->isListening() && !m_printer->listenOnLoopback(m_printerPort))
+            fail(u"the printer double could not listen again"_s);
+        if (mode == PrinterMode::late)
+            m_printer->pauseAccepting();
+        else if (mode == PrinterMode::on)
+            m_printer->resumeAccepting();
+        m_printerMode = mode;
+    }
+    bool printerOn()
+    {
+        if (m_printerMode == PrinterMode::on)
+            return false;
+        setPrinter(PrinterMode::on);
+        return true;
+    }
+    bool printerOff()
+    {
+        // A late printer switched off would drop the jobs waiting in its queue, which the till sent
+        // whole and cannot know about; it is switched on first.
+        if (m_printerMode != PrinterMode::on)
+            return false;
+        setPrinter(PrinterMode::off);
+        return true;
+    }
+    bool printerLate()
+    {
+        if (m_printerMode == PrinterMode::late)
+            return false;
+        setPrinter(PrinterMode::late);
+        return true;
+    }
+
+    // What the side bar does with the page it would replace; a question about the cart is answered
+    // either way.
+    bool leaveAndComeBack()
+    {
+        // A held charge refuses leaving with a notice at once; a cart asks first.
+        const bool asks = !state().heldCardNotice() && !state().receiptPositions.isEmpty();
+        bool left = false;
+        leaveAfterConfirmation(m_page, [&] {
+            left = true;
+            delete m_page;
+        });
+        QDialog *question = nullptr;
+        if (!left && asks &&
+            QTest::qWaitFor(
+                [&] {
+                    return left ||
+                           (question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s)));
+                },
+                5000) &&
+            question) {
+            const bool discard = m_random.bounded(2) == 0;
+            m_steps.last() += discard ? u" (discarded)"_s : u" (kept editing)"_s;
+            tillDialogClick(question, discard ? u"discardChangesButton"_s : u"keepEditingButton"_s);
+            if (!QTest::qWaitFor([] { return !wholeprogram::openFrame(u"discardChangesDialog"_s); }))
+                fail(u"the question stayed open"_s);
+        }
+        runUntilIdle();
+        if (!left) {
+            m_steps.last() += u" (stayed)"_s;
+            return true;
+        }
+        if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
+            fail(u"the closing work of the left till did not end"_s);
+        runUntilIdle();
+        if (!openTillPage())
+            fail(u"the till did not open again"_s);
+        return true;
+    }
+
+    // ---- the rules ----
+
+    qint64 bookedCardCents()
+    {
+        qint64 cents = 0;
+        for (const Json &receipt : backend().records(u"receipts"_s)) {
+            if (receipt["transaction_state"] != "FINISHED")
+                continue;
+            for (const Json &payment : receipt.value("payments", Json::array()))
+                if (payment.value("payment_type", "") == "NON_CASH")
+                    cents += qRound64(payment.value("amount", 0.0) * 100);
+        }
+        return cents;
+    }
+    qint64 terminalNetCents() const
+    {
+        qint64 cents = 0;
+        for (const qint64 approved : std::as_const(m_terminal->approvedCents))
+            cents += approved;
+        for (const qint64 reversed : std::as_const(m_terminal->reversedCents))
+            cents -= reversed;
+        return cents;
+    }
+    bool printed(const std::string &receiptNumber) const
+    {
+        const QString line = u"Belegnummer: "_s + QString::fromStdString(receiptNumber);
+        for (const QByteArray &job : m_printer->jobs())
+            if (decodeEscPos(job).line(line))
+                return true;
+        return false;
+    }
+    bool printFailureTold() const
+    {
+        for (const QString &notice : m_notices)
+            if (notice.contains(u"Der Beleg wurde gebucht, aber nicht gedruckt"_s))
+                return true;
+        return false;
+    }
+
+    // The first rule broken now, or empty.
+    QString brokenRule()
+    {
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            if (receipt["transaction_state"] == "FINISHED")
+                m_everBooked.insert(receipt["transaction_id"].get<std::string>());
+
+        const qint64 held = state().heldCardCents();
+        if (terminalNetCents() != bookedCardCents() + held)
+            return u"(a) the terminal charged %1 ct net, the backend booked %2 ct by card and the till holds %3 ct "
+                   u"(its open transaction: %4)"_s.arg(terminalNetCents())
+                       .arg(bookedCardCents())
+                       .arg(held)
+                       .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s);
+
+        // A cancel sent after the request that booked the transaction (its last finishing one).
+        QHash<std::string, qsizetype> lastFinishing;
+        const QList<BackendRequest> changes = backend().requests("PUT", u"/receipts/transactions"_s);
+        for (qsizetype at = 0; at < changes.size(); ++at)
+            if (changes.at(at).queryValue(u"state"_s) == u"FINISHED"_s)
+                lastFinishing[changes.at(at).json().value("transaction_id", "")] = at;
+        for (qsizetype at = 0; at < changes.size(); ++at) {
+            const std::string transaction = changes.at(at).json().value("transaction_id", "");
+            if (changes.at(at).queryValue(u"state"_s) == u"CANCELLED"_s && m_everBooked.contains(transaction) &&
+                lastFinishing.value(transaction, changes.size()) < at)
+                return u"(b) the booked transaction %1 was sent CANCELLED"_s.arg(QString::fromStdString(transaction));
+        }
+
+        // A late printer prints when it accepts again; its receipts are checked then.
+        if (m_printerMode != PrinterMode::late) {
+            std::string unprinted;
+            const bool told = QTest::qWaitFor(
+                [&] {
+                    unprinted.clear();
+                    for (const Json &receipt : backend().records(u"receipts"_s))
+                        if (receipt["transaction_state"] == "FINISHED" &&
+                            !printed(receipt["receipt_number"].get<std::string>()))
+                            unprinted = receipt["receipt_number"].get<std::string>();
+                    return unprinted.empty() || printFailureTold();
+                },
+                5000);
+            if (!told)
+                return u"(c) the booked receipt %1 was neither printed nor its failure told"_s.arg(
+                    QString::fromStdString(unprinted));
+        }
+
+        const QString banner = heldCardText();
+        if ((held > 0) != !banner.isEmpty())
+            return u"(d) the till holds %1 ct, the banner reads \"%2\""_s.arg(held).arg(banner);
+        if (held > 0 && !banner.contains(formatAmount(till_amounts::toEuros(held))))
+            return u"(d) the banner \"%1\" does not name the held %2 ct"_s.arg(banner).arg(held);
+        const QString sum = m_page->findChild<QLabel *>(u"sumLabel"_s)->text();
+        if (sum != formatAmount(till_amounts::toEuros(cartCents())))
+            return u"(d) the sum reads %1 for a cart of %2 ct"_s.arg(sum).arg(cartCents());
+        const QString terminal = m_page->findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label();
+        if (terminal != u"EC-Terminal verbunden"_s)
+            return u"(d) the running terminal reads \"%1\""_s.arg(terminal);
+        return QString();
+    }
+
+    // ---- the day ----
+
+    static std::optional<quint32> seedFromEnvironment()
+    {
+        bool ok = false;
+        const quint32 seed = qEnvironmentVariable("MORVANTIS_TILL_DAY_SEED").toUInt(&ok);
+        return ok ? std::optional(seed) : std::nullopt;
+    }
+    static int stepsWanted()
+    {
+        bool ok = false;
+        const int steps = qEnvironmentVariable("MORVANTIS_TILL_DAY_STEPS").toInt(&ok);
+        return ok && steps > 0 ? steps : 45;
+    }
+
+    const StepKind &pickStep()
+    {
+        int total = 0;
+        for (const StepKind &kind : stepKinds())
+            total += kind.weight;
+        int pick = m_random.bounded(total);
+        for (const StepKind &kind : stepKinds()) {
+            if (pick < kind.weight)
+                return kind;
+            pick -= kind.weight;
+        }
+        return stepKinds().last();
+    }
+
+    QString report(quint32 seed, const QString &why) const
+    {
+        QString text = u"seed %1 broke a rule after step %2: %3\nrun it again with MORVANTIS_TILL_DAY_SEED=%1 "
+                       u"MORVANTIS_TILL_DAY_STEPS=%2\nsteps:\n"_s.arg(seed)
+                           .arg(m_steps.size())
+                           .arg(why);
+        for (qsizetype at = 0; at < m_steps.size(); ++at)
+            text += u"  %1. %2\n"_s.arg(at + 1).arg(m_steps.at(at));
+        text += u"receipt requests:"_s;
+        for (const BackendRequest &request : m_env->backend().requests())
+            if (request.path.startsWith(u"/receipts"_s))
+                text +=
+                    u' ' + QString::fromLatin1(request.method) + u' ' + request.path + u'?' + request.query.toString();
+        text += u"\nnotices seen: "_s + QStringList(m_notices.values()).join(u" | "_s);
+        return text;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<ApiTestEnvironment>();
+        seedWorkstationTill(*m_env);
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        QVERIFY(m_printer->listenOnLoopback());
+        m_printerPort = m_printer->serverPort();
+        m_printerMode = PrinterMode::on;
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(m_terminal->listenOnLoopback());
+        m_terminal->paymentDelayMs = 50;
+        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
+                               Json{{"printer_address", "127.0.0.1"},
+                                    {"printer_port", m_printerPort},
+                                    {"zvt_address", "127.0.0.1"},
+                                    {"zvt_port", m_terminal->serverPort()}});
+        backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
+                                        tillCatalogueService("LK-19", "Ladekabel", 10, 19),
+                                        tillCatalogueService("HB-07", "Handbuch", 5, 7)});
+        m_window = tillPageWindow();
+        m_steps.clear();
+        m_failure.clear();
+        m_notices.clear();
+        m_everBooked.clear();
+        m_quiet.start();
+        m_requestsSeen = 0;
+        m_noticeWatch.setInterval(20);
+        connect(&m_noticeWatch, &QTimer::timeout, this, [this] {
+            if (m_window)
+                for (const QString &notice : tillPageBars(m_window.get()))
+                    m_notices.insert(notice);
+        });
+        m_noticeWatch.start();
+    }
+    void cleanup()
+    {
+        m_noticeWatch.stop();
+        m_noticeWatch.disconnect(this);
+        delete m_page;
+        m_window.reset();
+        runUntilIdle();
+        m_env.reset();
+        m_printer.reset();
+        QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));
+        m_terminal.reset();
+    }
+
+    void aRandomDayKeepsTheMoneyAndTheScreenTrue_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        if (const std::optional<quint32> seed = seedFromEnvironment()) {
+            QTest::newRow("from the environment") << *seed;
+            return;
+        }
+        for (const quint32 seed : {1u, 2u})
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+    }
+    void aRandomDayKeepsTheMoneyAndTheScreenTrue()
+    {
+        QFETCH(quint32, seed);
+        m_random.seed(seed);
+        QVERIFY(openTillPage());
+        const int steps = stepsWanted();
+        while (m_steps.size() < steps) {
+            const StepKind &kind = pickStep();
+            m_steps << QString::fromUtf8(kind.name);
+            if (!(this->*kind.take)()) {
+                m_steps.removeLast();
+                continue;
+            }
+            if (m_failure.isEmpty())
+                settle();
+            const QString broken = m_failure.isEmpty() ? brokenRule() : m_failure;
+            if (!broken.isEmpty())
+                QFAIL(qPrintable(report(seed, broken)));
+        }
+        // The day's end: the printer takes what waited for it, and every rule holds once more.
+        setPrinter(PrinterMode::on);
+        const QString broken = brokenRule();
+        if (!broken.isEmpty())
+            QFAIL(qPrintable(report(seed, broken)));
+        qInfo().noquote() << u"seed %1: %2 steps, %3 receipts booked, terminal net %4 ct"_s.arg(seed)
+                                 .arg(m_steps.size())
+                                 .arg(m_everBooked.size())
+                                 .arg(terminalNetCents());
+    }
+};
+
+MORVANTIS_TEST(TillDayTest)
+#include "till_day_test.moc"
