@@ -516,10 +516,12 @@ class TillDayTest : public QObject {
                 return true;
         return false;
     }
-    bool printFailureTold() const
+    bool printFailureTold(const std::string &receiptNumber) const
     {
+        const QString told =
+            u"Der Beleg "_s + QString::fromStdString(receiptNumber) + u" wurde gebucht, aber nicht gedruckt"_s;
         for (const QString &notice : m_notices)
-            if (notice.contains(u"Der Beleg wurde gebucht, aber nicht gedruckt"_s))
+            if (notice.contains(told))
                 return true;
         return false;
     }
@@ -558,11 +560,12 @@ class TillDayTest : public QObject {
             const bool told = QTest::qWaitFor(
                 [&] {
                     unprinted.clear();
-                    for (const Json &receipt : backend().records(u"receipts"_s))
-                        if (receipt["transaction_state"] == "FINISHED" &&
-                            !printed(receipt["receipt_number"].get<std::string>()))
-                            unprinted = receipt["receipt_number"].get<std::string>();
-                    return unprinted.empty() || printFailureTold();
+                    for (const Json &receipt : backend().records(u"receipts"_s)) {
+                        const std::string number = receipt["receipt_number"].get<std::string>();
+                        if (receipt["transaction_state"] == "FINISHED" && !printed(number) && !printFailureTold(number))
+                            unprinted = number;
+                    }
+                    return unprinted.empty();
                 },
                 5000);
             if (!told)

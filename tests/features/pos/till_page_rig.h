@@ -10,6 +10,7 @@
 
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
+#include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/tcp_zvt_service.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_screen.h"
