@@ -133,16 +133,8 @@ class TillDayTest : public QObject {
         if (!QTest::qWaitFor([this] { return state().status == PosStatus::loaded; }, 10000))
             return false;
         if (!state().cashDrawerSession) {
-            QWidget *opening = nullptr;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
-                        return opening && opening->isVisible();
-                    },
-                    10000))
+            if (!answerTillDayOpening(m_page))
                 return false;
-            tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
-            tillDialogClick(opening, u"saveButton"_s);
         }
         return QTest::qWaitFor(
             [this] {

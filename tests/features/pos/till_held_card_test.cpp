@@ -56,16 +56,8 @@ class TillHeldCardTest : public QObject {
     bool openTillDay()
     {
         m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
-        QWidget *opening = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
-                    return opening && opening->isVisible();
-                },
-                10000))
+        if (!answerTillDayOpening(m_page))
             return false;
-        tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
-        tillDialogClick(opening, u"saveButton"_s);
         return QTest::qWaitFor(
             [this] {
                 return till().state().cashDrawerSession.has_value() &&

@@ -62,14 +62,8 @@ class TillPageBackendTest : public QObject {
     // Starts the day with 100 € in the drawer through the opening dialog on the page.
     bool openDay()
     {
-        QWidget *opening = nullptr;
-        if (!QTest::qWaitFor([&] {
-                opening = m_page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
-                return opening && opening->isVisible();
-            }))
+        if (!answerTillDayOpening(m_page))
             return false;
-        tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
-        tillDialogClick(opening, u"saveButton"_s);
         return QTest::qWaitFor(
             [this] { return till().state().cashDrawerSession.has_value() && till().state().printerAvailable == true; });
     }

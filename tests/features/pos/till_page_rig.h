@@ -15,6 +15,7 @@
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_backend_rig.h"
+#include "features/pos/till_screen_rig.h"
 #include "part_repository/api_part_repository.h"
 #include "support/zvt_test_terminal.h"
 
@@ -96,6 +97,24 @@ inline Pos *showTillPage(QWidget &window, PosScreenServices services)
     window.layout()->addWidget(page);
     window.show();
     return page;
+}
+
+// Answers the day's opening as the cashier does: 100 € in the drawer, saved. False when the opening
+// dialog never showed.
+inline bool answerTillDayOpening(QWidget *page)
+{
+    using namespace Qt::StringLiterals;
+    QWidget *opening = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                opening = page->findChild<QWidget *>(u"cashDrawerOpeningDialog"_s);
+                return opening && opening->isVisible();
+            },
+            10000))
+        return false;
+    tillDialogType(opening, u"openingCashField"_s, u"100,00"_s);
+    tillDialogClick(opening, u"saveButton"_s);
+    return true;
 }
 
 // Taps the catalogue tile of each part in turn; true once the cart holds them all in an open
