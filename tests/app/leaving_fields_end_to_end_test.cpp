@@ -34,15 +34,15 @@ namespace {
 
 // One field the visits go to, and what its page holds for it.
 struct Subject {
-    QString name;
+    QString name{};
     CustomTextField *field = nullptr;
     SuggestionInteraction::Holds holds = SuggestionInteraction::Holds::record;
     // An option field's options.
-    QStringList options;
+    QStringList options{};
     // The text of what the page holds (a record's or an option's); none: nothing.
-    std::function<std::optional<QString>()> held;
+    std::function<std::optional<QString>()> held{};
     // Beginnings of what the source offers, and texts it offers nothing for.
-    QStringList words;
+    QStringList words{};
 };
 
 // The suggestion rows `field` shows, top down.

@@ -15,15 +15,19 @@
 //
 // A failing run prints its seed and the steps taken; run that seed again with
 //
-//   MORVANTIS_TILL_DAY_SEED=<seed> MORVANTIS_TILL_DAY_STEPS=<steps> QT_QPA_PLATFORM=offscreen \
+//   MORVANTIS_TILL_DAY_SEED=<seed> MORVANTIS_TILL_DAY_STEPS=<steps> QT_QPA_PLATFORM=offscreen
 //       build/debug/bin/features_pos_tests -class TillDayTest
+//
+// (one command line).
 //
 // A long day of thousands of steps on fresh seeds (two to three steps a second, so 2000 steps take
 // about a quarter of an hour, beyond the test library's own limit of five minutes a function):
 //
-//   for seed in $(seq 100 120); do MORVANTIS_TILL_DAY_SEED=$seed MORVANTIS_TILL_DAY_STEPS=2000 \
-//       QTEST_FUNCTION_TIMEOUT=3600000 QT_QPA_PLATFORM=offscreen \
+//   for seed in $(seq 100 120); do MORVANTIS_TILL_DAY_SEED=$seed MORVANTIS_TILL_DAY_STEPS=2000
+//       QTEST_FUNCTION_TIMEOUT=3600000 QT_QPA_PLATFORM=offscreen
 //       build/debug/bin/features_pos_tests -class TillDayTest -maxwarnings 0 || break; done
+//
+// (one command line).
 //
 // Several seeds side by side load the machine; a check then may run before the till rests, which is
 // how the races below the rest's quiet show.
