@@ -294,6 +294,24 @@ PendingWork::Ticket beginWrite(RequestType method, const QString &path)
     return PendingWork::instance().begin(PendingKind::write, writeDescription(method, path));
 }
 
+// Awaits `send` as the write `write` stands for: a failure is kept on the ticket in the worker's words,
+// for the close that lists what did not go through, and then thrown on. The ticket is begun before
+// `send` is started, so the write is pending from its first step.
+QCoro::Task<RawResponse> answeredAsOneWrite(PendingWork::Ticket write, QCoro::Task<RawResponse> send)
+{
+    std::optional<RawResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await std::move(send);
+    } catch (const std::exception &error) {
+        write.setOutcome(shownFailureText(error), true);
+        failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*answer);
+}
+
 } // namespace
 
 QByteArray RawResponse::header(const QByteArray &name) const
@@ -391,17 +409,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::apiRequestRaw(RequestType method,
 {
     auto self = shared_from_this();
     PendingWork::Ticket write = beginWrite(method, path);
-    std::optional<RawResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await requestOnce(method, path, std::move(options));
-    } catch (const std::exception &error) {
-        write.setOutcome(shownFailureText(error), true);
-        failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*answer);
+    QCoro::Task<RawResponse> send = requestOnce(method, path, std::move(options));
+    co_return co_await answeredAsOneWrite(std::move(write), std::move(send));
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::requestOnce(RequestType method, QString path, ApiRequestOptions options)
@@ -649,17 +658,8 @@ QCoro::Task<RawResponse> ExpressApiRepository::authenticatedApiRequestRaw(Reques
     auto self = shared_from_this();
     // Pending from before a renewal of the token through the resend after a refusal: one write.
     PendingWork::Ticket write = beginWrite(method, path);
-    std::optional<RawResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await authenticatedOnce(method, path, std::move(options));
-    } catch (const std::exception &error) {
-        write.setOutcome(shownFailureText(error), true);
-        failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return std::move(*answer);
+    QCoro::Task<RawResponse> send = authenticatedOnce(method, path, std::move(options));
+    co_return co_await answeredAsOneWrite(std::move(write), std::move(send));
 }
 
 QCoro::Task<RawResponse> ExpressApiRepository::authenticatedOnce(RequestType method, QString path,

@@ -612,8 +612,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         if (partial)
             m_terminal->approveCents = 100;
@@ -761,8 +760,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         m_terminal->approveCents = 100;
         QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
@@ -843,8 +841,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s),
                                   1);
@@ -900,8 +897,7 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapPart(page, u"Panzerglas iPhone 13"_s));
-        QTRY_VERIFY(till->state().activeTransaction.has_value() && till->state().receiptPositions.size() == 1);
+        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         m_terminal->paymentDelayMs = 3000; // the card is read a few seconds after the close
         m_terminal->declineWith = declineWith;

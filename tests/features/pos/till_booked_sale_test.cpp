@@ -120,14 +120,7 @@ class TillBookedSaleTest : public QObject {
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
     }
 
-    QList<Json> bookedReceipts()
-    {
-        QList<Json> booked;
-        for (const Json &receipt : backend().records(u"receipts"_s))
-            if (receipt["transaction_state"] == "FINISHED")
-                booked << receipt;
-        return booked;
-    }
+    QList<Json> bookedReceipts() { return bookedTillReceipts(backend()); }
 
     // What came out of the printer double: its jobs with bytes (the till's probe connects and sends none).
     int printedJobs() const

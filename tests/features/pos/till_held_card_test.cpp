@@ -115,14 +115,7 @@ class TillHeldCardTest : public QObject {
     }
 
     // The receipts the backend holds as finished.
-    QList<Json> bookedReceipts()
-    {
-        QList<Json> booked;
-        for (const Json &receipt : backend().records(u"receipts"_s))
-            if (receipt["transaction_state"] == "FINISHED")
-                booked << receipt;
-        return booked;
-    }
+    QList<Json> bookedReceipts() { return bookedTillReceipts(backend()); }
 
     QString heldCardText() const
     {

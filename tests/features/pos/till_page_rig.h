@@ -99,6 +99,17 @@ inline Pos *showTillPage(QWidget &window, PosScreenServices services)
     return page;
 }
 
+// The receipts the backend holds as booked.
+inline QList<Json> bookedTillReceipts(const TestBackend &backend)
+{
+    using namespace Qt::StringLiterals;
+    QList<Json> booked;
+    for (const Json &receipt : backend.records(u"receipts"_s))
+        if (receipt["transaction_state"] == "FINISHED")
+            booked << receipt;
+    return booked;
+}
+
 // Answers the day's opening as the cashier does: 100 € in the drawer, saved. False when the opening
 // dialog never showed.
 inline bool answerTillDayOpening(QWidget *page)
