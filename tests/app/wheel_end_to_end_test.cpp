@@ -20,6 +20,8 @@
 #include "support/wheel_turn.h"
 #include "support/whole_program.h"
 
+using namespace home;
+using namespace pos;
 using namespace Qt::StringLiterals;
 
 class WheelEndToEndTest : public QObject, DemoProgramTest {
