@@ -224,7 +224,14 @@ class TillDayTest : public QObject {
             rested = rested && rests();
         }
         if (!rested)
-            fail(u"the till did not come to rest"_s);
+            fail(u"the till did not come to rest (card dialog %1, cash dialog %2, terminal waiting %3, %4 lines, "
+                 u"transaction %5, sale being finished %6)"_s
+                     .arg(wholeprogram::openDialogWith(u"cardPaymentDialog"_s) != nullptr)
+                     .arg(wholeprogram::openDialogWith(u"cashPaymentDialog"_s) != nullptr)
+                     .arg(state().zvtStatus == std::optional(ZvtStatus::waiting))
+                     .arg(state().receiptPositions.size())
+                     .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s)
+                     .arg(finishingASale()));
         return rested;
     }
 
@@ -248,8 +255,18 @@ class TillDayTest : public QObject {
             return true;
         }
         const qint64 before = cartCents();
+        // A removal still under way (its cancel answered late) may empty the cart before the tile's line
+        // goes into a new one; the line is then all the cart holds.
+        const bool changing = till().changingCart();
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
-        if (!QTest::qWaitFor([&] { return cartCents() > before && state().activeTransaction.has_value(); }, 10000))
+        const auto arrived = [&] {
+            bool named = false;
+            for (const ReceiptPosition &line : state().receiptPositions)
+                named = named || line.name == name;
+            return !till().changingCart() && state().activeTransaction.has_value() && named &&
+                   (changing || cartCents() > before);
+        };
+        if (!QTest::qWaitFor(arrived, 10000))
             fail(u"the tapped tile did not reach the cart"_s);
         return true;
     }
@@ -529,12 +546,15 @@ class TillDayTest : public QObject {
             if (receipt["transaction_state"] == "FINISHED")
                 m_everBooked.insert(receipt["transaction_id"].get<std::string>());
 
-        const qint64 held = state().heldCardCents();
-        if (terminalNetCents() != bookedCardCents() + held)
+        // While the booking's answer is on its way the backend has booked the transaction the till still
+        // shows with its held charge: that charge is counted once, as booked.
+        qint64 held = state().heldCardCents();
+        const qint64 heldUnbooked = finishingASale() ? 0 : held;
+        if (terminalNetCents() != bookedCardCents() + heldUnbooked)
             return u"(a) the terminal charged %1 ct net, the backend booked %2 ct by card and the till holds %3 ct "
                    u"(its open transaction: %4)"_s.arg(terminalNetCents())
                        .arg(bookedCardCents())
-                       .arg(held)
+                       .arg(heldUnbooked)
                        .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s);
 
         // A cancel sent after the request that booked the transaction (its last finishing one).
@@ -569,6 +589,9 @@ class TillDayTest : public QObject {
                     QString::fromStdString(unprinted));
         }
 
+        // The wait for the prints above lets the till go on (an eager cashier's booking lands): the
+        // screen is compared with the till as it is now.
+        held = state().heldCardCents();
         const QString banner = heldCardText();
         if ((held > 0) != !banner.isEmpty())
             return u"(d) the till holds %1 ct, the banner reads \"%2\""_s.arg(held).arg(banner);
