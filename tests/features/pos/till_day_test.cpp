@@ -662,6 +662,9 @@ class TillDayTest : public QObject {
 
         // A late printer prints when it accepts again; its receipts are checked then.
         if (m_printerMode != PrinterMode::late) {
+            // A receipt prints once the booking's answer came (an eager cashier checks before).
+            if (!QTest::qWaitFor([this] { return !finishingASale(); }, 15000))
+                return u"(c) the till did not take in the booking of its transaction"_s;
             std::string unprinted;
             const bool told = QTest::qWaitFor(
                 [&] {
