@@ -11,7 +11,8 @@
 //
 // The rules are checked once the till rests (no dialog open, nothing sent or changed for a moment, no
 // booked sale still on show). An eager cashier who goes on while a booked sale is still being finished
-// is MORVANTIS_TILL_DAY_EAGER=1; the suite's seeds wait.
+// is MORVANTIS_TILL_DAY_EAGER=1 (a charge whose booking is on its way then counts once, as booked); the
+// suite's seeds wait.
 //
 // A failing run prints its seed and the steps taken; run that seed again with
 //
@@ -32,20 +33,21 @@
 // Several seeds side by side load the machine; a check then may run before the till rests, which is
 // how the races below the rest's quiet show.
 //
-// A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A step
-// the till cannot take yet (the till opened as a dialog, the window closed, the program killed and
-// started again) is added there as a row once it can.
+// A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A
+// passing run logs how often it took each kind.
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 
 #include "components/animated_status_indicator.h"
+#include "components/custom_text_field.h"
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
 #include "core/utils/german_number.h"
@@ -110,6 +112,8 @@ class TillDayTest : public QObject {
         static const QList<StepKind> kinds = {
             {"add a line", 12, &TillDayTest::addLine},
             {"remove a line", 4, &TillDayTest::removeLine},
+            {"change a line's price", 2, &TillDayTest::changePrice},
+            {"change a line's quantity", 2, &TillDayTest::changeQuantity},
             {"pay in cash", 5, &TillDayTest::payCash},
             {"pay by card, approved", 4, &TillDayTest::payByCardApproved},
             {"pay by card, declined", 2, &TillDayTest::payByCardDeclined},
@@ -120,10 +124,13 @@ class TillDayTest : public QObject {
             {"book the held charge again", 3, &TillDayTest::bookHeldCharge},
             {"backend refuses the next receipt change", 2, &TillDayTest::backendRefusesNext},
             {"backend stalls the next receipt change", 1, &TillDayTest::backendStallsNext},
+            {"backend refuses the next transaction start", 1, &TillDayTest::backendRefusesNextStart},
+            {"backend stalls the next transaction start", 1, &TillDayTest::backendStallsNextStart},
             {"printer on", 2, &TillDayTest::printerOn},
             {"printer off", 1, &TillDayTest::printerOff},
             {"printer late", 1, &TillDayTest::printerLate},
             {"leave the till and come back", 2, &TillDayTest::leaveAndComeBack},
+            {"the program killed and started again", 1, &TillDayTest::killAndStartAgain},
         };
         return kinds;
     }
@@ -224,7 +231,14 @@ class TillDayTest : public QObject {
             rested = rested && rests();
         }
         if (!rested)
-            fail(u"the till did not come to rest"_s);
+            fail(u"the till did not come to rest (card dialog %1, cash dialog %2, terminal waiting %3, %4 lines, "
+                 u"transaction %5, sale being finished %6)"_s
+                     .arg(wholeprogram::openDialogWith(u"cardPaymentDialog"_s) != nullptr)
+                     .arg(wholeprogram::openDialogWith(u"cashPaymentDialog"_s) != nullptr)
+                     .arg(state().zvtStatus == std::optional(ZvtStatus::waiting))
+                     .arg(state().receiptPositions.size())
+                     .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s)
+                     .arg(finishingASale()));
         return rested;
     }
 
@@ -248,9 +262,29 @@ class TillDayTest : public QObject {
             return true;
         }
         const qint64 before = cartCents();
+        // A removal still under way (its cancel answered late), or a sale still being booked (an eager
+        // cashier), may empty the cart before the tile's line goes into a new one; the line is then all
+        // the cart holds.
+        const bool changing = till().changingCart() || till().bookingReceipt();
+        bool refused = false;
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
-        if (!QTest::qWaitFor([&] { return cartCents() > before && state().activeTransaction.has_value(); }, 10000))
+        const auto arrived = [&] {
+            // A refused transaction start keeps the line out and says so.
+            if (state().receiptPositions.isEmpty() && !state().activeTransaction && !till().changingCart() &&
+                tillPageBars(m_window.get()).join(u'|').contains(u"die Transaktion konnte nicht gestartet werden"_s)) {
+                refused = true;
+                return true;
+            }
+            bool named = false;
+            for (const ReceiptPosition &line : state().receiptPositions)
+                named = named || line.name == name;
+            return !till().changingCart() && state().activeTransaction.has_value() && named &&
+                   (changing || cartCents() > before);
+        };
+        if (!QTest::qWaitFor(arrived, 10000))
             fail(u"the tapped tile did not reach the cart"_s);
+        if (refused)
+            m_steps.last() += u" (start refused)"_s;
         return true;
     }
 
@@ -267,6 +301,51 @@ class TillDayTest : public QObject {
         m_steps.last() += u" (line %1)"_s.arg(at + 1);
         click(visible.at(at));
         return true;
+    }
+
+    // A line's price or quantity through its dialog, opened by tapping the line's figure; `block` names
+    // the figure, `field` the dialog's field.
+    bool changeLine(const QString &block, const QString &dialogName, const QString &field, const QString &typed)
+    {
+        QList<QWidget *> visible;
+        for (QWidget *figure : m_page->findChildren<QWidget *>(block))
+            if (figure->isVisible())
+                visible << figure;
+        if (visible.isEmpty())
+            return false;
+        const int at = m_random.bounded(int(visible.size()));
+        m_steps.last() += u" (line %1 to %2)"_s.arg(at + 1).arg(typed);
+        click(visible.at(at));
+        QDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = wholeprogram::openDialogWith(dialogName)) != nullptr; }, 5000)) {
+            fail(u"the line's dialog did not open"_s);
+            return true;
+        }
+        auto *input = dialog->findChild<CustomTextField *>(field);
+        auto *edit = input ? qobject_cast<QLineEdit *>(input->inputWidget()) : nullptr;
+        auto *save = dialog->findChild<QAbstractButton *>(u"saveButton"_s);
+        if (!edit || !save) {
+            fail(u"the line's dialog has no field or no save"_s);
+            return true;
+        }
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return !wholeprogram::openDialogWith(dialogName); }, 5000))
+            fail(u"the line's dialog stayed open"_s);
+        return true;
+    }
+    bool changePrice()
+    {
+        const qint64 cents = 1 + m_random.bounded(6000);
+        return changeLine(u"totalPriceBlock"_s, u"positionPriceDialog"_s, u"priceField"_s,
+                          QString::number(till_amounts::toEuros(cents), 'f', 2).replace(u'.', u','));
+    }
+    bool changeQuantity()
+    {
+        return changeLine(u"quantityLabel"_s, u"positionQuantityDialog"_s, u"quantityField"_s,
+                          QString::number(1 + m_random.bounded(4)));
     }
 
     // ---- payments ----
@@ -406,6 +485,16 @@ class TillDayTest : public QObject {
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
         return true;
     }
+    bool backendRefusesNextStart()
+    {
+        backend().respond("POST", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s), 1);
+        return true;
+    }
+    bool backendStallsNextStart()
+    {
+        backend().delayRoute("POST", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        return true;
+    }
     void setPrinter(PrinterMode mode)
     {
         if (mode == PrinterMode::off)
@@ -481,6 +570,24 @@ class TillDayTest : public QObject {
         return true;
     }
 
+    // The program ends without a word (killed, the power gone) and is started again: the page goes
+    // with whatever its closing work would send refused by the backend, so that the backend keeps what
+    // a kill leaves; a new till signs in against the same backend and key store as at a program start.
+    bool killAndStartAgain()
+    {
+        const int refusing =
+            backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s));
+        delete m_page;
+        if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
+            fail(u"the closing work of the killed till did not end"_s);
+        runUntilIdle();
+        backend().removeRoute(refusing);
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        if (!openTillPage())
+            fail(u"the till did not start again"_s);
+        return true;
+    }
+
     // ---- the rules ----
 
     qint64 bookedCardCents()
@@ -529,12 +636,15 @@ class TillDayTest : public QObject {
             if (receipt["transaction_state"] == "FINISHED")
                 m_everBooked.insert(receipt["transaction_id"].get<std::string>());
 
-        const qint64 held = state().heldCardCents();
-        if (terminalNetCents() != bookedCardCents() + held)
+        // While the booking's answer is on its way the backend has booked the transaction the till still
+        // shows with its held charge: that charge is counted once, as booked.
+        qint64 held = state().heldCardCents();
+        const qint64 heldUnbooked = finishingASale() ? 0 : held;
+        if (terminalNetCents() != bookedCardCents() + heldUnbooked)
             return u"(a) the terminal charged %1 ct net, the backend booked %2 ct by card and the till holds %3 ct "
                    u"(its open transaction: %4)"_s.arg(terminalNetCents())
                        .arg(bookedCardCents())
-                       .arg(held)
+                       .arg(heldUnbooked)
                        .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s);
 
         // A cancel sent after the request that booked the transaction (its last finishing one).
@@ -552,6 +662,9 @@ class TillDayTest : public QObject {
 
         // A late printer prints when it accepts again; its receipts are checked then.
         if (m_printerMode != PrinterMode::late) {
+            // A receipt prints once the booking's answer came (an eager cashier checks before).
+            if (!QTest::qWaitFor([this] { return !finishingASale(); }, 15000))
+                return u"(c) the till did not take in the booking of its transaction"_s;
             std::string unprinted;
             const bool told = QTest::qWaitFor(
                 [&] {
@@ -569,6 +682,9 @@ class TillDayTest : public QObject {
                     QString::fromStdString(unprinted));
         }
 
+        // The wait for the prints above lets the till go on (an eager cashier's booking lands): the
+        // screen is compared with the till as it is now.
+        held = state().heldCardCents();
         const QString banner = heldCardText();
         if ((held > 0) != !banner.isEmpty())
             return u"(d) the till holds %1 ct, the banner reads \"%2\""_s.arg(held).arg(banner);
@@ -711,10 +827,20 @@ private Q_SLOTS:
         const QString broken = brokenRule();
         if (!broken.isEmpty())
             QFAIL(qPrintable(report(seed, broken)));
-        qInfo().noquote() << u"seed %1: %2 steps, %3 receipts booked, terminal net %4 ct"_s.arg(seed)
+        // How often each kind was taken, to see what a seed covered.
+        QStringList kinds;
+        for (const StepKind &kind : stepKinds()) {
+            const QString name = QString::fromUtf8(kind.name);
+            qsizetype taken = 0;
+            for (const QString &step : std::as_const(m_steps))
+                taken += step == name || step.startsWith(name + u" ("_s) ? 1 : 0;
+            kinds << u"%1 %2"_s.arg(name).arg(taken);
+        }
+        qInfo().noquote() << u"seed %1: %2 steps, %3 receipts booked, terminal net %4 ct; %5"_s.arg(seed)
                                  .arg(m_steps.size())
                                  .arg(m_everBooked.size())
-                                 .arg(terminalNetCents());
+                                 .arg(terminalNetCents())
+                                 .arg(kinds.join(u", "_s));
     }
 };
 

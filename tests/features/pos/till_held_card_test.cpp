@@ -413,6 +413,61 @@ private Q_SLOTS:
     // The till closed (the program quits, which closes every holder and waits for its closing work)
     // while a charged card waits for its receipt: a charge that pays the cart is booked with it, one that
     // pays only part of it keeps the transaction open. Neither cancels the transaction.
+    // The cart's last line removed while the backend is slow to answer its transaction's cancel (the
+    // backend cancelled it at once): a payment pressed meanwhile goes to the cart the removal leaves,
+    // which is empty. Nothing is charged or booked for the cancelled transaction.
+    void aPaymentPressedWhileTheLastLineIsCancelledTakesNothing_data()
+    {
+        QTest::addColumn<QString>("payment");
+        QTest::newRow("Mit Karte bezahlen") << u"payCardButton"_s;
+        QTest::newRow("Bar bezahlen") << u"payCashButton"_s;
+    }
+    void aPaymentPressedWhileTheLastLineIsCancelledTakesNothing()
+    {
+        QFETCH(QString, payment);
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s}));
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        QWidget *remove = nullptr;
+        QTRY_VERIFY((remove = m_page->findChild<QWidget *>(u"deleteButton"_s)) && remove->isVisible());
+        click(u"deleteButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(cancelledTransactions(), 1, 5000);
+        QCOMPARE(till().state().receiptPositions.size(), 1); // the cancel's answer is still on its way
+        if (payment == u"payCashButton"_s)
+            QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
+        else
+            click(payment);
+        QTRY_VERIFY_WITH_TIMEOUT(till().state().receiptPositions.isEmpty() && !till().state().activeTransaction, 10000);
+        // What the press set going has had its time.
+        QTest::qWait(500);
+        runUntilIdle();
+        QVERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
+        QCOMPARE(m_terminal->approvedCents, QList<qint64>());
+        QCOMPARE(finishedTransactionBodies(backend()).size(), 0);
+        QCOMPARE(heldCardText(), QString());
+    }
+
+    // The sale's booking on its way (the backend booked it and answers late) and a line removed meanwhile,
+    // its key reached under the page's busy cover: the removal waits for the booking and then finds the
+    // cart empty. The booked transaction is never sent cancelled.
+    void aLineRemovedWhileTheSaleIsBookedLeavesItBooked()
+    {
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Ladekabel"_s}));
+        QWidget *remove = nullptr;
+        QTRY_VERIFY((remove = m_page->findChild<QWidget *>(u"deleteButton"_s)) && remove->isVisible());
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(finishedTransactionBodies(backend()).size(), 1, 5000);
+        click(u"deleteButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(till().state().receiptPositions.isEmpty() && !till().state().activeTransaction, 10000);
+        QTest::qWait(300); // what the removal set going has had its time
+        runUntilIdle();
+        QCOMPARE(cancelledTransactions(), 0);
+        QVERIFY(till().state().receiptPositions.isEmpty());
+    }
+
     void closingTheTillWithAChargedCardBooksOrKeepsIt_data()
     {
         QTest::addColumn<std::optional<qint64>>("approve"); // cents the terminal approves; none: as asked

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include "api_repository/api_error.h"
@@ -648,6 +649,7 @@ QCoro::Task<void> PosBloc::drainCartChanges()
         // A closed till throws BlocClosed, which ends the queue with it; any other failure ends only
         // its own change, so the queue never stalls.
         try {
+            co_await guard(untilSaleFinishingEnded());
             if (const auto *adding = std::get_if<AddReceiptPosition>(&change))
                 co_await onAddReceiptPosition(*adding);
             else
@@ -657,6 +659,19 @@ QCoro::Task<void> PosBloc::drainCartChanges()
         }
     }
     m_changingCart = false;
+    Q_EMIT cartChangesSettled();
+}
+
+QCoro::Task<void> PosBloc::untilCartSettled()
+{
+    while (m_changingCart)
+        co_await qCoro(this, &PosBloc::cartChangesSettled);
+}
+
+QCoro::Task<void> PosBloc::untilSaleFinishingEnded()
+{
+    while (m_finishingSale)
+        co_await qCoro(this, &PosBloc::saleFinishingEnded);
 }
 
 QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
@@ -765,6 +780,12 @@ QCoro::Task<void> PosBloc::onRemoveReceiptPosition(RemoveReceiptPosition event)
         cart[event.index] = line.copyWith({}, quantity, {}, posLineTotal(line.unitPrice, quantity));
     } else {
         cart.removeAt(event.index);
+        if (cart.isEmpty() && state().activeTransaction && m_cardInFlight) {
+            // The terminal charges for this transaction right now: cancelled, its charge would belong to
+            // no receipt. The card dialog ends the payment first.
+            logger().warning(QStringLiteral("Last line kept while a card payment runs for its transaction"));
+            co_return;
+        }
         if (cart.isEmpty() && state().activeTransaction) {
             try {
                 co_await guard(m_cashRegister->cancelTransaction(*state().activeTransaction));

@@ -129,9 +129,17 @@ public:
 
     // A payment was confirmed and its receipt is not booked yet.
     bool bookingReceipt() const { return m_paying; }
+    // A line's addition or removal is queued or running.
+    bool changingCart() const { return m_changingCart; }
     // How a receipt's print failure is told once this till has gone (the page was left, the till dialog
     // closed with the booking): its screen sets a notice on the window that stays.
     void setNoticeWhenGone(std::function<void(const QString &)> tell);
+
+Q_SIGNALS:
+    // The queued cart changes have all run: the cart's transaction is what they left it.
+    void cartChangesSettled();
+    // The sale a payment was finishing is booked, or its booking failed.
+    void saleFinishingEnded();
 
 protected:
     void onClose() override;
@@ -172,6 +180,10 @@ private:
     QCoro::Task<void> onStartAnnulation(QString receiptNumber);
     void enqueueCartChange(std::variant<AddReceiptPosition, RemoveReceiptPosition> change);
     QCoro::Task<void> drainCartChanges();
+    // Until no cart change is queued or running: a payment goes to the transaction the changes leave,
+    // never to one that a change still cancels.
+    QCoro::Task<void> untilCartSettled();
+    QCoro::Task<void> untilSaleFinishingEnded();
     QCoro::Task<void> onAddReceiptPosition(AddReceiptPosition event);
     QCoro::Task<void> onRemoveReceiptPosition(RemoveReceiptPosition event);
     QCoro::Task<void> onToggleFavorite(Part part);
@@ -238,6 +250,9 @@ private:
     // click, the card dialog after the terminal) finds the cart paid and does nothing.
     std::deque<std::pair<PayReceipt, PendingWork::Ticket>> m_payments;
     bool m_paying = false;
+    // From the moment a payment took the cart (the changes queued before it have run) until its booking
+    // ended: a cart change waits, so that it never cancels or alters the sale being booked.
+    bool m_finishingSale = false;
     // The card authorisation the terminal is working on, for the transaction it was started for. Only
     // its completion books a payment; a completion with nothing in flight (the terminal's end-of-day)
     // books nothing.

@@ -148,10 +148,16 @@ QCoro::Task<void> PosBloc::drainPayments()
         m_payments.pop_front();
         // BlocClosed ends the queue with the till; any other failure ends only its own payment.
         try {
+            // A line removed just before may still be cancelling the transaction; the booking goes to
+            // what the cart's changes leave, and the changes that come after wait for it.
+            co_await guard(untilCartSettled());
+            m_finishingSale = true;
             co_await onPayReceipt(payment);
         } catch (const std::exception &error) {
             emitError(logError(QStringLiteral("Fehler beim Bezahlen des Belegs: "), error));
         }
+        m_finishingSale = false;
+        Q_EMIT saleFinishingEnded();
     }
     m_paying = false;
 }
@@ -376,6 +382,12 @@ void PosBloc::add(const StartCardPayment &event)
 
 QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 {
+    // The card is charged for the transaction the cart's changes leave: a line removed just before may
+    // still be cancelling it, and a card charged for a cancelled transaction belongs to no receipt.
+    co_await guard(untilCartSettled());
+    if (m_paying || (m_cardInFlight && state().zvtService) || m_connectingTerminal ||
+        state().receiptPositions.isEmpty() || !state().activeTransaction)
+        co_return;
     emitState(state().copyWith({.splitPayment = true, .cardApproved = false}));
     std::shared_ptr<ZvtService> terminal = state().zvtService;
     if (!terminal && tillHasTerminal() && !holdsApprovedCardPayment()) {
@@ -476,8 +488,15 @@ void PosBloc::add(const CardPaymentSuccess &event)
         return;
     const CardAuthorisation authorisation = *m_cardInFlight;
     m_cardInFlight.reset();
-    if (!state().activeTransaction || state().activeTransaction->receiptNumber != authorisation.receiptNumber)
-        return; // started for a transaction that is gone
+    if (!state().activeTransaction || state().activeTransaction->receiptNumber != authorisation.receiptNumber) {
+        // Charged for a transaction that is gone: nothing here can book it, the cashier must know.
+        const QString charged = formatAmount(toEuros(authorisation.cents));
+        logger().error(QStringLiteral("Card charged for a transaction that is no longer open: ") + charged);
+        emitError(QStringLiteral("Die Karte wurde mit ") + charged +
+                  QStringLiteral(" belastet. Der Betrag gehört zu keinem offenen Beleg und muss am Terminal "
+                                 "storniert werden."));
+        return;
+    }
     const ReceiptPayment approved = pos_payment::cardPayment(authorisation.receiptNumber, authorisation.cents);
     holdCardPayment(approved, {.message = event.note.value_or(QString()), .zvtStatus = ZvtStatus::paymentSuccessful});
     if (!authorisation.split)
