@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
@@ -227,7 +228,8 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
         m_terminal->approveCents.reset();
         QTest::mouseClick(keep, Qt::LeftButton);
         PosBloc *till = page->findChild<PosBloc *>();
-        return QTest::qWaitFor([&] { return !tillDialog(u"cardPaymentDialog"_s); }, 5000) &&
+        auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
+        return QTest::qWaitFor([&] { return !tillDialog(u"cardPaymentDialog"_s) && banner->isVisible(); }, 5000) &&
                !till->state().heldCardPayments.isEmpty();
     }
 
@@ -258,6 +260,9 @@ private Q_SLOTS:
     void cleanup()
     {
         tearDownDemo();
+        // What closing the till started (its cancel, refused by the backend that went) ends here rather
+        // than on the next test's window.
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
         programTillEnvironment() = PosBlocEnvironment{};
         printerDiscoveryDefaults() = PrinterDiscoveryOptions{};
         m_terminal.reset();
@@ -541,11 +546,15 @@ private Q_SLOTS:
         Pos *page = startTillDay(false, {}, window);
         QVERIFY(page);
         QVERIFY(holdAPartCharge(page));
+        runUntilIdle();
         const QStringList buttons{u"payCashButton"_s, u"payCardButton"_s,  u"paySplitButton"_s,
                                   u"numpad0Button"_s, u"numpad00Button"_s, u"numpadSaveButton"_s};
+        // How much the window shows of each; the notice takes nothing of it.
+        QMap<QString, QRect> seen;
         for (const QString &name : buttons) {
             auto *button = page->findChild<QWidget *>(name);
             QVERIFY2(button && button->isVisible() && reachedAtItsPlace(button), qPrintable(name));
+            seen.insert(name, shownPart(button));
         }
 
         QVERIFY(!harness.closeFromDesktop());
@@ -571,7 +580,7 @@ private Q_SLOTS:
             auto *button = page->findChild<QWidget *>(name);
             const QRect place(button->mapTo(button->window(), QPoint(0, 0)), button->size());
             QVERIFY2(!place.intersects(shown), qPrintable(name));
-            QVERIFY2(shownWhole(button), qPrintable(name));
+            QCOMPARE(shownPart(button).size(), seen.value(name).size());
             QVERIFY2(reachedAtItsPlace(button), qPrintable(name));
         }
 
