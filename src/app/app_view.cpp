@@ -53,8 +53,17 @@ AppView::AppView(AppServices services, const QString &startLocation, QWidget *pa
     applyTheme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_pages = new PageStack(this);
-    layout->addWidget(m_pages);
+    layout->addWidget(m_pages, 1);
+    // The window's notices take a strip of their own below the pages, which give up that room: a bar
+    // floating at the bottom covered what a page keeps there (the till's payment buttons, a form's save
+    // button) for as long as it showed. A page with a strip of its own keeps its notices there; a dialog's
+    // notices float over the dialog.
+    m_notices = new NoticeArea(this);
+    m_notices->layout()->setContentsMargins(12, 4, 12, 8);
+    layout->addWidget(m_notices);
+    NoticeArea::serve(this, m_notices);
     // Closing the window with unsaved changes on any page asks first.
     m_closeGuard = new UnsavedChangesCloseGuard(this, m_pages);
 
@@ -208,6 +217,10 @@ void AppView::noteEnded(const PendingEntry &entry)
     }
     if (m_ending == Ending::closing && entry.kind == PendingKind::closing && entry.failed && !entry.outcome.isEmpty())
         m_closingFailures << entry.outcome;
+    // A page left while the program goes on (the till by the side bar) closed its holders; what that could
+    // not do (a sale the backend still holds open) is the worker's to know as it is when the window closes.
+    if (m_ending == Ending::no && entry.kind == PendingKind::closing && entry.failed && !entry.outcome.isEmpty())
+        generateCustomFlushBar(this, entry.outcome, QStringLiteral("Fehler"), true)->show();
 }
 
 void AppView::checkEnding()

@@ -17,6 +17,7 @@
 class DesktopCloseFilter;
 class QDialog;
 class LoadingOverlay;
+class NoticeArea;
 class PageStack;
 class UnsavedChangesCloseGuard;
 namespace store {
@@ -47,6 +48,8 @@ public:
 
     Router &router() { return m_router; }
     PageStack *pages() const { return m_pages; }
+    // The strip below the pages that holds the window's notices.
+    NoticeArea *notices() const { return m_notices; }
     QWidget *routePage() const;
 
     // How long the window waits, once its pages closed, for what closing them started while no card
@@ -99,6 +102,7 @@ private:
     AppServices m_services;
     Router m_router;
     PageStack *m_pages = nullptr;
+    NoticeArea *m_notices = nullptr;
     UnsavedChangesCloseGuard *m_closeGuard = nullptr;
     Ending m_ending = Ending::no;
     LoadingOverlay *m_endingOverlay = nullptr;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,13 @@ constexpr int stripeWidth = 4;
 constexpr int slideMs = 500;
 constexpr int swipeDistance = 30;
 constexpr qsizetype maxDockedBars = 2;
+
+// The widgets served by a notice area, that of a window's among them.
+QList<QPointer<QWidget>> &servedWidgets()
+{
+    static QList<QPointer<QWidget>> served;
+    return served;
+}
 
 std::shared_ptr<FileOpener> &flushBarFileOpener()
 {
@@ -117,14 +125,36 @@ QSize NoticeArea::minimumSizeHint() const
 void NoticeArea::serve(QWidget *page, NoticeArea *area)
 {
     page->setProperty("noticeArea", QVariant::fromValue(static_cast<QObject *>(area)));
+    QList<QPointer<QWidget>> &served = servedWidgets();
+    served.removeAll(nullptr);
+    if (!served.contains(page))
+        served.append(page);
+}
+
+NoticeArea *NoticeArea::shownPageAreaIn(QWidget *window)
+{
+    for (const QPointer<QWidget> &page : std::as_const(servedWidgets())) {
+        if (!page || page == window || !page->isVisible() || !window->isAncestorOf(page))
+            continue;
+        if (NoticeArea *area = qobject_cast<NoticeArea *>(page->property("noticeArea").value<QObject *>()))
+            return area;
+    }
+    return nullptr;
 }
 
 NoticeArea *NoticeArea::of(QWidget *context)
 {
     for (QWidget *widget = context; widget; widget = widget->parentWidget()) {
         const QVariant served = widget->property("noticeArea");
-        if (served.isValid())
+        if (served.isValid()) {
+            // The window's own notices go to the strip of the page on show that has one: the page made
+            // room for notices where they cover none of its controls, and the window's strip would take
+            // that room from the page's controls (the till's keypad reaches down to the window's bottom).
+            if (widget->isWindow())
+                if (NoticeArea *page = shownPageAreaIn(widget))
+                    return page;
             return qobject_cast<NoticeArea *>(served.value<QObject *>());
+        }
         if (widget->isWindow() || qobject_cast<PageOverlay *>(widget))
             return nullptr;
     }

@@ -9,8 +9,9 @@ class QLabel;
 class QPropertyAnimation;
 class QTimer;
 
-// The notification bar through which screens report errors and successes. It floats at the bottom of
-// the window without blocking it (or stands in a page's NoticeArea), stays 15 s for errors and 5 s otherwise, and can
+// The notification bar through which screens report errors and successes. It stands in a NoticeArea (the
+// program window's strip below its pages, or a page's own), or floats at the bottom of a window that has
+// none (a dialog) without blocking it; it stays 15 s for errors and 5 s otherwise, and can
 // be swiped away. Bars shown while others are up stack above them; a bar with the message of one on show replaces it,
 // and a NoticeArea keeps the newest two. A bar that says where a document lies which the
 // desktop did not open stays until the worker closes it, and offers to copy the path and to open the folder.
@@ -84,11 +85,16 @@ public:
     // Notices raised for `page` or for a widget inside it go into `area`, but those of a dialog over the
     // page (a window of its own or a page overlay), which float over the window above the dialog.
     static void serve(QWidget *page, NoticeArea *area);
-    // The area that takes the notices of `context`, or none.
+    // The area that takes the notices of `context`, or none. A window can be served as well (a strip below
+    // its pages); the notices of the window itself then go to the area of the page on show that has one.
     static NoticeArea *of(QWidget *context);
 
     // None of its height is claimed: the bars share what the page's layout can spare.
     QSize minimumSizeHint() const override;
+
+private:
+    // The area of a page inside `window` that is on show, or none.
+    static NoticeArea *shownPageAreaIn(QWidget *window);
 };
 
 // Builds the bar for `context`'s window, or in the notice area that serves `context`; the caller shows

@@ -344,6 +344,15 @@ inline bool openTillDay(QWidget *page)
     return true;
 }
 
+// The widget a click at the middle of `target` lands on, when that is `target` or a widget inside it;
+// null when something else lies over it there.
+inline QWidget *reachedAtItsPlace(QWidget *target)
+{
+    QWidget *window = target->window();
+    QWidget *hit = window->childAt(target->mapTo(window, target->rect().center()));
+    return hit && (hit == target || target->isAncestorOf(hit)) ? hit : nullptr;
+}
+
 // The side bar's button for `page`, or null.
 inline home::SideBarButton *sideBarButton(home::HomeScreen *home, home::HomeStatus page)
 {

@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "app_test_support.h"
@@ -25,6 +28,8 @@
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
 #include "support/routes/demo_shop_routes.h"
+#include "support/run_until_idle.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace customers;
@@ -42,9 +47,9 @@ class CustomersEndToEndTest : public QObject, DemoProgramTest {
 
     // Starts the program, signs in and opens the customer list from the side bar; null when a step does
     // not come in time.
-    QWidget *signInToCustomers(bool dark = false)
+    QWidget *signInToCustomers(bool dark = false, QSize window = {1400, 900})
     {
-        auto *home = signInToDemo(dark, {1400, 900});
+        auto *home = signInToDemo(dark, window);
         if (!home)
             return nullptr;
         for (SideBarButton *button : home->sideBar()->buttons()) {
@@ -115,6 +120,66 @@ private Q_SLOTS:
                    u"take=25&skip=0&all=&b2b=notnull&category_inverted=supplier"_s;
         }));
         grab(&harness.view(), u"customers_b2b_filter"_s);
+    }
+
+    // A save the backend refuses is told in the window's notice strip below the page: on a small screen and
+    // on a window 800 wide "Kunde speichern" stays uncovered and a click at its place reaches it,
+    // and the second try saves; the window keeps its size.
+    void theSaveButtonStaysWithinReachWhileANoticeShows_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("800×720") << QSize(800, 720);
+    }
+    void theSaveButtonStaysWithinReachWhileANoticeShows()
+    {
+        QFETCH(QSize, window);
+        AppHarness &harness = *m_harness;
+        QWidget *page = signInToCustomers(false, window);
+        QVERIFY(page);
+        page->findChild<ContainerIconButton *>(u"addButton"_s)->click();
+        PageStack *stack = PageStack::of(page);
+        QTRY_VERIFY(qobject_cast<AddCustomerScreen *>(stack->top()));
+        auto *editor = qobject_cast<AddCustomerScreen *>(stack->top());
+        editor->findChild<CustomTextField *>(u"firstNameField"_s)->setText(u"Greta"_s);
+        editor->findChild<CustomTextField *>(u"lastNameField"_s)->setText(u"Lindqvist"_s);
+        auto *save = editor->findChild<ContainerIconButton *>(u"saveButton"_s);
+        // Scrolled down to the buttons, as a worker does on a screen that does not show the whole form.
+        auto *scroll = editor->findChild<QScrollArea *>(u"customerFormScroll"_s);
+        QVERIFY(scroll);
+        runUntilIdle(); // the first field took the focus, which scrolls it into view
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(save->isVisible() && !save->visibleRegion().isEmpty());
+        QVERIFY(reachedAtItsPlace(save));
+        harness.backend().respond("POST", u"/customers"_s, BackendResponse::error(500, u"Interner Fehler"_s), 1);
+
+        QTest::mouseClick(reachedAtItsPlace(save), Qt::LeftButton);
+        FlushBar *notice = nullptr;
+        QTRY_VERIFY([&] {
+            for (FlushBar *bar : harness.view().findChildren<FlushBar *>())
+                if (bar->isVisible() && bar->title() == u"Fehler"_s)
+                    notice = bar;
+            return notice != nullptr;
+        }());
+        runUntilIdle();
+        grab(&harness.view(), u"customer_editor_notice"_s);
+        QCOMPARE(harness.view().size(), window);
+        const QRect shown(notice->mapTo(notice->window(), QPoint(0, 0)), notice->size());
+        QVERIFY(shownWhole(notice));
+        QVERIFY(notice->height() >= notice->layout()->totalHeightForWidth(notice->width()));
+        const QRect place(save->mapTo(save->window(), QPoint(0, 0)), save->size());
+        QVERIFY2(!place.intersects(shown), qPrintable(u"%1,%2 %3×%4 under the notice"_s.arg(place.x())
+                                                          .arg(place.y())
+                                                          .arg(place.width())
+                                                          .arg(place.height())));
+        QVERIFY(shownWhole(save));
+        QWidget *hit = reachedAtItsPlace(save);
+        QVERIFY(hit);
+        const qsizetype tries = harness.backend().requests("POST", u"/customers"_s).size();
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(save, save->rect().center()));
+        QTRY_COMPARE(harness.backend().requests("POST", u"/customers"_s).size(), tries + 1);
+        QTRY_COMPARE(editor->bloc().state().status, AddCustomerStatus::saved);
+        QVERIFY(notice->isVisible());
     }
 
     // A salutation begun in "Anrede" and confirmed with Return, left with Tab, or left by the hand that

@@ -610,6 +610,7 @@ private Q_SLOTS:
         QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0 && notesInMiddle());
         QVERIFY(scrollSettles(scroll->verticalScrollBar()));
         const int position = scroll->verticalScrollBar()->value();
+        const int notesTop = notes->inputWidget()->mapTo(scroll->viewport(), QPoint(0, 0)).y();
 
         const qsizetype beforeSave = m_statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
@@ -632,10 +633,11 @@ private Q_SLOTS:
         QCOMPARE(sentValues["Rückgabe"], u"\"Versand\""_s);
         QCOMPARE(sentValues["Gerätefarbe"], u"\"Blau\""_s);
 
-        // The form stands where it stood, also once any scroll animation (300 ms) would have ended.
+        // The form stands where it stood, also once any scroll animation (300 ms) would have ended (the
+        // notice of the save takes its room below the page, which shortens the view from its bottom).
         QVERIFY(scrollSettles(scroll->verticalScrollBar()));
         QCOMPARE(scroll->verticalScrollBar()->value(), position);
-        QVERIFY(notesInMiddle());
+        QCOMPARE(notes->inputWidget()->mapTo(scroll->viewport(), QPoint(0, 0)).y(), notesTop);
         QCOMPARE(deposit->text(), u"12,5"_s);
 
         // The chosen colour, the last of the options, is offered first and once.

@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
@@ -48,6 +50,7 @@
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/run_until_idle.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
@@ -144,9 +147,9 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
     // The program started and signed in, "Kasse" in the side bar, where the till asks for the day's
     // opening cash inside its page; 100 € typed and saved, terminal and printer connected. The till page,
     // or null when a step did not come in time. The till prints through `printer` when one is given.
-    Pos *startTillDay(bool dark, std::shared_ptr<ReceiptPrinter> printer = {})
+    Pos *startTillDay(bool dark, std::shared_ptr<ReceiptPrinter> printer = {}, QSize window = {1500, 900})
     {
-        m_harness->start(QSize(1500, 900));
+        m_harness->start(window);
         AppHarness::useQuickReceiptPrinter();
         if (printer)
             programTillEnvironment().receiptPrinter = printer;
@@ -207,6 +210,39 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
                });
     }
 
+    // Taps "Panzerglas iPhone 13" (14,90 €) into the cart, lets the terminal charge 1,00 € of it and keeps
+    // the charge, as a cashier does when the card covers part of the cart; false unless the till then holds
+    // the charge.
+    bool holdAPartCharge(Pos *page)
+    {
+        if (!tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s))
+            return false;
+        m_terminal->approveCents = 100;
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        QDialog *card = nullptr;
+        QWidget *keep = nullptr;
+        if (!QTest::qWaitFor([&] { return (card = tillDialog(u"cardPaymentDialog"_s)) != nullptr; }) ||
+            !QTest::qWaitFor(
+                [&] { return (keep = card->findChild<QWidget *>(u"keepChargeButton"_s)) && keep->isVisible(); }, 10000))
+            return false;
+        m_terminal->approveCents.reset();
+        QTest::mouseClick(keep, Qt::LeftButton);
+        PosBloc *till = page->findChild<PosBloc *>();
+        auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
+        return QTest::qWaitFor([&] { return !tillDialog(u"cardPaymentDialog"_s) && banner->isVisible(); }, 5000) &&
+               !till->state().heldCardPayments.isEmpty();
+    }
+
+    // The side bar's entry that is marked, or null.
+    static SideBarButton *markedSideBarEntry(HomeScreen *home)
+    {
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->isSelected())
+                return button;
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -224,6 +260,9 @@ private Q_SLOTS:
     void cleanup()
     {
         tearDownDemo();
+        // What closing the till started (its cancel, refused by the backend that went) ends here rather
+        // than on the next test's window.
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
         programTillEnvironment() = PosBlocEnvironment{};
         printerDiscoveryDefaults() = PrinterDiscoveryOptions{};
         m_terminal.reset();
@@ -488,6 +527,139 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(home->currentPage() != nullptr && !qobject_cast<Pos *>(home->currentPage()));
         QTRY_VERIFY_WITH_TIMEOUT(tillEndToEndCancelled(harness.backend(), transaction), 10000);
+    }
+
+    // The window's own notice ("Morvantis wurde nicht beendet", 15 s) takes a strip of its own below the
+    // till: on a till's small screen and on a window 800 wide, the payment buttons and the keypad's last
+    // row stay uncovered, within the window, and a click at their place reaches them; the window keeps its
+    // size.
+    void theWindowsNoticeLeavesTheTillsButtonsWithinReach_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("800×720") << QSize(800, 720);
+    }
+    void theWindowsNoticeLeavesTheTillsButtonsWithinReach()
+    {
+        QFETCH(QSize, window);
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false, {}, window);
+        QVERIFY(page);
+        QVERIFY(holdAPartCharge(page));
+        runUntilIdle();
+        const QStringList buttons{u"payCashButton"_s, u"payCardButton"_s,  u"paySplitButton"_s,
+                                  u"numpad0Button"_s, u"numpad00Button"_s, u"numpadSaveButton"_s};
+        // How much the window shows of each; the notice takes nothing of it.
+        QMap<QString, QRect> seen;
+        for (const QString &name : buttons) {
+            auto *button = page->findChild<QWidget *>(name);
+            QVERIFY2(button && button->isVisible() && reachedAtItsPlace(button), qPrintable(name));
+            seen.insert(name, shownPart(button));
+        }
+
+        QVERIFY(!harness.closeFromDesktop());
+        FlushBar *notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (FlushBar *bar : harness.view().findChildren<FlushBar *>())
+                    if (bar->isVisible() && bar->title() == u"Morvantis wurde nicht beendet"_s)
+                        notice = bar;
+                return notice != nullptr;
+            }(),
+            10000);
+        runUntilIdle();
+        grab(&harness.view(), u"till_window_notice"_s);
+        QCOMPARE(harness.view().size(), window);
+        const QRect shown(notice->mapTo(notice->window(), QPoint(0, 0)), notice->size());
+        // Shown whole: the strip gave it the height its text needs.
+        QVERIFY2(notice->height() >= notice->layout()->totalHeightForWidth(notice->width()),
+                 qPrintable(
+                     u"%1 of %2"_s.arg(notice->height()).arg(notice->layout()->totalHeightForWidth(notice->width()))));
+        QVERIFY(shownWhole(notice));
+        for (const QString &name : buttons) {
+            auto *button = page->findChild<QWidget *>(name);
+            const QRect place(button->mapTo(button->window(), QPoint(0, 0)), button->size());
+            QVERIFY2(!place.intersects(shown), qPrintable(name));
+            QCOMPARE(shownPart(button).size(), seen.value(name).size());
+            QVERIFY2(reachedAtItsPlace(button), qPrintable(name));
+        }
+
+        QWidget *cashButton = page->findChild<QWidget *>(u"payCashButton"_s);
+        QWidget *hit = reachedAtItsPlace(cashButton);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(cashButton, cashButton->rect().center()));
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
+        QVERIFY(notice->isVisible());
+        cash->reject();
+        QTRY_VERIFY(!tillDialog(u"cashPaymentDialog"_s));
+    }
+
+    // "Kunden" in the side bar while the till refuses to be left (a charge on the card whose receipt is not
+    // booked, a receipt being booked): the till stays and says why, and the side bar still marks "Kasse".
+    void aRefusedLeaveKeepsTheTillMarked_data()
+    {
+        QTest::addColumn<bool>("booking"); // false: a charge held
+        QTest::addColumn<QString>("told");
+        QTest::newRow("charge held") << false
+                                     << u"Fehler: Die Karte wurde mit 1,00 € belastet; der Beleg ist noch nicht "
+                                        u"gebucht. Bitte buchen Sie den Beleg, bevor Sie die Kasse verlassen."_s;
+        QTest::newRow("receipt being booked")
+            << true
+            << u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, bevor Sie die Kasse "
+               u"verlassen."_s;
+    }
+    void aRefusedLeaveKeepsTheTillMarked()
+    {
+        QFETCH(bool, booking);
+        QFETCH(QString, told);
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        auto *home = harness.view().findChild<HomeScreen *>();
+        QVERIFY(home);
+        QCOMPARE(markedSideBarEntry(home), sideBarButton(home, HomeStatus::pos));
+        if (booking) {
+            QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+            harness.backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(2000), 1);
+            const qsizetype booked = harness.backend().requests("PUT", u"/receipts/transactions"_s).size();
+            QVERIFY(wholeprogram::payInCashDialog(page, u"5000"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(harness.backend().requests("PUT", u"/receipts/transactions"_s).size() > booked,
+                                     10000);
+        } else {
+            QVERIFY(holdAPartCharge(page));
+        }
+
+        QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
+        QTRY_VERIFY2(notices().contains(told), qPrintable(notices().join(u'|')));
+        runUntilIdle();
+        QCOMPARE(home->currentPage(), page);
+        QVERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+        QCOMPARE(markedSideBarEntry(home), sideBarButton(home, HomeStatus::pos));
+    }
+
+    // The till left by the side bar while the backend refuses to cancel its open sale: the side bar goes
+    // on to "Kunden", and the window tells that the sale was not cancelled, as its close does.
+    void leavingTheTillWhoseCancelIsRefusedTellsIt()
+    {
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false);
+        QVERIFY(page);
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+        auto *home = harness.view().findChild<HomeScreen *>();
+        QVERIFY(home);
+        harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Interner Fehler"_s),
+                                  1);
+
+        QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
+        QDialog *question = nullptr;
+        QTRY_VERIFY((question = qobject_cast<QDialog *>(wholeprogram::openFrame(u"discardChangesDialog"_s))));
+        QTest::mouseClick(question->findChild<QAbstractButton *>(u"discardChangesButton"_s), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            notices().contains(u"Fehler: Der offene Kassenvorgang wurde nicht storniert: Der Server meldet einen "
+                               u"Fehler (Status 500): Interner Fehler"_s),
+            qPrintable(notices().join(u'|')), 10000);
+        QVERIFY(home->currentPage() && !qobject_cast<Pos *>(home->currentPage()));
+        QCOMPARE(markedSideBarEntry(home), sideBarButton(home, HomeStatus::customers));
     }
 
     // Closing the window right after a tap on a product, while the backend is slow to start the

@@ -101,7 +101,7 @@ ZvtPairingServices galleryServices(bool passes)
     services.testTerminal = [passes](QString, int, QString,
                                      std::function<void(const QString &)> progress) -> QCoro::Task<bool> {
         progress(passes ? QStringLiteral("Test erfolgreich! Terminal reagiert korrekt.")
-                        : QStringLiteral("Fehler: Connection refused"));
+                        : QStringLiteral("Fehler: Verbindung abgelehnt"));
         co_return passes;
     };
     services.readPassword = []() -> QCoro::Task<QString> {

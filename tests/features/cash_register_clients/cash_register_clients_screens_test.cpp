@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "api_repository/api_error.h"
 #include "components/container_icon_button.h"
 #include "components/custom_app_bar.h"
 #include "components/custom_text_field.h"
@@ -26,6 +27,8 @@
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
 #include "support/whole_program.h"
+
+Q_DECLARE_METATYPE(std::exception_ptr)
 
 using namespace cash_register_clients;
 
@@ -46,6 +49,7 @@ public:
     QList<CashRegisterClient> created;
     QList<std::pair<CashRegisterClient, CashRegisterClient>> updated;
     QList<CashRegisterClient> deactivated;
+    std::exception_ptr failDeactivate;
 
     QCoro::Task<std::pair<qint64, QList<CashRegisterClient>>> queryCashRegisterClients(QString search,
                                                                                        int offset) override
@@ -87,6 +91,8 @@ public:
     QCoro::Task<CashRegisterClient> deactivateCashRegisterClient(CashRegisterClient till) override
     {
         deactivated << till;
+        if (failDeactivate)
+            std::rethrow_exception(failDeactivate);
         till.revokedAt = QDateTime(QDate(2025, 3, 5), QTime(9, 30), Qt::UTC);
         co_return till;
     }
@@ -552,6 +558,50 @@ private Q_SLOTS:
         QCOMPARE(m_repository->deactivated.size(), 1);
         QVERIFY(editor->findChild<QWidget *>(QStringLiteral("deactivatedTillNotice"))->isVisible());
         QVERIFY(!editor->findChild<ContainerIconButton *>(QStringLiteral("saveButton"))->isEnabled());
+    }
+
+    // A deactivation the backend does not take is told in the German words of the failure, never in the
+    // client's own text (a class name, the address, Qt's English).
+    void aFailedDeactivationIsToldInGerman_data()
+    {
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("500 with a body") << mapError(500, QStringLiteral("Interner Fehler"))
+                                         << QStringLiteral(
+                                                "Der Server meldet einen Fehler (Status 500): Interner Fehler");
+        QTest::newRow("connection dropped")
+            << std::make_exception_ptr(AnswerLostError(
+                   "Network error for /cash-register-clients/kasse-1/revoke: Remote host closed the connection"))
+            << QStringLiteral("Die Verbindung zum Server brach ab, bevor er antwortete.");
+        QTest::newRow("timeout") << std::make_exception_ptr(
+                                        NetworkError("Network error for /cash-register-clients/kasse-1/revoke: "
+                                                     "Operation timed out",
+                                                     QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.")))
+                                 << QStringLiteral("Der Server hat nicht rechtzeitig geantwortet.");
+        QTest::newRow("refused") << std::make_exception_ptr(NetworkError(
+                                        "Network error for /cash-register-clients/kasse-1/revoke: Connection refused",
+                                        QStringLiteral("Der Server ist nicht erreichbar: Er hat die Verbindung "
+                                                       "abgelehnt.")))
+                                 << QStringLiteral("Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt.");
+    }
+    void aFailedDeactivationIsToldInGerman()
+    {
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(QString, told);
+        m_repository->failDeactivate = failure;
+        AddCashRegisterClientScreen *editor =
+            openEditor(tillScreensTill(QStringLiteral("kasse-1"), QStringLiteral("Tresen")));
+        AddCashRegisterClientBloc &bloc = blocOf(editor);
+        m_dialogs->deleteAnswers << true;
+        editor->findChild<QToolButton *>(QStringLiteral("deactivateTillButton"))->click();
+        QTRY_COMPARE(bloc.state().status, AddCashRegisterClientStatus::error);
+        QStringList shown;
+        QTRY_VERIFY2(!(shown = tillScreensFlushTexts(m_stack.get())).isEmpty(), "nothing told");
+        const QString texts = shown.join(u'|');
+        QVERIFY2(texts.contains(told), qPrintable(texts));
+        for (const QString &foreign : {QStringLiteral("Error"), QStringLiteral("Network"), QStringLiteral("/cash")})
+            QVERIFY2(!texts.contains(foreign), qPrintable(texts));
+        QVERIFY(editor->findChild<QToolButton *>(QStringLiteral("deactivateTillButton"))->isVisible());
     }
 
     void aDeactivatedTillShowsTheNoticeAndIgnoresEveryControl()

@@ -127,7 +127,7 @@ private Q_SLOTS:
     }
 
     // A failed scan is told in German, whatever the failure's own words: a workstation outside any
-    // private network, or a failure of the system's (whose words the log keeps).
+    // private network, or a failure of the system's (whose English words only the log keeps).
     void failedScanShowsItsErrorInRed_data()
     {
         QTest::addColumn<int>("failure");
@@ -137,8 +137,7 @@ private Q_SLOTS:
             << QStringLiteral("Dieser Arbeitsplatz ist mit keinem lokalen Netzwerk verbunden, daher kann nicht nach "
                               "Geräten gesucht werden. Verbinden Sie ihn mit dem Netzwerk des Geräts oder geben Sie "
                               "die Adresse über „Manuelle Verbindung“ ein.");
-        QTest::newRow("a failure of the system's")
-            << 1 << QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen (Too many open files)");
+        QTest::newRow("a failure of the system's") << 1 << QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen.");
     }
     void failedScanShowsItsErrorInRed()
     {
@@ -155,6 +154,7 @@ private Q_SLOTS:
         QCOMPARE(error->text(), shown);
         QVERIFY(!error->text().contains(QStringLiteral("Could not")));
         QVERIFY(!error->text().contains(QStringLiteral("Exception")));
+        QVERIFY(!error->text().contains(QStringLiteral("files")));
         QCOMPARE(printerDialogColor(error), QColor(0xFFF44336));
         QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("printerListSection"))->isVisible());
     }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("color");
         QTest::newRow("passed") << QStringLiteral("Test erfolgreich! Terminal reagiert korrekt.") << true
                                 << zvtDialogGreen;
-        QTest::newRow("failed") << QStringLiteral("Fehler: Connection refused") << false << zvtDialogRed;
+        QTest::newRow("failed") << QStringLiteral("Fehler: Verbindung abgelehnt") << false << zvtDialogRed;
         QTest::newRow("registration refused")
             << QStringLiteral("Registrierung fehlgeschlagen.") << false << zvtDialogRed;
     }
@@ -243,12 +244,36 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toBool(), true);
     }
 
+    // The real pairing test against an address where no terminal answers says why in German: a port
+    // nobody listens on, a device that takes the connection and drops it, one that never answers.
+    void manualTestOfAnAddressWithoutTerminalFails_data()
+    {
+        QTest::addColumn<QString>("peer"); // refusing, dropping, silent
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused") << QStringLiteral("refusing") << QStringLiteral("Fehler: Verbindung abgelehnt");
+        QTest::newRow("connection dropped")
+            << QStringLiteral("dropping") << QStringLiteral("Fehler: Keine Verbindung zum Kartenterminal.");
+        QTest::newRow("no answer") << QStringLiteral("silent")
+                                   << QStringLiteral("Fehler: Das Terminal hat nicht rechtzeitig geantwortet.");
+    }
     void manualTestOfAnAddressWithoutTerminalFails()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        QFETCH(QString, peer);
+        QFETCH(QString, told);
+        QTcpServer device;
+        QVERIFY(device.listen(QHostAddress::LocalHost));
+        const quint16 port = device.serverPort();
+        if (peer == QStringLiteral("refusing"))
+            device.close();
+        QList<QTcpSocket *> held;
+        connect(&device, &QTcpServer::newConnection, &device, [&] {
+            while (QTcpSocket *socket = device.nextPendingConnection()) {
+                if (peer == QStringLiteral("dropping"))
+                    socket->disconnectFromHost();
+                else
+                    held << socket;
+            }
+        });
         ZvtPairingServices real = services();
         real.testTerminal = {}; // the real pairing test
         ManualZvtTerminalPairingDialog dialog(real);
@@ -258,9 +283,8 @@ private Q_SLOTS:
         auto *test = dialog.findChild<ContainerIconButton *>(QStringLiteral("testButton"));
         QTest::mouseClick(test, Qt::LeftButton);
         auto *status = dialog.findChild<QLabel *>(QStringLiteral("statusLabel"));
-        QTRY_VERIFY(!dialog.isTesting());
-        QVERIFY2(status->text().startsWith(QStringLiteral("Fehler: ")) && status->text().size() > 8,
-                 qPrintable(status->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting(), 15000);
+        QCOMPARE(status->text(), told);
         QCOMPARE(zvtTextColor(status), zvtDialogRed);
         QCOMPARE(test->label(), QStringLiteral("Terminal testen"));
         QVERIFY(test->isEnabled());

@@ -120,7 +120,7 @@ QCoro::Task<void> AddCashRegisterClientBloc::onDeactivate(SingleRun::Run running
         emitState(state().copyWith({.cashRegisterClient = stored, .status = AddCashRegisterClientStatus::saved}));
     } catch (const std::exception &error) {
         running.finish();
-        emitFailure(QString::fromUtf8(error.what()));
+        emitFailure(logError(QStringLiteral("Fehler beim Deaktivieren der Kasse: "), error));
     }
 }
 

@@ -96,11 +96,11 @@ QCoro::Task<NetworkScanResult> runNetworkScan(NetworkDeviceList::Discover discov
     } catch (const std::exception &error) {
         // The log keeps the failure's own words; the user reads what failed in German.
         logger().warning(QStringLiteral("Network scan failed: ") + QString::fromUtf8(error.what()));
-        if (const auto *shown = dynamic_cast<const ShownError *>(&error))
-            result.error = shown->shown();
+        // A failure without German words of its own (the system's, in English) is told without them.
+        if (dynamic_cast<const WorkerWorded *>(&error))
+            result.error = shownErrorText(error);
         else
-            result.error =
-                QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen (") + QString::fromUtf8(error.what()) + u')';
+            result.error = QStringLiteral("Die Suche im Netzwerk ist fehlgeschlagen.");
     }
     co_return result;
 }

@@ -19,6 +19,7 @@
 #include "components/icons.h"
 #include "components/style.h"
 #include "components/theme.h"
+#include "core/utils/shown_error.h"
 #include "features/cash_register_clients/dialogs/network_device_list.h"
 #include "features/pos/printing/network_receipt_printer.h"
 #include "features/pos/printing/printer_discovery.h"
@@ -57,7 +58,7 @@ QCoro::Task<std::optional<QString>> checkedTestPrint(std::function<QCoro::Task<v
     try {
         co_await print(address, port);
     } catch (const std::exception &error) {
-        co_return QString::fromUtf8(error.what());
+        co_return shownErrorText(error);
     }
     co_return std::nullopt;
 }

@@ -20,6 +20,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 #include "features/cash_register_clients/dialogs/network_device_list.h"
 #include "features/pos/blocs/zvt_frames.h"
 #include "features/pos/blocs/zvt_terminal_check.h"
@@ -94,7 +95,7 @@ QCoro::Task<bool> runTest(ZvtPairingServices services, QString host, int port, Q
     try {
         co_return co_await services.testTerminal(host, port, password, progress);
     } catch (const std::exception &error) {
-        progress(QStringLiteral("Fehler: ") + QString::fromUtf8(error.what()));
+        progress(QStringLiteral("Fehler: ") + shownErrorText(error));
         co_return false;
     }
 }

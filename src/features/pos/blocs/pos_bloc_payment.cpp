@@ -401,7 +401,7 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
     try {
         cents = event.amount ? toCents(*event.amount) : receiptTotals(state().receiptPositions).gross;
     } catch (const AmountOutOfRange &error) {
-        emitError(QString::fromStdString(error.what()));
+        emitError(shownErrorText(error));
         co_return;
     }
     const QString receiptNumber = state().activeTransaction ? state().activeTransaction->receiptNumber : QString();

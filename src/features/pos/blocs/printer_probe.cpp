@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "core/utils/socket_failure.h"
+
 namespace pos {
 
 namespace {
@@ -42,11 +44,13 @@ QCoro::Task<void> TcpPrinterProbe::probe(QString address, int port, std::chrono:
     if (socket.state() != QAbstractSocket::ConnectedState && socket.error() == QAbstractSocket::UnknownSocketError)
         co_await qCoro(&outcome, &ProbeOutcome::ended);
     if (socket.state() != QAbstractSocket::ConnectedState) {
-        const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
-                                   ? QStringLiteral("no answer within %1 ms").arg(limit.count())
-                                   : socket.errorString();
+        const bool timedOut = socket.error() == QAbstractSocket::UnknownSocketError;
+        const ShownError failure =
+            timedOut ? ShownError(QStringLiteral("no answer within %1 ms").arg(limit.count()).toStdString(),
+                                  QStringLiteral("keine Antwort innerhalb von %1 ms").arg(limit.count()))
+                     : socketFailure(socket);
         socket.abort();
-        throw std::runtime_error(reason.toStdString());
+        throw failure;
     }
     socket.abort();
 }

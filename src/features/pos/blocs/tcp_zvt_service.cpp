@@ -11,6 +11,7 @@
 #include "core/logging/logger.h"
 #include "core/storage/secure_key_store.h"
 #include "core/utils/pending_work.h"
+#include "core/utils/socket_failure.h"
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/blocs/zvt_frames.h"
 
@@ -124,12 +125,13 @@ QCoro::Task<void> TcpZvtService::connect()
     QObject::disconnect(watch);
     const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     if (!connected) {
-        const QString reason =
-            socket->error() == QAbstractSocket::UnknownSocketError ? timeoutMessage : socket->errorString();
+        const bool timedOut = socket->error() == QAbstractSocket::UnknownSocketError;
+        const ShownError failure =
+            timedOut ? ShownError(timeoutMessage.toStdString(), timeoutMessage) : socketFailure(*socket);
         m_socket = nullptr;
         socket->abort();
         socket->deleteLater();
-        throw std::runtime_error(reason.toStdString());
+        throw failure;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QObject::connect(socket, &QTcpSocket::readyRead, this, &TcpZvtService::onReadyRead);
@@ -392,7 +394,7 @@ QCoro::Task<ZvtDayClosing> TcpZvtService::closeDay()
                 .completed = false, .refused = true, .errorCode = std::nullopt, .totalCents = std::nullopt};
         }
     } catch (const std::exception &error) {
-        running.setOutcome(till_screen::terminalDayFailure(QString::fromUtf8(error.what())).text, true);
+        running.setOutcome(till_screen::terminalDayFailure(shownErrorText(error)).text, true);
         failure = std::current_exception();
     }
     if (failure)

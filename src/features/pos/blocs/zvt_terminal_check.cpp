@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 
 #include "core/logging/logger.h"
+#include "core/utils/shown_error.h"
 
 namespace pos {
 
@@ -98,7 +99,7 @@ QCoro::Task<bool> testZvtTerminal(QString host, int port, std::function<void(con
         co_await client->close();
         co_return true;
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = shownErrorText(error);
     }
     report(QStringLiteral("Fehler: ") + failure);
     if (client) {

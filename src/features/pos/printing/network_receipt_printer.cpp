@@ -1,5 +1,6 @@
 #include "features/pos/printing/network_receipt_printer.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include <QCoroAbstractSocket>
@@ -13,6 +14,7 @@
 
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
+#include "core/utils/socket_failure.h"
 #include "features/pos/printing/printer_connect.h"
 #include "features/pos/printing/printer_profile.h"
 #include "features/pos/printing/receipt_document.h"
@@ -71,15 +73,17 @@ QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int po
 {
     const bool connected = co_await connectWithin(socket, address, port, limit);
     if (!connected) {
-        const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
-                                   ? QStringLiteral("keine Antwort innerhalb von %1 ms").arg(limit.count())
-                                   : socket.errorString();
+        const bool timedOut = socket.error() == QAbstractSocket::UnknownSocketError;
+        const QString logged =
+            timedOut ? QStringLiteral("keine Antwort innerhalb von %1 ms").arg(limit.count()) : socket.errorString();
+        const QString reason = timedOut ? logged : socketFailureText(socket.error());
         logger().error(QStringLiteral("Fehler beim Verbinden mit dem Drucker ") + printerName(address, port) +
-                           QStringLiteral(" ") + reason,
-                       reason);
-        const QString message = QStringLiteral("Der Drucker ") + printerName(address, port) +
-                                QStringLiteral(" ist nicht erreichbar (") + reason + QLatin1Char(')');
-        throw std::runtime_error(message.toStdString());
+                           QStringLiteral(" ") + logged,
+                       logged);
+        const QString unreachable =
+            QStringLiteral("Der Drucker ") + printerName(address, port) + QStringLiteral(" ist nicht erreichbar (");
+        const QString loggedText = unreachable + logged + QLatin1Char(')');
+        throw ShownError(loggedText.toStdString(), unreachable + reason + QLatin1Char(')'));
     }
     socket.write("\x1b@", 2);
 }
@@ -88,18 +92,18 @@ QCoro::Task<void> openPrinter(QTcpSocket &socket, const QString &address, int po
 QCoro::Task<void> writeAll(QTcpSocket &socket, QByteArray bytes, std::chrono::milliseconds limit)
 {
     if (socket.write(bytes) != bytes.size())
-        throw std::runtime_error(socket.errorString().toStdString());
+        throw socketFailure(socket);
     while (socket.bytesToWrite() > 0) {
         if (socket.state() != QAbstractSocket::ConnectedState)
-            throw std::runtime_error(socket.errorString().toStdString());
+            throw socketFailure(socket);
         const std::optional<qint64> written = co_await qCoro(socket).waitForBytesWritten(limit);
+        if (!written && socket.state() == QAbstractSocket::ConnectedState)
+            throw std::runtime_error("Der Drucker nimmt keine Daten an");
         if (!written)
-            throw std::runtime_error(socket.state() == QAbstractSocket::ConnectedState
-                                         ? "Der Drucker nimmt keine Daten an"
-                                         : socket.errorString().toStdString());
+            throw socketFailure(socket);
     }
     if (socket.state() != QAbstractSocket::ConnectedState)
-        throw std::runtime_error(socket.errorString().toStdString());
+        throw socketFailure(socket);
 }
 
 } // namespace
@@ -140,7 +144,8 @@ QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(PrinterTransportOptions o
 {
     QTcpSocket socket;
     co_await openPrinter(socket, address, port, options.connectLimit);
-    std::optional<std::string> failure;
+    // Thrown as it came, so that the cashier reads its German words.
+    std::exception_ptr failure;
     try {
         if (preamble == Preamble::reset) {
             co_await writeAll(socket, QByteArrayLiteral("\x1c.\x1b@"), options.writeLimit);
@@ -148,13 +153,14 @@ QCoro::Task<void> NetworkReceiptPrinter::sendToPrinter(PrinterTransportOptions o
         }
         co_await writeAll(socket, bytes, options.writeLimit);
     } catch (const std::exception &error) {
-        failure = error.what();
-        logger().error(failureLog + QString::fromStdString(*failure), QString::fromStdString(*failure));
+        failure = std::current_exception();
+        const QString logged = QString::fromUtf8(error.what());
+        logger().error(failureLog + logged, logged);
     }
     co_await QCoro::sleepFor(options.closePause);
     socket.abort();
     if (failure)
-        throw std::runtime_error(*failure);
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> NetworkReceiptPrinter::printReceipt(Receipt receipt, QString address, int port, Shop shop,

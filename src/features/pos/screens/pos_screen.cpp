@@ -37,6 +37,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
 #include "core/utils/percent_text.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/screens/pos_listener.h"
@@ -880,7 +881,7 @@ QCoro::Task<void> Pos::closeTerminalDay()
             notice = till_screen::terminalDayNotice(co_await terminal->closeDay());
         } catch (const std::exception &error) {
             logger().warning(QStringLiteral("ZVT end of day failed: ") + QString::fromUtf8(error.what()));
-            notice = till_screen::terminalDayFailure(QString::fromUtf8(error.what()));
+            notice = till_screen::terminalDayFailure(shownErrorText(error));
         }
         if (!self)
             co_return;
