@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -105,9 +106,15 @@ QCoro::Task<void> leaveAfterSaves(QPointer<QWidget> page, std::function<void()> 
     const auto waiting = [&page, key] {
         return page && pagesWaitingForSaves().contains(key);
     };
+    // Ends reach the wait through a timer of this frame: a signal awaited on the lasting PendingWork would
+    // queue one call per end, and two ends in one turn would resume this frame the second time from a
+    // call queued for an await that is over.
+    QTimer ended;
+    ended.setSingleShot(true);
+    QObject::connect(&PendingWork::instance(), &PendingWork::ended, &ended, [&ended] { ended.start(0); });
     while (waiting()) {
         while (waiting() && stillRunning())
-            co_await qCoro(&PendingWork::instance(), &PendingWork::ended);
+            co_await qCoro(&ended, &QTimer::timeout);
         if (!waiting())
             break;
         // A write's entry ends before its answer reaches the page: what the page made of it is seen a turn
