@@ -6,9 +6,10 @@
 // lost.
 //
 // MORVANTIS_NETWORK_SEED replays one seed; MORVANTIS_NETWORK_SEEDS=n runs n seeds more; MORVANTIS_NETWORK_STEPS
-// sets how many steps a seed makes.
+// sets how many steps a seed makes; MORVANTIS_NETWORK_SHOW prints each step as it is made.
 
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "components/page_stack.h"
 #include "core/utils/pending_work.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/screens/add_invoice_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "navigation/home/home_bloc.h"
@@ -106,7 +108,8 @@ struct Form {
     HomeStatus page = HomeStatus::customers;
     QString collection{};
     QString path{};
-    std::string key{};
+    // The mark of a stored record, empty when it has none.
+    std::function<QString(const Json &record)> markOf{};
     // The notice of a create, and the beginning of the sentence that names a record found stored after
     // its answer was lost.
     QString created{};
@@ -148,7 +151,13 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     bool chance(int oneIn) { return pick(oneIn) == 0; }
-    void note(const QString &what) { m_steps << what; }
+    void note(const QString &what)
+    {
+        m_steps << what;
+        // Each step as it comes, for a seed that ends the process (a crash) before it could print.
+        if (qEnvironmentVariableIsSet("MORVANTIS_NETWORK_SHOW"))
+            qInfo().noquote() << u"step: "_s + what;
+    }
 
     bool fail(const QString &what)
     {
@@ -194,9 +203,8 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             if (!mark.startsWith(form.name))
                 continue;
             const std::vector<Json> stored = harness().backend().records(form.collection);
-            return int(std::count_if(stored.cbegin(), stored.cend(), [&](const Json &record) {
-                return QString::fromStdString(record.value(form.key, "")) == mark;
-            }));
+            return int(std::count_if(stored.cbegin(), stored.cend(),
+                                     [&](const Json &record) { return form.markOf(record) == mark; }));
         }
         return 0;
     }
@@ -215,7 +223,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         }
         for (const Form &form : std::as_const(m_forms)) {
             for (const Json &record : harness().backend().records(form.collection)) {
-                const QString mark = QString::fromStdString(record.value(form.key, ""));
+                const QString mark = form.markOf(record);
                 if (mark.startsWith(form.name) && !m_told.contains(mark))
                     return fail(u"\"%1\" is stored, never typed"_s.arg(mark));
             }
@@ -324,9 +332,11 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         // The ending names the failure; the editor's own notice says what became of the record.
         if (refusedEnding)
             return true;
-        m_told[m_typed] = notice.contains(m_form.found) ? Told::stored : Told::notStored;
-        // Told it is stored after all, the worker leaves rather than storing it twice.
-        m_editorStored = m_told[m_typed] == Told::stored;
+        m_told[m_typed] = notice.contains(m_form.found)             ? Told::stored
+                          : notice.contains(u"ist nicht bekannt"_s) ? Told::unknown
+                                                                    : Told::notStored;
+        // Told it is stored after all, or may be, the worker leaves rather than storing it twice.
+        m_editorStored = m_told[m_typed] != Told::notStored;
         return true;
     }
 
@@ -429,8 +439,8 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             const bool lateAnswer = m_unanswered;
             if (m_unanswered)
                 m_told[m_typed] = Told::unknown;
-            else if (m_told.value(m_typed) != Told::stored)
-                m_told[m_typed] = Told::nothing;
+            else
+                noteDiscarded(m_typed);
             endEditor();
             if (lateAnswer) {
                 // The answer comes once the worker is elsewhere, lost on the way.
@@ -440,6 +450,13 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             return true;
         }
         return fail(u"the back arrow neither left nor asked after three presses"_s);
+    }
+
+    // What the worker was told stored, or perhaps stored, stays so; the rest is gone.
+    void noteDiscarded(const QString &mark)
+    {
+        if (m_told.value(mark) == Told::notStored)
+            m_told[mark] = Told::nothing;
     }
 
     void endEditor()
@@ -491,8 +508,8 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                     note(u"discards"_s);
                     press(question, u"discardChangesButton"_s);
                     discarded = true;
-                    if (m_editor && m_told.value(m_typed) != Told::stored && m_told.value(m_typed) != Told::unknown)
-                        m_told[m_typed] = Told::nothing;
+                    if (m_editor)
+                        noteDiscarded(m_typed);
                     return false;
                 }
                 // Not ended, nothing asked: a failed save keeps the program open.
@@ -587,7 +604,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                 .page = HomeStatus::customers,
                 .collection = u"customers"_s,
                 .path = u"/customers"_s,
-                .key = "last_name",
+                .markOf = [](const Json &record) { return QString::fromStdString(record.value("last_name", "")); },
                 .created = u"der Kunde wurde erfolgreich gespeichert"_s,
                 .found = u"In der Kundenliste steht"_s,
                 .editor = [this]() -> QWidget * { return harness().view().findChild<AddCustomerScreen *>(); },
@@ -616,7 +633,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             .page = HomeStatus::jobs,
             .collection = u"jobs"_s,
             .path = u"/jobs"_s,
-            .key = "serial_number",
+            .markOf = [](const Json &record) { return QString::fromStdString(record.value("serial_number", "")); },
             .created = u"der Auftrag wurde erfolgreich erstellt"_s,
             .found = u"In der Auftragsliste steht"_s,
             .editor = [this]() -> QWidget * { return harness().view().findChild<AddJobScreen *>(); },
@@ -658,6 +675,58 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                 }};
     }
 
+    // An invoice for a customer of the demo shop with one free line named with the mark.
+    Form invoiceForm()
+    {
+        return {.name = u"Rechnung"_s,
+                .page = HomeStatus::invoices,
+                .collection = u"invoices"_s,
+                .path = u"/invoices"_s,
+                .markOf =
+                    [](const Json &record) {
+                        const Json positions = record.value("positions", Json::array());
+                        return positions.is_array() && !positions.empty() && positions[0].is_object()
+                                   ? QString::fromStdString(positions[0].value("name", ""))
+                                   : QString();
+                    },
+                .created = u"die Rechnung wurde erfolgreich gespeichert"_s,
+                .found = u"In der Rechnungsliste steht"_s,
+                .editor = [this]() -> QWidget * { return harness().view().findChild<AddInvoiceScreen *>(); },
+                .fill =
+                    [](QWidget *page, const QString &mark) {
+                        auto *editor = qobject_cast<AddInvoiceScreen *>(page);
+                        if (!QTest::qWaitFor(
+                                [editor] { return editor->bloc().state().status == AddInvoiceStatus::loaded; }, 10000))
+                            return false;
+                        if (!pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
+                                            [editor] { return editor->bloc().state().customer.has_value(); }))
+                            return false;
+                        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
+                        QDialog *position = nullptr;
+                        if (!QTest::qWaitFor([&] { return (position = openDialog(u"invoicePositionDialog"_s)); }))
+                            return false;
+                        for (const auto &[field, text] :
+                             {std::pair(u"positionNameField"_s, mark), std::pair(u"b2cGrossField"_s, u"30"_s)}) {
+                            auto *input = position->findChild<CustomTextField *>(field);
+                            input->focusInput();
+                            QTest::keyClicks(input->inputWidget(), text);
+                        }
+                        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
+                        return QTest::qWaitFor([editor] { return editor->bloc().state().positions.size() == 1; });
+                    },
+                .shownMark =
+                    [](QWidget *page) {
+                        auto *editor = qobject_cast<AddInvoiceScreen *>(page);
+                        const QList<InvoicePosition> &positions = editor->bloc().state().positions;
+                        return positions.isEmpty() ? QString() : positions.first().name.value_or(QString());
+                    },
+                .save =
+                    [](QWidget *editor) {
+                        QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
+                        return true;
+                    }};
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -676,8 +745,8 @@ private Q_SLOTS:
         tearDownDemo();
     }
 
-    // Random saves of new customers and jobs against a backend that stalls, refuses and drops, with the window's
-    // close and SIGTERM between them and tokens that last two seconds.
+    // Random saves of new customers, jobs and invoices against a backend that stalls, refuses and drops, with the
+    // window's close and SIGTERM between them and tokens that last two seconds.
     void whatTheWorkerWasToldIsWhatIsStored_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -689,7 +758,7 @@ private Q_SLOTS:
         QFETCH(quint32, seed);
         m_seed = seed;
         m_random.seed(seed);
-        m_forms = {customerForm(), jobForm()};
+        m_forms = {customerForm(), jobForm(), invoiceForm()};
         harness().backend().setAccessTokenLifetime(std::chrono::seconds(2));
         HomeScreen *home = signInToDemo(false, {1400, 900});
         QVERIFY(home);
@@ -697,10 +766,10 @@ private Q_SLOTS:
         const int steps = stepsPerSeed(25);
         for (int i = 0; i < steps; ++i) {
             const bool ok = step() && settledAfterStep() && storedAsTold();
+            if (!ok) // whole: the test's own message is cut short
+                std::fprintf(stderr, "%s\n", qPrintable(m_failure));
             QVERIFY2(ok, qPrintable(m_failure));
         }
-        if (qEnvironmentVariableIsSet("MORVANTIS_NETWORK_SHOW"))
-            qInfo().noquote() << u"seed %1: %2"_s.arg(QString::number(seed), m_steps.join(u", "_s));
     }
 };
 
