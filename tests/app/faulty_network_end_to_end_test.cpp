@@ -6,7 +6,8 @@
 // lost.
 //
 // MORVANTIS_NETWORK_SEED replays one seed; MORVANTIS_NETWORK_SEEDS=n runs n seeds more; MORVANTIS_NETWORK_STEPS
-// sets how many steps a seed makes; MORVANTIS_NETWORK_SHOW prints each step as it is made.
+// sets how many steps a seed makes; MORVANTIS_NETWORK_SHOW prints each step as it is made;
+// MORVANTIS_NETWORK_LOST_RENEWAL also loses the answers to token renewals the backend made.
 
 #include <csignal>
 #include <cstdio>
@@ -161,9 +162,12 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
 
     bool fail(const QString &what)
     {
-        if (m_failure.isEmpty())
-            m_failure = u"seed %1: %2\nsteps: %3\nreplay: MORVANTIS_NETWORK_SEED=%1"_s.arg(QString::number(m_seed),
-                                                                                           what, m_steps.join(u", "_s));
+        if (!m_failure.isEmpty())
+            return false;
+        const QString screen =
+            harness().morvantis() ? QString::number(int(harness().screen())) : QStringLiteral("none");
+        m_failure = u"seed %1: %2\nsteps: %3\nscreen %4, notices: %5\nreplay: MORVANTIS_NETWORK_SEED=%1"_s.arg(
+            QString::number(m_seed), what, m_steps.join(u", "_s), screen, notices().join(u" | "_s));
         return false;
     }
 
@@ -241,8 +245,14 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                 },
                 10000))
             return nullptr;
-        if (harness().screen() == RootScreen::welcome)
-            return signInStarted();
+        if (harness().screen() == RootScreen::welcome) {
+            // Signed out: the end came between a token's renewal and storing the new one. The overlay of
+            // what is new came with the first sign-in.
+            note(u"signs in again"_s);
+            harness().signInThroughForm(m_demo.email, m_demo.password);
+            if (!QTest::qWaitFor([&] { return harness().screen() == RootScreen::home; }, 10000))
+                return nullptr;
+        }
         HomeScreen *home = homeScreen();
         if (home && QTest::qWaitFor([home] { return home->versionOverlay() != nullptr; }, 500))
             QTest::mouseClick(home->versionOverlay()->findChild<QAbstractButton *>(u"versionCloseButton"_s),
@@ -584,6 +594,14 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             return readNotices();
         }
         default: {
+            if (qEnvironmentVariableIsSet("MORVANTIS_NETWORK_LOST_RENEWAL") && chance(3)) {
+                // The backend renews and the answer is lost: the token the program holds was the one to use.
+                // Not in the suite: the session ends then, and the open editor with it (see the README).
+                note(u"token renewal's answer lost"_s);
+                harness().backend().faultAfterHandling("POST", u"/auth/refresh"_s, BackendResponse::dropConnection(),
+                                                       1);
+                return true;
+            }
             note(u"slow token renewal"_s);
             harness().backend().delayRoute("POST", u"/auth/refresh"_s, std::chrono::milliseconds(200 + pick(800)), 1);
             return true;
@@ -593,6 +611,8 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
 
     bool settledAfterStep()
     {
+        if (!m_typed.isEmpty() && !m_editor)
+            return fail(u"the editor with \"%1\" went without the worker leaving it"_s.arg(m_typed));
         if (m_unanswered)
             return true;
         return QTest::qWaitFor([&] { return settled(); }, 10000) || fail(u"still busy after the step"_s);
