@@ -106,15 +106,16 @@ QCoro::Task<void> leaveAfterSaves(QPointer<QWidget> page, std::function<void()> 
     const auto waiting = [&page, key] {
         return page && pagesWaitingForSaves().contains(key);
     };
-    // Ends reach the wait through a timer of this frame: a signal awaited on the lasting PendingWork would
-    // queue one call per end, and two ends in one turn would resume this frame the second time from a
-    // call queued for an await that is over.
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(&PendingWork::instance(), &PendingWork::ended, &ended, [&ended] { ended.start(0); });
     while (waiting()) {
-        while (waiting() && stillRunning())
+        while (waiting() && stillRunning()) {
+            // Ends reach each wait through a timer of its own: a signal awaited on the lasting PendingWork
+            // queues one call per end, and of two ends in one turn the second resumed this frame again
+            // from a call queued for a wait that was over. Calls queued for the timer go with it.
+            QTimer ended;
+            ended.setSingleShot(true);
+            QObject::connect(&PendingWork::instance(), &PendingWork::ended, &ended, [&ended] { ended.start(0); });
             co_await qCoro(&ended, &QTimer::timeout);
+        }
         if (!waiting())
             break;
         // A write's entry ends before its answer reaches the page: what the page made of it is seen a turn
