@@ -26,6 +26,7 @@
 #include "components/page_stack.h"
 #include "core/utils/pending_work.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/screens/add_invoice_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/screens/add_job_screen.h"
@@ -36,6 +37,7 @@
 
 using namespace customers;
 using namespace home;
+using namespace invoices;
 using namespace jobs;
 
 using namespace Qt::StringLiterals;
