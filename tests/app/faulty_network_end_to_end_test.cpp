@@ -376,12 +376,14 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         m_told[m_typed] = Told::unknown;
         if (chance(4))
             return endProgram(); // at once, while the save is on its way
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                collectNotices();
-                return harness().backend().requestCount("POST", m_form.path) > sentBefore && settled();
-            },
-            2500);
+        const auto answeredNow = [&] {
+            collectNotices();
+            return harness().backend().requestCount("POST", m_form.path) > sentBefore && settled();
+        };
+        bool answered = QTest::qWaitFor(answeredNow, 2500);
+        // Late, but on its way (a slow answer after a slow renewal): the worker waits for it.
+        if (!answered && harness().backend().hangingCount() == 0)
+            answered = QTest::qWaitFor(answeredNow, 15000);
         if (!answered) {
             if (harness().backend().hangingCount() == 0)
                 return fail(u"a save neither answered nor stalled at the backend"_s);
