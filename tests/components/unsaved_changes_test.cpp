@@ -9,6 +9,7 @@
 
 #include "components/custom_text_field.h"
 #include "components/unsaved_changes.h"
+#include "core/utils/pending_work.h"
 #include "support/test_main.h"
 
 namespace {
@@ -73,6 +74,36 @@ private Q_SLOTS:
         QTRY_VERIFY(discardQuestion());
         answer("discardChangesButton");
         QTRY_COMPARE(left, 2);
+    }
+
+    // Two saves the page waits for end in the same turn: the page is left once, and nothing wakes the
+    // finished wait again (it resumed the leaving a second time from a call meant for the first end).
+    void leavingWaitsOnceForSavesThatEndTogether()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new SwitchedPage();
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->unsaved = true;
+        PendingWork::Ticket customer =
+            PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kunde wird gespeichert"));
+        PendingWork::Ticket job =
+            PendingWork::instance().begin(PendingKind::write, QStringLiteral("Auftrag wird gespeichert"));
+
+        int left = 0;
+        leaveAfterConfirmation(page, [&] { ++left; });
+        QCOMPARE(left, 0);
+        QVERIFY(!discardQuestion());
+        page->unsaved = false;
+        customer.end();
+        job.end();
+        QTRY_COMPARE(left, 1);
+        // Nothing to wait for: what is checked is that nothing more happens.
+        QTest::qWait(50);
+        QCOMPARE(left, 1);
+        QVERIFY(!discardQuestion());
     }
 
     void closingTheWindowAsksFirst()

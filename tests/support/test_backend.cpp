@@ -665,6 +665,18 @@ int TestBackend::delayRoute(const QByteArray &method, const QString &pattern, st
     return id;
 }
 
+int TestBackend::faultAfterHandling(const QByteArray &method, const QString &pattern, BackendResponse fault, int times)
+{
+    const int id = m_nextRouteId++;
+    m_routes.push_back({.id = id,
+                        .method = method,
+                        .pattern = pattern.split(u'/', Qt::SkipEmptyParts),
+                        .handler = [fault](const BackendRequest &) { return fault; },
+                        .options = {.requiresAuth = false, .times = times},
+                        .afterHandling = true});
+    return id;
+}
+
 int TestBackend::respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times)
 {
     return route(method, pattern, [response](const BackendRequest &) { return response; },
@@ -764,6 +776,17 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
             BackendResponse::error(500, QStringLiteral("Test backend failure: ") + QString::fromUtf8(error.what()));
     }
     if (!logged.outsideApi) {
+        for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+            QMap<QString, QString> ignored;
+            if (it->afterHandling && it->options.times != 0 && matches(*it, logged, &ignored)) {
+                const std::chrono::milliseconds delay = response.delay;
+                response = it->handler(logged);
+                response.delay += delay;
+                if (it->options.times > 0)
+                    --it->options.times;
+                break;
+            }
+        }
         for (Route &rule : m_routes) {
             QMap<QString, QString> ignored;
             if (rule.delay.count() > 0 && rule.options.times != 0 && matches(rule, logged, &ignored)) {
@@ -794,7 +817,8 @@ BackendResponse TestBackend::dispatch(BackendRequest &request)
     for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
         Route &route = *it;
         QMap<QString, QString> params;
-        if (route.options.times == 0 || route.delay.count() > 0 || !matches(route, request, &params))
+        if (route.options.times == 0 || route.delay.count() > 0 || route.afterHandling ||
+            !matches(route, request, &params))
             continue;
         if (route.options.requiresAuth && !signedIn)
             return unauthorized;

@@ -173,6 +173,9 @@ public:
     void removeRoute(int id);
     // Whatever answers a matching request is sent `delay` later (a slow backend).
     int delayRoute(const QByteArray &method, const QString &pattern, std::chrono::milliseconds delay, int times = -1);
+    // A matching request is handled as ever (a write is stored), and then `fault` goes out in place of its
+    // answer: a lost answer (dropConnection, hang) or a failure reported for what was done.
+    int faultAfterHandling(const QByteArray &method, const QString &pattern, BackendResponse fault, int times = -1);
 
     // Paths below the API root that need no token (public pages); prefix match.
     void addPublicPath(const QString &prefix);
@@ -222,6 +225,7 @@ private:
         RouteHandler handler;
         RouteOptions options;
         std::chrono::milliseconds delay{0}; // a delay rule: adds to the answer of the routes below it
+        bool afterHandling = false;         // a fault rule: replaces the answer of the routes below it
     };
     struct Collection {
         std::vector<Json> records;
