@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -17,13 +18,16 @@
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/dialogs/invoice_position_dialog.h"
 #include "features/invoices/screens/add_invoice_screen.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace home;
 using namespace jobs;
@@ -376,6 +380,45 @@ class LeavingFieldsEndToEndTest : public QObject, DemoProgramTest {
         };
     }
 
+    // A new job in the editor, ready to be filled.
+    AddJobScreen *openNewJob()
+    {
+        HomeScreen *home = openPage(u"Aufträge"_s);
+        if (!home)
+            return nullptr;
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return jobEditor() && jobEditor()->isVisible(); }))
+            return nullptr;
+        AddJobScreen *editor = jobEditor();
+        const bool loaded =
+            QTest::qWaitFor([&] { return editor->bloc()->state().status == AddJobStatus::loaded; }, 10000);
+        return loaded ? editor : nullptr;
+    }
+
+    AddInvoiceScreen *openNewInvoice()
+    {
+        HomeScreen *home = signInToDemo(false, {1400, 900});
+        if (!home)
+            return nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::invoices)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        InvoicesScreen *list = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (list = qobject_cast<InvoicesScreen *>(home->currentPage())) &&
+                       list->findChild<ContainerIconButton *>(u"addButton"_s);
+            }))
+            return nullptr;
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        AddInvoiceScreen *editor = nullptr;
+        const bool loaded = QTest::qWaitFor([&] {
+            return (editor = qobject_cast<AddInvoiceScreen *>(PageStack::of(list)->top())) &&
+                   editor->bloc().state().status == AddInvoiceStatus::loaded;
+        });
+        return loaded ? editor : nullptr;
+    }
+
 private Q_SLOTS:
     void init() { setUpDemo(); }
     void cleanup() { tearDownDemo(); }
@@ -516,6 +559,80 @@ private Q_SLOTS:
                                        .words = {u"Koch"_s, u"Wol"_s, u"10001"_s, u"zzq"_s}}};
         Visitor visitor(seed, subjects, header, harness().backend(), [&] { return harness().networkIdle(); });
         const int visits = visitsPerSeed(40);
+        for (int i = 0; i < visits; ++i)
+            QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+    }
+
+    // "Lieferschein erstellen": "Werkstatt" holds a stored workshop or nothing, and a text that names
+    // none stays, marked; "Aufgabe" holds one of its tasks or nothing and never reads a text that is
+    // none. After every visit each shows what the dialog holds.
+    void theDeliveryNotesChoosersHoldWhatTheyShow_data() { seedRows({41, 42}); }
+    void theDeliveryNotesChoosersHoldWhatTheyShow()
+    {
+        QFETCH(quint32, seed);
+        AddJobScreen *editor = openNewJob();
+        QVERIFY(editor);
+        auto dialog = std::make_unique<ThirdPartyDialog>(editor->bloc());
+        dialog->resize(700, 900);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        ThirdPartyDialog *note = dialog.get();
+        auto *workshop = note->findChild<CustomTextField *>(u"workshopField"_s);
+        auto *task = note->findChild<CustomTextField *>(u"taskField"_s);
+        auto *details = note->findChild<CustomTextField *>(u"detailsField"_s);
+        QVERIFY(workshop && task && details);
+        const QList<Subject> subjects{{.name = u"Werkstatt"_s,
+                                       .field = workshop,
+                                       .held = [note]() -> std::optional<QString> {
+                                           const std::optional<DeliveryTarget> chosen = note->chosenTarget();
+                                           return chosen ? std::optional(chosen->toString()) : std::nullopt;
+                                       },
+                                       .words = {u"Platinen"_s, u"Mik"_s, u"Jana"_s, u"zzq"_s}},
+                                      {.name = u"Aufgabe"_s,
+                                       .field = task,
+                                       .holds = SuggestionInteraction::Holds::option,
+                                       .options = {u"Reparatur"_s, u"Diagnose / Kostenschätzung"_s, u"Begutachtung"_s},
+                                       .held = [note]() -> std::optional<QString> {
+                                           return note->chosenTask().isEmpty() ? std::nullopt
+                                                                               : std::optional(note->chosenTask());
+                                       },
+                                       .words = {u"Reparatur"_s, u"Begut"_s, u"kosten"_s, u"a"_s, u"zzq"_s}}};
+        Visitor visitor(seed, subjects, details, harness().backend(), [&] { return harness().networkIdle(); });
+        const int visits = visitsPerSeed(30);
+        for (int i = 0; i < visits; ++i) {
+            QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+            // The task's message names what the field shows: never "empty" under a text.
+            const QString message = task->errorText();
+            QVERIFY2(task->text().trimmed().isEmpty() || !message.contains(u"leer"_s),
+                     qPrintable(task->text() + u": "_s + message));
+        }
+    }
+
+    // The invoice position's "Produkt" holds a part or nothing, and a text that names none stays,
+    // marked, after every visit.
+    void aPositionsProductHoldsWhatItShows_data() { seedRows({51, 52}); }
+    void aPositionsProductHoldsWhatItShows()
+    {
+        QFETCH(quint32, seed);
+        AddInvoiceScreen *editor = openNewInvoice();
+        QVERIFY(editor);
+        editor->findChild<QAbstractButton *>(u"addPositionButton"_s)->click();
+        QWidget *position = nullptr;
+        QTRY_VERIFY((position = wholeprogram::openFrame(u"invoicePositionDialog"_s)));
+        QApplication::setActiveWindow(position);
+        auto *product = position->findChild<CustomTextField *>(u"productField"_s);
+        auto *name = position->findChild<CustomTextField *>(u"positionNameField"_s);
+        auto *body = position->findChild<InvoicePositionDialog *>();
+        QVERIFY(product && name && body);
+        const QList<Subject> subjects{{.name = u"Produkt"_s,
+                                       .field = product,
+                                       .held = [body]() -> std::optional<QString> {
+                                           const std::optional<Part> &chosen = body->selectedProduct();
+                                           return chosen ? std::optional(chosen->toString()) : std::nullopt;
+                                       },
+                                       .words = {u"Display"_s, u"USB"_s, u"DIS-APP"_s, u"zzq"_s}}};
+        Visitor visitor(seed, subjects, name, harness().backend(), [&] { return harness().networkIdle(); });
+        const int visits = visitsPerSeed(30);
         for (int i = 0; i < visits; ++i)
             QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
     }
