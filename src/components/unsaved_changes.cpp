@@ -325,6 +325,8 @@ void FormChangeTracker::watch(QWidget *widget)
     };
     if (auto *field = qobject_cast<CustomTextField *>(widget))
         connect(field, &CustomTextField::userChanged, this, changed);
+    else if (insideFieldWithSuggestions(widget))
+        return;
     else if (auto *edit = qobject_cast<QLineEdit *>(widget))
         connect(edit, &QLineEdit::textEdited, this, changed);
     else if (auto *combo = qobject_cast<QComboBox *>(widget))

@@ -17,6 +17,7 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
+#include "components/unsaved_changes.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/invoices/dialogs/invoice_position_dialog.h"
 #include "features/invoices/screens/add_invoice_screen.h"
@@ -635,6 +636,61 @@ private Q_SLOTS:
         const int visits = visitsPerSeed(30);
         for (int i = 0; i < visits; ++i)
             QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+    }
+
+    // On every editor, a field with suggestions typed into and erased again ends as it began: leaving it
+    // is no change, and leaving the page asks nothing. A text that stays is a change.
+    void aFieldThatEndsAsItBeganIsNoChange_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("job: Kunde") << u"Auftrag"_s << u"customerField"_s << u"Koch"_s;
+        QTest::newRow("job: Zustand") << u"Auftrag"_s << u"conditionField"_s << u"Neuwertig"_s;
+        QTest::newRow("customer: Anrede") << u"Kunde"_s << u"salutationField"_s << u"Herr"_s;
+        QTest::newRow("invoice: Kunde") << u"Rechnung"_s << u"customerField"_s << u"Koch"_s;
+    }
+    void aFieldThatEndsAsItBeganIsNoChange()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, kept);
+        QWidget *editor = nullptr;
+        if (page == u"Auftrag"_s) {
+            editor = openNewJob();
+        } else if (page == u"Rechnung"_s) {
+            editor = openNewInvoice();
+        } else {
+            HomeScreen *home = openPage(u"Kunden"_s);
+            QVERIFY(home);
+            QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+            QTRY_VERIFY((editor = harness().view().findChild<AddCustomerScreen *>()) && editor->isVisible());
+        }
+        QVERIFY(editor);
+        QApplication::setActiveWindow(editor->window());
+        auto *input = editor->findChild<CustomTextField *>(field);
+        QVERIFY(input);
+        const QString began = input->text();
+        QVERIFY(!holdsUnsavedChanges(editor));
+        const auto visit = [&](const QString &typed, int erased) {
+            QTest::mouseClick(input->inputWidget(), Qt::LeftButton, {}, QPoint(20, input->inputWidget()->height() / 2));
+            QTRY_VERIFY(input->inputHasFocus());
+            QTest::keyClicks(input->inputWidget(), typed);
+            QTRY_VERIFY(listShown(input) || !input->choosing());
+            for (int i = 0; i < erased; ++i)
+                QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
+            QTest::keyClick(input->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!input->inputHasFocus());
+            QTRY_VERIFY(!input->choosing() && harness().networkIdle());
+        };
+        // Typed and erased again, before and after its answer came.
+        visit(u"zz"_s, 2);
+        QCOMPARE(input->text(), began);
+        QVERIFY(!holdsUnsavedChanges(editor));
+        // A text that stays is a change, whatever the field made of it.
+        visit(kept, 0);
+        QVERIFY2(input->text() != began, qPrintable(input->text()));
+        QVERIFY(holdsUnsavedChanges(editor));
     }
 
     // The customer's "Anrede" holds "Herr", "Frau" or nothing, and shows it, after every visit; the saved
