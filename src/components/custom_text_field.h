@@ -179,6 +179,8 @@ public:
     bool unchosen() const;
     // Has the focus and a text other than the one it had when it took it.
     bool editedSinceFocus() const;
+    // What the field makes of keys and pointer, as its kind set it up.
+    const SuggestionInteraction &interaction() const { return m_interaction; }
 
     // Number of user-perceived characters, as the counter shows it.
     static int characterCount(const QString &text);

@@ -268,6 +268,10 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
             state.reportLeave(effects, event.rows, row);
             break;
         }
+        // Only the answer to the search that is out: Escape called off the one on its way, and its
+        // answer must not open the list again.
+        if (!state.asked || event.query != *state.asked)
+            break;
         state.asked.reset();
         state.listValid = true;
         state.rows = event.rows;
