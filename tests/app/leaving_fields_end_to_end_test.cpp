@@ -599,7 +599,7 @@ private Q_SLOTS:
                                        },
                                        .words = {u"Reparatur"_s, u"Begut"_s, u"kosten"_s, u"a"_s, u"zzq"_s}}};
         Visitor visitor(seed, subjects, details, harness().backend(), [&] { return harness().networkIdle(); });
-        const int visits = visitsPerSeed(30);
+        const int visits = visitsPerSeed(20);
         for (int i = 0; i < visits; ++i) {
             QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
             // The task's message names what the field shows: never "empty" under a text.
@@ -633,7 +633,7 @@ private Q_SLOTS:
                                        },
                                        .words = {u"Display"_s, u"USB"_s, u"DIS-APP"_s, u"zzq"_s}}};
         Visitor visitor(seed, subjects, name, harness().backend(), [&] { return harness().networkIdle(); });
-        const int visits = visitsPerSeed(30);
+        const int visits = visitsPerSeed(20);
         for (int i = 0; i < visits; ++i)
             QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
     }

@@ -4,7 +4,7 @@
 // suggestions. A page beside it stores what the field reports. After every step the rules are checked;
 // a failing sequence prints its seed and steps.
 //
-// MORVANTIS_FIELD_SEED replays one sequence; MORVANTIS_FIELD_SEQUENCES sets how many run.
+// MORVANTIS_FIELD_SEQUENCE (a seed) replays one sequence; MORVANTIS_FIELD_SEQUENCES sets how many run.
 
 #include <random>
 
@@ -77,6 +77,7 @@ private:
         feed({.kind = Kind::focusGained, .pointer = m_pointer});
         bool touched = false;
         std::optional<QString> escapedWith;
+        m_guess.reset();
         const int steps = pick(9);
         for (int i = 0; i < steps && m_failure.isEmpty(); ++i)
             step(touched, escapedWith);
@@ -87,6 +88,7 @@ private:
         const int row = m_field.highlighted();
         if (m_field.listShown() && m_field.touched && !m_field.awaiting && row >= 0 && row < m_field.rows.size())
             expected = m_field.rows.at(row);
+        const std::optional<QString> guess = m_guess ? std::optional(m_field.text) : std::nullopt;
         const int way = pick(3);
         note(way == 0 ? u"tab"_s : way == 1 ? u"backtab"_s : u"click"_s);
         if (way == 2)
@@ -107,6 +109,10 @@ private:
         if (escapedWith && !m_field.text.isEmpty() &&
             m_field.text.trimmed().compare(escapedWith->trimmed(), Qt::CaseInsensitive) != 0)
             return check(u"left after Escape with \""_s + *escapedWith + u"\", shows \""_s + m_field.text + u'"');
+        // An option field takes by itself only an option that holds what was typed.
+        if (guess && m_field.holds == Holds::option && !m_field.text.isEmpty() &&
+            !m_field.text.contains(guess->trimmed(), Qt::CaseInsensitive))
+            return check(u"left with \""_s + *guess + u"\" typed, took \""_s + m_field.text + u'"');
         if (expected && m_field.text != *expected && m_field.fillOnSelect)
             return check(u"left with \""_s + *expected + u"\" highlighted, shows \""_s + m_field.text + u'"');
         holdsWhatItShows();
@@ -126,6 +132,7 @@ private:
             edit(text);
             touched = true;
             escapedWith.reset();
+            m_guess = text;
             break;
         }
         case 2:
@@ -133,6 +140,7 @@ private:
             edit(m_field.text.chopped(qMin<qsizetype>(1, m_field.text.size())));
             touched = true;
             escapedWith.reset();
+            m_guess = m_field.text;
             break;
         case 3:
         case 4: {
@@ -143,6 +151,7 @@ private:
             if (m_field.highlighted() != before) {
                 touched = true;
                 escapedWith.reset();
+                m_guess.reset();
             }
             break;
         }
@@ -166,6 +175,8 @@ private:
             m_pointer += QPoint(0, 7);
             note(u"hover "_s + QString::number(row));
             feed({.kind = Kind::pointer, .row = row, .pointer = m_pointer});
+            if (m_field.hoverRow >= 0)
+                m_guess.reset();
             if (row >= 0 && pick(3) == 0) {
                 note(u"press"_s);
                 feed({.kind = Kind::pressed, .row = row});
@@ -295,6 +306,8 @@ private:
     bool m_typed = false;
     // The last event chose a row.
     bool m_chose = false;
+    // What was typed, while the highlight is the field's own guess (no arrow key or pointer moved it).
+    std::optional<QString> m_guess;
     QStringList m_log;
     QString m_failure;
 };
@@ -336,8 +349,8 @@ private Q_SLOTS:
         const CustomTextField field(row);
         const SuggestionInteraction settings = field.interaction();
         QCOMPARE(settings.holds, kind);
-        if (qEnvironmentVariableIsSet("MORVANTIS_FIELD_SEED")) {
-            Sequence sequence(quint32(qEnvironmentVariableIntValue("MORVANTIS_FIELD_SEED")), settings);
+        if (qEnvironmentVariableIsSet("MORVANTIS_FIELD_SEQUENCE")) {
+            Sequence sequence(quint32(qEnvironmentVariableIntValue("MORVANTIS_FIELD_SEQUENCE")), settings);
             QVERIFY2(sequence.run(), qPrintable(sequence.failure()));
             return;
         }
