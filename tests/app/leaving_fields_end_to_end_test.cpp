@@ -19,6 +19,7 @@
 #include "components/page_stack.h"
 #include "components/unsaved_changes.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/dialogs/invoice_position_dialog.h"
 #include "features/invoices/screens/add_invoice_screen.h"
 #include "features/invoices/screens/invoices_screen.h"
@@ -30,7 +31,9 @@
 #include "support/test_main.h"
 #include "support/whole_program.h"
 
+using namespace customers;
 using namespace home;
+using namespace invoices;
 using namespace jobs;
 
 using namespace Qt::StringLiterals;
