@@ -434,13 +434,9 @@ private Q_SLOTS:
     void aJobsFieldsHoldWhatTheyShow()
     {
         QFETCH(quint32, seed);
-        HomeScreen *home = openPage(u"Aufträge"_s);
-        QVERIFY(home);
-        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(jobEditor() && jobEditor()->isVisible());
-        AddJobScreen *editor = jobEditor();
+        AddJobScreen *editor = openNewJob();
+        QVERIFY(editor);
         AddJobBloc *bloc = editor->bloc();
-        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         const auto field = [&](const QString &name) {
             return editor->findChild<CustomTextField *>(name);
         };
@@ -537,19 +533,8 @@ private Q_SLOTS:
     void anInvoicesCustomerHoldsWhatItShows()
     {
         QFETCH(quint32, seed);
-        HomeScreen *home = signInToDemo(false, {1400, 900});
-        QVERIFY(home);
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::invoices)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        InvoicesScreen *list = nullptr;
-        QTRY_VERIFY((list = qobject_cast<InvoicesScreen *>(home->currentPage())));
-        QTRY_VERIFY(list->findChild<ContainerIconButton *>(u"addButton"_s));
-        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
-        AddInvoiceScreen *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(PageStack::of(list)->top())));
-        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        AddInvoiceScreen *editor = openNewInvoice();
+        QVERIFY(editor);
         QApplication::setActiveWindow(editor->window());
         auto *customer = editor->findChild<CustomTextField *>(u"customerField"_s);
         auto *header = editor->findChild<CustomTextField *>(u"headerField"_s);
