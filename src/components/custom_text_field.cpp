@@ -952,8 +952,12 @@ bool CustomTextField::feed(SuggestionInteraction::Event event)
         m_searchTimer->stop();
         requestSuggestions(*effects.search);
     }
-    if (before.choosing() && !m_interaction.choosing())
+    if (before.choosing() && !m_interaction.choosing()) {
         Q_EMIT settled();
+        // Back in the field before the answer came: it is not left yet.
+        if (!m_interaction.focused)
+            noteLeft();
+    }
     if (!effects.closeList && m_interaction.listShown() && (!before.listShown() || before.rows != m_interaction.rows))
         renderSuggestions();
     else if (before.highlighted() != m_interaction.highlighted())
@@ -1010,6 +1014,8 @@ void CustomTextField::onUserEdit()
         feed({.kind = SuggestionInteraction::Event::Kind::edited, .text = text(), .pointer = QCursor::pos()});
     }
     Q_EMIT changed();
+    if (!m_options.suggestions)
+        Q_EMIT userChanged();
     if (m_error) {
         showError(runChecks(false));
         m_errorFromChecks = true;
@@ -1041,10 +1047,11 @@ void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leav
 {
     m_box->setFocused(gained);
     m_tapWatcher->setActive(gained);
-    if (gained)
+    // Back before the answer to the last leaving came: the field still compares with what it had then.
+    if (gained && !m_interaction.choosing()) {
         m_textAtFocus = text();
-    else if (text() != m_textAtFocus)
-        Q_EMIT leftChanged();
+        m_chipsAtFocus = chipTexts();
+    }
     if (gained && m_createOffer)
         m_createOffer->hide();
     if (gained)
@@ -1074,6 +1081,9 @@ void CustomTextField::handleFocusChange(bool gained, SuggestionInteraction::Leav
         return;
     }
     feed({.kind = Kind::left, .leave = leave});
+    // What leaving took is shown and reported by now, unless an answer still decides it.
+    if (!m_interaction.choosing())
+        noteLeft();
     if (!m_interaction.keepsListUnfocused)
         m_lastResult.reset();
     Q_EMIT suggestionsHover(false);
@@ -1130,7 +1140,25 @@ QString CustomTextField::unchosenMessage() const
 
 bool CustomTextField::editedSinceFocus() const
 {
-    return m_interaction.focused && text() != m_textAtFocus;
+    return m_interaction.focused && (text() != m_textAtFocus || chipTexts() != m_chipsAtFocus);
+}
+
+QStringList CustomTextField::chipTexts() const
+{
+    QStringList texts;
+    for (const SuggestionItem &chip : m_chips)
+        texts << chip.text;
+    return texts;
+}
+
+void CustomTextField::noteLeft()
+{
+    if (text() == m_textAtFocus && chipTexts() == m_chipsAtFocus)
+        return;
+    // Compared from here on with what it holds now: leaving again without a change is none.
+    m_textAtFocus = text();
+    m_chipsAtFocus = chipTexts();
+    Q_EMIT userChanged();
 }
 
 bool CustomTextField::unchosen() const
@@ -1500,6 +1528,14 @@ bool fieldsChoosing(QWidget *form)
 {
     const QList<CustomTextField *> fields = form ? form->findChildren<CustomTextField *>() : QList<CustomTextField *>();
     return std::any_of(fields.cbegin(), fields.cend(), [](const CustomTextField *field) { return field->choosing(); });
+}
+
+bool fieldsEditing(const QWidget *form)
+{
+    const QList<CustomTextField *> fields = form ? form->findChildren<CustomTextField *>() : QList<CustomTextField *>();
+    return std::any_of(fields.cbegin(), fields.cend(), [](const CustomTextField *field) {
+        return field->options().suggestions && field->editedSinceFocus();
+    });
 }
 
 QCoro::Task<bool> fieldsSettled(QPointer<QWidget> form)

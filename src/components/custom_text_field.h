@@ -179,6 +179,8 @@ public:
     bool unchosen() const;
     // Has the focus and a text other than the one it had when it took it.
     bool editedSinceFocus() const;
+    // What the field makes of keys and pointer, as its kind set it up.
+    const SuggestionInteraction &interaction() const { return m_interaction; }
 
     // Number of user-perceived characters, as the counter shows it.
     static int characterCount(const QString &text);
@@ -191,9 +193,11 @@ Q_SIGNALS:
     void suggestionsHover(bool inside);
     // What leaving took is decided and reported.
     void settled();
-    // Left with a text other than the one it had when it took the focus: a field that ends as it began
-    // changed nothing, whatever was typed and erased meanwhile.
-    void leftChanged();
+    // The worker changed what the form holds: any edit of a field without suggestions; a field with
+    // suggestions once it is left with a text (or chips) other than it had when it took the focus, when
+    // what leaving took is decided. A field that ends as it began changed nothing, whatever was typed
+    // and erased meanwhile. Pages count unsaved changes by this.
+    void userChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -214,6 +218,9 @@ private:
     void handleFocusChange(bool gained, SuggestionInteraction::Leave leave);
     void handleTapOutside();
     void setTextSilently(const QString &text);
+    QStringList chipTexts() const;
+    // A field with suggestions left, and what leaving took decided: says whether it ends as it began.
+    void noteLeft();
 
     // Runs one event through the interaction state and does what it says; true when a key is used up.
     bool feed(SuggestionInteraction::Event event);
@@ -278,6 +285,7 @@ private:
     // The answer that left the field unchosen found no record at all.
     bool m_unchosenNotFound = false;
     QString m_textAtFocus;
+    QStringList m_chipsAtFocus;
     quint64 m_requestSerial = 0;
     std::optional<QString> m_error;
     bool m_errorFromChecks = false;
@@ -291,6 +299,9 @@ bool validateForm(QWidget *form);
 bool validateFields(const QList<CustomTextField *> &fields);
 // Whether a field below `form` was left before the answer that decides what it took came.
 bool fieldsChoosing(QWidget *form);
+// Whether a field with suggestions below `form` has the focus and another text than it took it with:
+// a change not counted yet, since leaving decides it.
+bool fieldsEditing(const QWidget *form);
 // Completes once no field below `form` is still choosing: a save reads what the fields took. False when
 // the worker went back into a field before its answer came, or the form is gone: the save is not made.
 QCoro::Task<bool> fieldsSettled(QPointer<QWidget> form);

@@ -22,10 +22,8 @@ QList<CustomTextField *> FieldTable::add(QBoxLayout *layout, const QList<FieldRo
 
 void FieldTable::adopt(CustomTextField *field)
 {
-    connect(field, &CustomTextField::changed, this, [this] {
-        m_changed = true;
-        Q_EMIT edited();
-    });
+    connect(field, &CustomTextField::changed, this, &FieldTable::edited);
+    connect(field, &CustomTextField::userChanged, this, [this] { m_changed = true; });
     // A field the page removes (a section rebuilt) leaves the table with it.
     connect(field, &QObject::destroyed, this, [this, field] { m_fields.removeOne(field); });
     m_fields.append(field);
@@ -43,6 +41,13 @@ void FieldTable::fill()
             field->setText(text);
     }
     markSaved();
+}
+
+bool FieldTable::hasChanges() const
+{
+    return m_changed || std::any_of(m_fields.cbegin(), m_fields.cend(), [](const CustomTextField *field) {
+               return field->options().suggestions && field->editedSinceFocus();
+           });
 }
 
 bool FieldTable::validate(const QWidget *shownIn)

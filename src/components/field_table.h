@@ -94,7 +94,8 @@ public:
     void write();
 
     // Whether the user edited a field since the last fill or `markSaved`.
-    bool hasChanges() const { return m_changed; }
+    // A field with suggestions counts once left changed, or while it has the focus and another text.
+    bool hasChanges() const;
     void markSaved() { m_changed = false; }
 
 Q_SIGNALS:

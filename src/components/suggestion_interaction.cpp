@@ -61,7 +61,7 @@ int SuggestionInteraction::rowCount() const
     return int(rows.size()) + (hasCreateRow ? 1 : 0) + (hasNoneRow ? 1 : 0);
 }
 
-int SuggestionInteraction::bestMatch(const QStringList &rows, const QString &query)
+int SuggestionInteraction::bestMatch(const QStringList &rows, const QString &query, Holds holds)
 {
     const QString typed = query.trimmed();
     if (typed.isEmpty())
@@ -73,6 +73,14 @@ int SuggestionInteraction::bestMatch(const QStringList &rows, const QString &que
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i).trimmed().startsWith(typed, Qt::CaseInsensitive))
             return int(i);
+    }
+    if (holds == Holds::option) {
+        // Options are not found by other rules: one that does not read as typed is nobody's choice.
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).contains(typed, Qt::CaseInsensitive))
+                return int(i);
+        }
+        return -1;
     }
     // The source found the others by its own rules (another field of the record, letters without their
     // accents): the first of them is its best.
@@ -255,10 +263,15 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
             // Only the answer to the text the field was left with decides; any other is stale.
             if (!state.leftWith || event.query != *state.leftWith || state.text != *state.leftWith)
                 break;
-            const int row = state.escaped ? exactMatch(event.rows, event.query) : bestMatch(event.rows, event.query);
+            const int row =
+                state.escaped ? exactMatch(event.rows, event.query) : bestMatch(event.rows, event.query, state.holds);
             state.reportLeave(effects, event.rows, row);
             break;
         }
+        // Only the answer to the search that is out: Escape called off the one on its way, and its
+        // answer must not open the list again.
+        if (!state.asked || event.query != *state.asked)
+            break;
         state.asked.reset();
         state.listValid = true;
         state.rows = event.rows;
@@ -270,7 +283,7 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.mouseLast = false;
         // A text typed and erased again matches nothing: an emptied field takes no record by itself.
         const bool erased = state.touched && event.query.trimmed().isEmpty();
-        state.keyRow = erased ? -1 : bestMatch(state.rows, event.query);
+        state.keyRow = erased ? -1 : bestMatch(state.rows, event.query, state.holds);
         if (state.chooseOnAnswer) {
             state.chooseOnAnswer = false;
             if (state.keyRow >= 0)

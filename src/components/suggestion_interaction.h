@@ -27,7 +27,9 @@
 //   its text is none; a record field holds a record or nothing, and a text that matches none stays
 //   shown, unchosen.
 // - The best match of a typed text is the row that reads as typed, else the first that begins with it,
-//   else the first row (the source found it by its own rules); the list keeps the source's order.
+//   else the first row (the source found it by its own rules); the list keeps the source's order. An
+//   option field's source may list all its options whatever was typed: its best match is only an option
+//   that contains the typed text, else none.
 struct SuggestionInteraction {
     enum class Leave { tab, backtab, click, other };
     // What the field holds once it is left (above).
@@ -152,8 +154,9 @@ struct SuggestionInteraction {
     // Every event passes here. The keys and the field taking the focus also note where the pointer
     // rests, so that rows opening under it are not taken for a moving hand.
     static Step reduce(SuggestionInteraction state, const Event &event);
-    // The best match of `query` among `rows` (above); for the empty text the first row.
-    static int bestMatch(const QStringList &rows, const QString &query);
+    // The best match of `query` among `rows` for a field of the kind `holds` (above); for the empty
+    // text the first row.
+    static int bestMatch(const QStringList &rows, const QString &query, Holds holds = Holds::text);
     // The row that reads as `query`, ignoring case and the blanks around it; -1 none.
     static int exactMatch(const QStringList &rows, const QString &query);
 

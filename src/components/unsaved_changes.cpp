@@ -306,6 +306,21 @@ void FormChangeTracker::watchInputs()
         watch(child);
 }
 
+bool FormChangeTracker::hasChanges() const
+{
+    return m_changed || fieldsEditing(m_form);
+}
+
+bool FormChangeTracker::insideFieldWithSuggestions(const QWidget *widget)
+{
+    // Such a field says itself whether leaving it changed anything: typed and erased again is no change.
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (const auto *field = qobject_cast<const CustomTextField *>(up))
+            return bool(field->options().suggestions);
+    }
+    return false;
+}
+
 void FormChangeTracker::watch(QWidget *widget)
 {
     if (widget->property("morvantisChangeTracked").toBool())
@@ -317,7 +332,9 @@ void FormChangeTracker::watch(QWidget *widget)
         m_changed = true;
     };
     if (auto *field = qobject_cast<CustomTextField *>(widget))
-        connect(field, &CustomTextField::changed, this, changed);
+        connect(field, &CustomTextField::userChanged, this, changed);
+    else if (insideFieldWithSuggestions(widget))
+        return;
     else if (auto *edit = qobject_cast<QLineEdit *>(widget))
         connect(edit, &QLineEdit::textEdited, this, changed);
     else if (auto *combo = qobject_cast<QComboBox *>(widget))
@@ -354,7 +371,7 @@ bool FormChangeTracker::eventFilter(QObject *watched, QEvent *event)
     // Only what the user does counts: a click on a checkable button or a spin box's arrows, a key that
     // types or steps in a spin box or a free text editor (the program's text fields report their own).
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !widget->isEnabled())
+    if (!widget || !widget->isEnabled() || insideFieldWithSuggestions(widget))
         return false;
     const bool spinBox = qobject_cast<QAbstractSpinBox *>(widget);
     if (event->type() == QEvent::MouseButtonRelease) {

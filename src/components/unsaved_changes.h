@@ -84,14 +84,16 @@ private:
 // Tracks user edits in the inputs below a page for pages without a record of their own to compare:
 // text typed into the program's text fields and line edits, boxes ticked, entries chosen in combo
 // boxes, values stepped in spin boxes. Programmatic changes (filling the form from a record) do not
-// count. `markSaved` (after the save was confirmed or the form was refilled) starts over.
+// count; a field with suggestions counts once it is left with another text than it had (typed and erased
+// again is none), or while it has the focus and such a text. `markSaved` (after the save was confirmed
+// or the form was refilled) starts over.
 class FormChangeTracker : public QObject {
     Q_OBJECT
 
 public:
     explicit FormChangeTracker(QWidget *form);
 
-    bool hasChanges() const { return m_changed; }
+    bool hasChanges() const;
     void markChanged() { m_changed = true; }
     void markSaved() { m_changed = false; }
     // Watches the inputs now below the form at once; those added later are otherwise watched once
@@ -103,6 +105,7 @@ protected:
 
 private:
     void watch(QWidget *widget);
+    static bool insideFieldWithSuggestions(const QWidget *widget);
 
     QPointer<QWidget> m_form;
     bool m_changed = false;

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -16,16 +17,23 @@
 #include "components/container_icon_button.h"
 #include "components/custom_text_field.h"
 #include "components/page_stack.h"
+#include "components/unsaved_changes.h"
 #include "features/customers/screens/add_customer_screen.h"
+#include "features/invoices/blocs/add_invoice_bloc.h"
+#include "features/invoices/dialogs/invoice_position_dialog.h"
 #include "features/invoices/screens/add_invoice_screen.h"
 #include "features/invoices/screens/invoices_screen.h"
 #include "features/jobs/blocs/add_job_bloc.h"
+#include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/screens/add_job_screen.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
+using namespace customers;
 using namespace home;
+using namespace invoices;
 using namespace jobs;
 
 using namespace Qt::StringLiterals;
@@ -376,6 +384,45 @@ class LeavingFieldsEndToEndTest : public QObject, DemoProgramTest {
         };
     }
 
+    // A new job in the editor, ready to be filled.
+    AddJobScreen *openNewJob()
+    {
+        HomeScreen *home = openPage(u"Aufträge"_s);
+        if (!home)
+            return nullptr;
+        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return jobEditor() && jobEditor()->isVisible(); }))
+            return nullptr;
+        AddJobScreen *editor = jobEditor();
+        const bool loaded =
+            QTest::qWaitFor([&] { return editor->bloc()->state().status == AddJobStatus::loaded; }, 10000);
+        return loaded ? editor : nullptr;
+    }
+
+    AddInvoiceScreen *openNewInvoice()
+    {
+        HomeScreen *home = signInToDemo(false, {1400, 900});
+        if (!home)
+            return nullptr;
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::invoices)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        InvoicesScreen *list = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (list = qobject_cast<InvoicesScreen *>(home->currentPage())) &&
+                       list->findChild<ContainerIconButton *>(u"addButton"_s);
+            }))
+            return nullptr;
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        AddInvoiceScreen *editor = nullptr;
+        const bool loaded = QTest::qWaitFor([&] {
+            return (editor = qobject_cast<AddInvoiceScreen *>(PageStack::of(list)->top())) &&
+                   editor->bloc().state().status == AddInvoiceStatus::loaded;
+        });
+        return loaded ? editor : nullptr;
+    }
+
 private Q_SLOTS:
     void init() { setUpDemo(); }
     void cleanup() { tearDownDemo(); }
@@ -387,13 +434,9 @@ private Q_SLOTS:
     void aJobsFieldsHoldWhatTheyShow()
     {
         QFETCH(quint32, seed);
-        HomeScreen *home = openPage(u"Aufträge"_s);
-        QVERIFY(home);
-        QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(jobEditor() && jobEditor()->isVisible());
-        AddJobScreen *editor = jobEditor();
+        AddJobScreen *editor = openNewJob();
+        QVERIFY(editor);
         AddJobBloc *bloc = editor->bloc();
-        QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         const auto field = [&](const QString &name) {
             return editor->findChild<CustomTextField *>(name);
         };
@@ -490,19 +533,8 @@ private Q_SLOTS:
     void anInvoicesCustomerHoldsWhatItShows()
     {
         QFETCH(quint32, seed);
-        HomeScreen *home = signInToDemo(false, {1400, 900});
-        QVERIFY(home);
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::invoices)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
-        InvoicesScreen *list = nullptr;
-        QTRY_VERIFY((list = qobject_cast<InvoicesScreen *>(home->currentPage())));
-        QTRY_VERIFY(list->findChild<ContainerIconButton *>(u"addButton"_s));
-        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
-        AddInvoiceScreen *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(PageStack::of(list)->top())));
-        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        AddInvoiceScreen *editor = openNewInvoice();
+        QVERIFY(editor);
         QApplication::setActiveWindow(editor->window());
         auto *customer = editor->findChild<CustomTextField *>(u"customerField"_s);
         auto *header = editor->findChild<CustomTextField *>(u"headerField"_s);
@@ -518,6 +550,135 @@ private Q_SLOTS:
         const int visits = visitsPerSeed(40);
         for (int i = 0; i < visits; ++i)
             QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+    }
+
+    // "Lieferschein erstellen": "Werkstatt" holds a stored workshop or nothing, and a text that names
+    // none stays, marked; "Aufgabe" holds one of its tasks or nothing and never reads a text that is
+    // none. After every visit each shows what the dialog holds.
+    void theDeliveryNotesChoosersHoldWhatTheyShow_data() { seedRows({41, 42}); }
+    void theDeliveryNotesChoosersHoldWhatTheyShow()
+    {
+        QFETCH(quint32, seed);
+        AddJobScreen *editor = openNewJob();
+        QVERIFY(editor);
+        auto dialog = std::make_unique<ThirdPartyDialog>(editor->bloc());
+        dialog->resize(700, 900);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        ThirdPartyDialog *note = dialog.get();
+        auto *workshop = note->findChild<CustomTextField *>(u"workshopField"_s);
+        auto *task = note->findChild<CustomTextField *>(u"taskField"_s);
+        auto *details = note->findChild<CustomTextField *>(u"detailsField"_s);
+        QVERIFY(workshop && task && details);
+        const QList<Subject> subjects{{.name = u"Werkstatt"_s,
+                                       .field = workshop,
+                                       .held = [note]() -> std::optional<QString> {
+                                           const std::optional<DeliveryTarget> chosen = note->chosenTarget();
+                                           return chosen ? std::optional(chosen->toString()) : std::nullopt;
+                                       },
+                                       .words = {u"Platinen"_s, u"Mik"_s, u"Jana"_s, u"zzq"_s}},
+                                      {.name = u"Aufgabe"_s,
+                                       .field = task,
+                                       .holds = SuggestionInteraction::Holds::option,
+                                       .options = {u"Reparatur"_s, u"Diagnose / Kostenschätzung"_s, u"Begutachtung"_s},
+                                       .held = [note]() -> std::optional<QString> {
+                                           return note->chosenTask().isEmpty() ? std::nullopt
+                                                                               : std::optional(note->chosenTask());
+                                       },
+                                       .words = {u"Reparatur"_s, u"Begut"_s, u"kosten"_s, u"a"_s, u"zzq"_s}}};
+        Visitor visitor(seed, subjects, details, harness().backend(), [&] { return harness().networkIdle(); });
+        const int visits = visitsPerSeed(20);
+        for (int i = 0; i < visits; ++i) {
+            QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+            // The task's message names what the field shows: never "empty" under a text.
+            const QString message = task->errorText();
+            QVERIFY2(task->text().trimmed().isEmpty() || !message.contains(u"leer"_s),
+                     qPrintable(task->text() + u": "_s + message));
+        }
+    }
+
+    // The invoice position's "Produkt" holds a part or nothing, and a text that names none stays,
+    // marked, after every visit.
+    void aPositionsProductHoldsWhatItShows_data() { seedRows({51, 52}); }
+    void aPositionsProductHoldsWhatItShows()
+    {
+        QFETCH(quint32, seed);
+        AddInvoiceScreen *editor = openNewInvoice();
+        QVERIFY(editor);
+        editor->findChild<QAbstractButton *>(u"addPositionButton"_s)->click();
+        QWidget *position = nullptr;
+        QTRY_VERIFY((position = wholeprogram::openFrame(u"invoicePositionDialog"_s)));
+        QApplication::setActiveWindow(position);
+        auto *product = position->findChild<CustomTextField *>(u"productField"_s);
+        auto *name = position->findChild<CustomTextField *>(u"positionNameField"_s);
+        auto *body = position->findChild<InvoicePositionDialog *>();
+        QVERIFY(product && name && body);
+        const QList<Subject> subjects{{.name = u"Produkt"_s,
+                                       .field = product,
+                                       .held = [body]() -> std::optional<QString> {
+                                           const std::optional<Part> &chosen = body->selectedProduct();
+                                           return chosen ? std::optional(chosen->toString()) : std::nullopt;
+                                       },
+                                       .words = {u"Display"_s, u"USB"_s, u"DIS-APP"_s, u"zzq"_s}}};
+        Visitor visitor(seed, subjects, name, harness().backend(), [&] { return harness().networkIdle(); });
+        const int visits = visitsPerSeed(20);
+        for (int i = 0; i < visits; ++i)
+            QVERIFY2(visitor.visit(), qPrintable(visitor.failure()));
+    }
+
+    // On every editor, a field with suggestions typed into and erased again ends as it began: leaving it
+    // is no change, and leaving the page asks nothing. A text that stays is a change.
+    void aFieldThatEndsAsItBeganIsNoChange_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("job: Kunde") << u"Auftrag"_s << u"customerField"_s << u"Koch"_s;
+        QTest::newRow("job: Zustand") << u"Auftrag"_s << u"conditionField"_s << u"Neuwertig"_s;
+        QTest::newRow("customer: Anrede") << u"Kunde"_s << u"salutationField"_s << u"Herr"_s;
+        QTest::newRow("invoice: Kunde") << u"Rechnung"_s << u"customerField"_s << u"Koch"_s;
+    }
+    void aFieldThatEndsAsItBeganIsNoChange()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, kept);
+        QWidget *editor = nullptr;
+        if (page == u"Auftrag"_s) {
+            editor = openNewJob();
+        } else if (page == u"Rechnung"_s) {
+            editor = openNewInvoice();
+        } else {
+            HomeScreen *home = openPage(u"Kunden"_s);
+            QVERIFY(home);
+            QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
+            QTRY_VERIFY((editor = harness().view().findChild<AddCustomerScreen *>()) && editor->isVisible());
+        }
+        QVERIFY(editor);
+        QApplication::setActiveWindow(editor->window());
+        auto *input = editor->findChild<CustomTextField *>(field);
+        QVERIFY(input);
+        const QString began = input->text();
+        QVERIFY(!holdsUnsavedChanges(editor));
+        const auto visit = [&](const QString &typed, int erased) {
+            QTest::mouseClick(input->inputWidget(), Qt::LeftButton, {}, QPoint(20, input->inputWidget()->height() / 2));
+            QTRY_VERIFY(input->inputHasFocus());
+            QTest::keyClicks(input->inputWidget(), typed);
+            QTRY_VERIFY(listShown(input) || !input->choosing());
+            for (int i = 0; i < erased; ++i)
+                QTest::keyClick(input->inputWidget(), Qt::Key_Backspace);
+            QTest::keyClick(input->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!input->inputHasFocus());
+            QTRY_VERIFY(!input->choosing() && harness().networkIdle());
+        };
+        // Typed and erased again, before and after its answer came.
+        visit(u"zz"_s, 2);
+        QCOMPARE(input->text(), began);
+        QVERIFY(!holdsUnsavedChanges(editor));
+        // A text that stays is a change, whatever the field made of it.
+        visit(kept, 0);
+        QVERIFY2(input->text() != began, qPrintable(input->text()));
+        QVERIFY(holdsUnsavedChanges(editor));
     }
 
     // The customer's "Anrede" holds "Herr", "Frau" or nothing, and shows it, after every visit; the saved

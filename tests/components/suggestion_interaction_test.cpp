@@ -292,22 +292,33 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("best");
+        QTest::addColumn<SuggestionInteraction::Holds>("holds");
+        const auto text = SuggestionInteraction::Holds::text;
+        const auto option = SuggestionInteraction::Holds::option;
+        const QStringList statuses = list("Angenommen, In Reparatur, Abgeholt");
         const QStringList devices{QStringLiteral("iPhone 12"), QStringLiteral("iPhone 13"),
                                   QStringLiteral("iPhone 13 Pro")};
-        QTest::newRow("reads as typed, not the first") << devices << QStringLiteral(" iphone 13 ") << 1;
-        QTest::newRow("begins with it: the first of those") << devices << QStringLiteral("iPh") << 0;
-        QTest::newRow("one begins, an earlier one only holds it") << list("Schwarz, Weiß") << QStringLiteral("w") << 1;
+        QTest::newRow("reads as typed, not the first") << devices << QStringLiteral(" iphone 13 ") << 1 << text;
+        QTest::newRow("begins with it: the first of those") << devices << QStringLiteral("iPh") << 0 << text;
+        QTest::newRow("one begins, an earlier one only holds it")
+            << list("Schwarz, Weiß") << QStringLiteral("w") << 1 << text;
         QTest::newRow("found by the source's own rules: its first")
-            << list("10001 Jürgen Müller, 10002 Anna Muster") << QStringLiteral("mu") << 0;
-        QTest::newRow("no text: the first") << devices << QString() << 0;
-        QTest::newRow("no rows") << QStringList() << QStringLiteral("Nokia") << -1;
+            << list("10001 Jürgen Müller, 10002 Anna Muster") << QStringLiteral("mu") << 0 << text;
+        QTest::newRow("no text: the first") << devices << QString() << 0 << text;
+        QTest::newRow("no rows") << QStringList() << QStringLiteral("Nokia") << -1 << text;
+        // A source that lists every option whatever was typed: only an option that holds the text counts.
+        QTest::newRow("option: holds the text") << statuses << QStringLiteral("repara") << 1 << option;
+        QTest::newRow("option: begins before holding") << statuses << QStringLiteral("a") << 0 << option;
+        QTest::newRow("option: none holds it") << statuses << QStringLiteral("zzq") << -1 << option;
+        QTest::newRow("option: no text, the first") << statuses << QString() << 0 << option;
     }
     void theBestMatchKeepsTheSourcesOrder()
     {
         QFETCH(QStringList, rows);
         QFETCH(QString, typed);
         QFETCH(int, best);
-        QCOMPARE(SuggestionInteraction::bestMatch(rows, typed), best);
+        QFETCH(SuggestionInteraction::Holds, holds);
+        QCOMPARE(SuggestionInteraction::bestMatch(rows, typed, holds), best);
     }
 };
 

@@ -242,6 +242,37 @@ private Q_SLOTS:
             QString());
     }
 
+    // "Nächster Status" typed into and erased again ends as it began: no change, and leaving the
+    // editor asks nothing.
+    void aNextStatusTypedAndErasedIsNoChange()
+    {
+        backend().seedMany(QStringLiteral("status"), {Json{{"status_index", 1}, {"name", "Start"}},
+                                                      Json{{"status_index", 2}, {"name", "Weiter"}}});
+        AddStatusBloc bloc(std::make_shared<ApiStatusRepository>(m_env->api()), std::nullopt);
+        AddStatusScreen screen(bloc, m_dialogs, false);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        CustomTextField *field = screen.nextStatusField();
+        const auto visit = [&](const QString &typed, int erased) {
+            QTest::mouseClick(field->inputWidget(), Qt::LeftButton, {}, QPoint(20, field->inputWidget()->height() / 2));
+            QTRY_VERIFY(field->inputHasFocus());
+            QTest::keyClicks(field->inputWidget(), typed);
+            QTRY_VERIFY(field->findChild<QWidget *>(QStringLiteral("suggestionList"))->isVisible());
+            for (int i = 0; i < erased; ++i)
+                QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
+            QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(!field->inputHasFocus() && !field->choosing());
+        };
+        visit(QStringLiteral("We"), 2);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(!screen.hasUnsavedChanges());
+        // A text that stays, taken or not, is a change.
+        visit(QStringLiteral("We"), 0);
+        QVERIFY(!field->text().isEmpty());
+        QVERIFY(screen.hasUnsavedChanges());
+    }
+
     void typingANextStatusClearsOnlyThatReference()
     {
         Status next;

@@ -162,17 +162,19 @@ void InvoicePositionDialog::chooseInitialTax()
 void InvoicePositionDialog::buildProductRow(QVBoxLayout *column, QWidget *content)
 {
     auto *productRow = new QHBoxLayout;
+    // A part or none: a text that names no part stays, unchosen.
     CustomTextField::Options options{.label = QStringLiteral("Produkt"),
                                      .allowNone = true,
+                                     .holds = SuggestionInteraction::Holds::record,
                                      .suggestions = positionDialogParts(m_bloc->partRepository())};
+    // The dialog holds what the field reports it took; a field passed through reports nothing.
     options.onFocusLost = [this](std::optional<SuggestionResult> result, int highlighted) {
-        if (!result || m_product)
+        if (!result)
             return;
-        if (highlighted >= 0 && highlighted < result->records.size()) {
-            const SuggestionItem item = result->records.at(highlighted);
-            m_part->setText(item.text);
-            selectProduct(item.value.value<Part>());
-        }
+        if (highlighted >= 0 && highlighted < result->records.size())
+            selectProduct(result->records.at(highlighted).value.value<Part>());
+        else if (m_product)
+            selectProduct(std::nullopt);
     };
     options.objectName = QStringLiteral("productField");
     m_part = makeField(options, content);

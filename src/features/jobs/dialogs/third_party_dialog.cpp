@@ -81,6 +81,8 @@ void ThirdPartyDialog::buildWorkshopField()
     workshop.topSpacing = 0;
     workshop.allowNone = true;
     workshop.allowFreeText = true;
+    // A workshop typed that is none of the stored ones stays, unchosen: the fields of a new one show.
+    workshop.holds = SuggestionInteraction::Holds::record;
     workshop.suggestions = [jobs, self](QString text) -> QCoro::Task<SuggestionResult> {
         const auto [count, found] = co_await jobs->queryDeliveryTargets(text);
         SuggestionResult result{int(count), {}};
@@ -174,17 +176,22 @@ void ThirdPartyDialog::buildTaskSection()
                   .description =
                       QStringLiteral("Wählen Sie eine Aktion, die von der Werkstatt durchgeführt werden soll")};
     task.allowFreeText = true;
+    // One of the tasks or none: a text that names no task is not kept.
+    task.holds = SuggestionInteraction::Holds::option;
     // Filtered by what is typed, so that a text no task holds highlights none to take.
     task.suggestions = choiceSuggestions(thirdPartyTasks());
     task.onFocusLost = [self](std::optional<SuggestionResult> result, int highlighted) {
         if (self && result && highlighted >= 0 && highlighted < result->records.size())
             self->chooseTask(result->records.at(highlighted).text);
     };
-    // Typing empties the task; an empty task fails like any required field.
+    // Typing empties the task; an empty task fails like any required field. A text that names no task
+    // is not empty: it says that none is chosen.
     task.validator = [self]() -> std::optional<QString> {
-        if (self && self->m_task.isEmpty())
-            return QStringLiteral("Aufgabe kann nicht leer sein");
-        return std::nullopt;
+        if (!self || !self->m_task.isEmpty())
+            return std::nullopt;
+        if (self->m_taskField && !self->m_taskField->text().trimmed().isEmpty())
+            return QStringLiteral("Keine Aufgabe ausgewählt");
+        return QStringLiteral("Aufgabe kann nicht leer sein");
     };
     m_table->add(content(), {task});
     m_taskField->setText(m_task);

@@ -101,17 +101,12 @@ AddJobScreen::AddJobScreen(AddJobBloc *bloc, bool existingJob, AddJobScreenServi
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *, QWidget *now) { scrollFocusedIntoView(now); });
     // Whatever the user types is unsaved until the job was saved, including text that has not become a
-    // selection yet (a device typed but not chosen). A picker counts once it is left with another text
-    // than it had (typed and erased again is no change), or while it has the focus and such a text.
+    // selection yet (a device typed but not chosen); a picker counts as its field decides (userChanged).
     for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>()) {
-        const auto mark = [this] {
+        connect(field, &CustomTextField::userChanged, this, [this] {
             if (m_bloc)
                 m_bloc->markUnsavedChanges();
-        };
-        if (field->options().suggestions)
-            connect(field, &CustomTextField::leftChanged, this, mark);
-        else
-            connect(field, &CustomTextField::changed, this, mark);
+        });
     }
     // Every suggestion list takes the wheel while the pointer is over it.
     for (CustomTextField *field : formWidget()->findChildren<CustomTextField *>()) {
@@ -803,10 +798,7 @@ bool AddJobScreen::hasUnsavedChanges() const
 {
     if (!m_bloc)
         return false;
-    const QList<CustomTextField *> fields = formWidget()->findChildren<CustomTextField *>();
-    return m_bloc->hasUnsavedChanges() || std::any_of(fields.cbegin(), fields.cend(), [](const CustomTextField *field) {
-               return field->options().suggestions && field->editedSinceFocus();
-           });
+    return m_bloc->hasUnsavedChanges() || fieldsEditing(formWidget());
 }
 
 bool AddJobScreen::validateShownInputs()

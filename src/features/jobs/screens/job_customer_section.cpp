@@ -150,28 +150,21 @@ void JobCustomerSection::buildCustomerBadges()
 
 void JobCustomerSection::buildStatusField()
 {
+    // The shop's statuses are the field's options: leaving takes one that reads as typed, or none.
+    const jobscreen::JobRecordPicker<Status> picker(m_bloc, &ChangeData::status, &AddJobState::statusElement);
     m_status = new CustomTextField({.label = QStringLiteral("Status"),
                                     .required = true,
+                                    .holds = SuggestionInteraction::Holds::option,
                                     .suggestions = [this](QString text) { return statusSuggestions(std::move(text)); },
-                                    .onFocusLost =
-                                        [this](std::optional<SuggestionResult> result, int highlighted) {
-                                            statusFocusLost(result, highlighted);
-                                        }},
+                                    .onFocusLost = picker.focusLost(&m_status)},
                                    this);
     m_status->setObjectName(QStringLiteral("statusField"));
     m_status->setSuffix(
         jobscreen::badge(IconKind::checkBox, QStringLiteral("Es ist ein\nStatus ausgewählt"), m_status));
-    connect(m_status, &CustomTextField::changed, this, [this] {
-        m_statusTyped = m_status->text();
-        if (const std::optional<Status> before = m_bloc->state().statusElement) {
-            m_statusBeforeTyping = before;
-            m_bloc->add(ChangeData{.status = cleared});
-        }
-        m_status->showMessage(std::nullopt);
-    });
-    connect(m_status, &CustomTextField::selected, this, [this](std::optional<SuggestionItem> item) {
+    picker.clearWhenTyped(m_status, this);
+    connect(m_status, &CustomTextField::selected, this, [this, picker](std::optional<SuggestionItem> item) {
         if (item)
-            m_bloc->add(ChangeData{.status = item->value.value<Status>()});
+            picker.choose(item);
         m_notes->focusInput();
     });
     m_notifyButton = new ContainerIconButton({.text = QStringLiteral("Benachrichtigen"), .small = true}, this);
@@ -183,25 +176,6 @@ void JobCustomerSection::buildStatusField()
             m_bloc->add(NotifyCustomer{m_context->shop(), state.currentUser.lastName});
     });
     m_status->setTooltipWidget(m_notifyButton);
-}
-
-// Only the shop's statuses: leaving takes the highlighted one, else the one whose name was typed,
-// else the status before typing comes back and the typed text is refused.
-void JobCustomerSection::statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted)
-{
-    if (!m_bloc || m_bloc->state().status == AddJobStatus::awaitingSignature || m_bloc->state().statusElement)
-        return;
-    // A source may answer with every status; the one taken counts only when it reads as what was typed.
-    const QString typed = m_statusTyped.trimmed();
-    if (result && highlighted >= 0 && highlighted < result->records.size() &&
-        result->records.at(highlighted).text.contains(typed, Qt::CaseInsensitive)) {
-        const SuggestionItem item = result->records.at(highlighted);
-        m_status->setText(item.text);
-        m_bloc->add(ChangeData{.status = item.value.value<Status>()});
-        return;
-    }
-    m_status->setText(m_statusTyped);
-    jobscreen::launch(settleTypedStatus(m_statusTyped));
 }
 
 void JobCustomerSection::buildStorageField()
@@ -375,44 +349,6 @@ QCoro::Task<SuggestionResult> JobCustomerSection::statusSuggestions(QString text
     });
     page.first -= before - page.second.size();
     co_return suggestionsOf(page);
-}
-
-QCoro::Task<void> JobCustomerSection::settleTypedStatus(QString typed)
-{
-    QPointer<JobCustomerSection> self(this);
-    std::optional<Status> match;
-    const QString wanted = typed.trimmed();
-    if (!wanted.isEmpty()) {
-        try {
-            const SuggestionResult result = co_await statusSuggestions(wanted);
-            for (const SuggestionItem &item : result.records) {
-                if (item.text.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
-                    match = item.value.value<Status>();
-                    break;
-                }
-            }
-        } catch (const std::exception &error) {
-            logger().error(QStringLiteral("Fehler beim Prüfen des eingegebenen Status ") +
-                               QString::fromUtf8(error.what()),
-                           QString::fromUtf8(error.what()), currentStackTrace());
-        }
-    }
-    // Typing again or choosing meanwhile decides instead.
-    if (!self || !m_bloc || m_bloc->state().statusElement || m_status->text() != typed)
-        co_return;
-    if (match) {
-        m_status->setText(match->toString());
-        m_bloc->add(ChangeData{.status = *match});
-        co_return;
-    }
-    const std::optional<Status> before = m_statusBeforeTyping;
-    m_status->setText(before ? before->toString() : QString());
-    if (before)
-        m_bloc->add(ChangeData{.status = *before});
-    if (!wanted.isEmpty())
-        m_status->showMessage(before ? QStringLiteral("„%1“ ist kein Status dieses Shops, der Status bleibt „%2“.")
-                                           .arg(wanted, before->toString())
-                                     : QStringLiteral("„%1“ ist kein Status dieses Shops.").arg(wanted));
 }
 
 } // namespace jobs

@@ -45,7 +45,6 @@ private:
     void buildCustomerBadges();
     void buildStatusField();
     void buildStorageField();
-    void statusFocusLost(const std::optional<SuggestionResult> &result, int highlighted);
     void updateCustomerBadges(const AddJobState &state);
     void updateAppointments(const AddJobState &state);
     void updateNotifyButton(const AddJobState &state);
@@ -53,15 +52,9 @@ private:
     QCoro::Task<void> createCustomer();
     QCoro::Task<SuggestionResult> statusSuggestions(QString text);
     QCoro::Task<SuggestionResult> storageSuggestions(QString text);
-    QCoro::Task<void> settleTypedStatus(QString typed);
 
     std::shared_ptr<JobEditorContext> m_context;
     QPointer<AddJobBloc> m_bloc;
-    // The status the job had when typing in the status field cleared it; it comes back when the typed
-    // text names no status.
-    std::optional<Status> m_statusBeforeTyping;
-    // The status's text as last typed: what leaving is checked against.
-    QString m_statusTyped;
     QList<CalendarEvent> m_shownAppointments;
 
     QWidget *m_appointments = nullptr;

@@ -202,15 +202,16 @@ private Q_SLOTS:
         QTest::keyClick(task->inputWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(task->inputWidget(), QStringLiteral("Irgendwas"));
         QCOMPARE(dialog.chosenTask(), QString());
-        // Typed text that is no choice counts as no task.
-        QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Aufgabe kann nicht leer sein")));
+        // Typed text that is no choice counts as no task; the field is not empty, and the message says so.
+        QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Keine Aufgabe ausgewählt")));
         task->setText(QString());
         QCOMPARE(task->validate(), std::optional<QString>(QStringLiteral("Aufgabe kann nicht leer sein")));
         QCOMPARE(editor.state().deliveryNote, std::nullopt);
     }
 
     // The task list offers the tasks that hold the typed text: a text none holds highlights none, and
-    // leaving takes no task; a begun task is taken whole.
+    // leaving takes no task and empties the field, which holds a task or nothing; a begun task is taken
+    // whole.
     void aTypedTaskTakesOnlyATaskThatHoldsIt_data()
     {
         QTest::addColumn<QString>("typed");
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QTest::keyClick(task->inputWidget(), Qt::Key_Tab);
         QTRY_VERIFY(!task->inputHasFocus());
         QCOMPARE(dialog.chosenTask(), taken);
-        QCOMPARE(task->text(), taken.isEmpty() ? typed : taken);
+        QCOMPARE(task->text(), taken);
     }
 
     // On a screen too low for the whole dialog its rows scroll: a list opening under what is typed grows

@@ -644,31 +644,31 @@ private Q_SLOTS:
         QTRY_VERIFY(customer->findChild<QWidget *>(QStringLiteral("createOfferButton"))->isVisible());
     }
 
+    // The shop's statuses are the field's options: leaving takes the one that reads as typed, and a text
+    // that names none leaves the field empty and the job without a status.
     void statusFieldTakesOnlyTheShopsStatuses_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("unknown text keeps the old status")
-            << QStringLiteral("xyz") << QStringLiteral("In Reparatur") << true;
-        QTest::newRow("a status's name in other case")
-            << QStringLiteral("abgeholt") << QStringLiteral("Abgeholt") << false;
+        QTest::newRow("unknown text holds no status") << QStringLiteral("xyz") << QString();
+        QTest::newRow("a status's name in other case") << QStringLiteral("abgeholt") << QStringLiteral("Abgeholt");
+        QTest::newRow("part of a status's name") << QStringLiteral("repara") << QStringLiteral("In Reparatur");
     }
     void statusFieldTakesOnlyTheShopsStatuses()
     {
         QFETCH(QString, typed);
         QFETCH(QString, status);
-        QFETCH(bool, refused);
         openSavedJob();
         auto *field = child<CustomTextField>(QStringLiteral("statusField"));
         QCOMPARE(field->text(), QStringLiteral("In Reparatur"));
         retype(QStringLiteral("statusField"), typed);
         // Left before the search answered: the typed name is looked up all the same.
         QTest::keyClick(field->inputWidget(), Qt::Key_Tab);
-        QTRY_COMPARE(field->text(), status);
-        QTRY_VERIFY(bloc().state().statusElement && bloc().state().statusElement->name == status);
-        QCOMPARE(field->errorText().contains(typed), refused);
-        QCOMPARE(field->errorText().isEmpty(), !refused);
+        QTRY_VERIFY(!field->choosing());
+        runUntilIdle();
+        QCOMPARE(field->text(), status);
+        QCOMPARE(bloc().state().statusElement ? bloc().state().statusElement->name : QString(), status);
+        QVERIFY(!field->unchosen());
     }
 
     // Typing over a chosen storage place lets go of it, and the letters typed stay; a place the form
