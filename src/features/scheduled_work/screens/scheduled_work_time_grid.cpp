@@ -179,11 +179,30 @@ void ScheduledWorkTimeGrid::relayout()
     m_allDay.clear();
     const int days = dayCount();
     layOutAllDay(m_firstDay.addDays(days - 1));
-    // Timed entries per day, clipped to the shown hours; overlapping ones share the column.
-    for (int column = 0; column < days; ++column)
-        layOutDay(column);
-    setMinimumHeight(int(gridTop() + (lastHour - firstHour) * hourHeight()) + 8);
+    // A name's first three letters, however wide, and the ellipsis: "Mar…" tells the workers apart,
+    // "M…" does not.
+    QFont bold = font();
+    bold.setBold(true);
+    const qreal readableWidth = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("MMM…")) + 9;
+    // Timed entries per day, clipped to the shown hours; overlapping ones share the column, as long as
+    // each keeps a readable width. Otherwise every day lists its entries, so that the days still compare.
+    m_listed = false;
+    for (int column = 0; column < days && !m_listed; ++column)
+        m_listed = !layOutDay(column, readableWidth);
+    m_listBottom = gridTop();
+    if (m_listed) {
+        m_timed.clear();
+        for (int column = 0; column < days; ++column)
+            listDay(column);
+    }
+    setMinimumHeight(int(gridBottom()) + 8);
     update();
+}
+
+qreal ScheduledWorkTimeGrid::gridBottom() const
+{
+    const qreal hours = gridTop() + (lastHour - firstHour) * hourHeight();
+    return m_listed ? std::max(hours, m_listBottom) : hours;
 }
 
 void ScheduledWorkTimeGrid::layOutAllDay(const QDate &lastDay)
@@ -230,18 +249,11 @@ void ScheduledWorkTimeGrid::layOutAllDay(const QDate &lastDay)
     }
 }
 
-void ScheduledWorkTimeGrid::layOutDay(int column)
+QList<ScheduledWorkTimeGrid::Span> ScheduledWorkTimeGrid::daySpans(int column) const
 {
-    const qreal columnWidth = dayWidth();
-    const qreal top = gridTop();
     const QDate day = m_firstDay.addDays(column);
     const QDateTime dayStart(day, QTime(firstHour, 0));
     const QDateTime dayEnd(day, QTime(lastHour, 0));
-    struct Span {
-        int entry;
-        qreal from;
-        qreal to;
-    };
     QList<Span> spans;
     for (int i = 0; i < m_entries.size(); ++i) {
         const ScheduledWorkCalendarEntry &entry = m_entries[i];
@@ -256,11 +268,23 @@ void ScheduledWorkTimeGrid::layOutDay(int column)
         spans.append({i, from, to});
     }
     std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    return spans;
+}
+
+bool ScheduledWorkTimeGrid::layOutDay(int column, qreal readableWidth)
+{
+    const qreal columnWidth = dayWidth();
+    const qreal top = gridTop();
+    const QList<Span> spans = daySpans(column);
     QList<SideBySideSpan> sideBySide;
     sideBySide.reserve(spans.size());
     for (const Span &span : spans)
         sideBySide.append({0, span.from, span.to});
     const QList<SideBySidePlace> places = placeSideBySide(sideBySide);
+    for (const SideBySidePlace &place : places) {
+        if (columnWidth / place.columns - 2 < readableWidth)
+            return false;
+    }
     for (qsizetype s = 0; s < spans.size(); ++s) {
         const Span &span = spans[s];
         const qreal share = columnWidth / places[s].columns;
@@ -269,6 +293,23 @@ void ScheduledWorkTimeGrid::layOutDay(int column)
                           std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
         m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
     }
+    return true;
+}
+
+void ScheduledWorkTimeGrid::listDay(int column)
+{
+    // Each tile as high as its lines, so that every one of them reads whole.
+    const qreal columnWidth = dayWidth();
+    const qreal lineHeight = QFontMetricsF(font()).height();
+    qreal y = gridTop() + 2;
+    for (const Span &span : daySpans(column)) {
+        TileLook look = tileLook(m_entries[span.entry]);
+        const qreal height = qreal(look.lines.size()) * lineHeight + 6;
+        m_timed.append({span.entry, QRectF(timeColumnWidth() + column * columnWidth + 1, y, columnWidth - 2, height),
+                        std::move(look)});
+        y += height + 2;
+    }
+    m_listBottom = std::max(m_listBottom, y);
 }
 
 int ScheduledWorkTimeGrid::pieceAt(const QPointF &point) const
@@ -313,6 +354,11 @@ void ScheduledWorkTimeGrid::mousePressEvent(QMouseEvent *event)
         return;
     const QDate day = m_firstDay.addDays(column);
     if (!m_dayView && point.y() >= headerHeight() && point.y() < headerHeight() + dayHeaderHeight()) {
+        Q_EMIT dayHeaderTapped(day);
+        return;
+    }
+    // A list has no hours: free space under a day plans a shift on that day, as its heading does.
+    if (m_listed && point.y() >= gridTop()) {
         Q_EMIT dayHeaderTapped(day);
         return;
     }
@@ -389,11 +435,11 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
         }
     }
 
-    // Grid lines and hour labels.
+    // Grid lines and hour labels; a list has its times on its tiles.
     const qreal top = gridTop();
-    const qreal bottom = top + (lastHour - firstHour) * hourHeight();
+    const qreal bottom = gridBottom();
     painter.setFont(small);
-    for (int hour = firstHour; hour <= lastHour; ++hour) {
+    for (int hour = firstHour; hour <= lastHour && !m_listed; ++hour) {
         const qreal y = top + (hour - firstHour) * hourHeight();
         painter.setPen(QPen(colors.outline, 1));
         painter.drawLine(QPointF(timeColumnWidth(), y), QPointF(width(), y));
@@ -431,7 +477,7 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
     painter.restore();
 
     // The current time.
-    if (m_now.isValid()) {
+    if (m_now.isValid() && !m_listed) {
         const int column = int(m_firstDay.daysTo(m_now.date()));
         const qreal hours = m_now.time().hour() + m_now.time().minute() / 60.0;
         if (column >= 0 && column < dayCount() && hours >= firstHour && hours <= lastHour) {
