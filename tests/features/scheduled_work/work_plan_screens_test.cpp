@@ -351,6 +351,7 @@ private Q_SLOTS:
 
         const qreal lineHeight = QFontMetricsF(grid->font()).height();
         QList<QRectF> tiles;
+        QList<QDateTime> starts;
         for (int index = 0; index < grid->entries().size(); ++index) {
             const auto *shift = std::get_if<ScheduledWork>(&grid->entries()[index].payload);
             if (!shift)
@@ -362,11 +363,27 @@ private Q_SLOTS:
                      qPrintable(
                          QStringLiteral("%1 in %2×%3: %4").arg(name).arg(rect.width()).arg(rect.height()).arg(shown)));
             QVERIFY(grid->rect().contains(rect.toAlignedRect()));
+            // A list shows the hours whole, on two lines where one is too narrow for them.
+            if (grid->listed()) {
+                const QString hours = shift->startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
+                                      shift->endTime.toString(QStringLiteral("HH:mm"));
+                const bool wraps = QFontMetricsF(grid->font()).horizontalAdvance(hours) > rect.width() - 9;
+                const int lines = 1 + (wraps ? 2 : 1) + (shift->remote ? 1 : 0);
+                QVERIFY2(rect.height() >= lines * lineHeight, qPrintable(name + u' ' + hours));
+            }
             for (const QRectF &other : std::as_const(tiles))
                 QVERIFY2(!other.intersects(rect), qPrintable(name));
             tiles.append(rect);
+            starts.append(shift->startTime);
         }
         QCOMPARE(tiles.size(), workers * 5);
+        // A day's list reads from the earliest start down.
+        for (qsizetype a = 0; a < tiles.size() && listed; ++a) {
+            for (qsizetype b = 0; b < tiles.size(); ++b) {
+                if (tiles[a].left() == tiles[b].left() && tiles[a].top() < tiles[b].top())
+                    QVERIFY(starts[a] <= starts[b]);
+            }
+        }
         auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("calendarScrollArea"));
         QVERIFY(scroll);
         QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);

@@ -298,18 +298,54 @@ bool ScheduledWorkTimeGrid::layOutDay(int column, qreal readableWidth)
 
 void ScheduledWorkTimeGrid::listDay(int column)
 {
-    // Each tile as high as its lines, so that every one of them reads whole.
+    // In the order the entries start (not where they enter the shown hours), then by name; each tile as
+    // high as its lines, so that every one of them reads whole.
     const qreal columnWidth = dayWidth();
     const qreal lineHeight = QFontMetricsF(font()).height();
-    qreal y = gridTop() + 2;
+    QList<Piece> pieces;
     for (const Span &span : daySpans(column)) {
         TileLook look = tileLook(m_entries[span.entry]);
-        const qreal height = qreal(look.lines.size()) * lineHeight + 6;
-        m_timed.append({span.entry, QRectF(timeColumnWidth() + column * columnWidth + 1, y, columnWidth - 2, height),
-                        std::move(look)});
+        wrapLines(look, columnWidth - 2 - 9);
+        pieces.append({span.entry, QRectF(), std::move(look)});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [this](const Piece &a, const Piece &b) {
+        const QDateTime &startA = *m_entries[a.entry].startTime;
+        const QDateTime &startB = *m_entries[b.entry].startTime;
+        if (startA != startB)
+            return startA < startB;
+        return a.look.lines.value(0).localeAwareCompare(b.look.lines.value(0)) < 0;
+    });
+    qreal y = gridTop() + 2;
+    for (Piece &piece : pieces) {
+        const qreal height = qreal(piece.look.lines.size()) * lineHeight + 6;
+        piece.rect = QRectF(timeColumnWidth() + column * columnWidth + 1, y, columnWidth - 2, height);
         y += height + 2;
+        m_timed.append(std::move(piece));
     }
     m_listBottom = std::max(m_listBottom, y);
+}
+
+void ScheduledWorkTimeGrid::wrapLines(TileLook &look, qreal room) const
+{
+    const QFontMetricsF metrics(font());
+    for (int line = 1; line < look.lines.size(); ++line) {
+        const QString text = look.lines[line];
+        // A status line in its own look stays one line, shortened if need be.
+        if (metrics.horizontalAdvance(text) <= room || line == look.italicLine || line == look.dimLine)
+            continue;
+        for (const QString &separator : {QStringLiteral(" · "), QStringLiteral(" - "), QStringLiteral(" – ")}) {
+            const qsizetype at = text.indexOf(separator);
+            if (at < 0)
+                continue;
+            look.lines[line] = text.left(at + separator.size() - 1);
+            look.lines.insert(line + 1, text.mid(at + separator.size()));
+            for (int *index : {&look.italicLine, &look.dimLine}) {
+                if (*index > line)
+                    ++*index;
+            }
+            break;
+        }
+    }
 }
 
 int ScheduledWorkTimeGrid::pieceAt(const QPointF &point) const
@@ -537,7 +573,7 @@ ScheduledWorkTimeGrid::TileLook ScheduledWorkTimeGrid::tileLook(const ScheduledW
               << germanLocalClock(shift->startTime) + QStringLiteral(" - ") + germanLocalClock(shift->endTime);
         if (shift->remote) {
             lines << QStringLiteral("Remote");
-            italicLine = -2; // a plain third line at 78 %
+            look.dimLine = 2;
         }
     } else if (const auto *vacation = std::get_if<Vacation>(&entry.payload)) {
         const QColor typeColor = gridArgb(vacationTypeColor(vacation->vacationType));
@@ -611,7 +647,7 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
         const QFontMetricsF &metrics = italic ? m_italicMetrics : index == 0 ? m_boldMetrics : m_plainMetrics;
         painter.setFont(font);
         QColor pen = italic ? italicColor : text;
-        if (italicLine == -2 && index == 2)
+        if (index == look.dimLine)
             pen = gridOver(text, 0.78);
         painter.setPen(pen);
         const qreal left = index == 0 ? x : piece.rect.left() + 5;

@@ -79,7 +79,8 @@ private:
         QColor background;
         QColor text;
         QColor border;
-        int italicLine = -1; // -2: a plain third line at 78 %
+        int italicLine = -1;
+        int dimLine = -1; // a plain line at 78 %
         QColor italicColor;
         std::optional<IconKind> icon;
     };
@@ -102,6 +103,9 @@ private:
     // be too narrow to read.
     bool layOutDay(int column, qreal readableWidth);
     void listDay(int column);
+    // Breaks the lines under the name that are wider than `room` after a separator (" - ", " · "), so
+    // that a list's narrow tile shows its hours whole.
+    void wrapLines(TileLook &look, qreal room) const;
     qreal hourHeight() const { return m_dayView ? 42 : 60; }
     qreal headerHeight() const { return 44; }
     qreal dayHeaderHeight() const { return m_dayView ? 0 : 44; }
