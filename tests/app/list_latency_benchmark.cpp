@@ -38,6 +38,7 @@
 #include "support/event_loop_latency_probe.h"
 #include "support/frame_budget.h"
 #include "support/large_shop.h"
+#include "support/list_paging_benchmark.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/test_main.h"
@@ -129,32 +130,43 @@ class ListLatencyBenchmark : public QObject {
     }
 
     // Five pages forward with the pager, as a click does; each must give the list the next page's rows
-    // (the copies of a record may all read alike, so the rows' texts do not tell). A function of its own,
-    // so that a profile can be taken of this step alone
+    // (the copies of a record may all read alike, so the rows' texts do not tell). Each step is measured
+    // by itself, from the click until the page is drawn and the event loop at rest. A function of its
+    // own, so that a profile can be taken of this step alone
     // (valgrind --tool=callgrind --toggle-collect='*pageForward*').
-    Q_NEVER_INLINE void pageForward(QWidget *page, const QString &name)
+    Q_NEVER_INLINE QList<PagingStep> pageForward(QWidget *page, const QString &name)
     {
         auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
         auto *next = page->findChild<QToolButton *>(u"nextPageButton"_s);
         auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
+        QList<PagingStep> steps;
         for (int step = 0; step < 5; ++step) {
             const QString before = counter->text();
-            QVERIFY(next->isEnabled());
+            if (!next->isEnabled()) {
+                QTest::qFail("the pager goes on", __FILE__, __LINE__);
+                return steps;
+            }
             int newRows = 0;
             // The table takes a page's rows in, or resets when its columns change.
             const QMetaObject::Connection inserted =
                 connect(table->model(), &QAbstractItemModel::rowsInserted, this, [&] { ++newRows; });
             const QMetaObject::Connection reset =
                 connect(table->model(), &QAbstractItemModel::modelReset, this, [&] { ++newRows; });
+            m_probe->reset();
             QTest::mouseClick(next, Qt::LeftButton);
             const bool shown = latencySettle([&] { return counter->isEnabled() && counter->text() != before; });
+            const bool rested = restEventLoop();
+            steps.append({m_probe->longestMs(), m_probe->longestCpuMs()});
             disconnect(inserted);
             disconnect(reset);
-            QVERIFY2(shown, qPrintable(name + u": Blättern"_s));
             // A page step that left the rows in view as they were measured nothing.
-            QVERIFY2(newRows > 0 && table->model()->rowCount() > 0,
-                     qPrintable(name + u": die nächste Seite zeigt neue Zeilen"_s));
+            if (!shown || !rested || newRows == 0 || table->model()->rowCount() == 0) {
+                QTest::qFail(qPrintable(name + u": die nächste Seite zeigt neue Zeilen"_s), __FILE__, __LINE__);
+                return steps;
+            }
         }
+        m_probe->reset();
+        return steps;
     }
 
     void measureList(QWidget *page, const QString &name)
@@ -165,11 +177,12 @@ class ListLatencyBenchmark : public QObject {
 
         auto *counter = page->findChild<QToolButton *>(u"pageCounterButton"_s);
         auto *table = page->findChild<QAbstractItemView *>(u"recordsTable"_s);
-        pageForward(page, name);
+        const QList<PagingStep> steps = pageForward(page, name);
         if (QTest::currentTestFailed())
             return;
+        reportPagingSteps(name + u": Seite weiter"_s, steps, 16);
         latencyLinger();
-        note(name + u": 5 Seiten weiter"_s, 16);
+        m_probe->reset();
 
         // The wheel over the rows, fifteen notches down and back up; a figure only for a list that moved.
         QWidget *viewport = table->viewport();

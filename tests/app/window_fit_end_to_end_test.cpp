@@ -626,17 +626,19 @@ private Q_SLOTS:
         grab(&m_harness->view(), u"part_details_1280x720"_s);
     }
 
-    // The work plan's header buttons scroll beside the title rather than widen the window past the
-    // screen; where there is room, they all show.
+    // The work plan's header buttons stand beside the title where the row has room and fold below it
+    // where it has not, rather than widen the window past the screen or scroll: they all show whole.
     void theWorkPlanHeaderFitsTheWindow_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("800") << 800;
-        QTest::newRow("1280") << 1280;
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("800") << 800 << false;
+        QTest::newRow("1280") << 1280 << true;
     }
     void theWorkPlanHeaderFitsTheWindow()
     {
         QFETCH(int, width);
+        QFETCH(bool, oneRow);
         const QSize screen(width, 720);
         HomeScreen *home = signInToDemo(false, screen);
         QVERIFY(home);
@@ -649,18 +651,20 @@ private Q_SLOTS:
         const QSize minimum = windowMinimum();
         QVERIFY2(minimum.width() <= width, qPrintable(QString::number(minimum.width())));
         QCOMPARE(m_harness->view().size(), screen);
-        auto *strip = home->currentPage()->findChild<QScrollArea *>(u"headerButtonsScrollArea"_s);
-        QVERIFY(strip);
-        QVERIFY(strip->isAncestorOf(shift));
-        if (width >= 1280)
-            QVERIFY2(shownWhole(shift), "the whole header shows where there is room");
-        // The title reads whole beside the strip, which gives way.
+        auto *buttons = home->currentPage()->findChild<QWidget *>(u"headerButtons"_s);
+        QVERIFY(buttons);
+        for (const QAbstractButton *button : buttons->findChildren<QAbstractButton *>())
+            QTRY_VERIFY2(shownWhole(button) && button->width() >= button->sizeHint().width(),
+                         qPrintable(button->objectName()));
+        // The title reads whole beside the buttons or above them.
         auto *title = home->currentPage()->findChild<QLabel *>(u"titleLabel"_s);
         QVERIFY(title);
         QTRY_VERIFY2(shownWhole(title) && title->width() >= title->sizeHint().width(),
                      qPrintable(u"%1 wide for %2"_s.arg(title->width()).arg(title->sizeHint().width())));
-        QVERIFY(title->mapTo(home->currentPage(), QPoint(title->width(), 0)).x() <=
-                strip->mapTo(home->currentPage(), QPoint(0, 0)).x());
+        const QRect titlePlace(title->mapTo(home->currentPage(), QPoint(0, 0)), title->size());
+        const QRect buttonsPlace(buttons->mapTo(home->currentPage(), QPoint(0, 0)), buttons->size());
+        QCOMPARE(titlePlace.right() < buttonsPlace.left(), oneRow);
+        QCOMPARE(titlePlace.bottom() < buttonsPlace.top(), !oneRow);
         grab(&m_harness->view(), u"work_plan_%1x720"_s.arg(width));
     }
 

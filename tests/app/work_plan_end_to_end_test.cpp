@@ -1,10 +1,16 @@
 // The real program against the test backend with the demo week: as admin a shift is planned from a
 // slot, an absence entered, a worked time corrected and the week paged.
 //
+// A large shop's week (54 workers on the same days) reads at every window size: each shift with its
+// worker's name and hours, the header whole, nothing scrolling sideways.
+//
 // With MORVANTIS_SCREENSHOT_DIR set, the week, the panel and the editors are saved there.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,8 +28,10 @@
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
+#include "support/large_shop.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/run_until_idle.h"
+#include "support/shown_whole.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -80,6 +88,74 @@ private Q_SLOTS:
         QCOMPARE(harness().morvantis()->homeSession()->home()->state().status, HomeStatus::dashboard);
         QWidget *shown = home->currentPage();
         QVERIFY(shown->objectName() == u"dashboard"_s || shown->findChild<QWidget *>(u"dashboard"_s));
+    }
+
+    // The large shop's week at the sizes of a desktop, a till touch screen and a small screen: every shift
+    // names its worker readably (at least the first letters before the ellipsis) above its hours, in a
+    // tile no other covers; no scroll area of the page moves sideways; every header button is whole.
+    void aLargeShopsWeekReads_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : {QSize(1280, 720), QSize(1024, 768), QSize(800, 600)})
+            QTest::addRow("%dx%d", screen.width(), screen.height()) << screen;
+    }
+    void aLargeShopsWeekReads()
+    {
+        QFETCH(QSize, screen);
+        seedLargeShop(harness().backend());
+        HomeScreen *home = signInToDemo(false, screen);
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::scheduledWork), Qt::LeftButton);
+        ScheduledWorkView *view = nullptr;
+        QTRY_VERIFY((view = qobject_cast<ScheduledWorkView *>(home->currentPage())));
+        ScheduledWorkTimeGrid *grid = view->grid();
+        const auto shifts = [grid] {
+            QList<int> found;
+            for (int i = 0; i < grid->entries().size(); ++i) {
+                if (std::holds_alternative<ScheduledWork>(grid->entries()[i].payload))
+                    found.append(i);
+            }
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shifts().size() >= largeShopExtraWorkers * 5, 20000);
+        QTRY_VERIFY(grid->isVisible() && grid->width() > 0);
+        runUntilIdle();
+        QCOMPARE(harness().view().size(), screen);
+
+        QFont bold = grid->font();
+        bold.setBold(true);
+        const QFontMetricsF boldMetrics(bold);
+        const qreal lineHeight = QFontMetricsF(grid->font()).height();
+        QList<QRectF> tiles;
+        for (const int index : shifts()) {
+            const auto &shift = std::get<ScheduledWork>(grid->entries()[index].payload);
+            const QRectF rect = grid->entryRect(index);
+            const QString name = shift.user ? shift.user->firstName + u' ' + shift.user->lastName : shift.userEmail;
+            const QString shown = boldMetrics.elidedText(name, Qt::ElideRight, rect.width() - 9);
+            QVERIFY2(rect.height() >= 2 * lineHeight && (shown == name || shown.size() >= 4),
+                     qPrintable(u"%1 in %2×%3: %4"_s.arg(name).arg(rect.width()).arg(rect.height()).arg(shown)));
+            // The hours whole, on two lines where one is too narrow for them.
+            const QString hours = shift.startTime.toLocalTime().toString(u"HH:mm"_s) + u" - "_s +
+                                  shift.endTime.toLocalTime().toString(u"HH:mm"_s);
+            const bool wraps = QFontMetricsF(grid->font()).horizontalAdvance(hours) > rect.width() - 9;
+            QVERIFY2(rect.height() >= (wraps ? 3 : 2) * lineHeight, qPrintable(name + u' ' + hours));
+            for (const QRectF &other : std::as_const(tiles))
+                QVERIFY2(!other.intersects(rect), qPrintable(name));
+            tiles.append(rect);
+        }
+        QVERIFY(grid->listed());
+        for (const QScrollArea *scroll : view->findChildren<QScrollArea *>())
+            QTRY_VERIFY2(scroll->horizontalScrollBar()->maximum() == 0, qPrintable(scroll->objectName()));
+        const QList<QAbstractButton *> buttons =
+            view->findChild<QWidget *>(u"headerButtons"_s)->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 8);
+        for (const QAbstractButton *button : buttons)
+            QVERIFY2(shownWhole(button) && button->width() >= button->sizeHint().width(),
+                     qPrintable(button->objectName()));
+        auto *title = view->findChild<QLabel *>(u"titleLabel"_s);
+        QVERIFY(shownWhole(title) && title->width() >= title->sizeHint().width());
+        wholeprogram::screenshotInBothShades(&harness().view(),
+                                             u"work_plan_large_shop_%1x%2"_s.arg(screen.width()).arg(screen.height()));
     }
 
     void anAdminPlansAndCorrectsTheWeek()

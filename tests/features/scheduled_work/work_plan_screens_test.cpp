@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "support/scripted_date_time_pickers.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace scheduled_work;
 
@@ -36,6 +39,40 @@ QString screensLabel(QWidget *root, const char *name)
 {
     auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<none>");
+}
+
+// `count` workers, each with a shift of eight hours on every working day of the shown week, starting
+// between 7 and 11 as a busy shop plans them; the names of varied length.
+QList<ScheduledWork> screensCrowdedWeek(int count)
+{
+    static const QStringList firsts{QStringLiteral("Maximilian"), QStringLiteral("Ida"), QStringLiteral("Jörg"),
+                                    QStringLiteral("Anna-Lena"), QStringLiteral("Ole")};
+    static const QStringList lasts{QStringLiteral("Schneider-Hohenstein"), QStringLiteral("Ast"),
+                                   QStringLiteral("Öztürk"), QStringLiteral("Wagner")};
+    QList<ScheduledWork> shifts;
+    for (int worker = 0; worker < count; ++worker) {
+        const User user = scheduledWorkUser(QStringLiteral("w%1@x.de").arg(worker), firsts[worker % firsts.size()],
+                                            lasts[worker % lasts.size()]);
+        for (int day = 0; day < 5; ++day) {
+            ScheduledWorkData shift;
+            shift.scheduledWorkId = QStringLiteral("s%1-%2").arg(worker).arg(day);
+            shift.userEmail = user.email;
+            shift.user = user;
+            shift.startTime = QDateTime(QDate(2026, 3, 16).addDays(day), QTime(7 + (worker + day) % 5, 0));
+            shift.endTime = shift.startTime.addSecs(8 * 3600);
+            shift.remote = worker % 7 == 3;
+            shifts.append(ScheduledWork(shift));
+        }
+    }
+    return shifts;
+}
+
+// What a tile of `width` shows of `name`: bold, elided at its right.
+QString screensShownName(const QWidget *grid, const QString &name, qreal width)
+{
+    QFont bold = grid->font();
+    bold.setBold(true);
+    return QFontMetricsF(bold).elidedText(name, Qt::ElideRight, width - 9);
 }
 
 } // namespace
@@ -278,6 +315,139 @@ private Q_SLOTS:
         QTRY_COMPARE(m_bloc->state().start, QDateTime(QDate(2026, 3, 23), QTime(0, 0)));
         QTRY_COMPARE(m_bloc->state().status, ScheduledWorkStatus::loaded);
         QCOMPARE(view.grid()->headerText(), QStringLiteral("23.03.2026 - 29.03.2026"));
+    }
+
+    // A week of many workers on the same hours at the width the page has beside the side bar of a
+    // 1280, 1024 and 800 pixel window: every shift shows its worker's name (at least its first letters)
+    // and its hours, no tile covers another, the calendar scrolls downwards only, and the header's
+    // buttons are all shown whole, folding below the title where the row lacks the room. A small
+    // shop's overlaps stay side by side on the hour grid.
+    void aCrowdedWeekShowsEveryShiftReadably_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("54 workers, 1280 window") << 1040 << 54 << true;
+        QTest::newRow("54 workers, 1024 window") << 784 << 54 << true;
+        QTest::newRow("54 workers, 800 window") << 560 << 54 << true;
+        QTest::newRow("2 workers, 1280 window") << 1040 << 2 << false;
+        QTest::newRow("2 workers, 1024 window") << 784 << 2 << true;
+    }
+    void aCrowdedWeekShowsEveryShiftReadably()
+    {
+        QFETCH(int, width);
+        QFETCH(int, workers);
+        QFETCH(bool, listed);
+        m_repository->shifts = screensCrowdedWeek(workers);
+        ScheduledWorkView view(*m_bloc, m_services);
+        m_bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
+        QTRY_COMPARE(m_bloc->state().status, ScheduledWorkStatus::loaded);
+        QVERIFY2(view.minimumSizeHint().width() <= width, qPrintable(QString::number(view.minimumSizeHint().width())));
+        view.resize(width, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ScheduledWorkTimeGrid *grid = view.grid();
+        QTRY_VERIFY(grid->isVisible());
+
+        const qreal lineHeight = QFontMetricsF(grid->font()).height();
+        QList<QRectF> tiles;
+        QList<QDateTime> starts;
+        for (int index = 0; index < grid->entries().size(); ++index) {
+            const auto *shift = std::get_if<ScheduledWork>(&grid->entries()[index].payload);
+            if (!shift)
+                continue;
+            const QRectF rect = grid->entryRect(index);
+            const QString name = shift->user->firstName + u' ' + shift->user->lastName;
+            const QString shown = screensShownName(grid, name, rect.width());
+            QVERIFY2(rect.height() >= 2 * lineHeight && (shown == name || shown.size() >= 4),
+                     qPrintable(
+                         QStringLiteral("%1 in %2×%3: %4").arg(name).arg(rect.width()).arg(rect.height()).arg(shown)));
+            QVERIFY(grid->rect().contains(rect.toAlignedRect()));
+            // A list shows the hours whole, on two lines where one is too narrow for them.
+            if (grid->listed()) {
+                const QString hours = shift->startTime.toString(QStringLiteral("HH:mm")) + QStringLiteral(" - ") +
+                                      shift->endTime.toString(QStringLiteral("HH:mm"));
+                const bool wraps = QFontMetricsF(grid->font()).horizontalAdvance(hours) > rect.width() - 9;
+                const int lines = 1 + (wraps ? 2 : 1) + (shift->remote ? 1 : 0);
+                QVERIFY2(rect.height() >= lines * lineHeight, qPrintable(name + u' ' + hours));
+            }
+            for (const QRectF &other : std::as_const(tiles))
+                QVERIFY2(!other.intersects(rect), qPrintable(name));
+            tiles.append(rect);
+            starts.append(shift->startTime);
+        }
+        QCOMPARE(tiles.size(), workers * 5);
+        // A day's list reads from the earliest start down.
+        for (qsizetype a = 0; a < tiles.size() && listed; ++a) {
+            for (qsizetype b = 0; b < tiles.size(); ++b) {
+                if (tiles[a].left() == tiles[b].left() && tiles[a].top() < tiles[b].top())
+                    QVERIFY(starts[a] <= starts[b]);
+            }
+        }
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("calendarScrollArea"));
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+
+        // The header: every button whole inside the page, none over the title or another.
+        auto *title = view.findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QList<QRect> shownButtons{QRect(title->mapTo(&view, QPoint(0, 0)), title->sizeHint())};
+        const QList<QAbstractButton *> buttons =
+            view.findChild<QWidget *>(QStringLiteral("headerButtons"))->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 8);
+        for (QAbstractButton *button : buttons) {
+            const QRect place(button->mapTo(&view, QPoint(0, 0)), button->size());
+            QVERIFY2(button->isVisible() && view.rect().contains(place) &&
+                         button->width() >= button->sizeHint().width(),
+                     qPrintable(button->objectName()));
+            for (const QRect &other : std::as_const(shownButtons))
+                QVERIFY2(!other.intersects(place), qPrintable(button->objectName()));
+            shownButtons.append(place);
+        }
+        QCOMPARE(grid->listed(), listed);
+    }
+
+    // In the list, a tap on a tile edits its shift, and one on the free space under a day plans a shift on
+    // that day.
+    void aListedWeekTakesItsTaps()
+    {
+        m_repository->shifts = screensCrowdedWeek(54);
+        // Heard before the page takes the request in.
+        QList<ShowEditScheduledWorkDialog> asked;
+        connect(m_bloc.get(), &BlocBase::stateChanged, this, [&] {
+            if (const auto *request = std::get_if<ShowEditScheduledWorkDialog>(m_bloc->state().uiEvent.get()))
+                asked.append(*request);
+        });
+        ScheduledWorkView view(*m_bloc, m_services);
+        m_bloc->add(LoadScheduledWork{m_admin, std::nullopt, std::nullopt});
+        QTRY_COMPARE(m_bloc->state().status, ScheduledWorkStatus::loaded);
+        view.resize(784, 700);
+        view.show();
+        ScheduledWorkTimeGrid *grid = view.grid();
+        QTRY_VERIFY(grid->isVisible() && grid->listed());
+        int index = -1;
+        for (int i = 0; i < grid->entries().size() && index < 0; ++i) {
+            const auto *shift = std::get_if<ScheduledWork>(&grid->entries()[i].payload);
+            if (shift && shift->scheduledWorkId == QStringLiteral("s40-2"))
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        // Far down the list: the wheel brings it in.
+        auto *scroll = view.findChild<QScrollArea *>(QStringLiteral("calendarScrollArea"));
+        const QPoint tile = grid->entryRect(index).center().toPoint();
+        for (int turn = 0; turn < 40 && !scroll->viewport()->rect().contains(grid->mapTo(scroll->viewport(), tile));
+             ++turn)
+            turnWheelOver(scroll->viewport(), -1);
+        QVERIFY(scroll->viewport()->rect().contains(grid->mapTo(scroll->viewport(), tile)));
+        QTest::mouseClick(grid, Qt::LeftButton, {}, tile);
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].scheduledWork->scheduledWorkId, QStringLiteral("s40-2"));
+        // Saturday has no shifts: its column is free all the way down.
+        const QPoint saturday(grid->slotPoint(QDate(2026, 3, 21), 9).toPoint().x(), tile.y());
+        QTest::mouseClick(grid, Qt::LeftButton, {}, saturday);
+        QTRY_COMPARE(asked.size(), 2);
+        QVERIFY(!asked[1].scheduledWork);
+        QCOMPARE(asked[1].date->date(), QDate(2026, 3, 21));
     }
 
 private:

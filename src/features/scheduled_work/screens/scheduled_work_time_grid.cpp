@@ -179,11 +179,30 @@ void ScheduledWorkTimeGrid::relayout()
     m_allDay.clear();
     const int days = dayCount();
     layOutAllDay(m_firstDay.addDays(days - 1));
-    // Timed entries per day, clipped to the shown hours; overlapping ones share the column.
-    for (int column = 0; column < days; ++column)
-        layOutDay(column);
-    setMinimumHeight(int(gridTop() + (lastHour - firstHour) * hourHeight()) + 8);
+    // A name's first three letters, however wide, and the ellipsis: "Mar…" tells the workers apart,
+    // "M…" does not.
+    QFont bold = font();
+    bold.setBold(true);
+    const qreal readableWidth = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("MMM…")) + 9;
+    // Timed entries per day, clipped to the shown hours; overlapping ones share the column, as long as
+    // each keeps a readable width. Otherwise every day lists its entries, so that the days still compare.
+    m_listed = false;
+    for (int column = 0; column < days && !m_listed; ++column)
+        m_listed = !layOutDay(column, readableWidth);
+    m_listBottom = gridTop();
+    if (m_listed) {
+        m_timed.clear();
+        for (int column = 0; column < days; ++column)
+            listDay(column);
+    }
+    setMinimumHeight(int(gridBottom()) + 8);
     update();
+}
+
+qreal ScheduledWorkTimeGrid::gridBottom() const
+{
+    const qreal hours = gridTop() + (lastHour - firstHour) * hourHeight();
+    return m_listed ? std::max(hours, m_listBottom) : hours;
 }
 
 void ScheduledWorkTimeGrid::layOutAllDay(const QDate &lastDay)
@@ -230,18 +249,11 @@ void ScheduledWorkTimeGrid::layOutAllDay(const QDate &lastDay)
     }
 }
 
-void ScheduledWorkTimeGrid::layOutDay(int column)
+QList<ScheduledWorkTimeGrid::Span> ScheduledWorkTimeGrid::daySpans(int column) const
 {
-    const qreal columnWidth = dayWidth();
-    const qreal top = gridTop();
     const QDate day = m_firstDay.addDays(column);
     const QDateTime dayStart(day, QTime(firstHour, 0));
     const QDateTime dayEnd(day, QTime(lastHour, 0));
-    struct Span {
-        int entry;
-        qreal from;
-        qreal to;
-    };
     QList<Span> spans;
     for (int i = 0; i < m_entries.size(); ++i) {
         const ScheduledWorkCalendarEntry &entry = m_entries[i];
@@ -256,11 +268,23 @@ void ScheduledWorkTimeGrid::layOutDay(int column)
         spans.append({i, from, to});
     }
     std::stable_sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    return spans;
+}
+
+bool ScheduledWorkTimeGrid::layOutDay(int column, qreal readableWidth)
+{
+    const qreal columnWidth = dayWidth();
+    const qreal top = gridTop();
+    const QList<Span> spans = daySpans(column);
     QList<SideBySideSpan> sideBySide;
     sideBySide.reserve(spans.size());
     for (const Span &span : spans)
         sideBySide.append({0, span.from, span.to});
     const QList<SideBySidePlace> places = placeSideBySide(sideBySide);
+    for (const SideBySidePlace &place : places) {
+        if (columnWidth / place.columns - 2 < readableWidth)
+            return false;
+    }
     for (qsizetype s = 0; s < spans.size(); ++s) {
         const Span &span = spans[s];
         const qreal share = columnWidth / places[s].columns;
@@ -268,6 +292,59 @@ void ScheduledWorkTimeGrid::layOutDay(int column)
                           top + span.from * hourHeight() + 1, share - 2,
                           std::max<qreal>(14, (span.to - span.from) * hourHeight() - 2));
         m_timed.append({span.entry, rect, tileLook(m_entries[span.entry])});
+    }
+    return true;
+}
+
+void ScheduledWorkTimeGrid::listDay(int column)
+{
+    // In the order the entries start (not where they enter the shown hours), then by name; each tile as
+    // high as its lines, so that every one of them reads whole.
+    const qreal columnWidth = dayWidth();
+    const qreal lineHeight = QFontMetricsF(font()).height();
+    QList<Piece> pieces;
+    for (const Span &span : daySpans(column)) {
+        TileLook look = tileLook(m_entries[span.entry]);
+        wrapLines(look, columnWidth - 2 - 9);
+        pieces.append({span.entry, QRectF(), std::move(look)});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [this](const Piece &a, const Piece &b) {
+        const QDateTime &startA = *m_entries[a.entry].startTime;
+        const QDateTime &startB = *m_entries[b.entry].startTime;
+        if (startA != startB)
+            return startA < startB;
+        return a.look.lines.value(0).localeAwareCompare(b.look.lines.value(0)) < 0;
+    });
+    qreal y = gridTop() + 2;
+    for (Piece &piece : pieces) {
+        const qreal height = qreal(piece.look.lines.size()) * lineHeight + 6;
+        piece.rect = QRectF(timeColumnWidth() + column * columnWidth + 1, y, columnWidth - 2, height);
+        y += height + 2;
+        m_timed.append(std::move(piece));
+    }
+    m_listBottom = std::max(m_listBottom, y);
+}
+
+void ScheduledWorkTimeGrid::wrapLines(TileLook &look, qreal room) const
+{
+    const QFontMetricsF metrics(font());
+    for (int line = 1; line < look.lines.size(); ++line) {
+        const QString text = look.lines[line];
+        // A status line in its own look stays one line, shortened if need be.
+        if (metrics.horizontalAdvance(text) <= room || line == look.italicLine || line == look.dimLine)
+            continue;
+        for (const QString &separator : {QStringLiteral(" · "), QStringLiteral(" - "), QStringLiteral(" – ")}) {
+            const qsizetype at = text.indexOf(separator);
+            if (at < 0)
+                continue;
+            look.lines[line] = text.left(at + separator.size() - 1);
+            look.lines.insert(line + 1, text.mid(at + separator.size()));
+            for (int *index : {&look.italicLine, &look.dimLine}) {
+                if (*index > line)
+                    ++*index;
+            }
+            break;
+        }
     }
 }
 
@@ -313,6 +390,11 @@ void ScheduledWorkTimeGrid::mousePressEvent(QMouseEvent *event)
         return;
     const QDate day = m_firstDay.addDays(column);
     if (!m_dayView && point.y() >= headerHeight() && point.y() < headerHeight() + dayHeaderHeight()) {
+        Q_EMIT dayHeaderTapped(day);
+        return;
+    }
+    // A list has no hours: free space under a day plans a shift on that day, as its heading does.
+    if (m_listed && point.y() >= gridTop()) {
         Q_EMIT dayHeaderTapped(day);
         return;
     }
@@ -389,11 +471,11 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
         }
     }
 
-    // Grid lines and hour labels.
+    // Grid lines and hour labels; a list has its times on its tiles.
     const qreal top = gridTop();
-    const qreal bottom = top + (lastHour - firstHour) * hourHeight();
+    const qreal bottom = gridBottom();
     painter.setFont(small);
-    for (int hour = firstHour; hour <= lastHour; ++hour) {
+    for (int hour = firstHour; hour <= lastHour && !m_listed; ++hour) {
         const qreal y = top + (hour - firstHour) * hourHeight();
         painter.setPen(QPen(colors.outline, 1));
         painter.drawLine(QPointF(timeColumnWidth(), y), QPointF(width(), y));
@@ -431,7 +513,7 @@ void ScheduledWorkTimeGrid::paintEvent(QPaintEvent *event)
     painter.restore();
 
     // The current time.
-    if (m_now.isValid()) {
+    if (m_now.isValid() && !m_listed) {
         const int column = int(m_firstDay.daysTo(m_now.date()));
         const qreal hours = m_now.time().hour() + m_now.time().minute() / 60.0;
         if (column >= 0 && column < dayCount() && hours >= firstHour && hours <= lastHour) {
@@ -491,7 +573,7 @@ ScheduledWorkTimeGrid::TileLook ScheduledWorkTimeGrid::tileLook(const ScheduledW
               << germanLocalClock(shift->startTime) + QStringLiteral(" - ") + germanLocalClock(shift->endTime);
         if (shift->remote) {
             lines << QStringLiteral("Remote");
-            italicLine = -2; // a plain third line at 78 %
+            look.dimLine = 2;
         }
     } else if (const auto *vacation = std::get_if<Vacation>(&entry.payload)) {
         const QColor typeColor = gridArgb(vacationTypeColor(vacation->vacationType));
@@ -565,7 +647,7 @@ void ScheduledWorkTimeGrid::paintTile(QPainter &painter, const Piece &piece) con
         const QFontMetricsF &metrics = italic ? m_italicMetrics : index == 0 ? m_boldMetrics : m_plainMetrics;
         painter.setFont(font);
         QColor pen = italic ? italicColor : text;
-        if (italicLine == -2 && index == 2)
+        if (index == look.dimLine)
             pen = gridOver(text, 0.78);
         painter.setPen(pen);
         const qreal left = index == 0 ? x : piece.rect.left() + 5;

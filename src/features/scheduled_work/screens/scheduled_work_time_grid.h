@@ -18,8 +18,11 @@ namespace scheduled_work {
 
 // The work plan's own week and day calendar: a header with paging arrows, the dates ("KW" in the
 // week view), weekday columns, a row of full-day entries and an hour grid from 8:00 to 22:00 with the
-// timed entries side by side where they overlap. Layout is computed once per change of entries or
-// size, so that painting a full week stays cheap.
+// timed entries side by side where they overlap. Where a day holds more overlapping entries than its
+// column has room for side by side (a shop with dozens of workers on the same hours), the week is shown
+// as a roster instead: each day's timed entries one below the other in the order they start, every one
+// a whole tile wide and as high as its lines, and the calendar grows downwards and scrolls. Layout is
+// computed once per change of entries or size, so that painting a full week stays cheap.
 class ScheduledWorkTimeGrid : public QWidget {
     Q_OBJECT
 
@@ -37,6 +40,8 @@ public:
     void setInteractive(bool interactive) { m_interactive = interactive; }
 
     QDate firstDay() const { return m_firstDay; }
+    // Whether the days show their entries as lists rather than on the hour grid (see above).
+    bool listed() const { return m_listed; }
     int dayCount() const { return m_dayView ? 1 : 7; }
     const QList<ScheduledWorkCalendarEntry> &entries() const { return m_entries; }
     // Where an entry is drawn (the first piece); empty when it is not shown.
@@ -74,7 +79,8 @@ private:
         QColor background;
         QColor text;
         QColor border;
-        int italicLine = -1; // -2: a plain third line at 78 %
+        int italicLine = -1;
+        int dimLine = -1; // a plain line at 78 %
         QColor italicColor;
         std::optional<IconKind> icon;
     };
@@ -83,15 +89,29 @@ private:
         QRectF rect;
         TileLook look;
     };
+    // A timed entry's share of one day, in hours from the first hour shown.
+    struct Span {
+        int entry;
+        qreal from;
+        qreal to;
+    };
+    QList<Span> daySpans(int column) const;
     TileLook tileLook(const ScheduledWorkCalendarEntry &entry) const;
     void relayout();
     void layOutAllDay(const QDate &lastDay);
-    void layOutDay(int column);
+    // Places one day's timed entries on the hour grid; false, placing nothing, where one of them would
+    // be too narrow to read.
+    bool layOutDay(int column, qreal readableWidth);
+    void listDay(int column);
+    // Breaks the lines under the name that are wider than `room` after a separator (" - ", " · "), so
+    // that a list's narrow tile shows its hours whole.
+    void wrapLines(TileLook &look, qreal room) const;
     qreal hourHeight() const { return m_dayView ? 42 : 60; }
     qreal headerHeight() const { return 44; }
     qreal dayHeaderHeight() const { return m_dayView ? 0 : 44; }
     qreal allDayHeight() const;
     qreal gridTop() const { return headerHeight() + dayHeaderHeight() + allDayHeight(); }
+    qreal gridBottom() const;
     qreal timeColumnWidth() const { return 56; }
     qreal dayWidth() const;
     int pieceAt(const QPointF &point) const;
@@ -106,6 +126,8 @@ private:
     QList<Piece> m_timed;
     QList<Piece> m_allDay;
     int m_allDayLanes = 0;
+    bool m_listed = false;
+    qreal m_listBottom = 0;
     // Fonts of the tiles, set once per paint.
     mutable QFont m_plainFont;
     mutable QFont m_boldFont;

@@ -12,6 +12,7 @@
 #include "components/centred_busy_indicator.h"
 #include "components/container_icon_button.h"
 #include "components/date_time_pickers.h"
+#include "components/flow_layout.h"
 #include "components/flush_bar.h"
 #include "components/form_fields.h"
 #include "components/header_buttons.h"
@@ -60,6 +61,92 @@ IconKind scheduledWorkIconKind(int icon)
     }
 }
 
+// The desktop header: the title with the buttons beside it at the right where the row has room for
+// both, else the buttons on a row of their own below it, at the right, wrapping where even that row is
+// too narrow. Nothing of the header is cut, and nothing scrolls sideways.
+class FoldingHeaderLayout : public QLayout {
+public:
+    FoldingHeaderLayout(QWidget *parent, QWidget *title, QWidget *buttons)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        addWidget(title);
+        addWidget(buttons);
+    }
+    ~FoldingHeaderLayout() override
+    {
+        while (QLayoutItem *item = FoldingHeaderLayout::takeAt(0))
+            delete item;
+    }
+    FoldingHeaderLayout(const FoldingHeaderLayout &) = delete;
+    FoldingHeaderLayout &operator=(const FoldingHeaderLayout &) = delete;
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const QSize title = m_items[0]->sizeHint();
+        const QSize buttons = m_items[1]->sizeHint();
+        return {title.width() + gap + buttons.width(), std::max(title.height(), buttons.height())};
+    }
+    QSize minimumSize() const override
+    {
+        if (m_items.size() < 2)
+            return {};
+        const int width = std::max(m_items[0]->minimumSize().width(), m_items[1]->minimumSize().width());
+        return {width, heightForWidth(width)};
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    static constexpr int gap = 12;
+
+    int arrange(const QRect &rect, bool apply) const
+    {
+        if (m_items.size() < 2)
+            return 0;
+        QLayoutItem *title = m_items[0];
+        QLayoutItem *buttons = m_items[1];
+        const QSize titleSize = title->sizeHint();
+        const QSize buttonsSize = buttons->sizeHint();
+        if (titleSize.width() + gap + buttonsSize.width() <= rect.width()) {
+            const int height = std::max(titleSize.height(), buttonsSize.height());
+            if (apply) {
+                title->setGeometry(QRect(rect.x(), rect.y() + (height - titleSize.height()) / 2,
+                                         rect.width() - gap - buttonsSize.width(), titleSize.height()));
+                buttons->setGeometry(QRect(rect.right() + 1 - buttonsSize.width(),
+                                           rect.y() + (height - buttonsSize.height()) / 2, buttonsSize.width(),
+                                           buttonsSize.height()));
+            }
+            return height;
+        }
+        const int width = std::min(buttonsSize.width(), rect.width());
+        const int buttonsHeight = buttons->hasHeightForWidth() ? buttons->heightForWidth(width) : buttonsSize.height();
+        if (apply) {
+            title->setGeometry(QRect(rect.x(), rect.y(), rect.width(), titleSize.height()));
+            buttons->setGeometry(
+                QRect(rect.right() + 1 - width, rect.y() + titleSize.height() + gap / 2, width, buttonsHeight));
+        }
+        return titleSize.height() + gap / 2 + buttonsHeight;
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
 } // namespace
 
 ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServices services, HomeBloc *home,
@@ -75,15 +162,25 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
 
-    QHBoxLayout *titleRow = buildTitleRow(mobile);
-    QHBoxLayout *buttons = buildHeaderButtons(admin, mobile);
-    QScrollArea *buttonsStrip = headerButtonsStrip(buttons);
     if (mobile) {
+        // The menu and the title, then the buttons in a row of their own that scrolls sideways.
+        auto *titleRow = new QHBoxLayout();
+        titleRow->addWidget(pageMenuButton(openHomeMenu(m_home)));
+        titleRow->addWidget(buildTitle(), 1);
         layout->addLayout(titleRow);
-        layout->addWidget(buttonsStrip);
+        auto *buttons = new QHBoxLayout();
+        buildHeaderButtons(buttons, admin, mobile);
+        layout->addWidget(headerButtonsStrip(buttons));
     } else {
-        titleRow->addWidget(buttonsStrip);
-        layout->addLayout(titleRow);
+        auto *buttons = new QWidget();
+        buttons->setObjectName(QStringLiteral("headerButtons"));
+        auto *flow = new FlowLayout(buttons, 8, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        buildHeaderButtons(flow, admin, mobile);
+        auto *header = new QWidget();
+        header->setObjectName(QStringLiteral("workPlanHeader"));
+        new FoldingHeaderLayout(header, buildTitle(), buttons);
+        layout->addWidget(header);
     }
 
     m_bodyRow = new QHBoxLayout();
@@ -99,25 +196,19 @@ ScheduledWorkView::ScheduledWorkView(ScheduledWorkBloc &bloc, ScheduledWorkServi
     renderEntries();
 }
 
-QHBoxLayout *ScheduledWorkView::buildTitleRow(bool mobile)
+QLabel *ScheduledWorkView::buildTitle() const
 {
-    auto *titleRow = new QHBoxLayout();
-    if (mobile)
-        titleRow->addWidget(pageMenuButton(openHomeMenu(m_home)));
     auto *title = new QLabel(QStringLiteral("Mitarbeiterplanung"));
     title->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont = title->font();
     titleFont.setPointSize(19);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    // Whole: where the row lacks the room, the header's buttons scroll beside it.
-    titleRow->addWidget(title, 1);
-    return titleRow;
+    return title;
 }
 
-QHBoxLayout *ScheduledWorkView::buildHeaderButtons(bool admin, bool mobile)
+void ScheduledWorkView::buildHeaderButtons(QLayout *buttons, bool admin, bool mobile)
 {
-    auto *buttons = new QHBoxLayout();
     m_dayButton = optionButton(QStringLiteral("dayViewButton"), QString(), dayIcon);
     connect(m_dayButton, &QAbstractButton::clicked, this, [this] { m_bloc.add(ToggleDayView{}); });
     buttons->addWidget(m_dayButton);
@@ -139,10 +230,9 @@ QHBoxLayout *ScheduledWorkView::buildHeaderButtons(bool admin, bool mobile)
     buttons->addWidget(reload);
     if (admin)
         addAdminButtons(buttons, mobile);
-    return buttons;
 }
 
-void ScheduledWorkView::addAdminButtons(QHBoxLayout *buttons, bool mobile)
+void ScheduledWorkView::addAdminButtons(QLayout *buttons, bool mobile)
 {
     auto *approvals = new ContainerIconButton(ContainerIconButton::Options{.text = QStringLiteral("Anträge"),
                                                                            .tooltip = QStringLiteral("Anträge"),

@@ -11,8 +11,10 @@
 
 class ContainerIconButton;
 class QHBoxLayout;
+class QLayout;
 class QStackedLayout;
 class QAbstractButton;
+class QLabel;
 class TrackedTime;
 
 namespace scheduled_work {
@@ -40,9 +42,9 @@ public:
 
 private:
     void render();
-    QHBoxLayout *buildTitleRow(bool mobile);
-    QHBoxLayout *buildHeaderButtons(bool admin, bool mobile);
-    void addAdminButtons(QHBoxLayout *buttons, bool mobile);
+    QLabel *buildTitle() const;
+    void buildHeaderButtons(QLayout *buttons, bool admin, bool mobile);
+    void addAdminButtons(QLayout *buttons, bool mobile);
     QWidget *buildCalendar(bool admin);
     void connectGrid();
     void renderEntries();

@@ -1,16 +1,47 @@
 // How the jobs page's table scales: 10,000 jobs in one state (the page asks 25 at a time, so this is
 // far beyond what it shows), timing the steps the table's model runs on every redraw: a reset that
 // reads every row's cells, the row colours and the selection marks. No step may take a frame (16 ms).
+// And paging through them 25 at a time, as the pager asks the backend: each page step drawn and at
+// rest within a frame.
 
 #include <QElapsedTimer>
 
 #include "features/jobs/jobs_screen_fixture.h"
 #include "support/frame_budget.h"
+#include "support/list_paging_benchmark.h"
 #include "support/test_main.h"
 
 using namespace jobs;
 
 using namespace jobListFixtures;
+
+namespace {
+
+// The jobs a page of 25 at a time, as the backend answers the pager.
+class PagedJobRepository : public JobListFakeJobRepository {
+public:
+    QList<Job> all;
+
+    QCoro::Task<std::pair<qint64, QList<Job>>> queryJobs(QString, QueryOptions options = {}) override
+    {
+        co_return std::pair<qint64, QList<Job>>{all.size(), all.mid(options.offset, 25)};
+    }
+};
+
+QList<Job> tenThousandJobs()
+{
+    const QList<Job> sample = samplePage();
+    QList<Job> jobs;
+    jobs.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+        Job job = sample.at(i % sample.size());
+        job.jobNumber = QString::number(200000 + i);
+        jobs << job;
+    }
+    return jobs;
+}
+
+} // namespace
 
 class JobsTableBenchmark : public QObject {
     Q_OBJECT
@@ -35,14 +66,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_fixture.prepareShop();
-        const QList<Job> sample = samplePage();
-        QList<Job> jobs;
-        jobs.reserve(10000);
-        for (int i = 0; i < 10000; ++i) {
-            Job job = sample.at(i % sample.size());
-            job.jobNumber = QString::number(200000 + i);
-            jobs << job;
-        }
+        const QList<Job> jobs = tenThousandJobs();
         m_fixture.jobs->page = jobs;
         m_fixture.jobs->count = 10000;
         m_fixture.build();
@@ -55,6 +79,25 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { m_fixture.tearDown(); }
+
+    void pagingThroughTenThousandJobsStaysWithinAFrame()
+    {
+        JobsScreenFixture fixture;
+        fixture.prepareShop();
+        auto paged = std::make_shared<PagedJobRepository>();
+        paged->all = tenThousandJobs();
+        fixture.jobs = paged;
+        fixture.build();
+        fixture.screen->show();
+        reportListPaging(
+            QStringLiteral("JobsTableBenchmark"), [&](int offset) { fixture.bloc->add(LoadJob{.offset = offset}); },
+            [&](int offset) {
+                const JobState &state = fixture.bloc->state();
+                return state.offset == offset && state.status == JobStatus::loaded &&
+                       fixture.screen->recordCount() == 25;
+            });
+        fixture.tearDown();
+    }
 
     void eachStepOverTenThousandRowsFitsInAFrame()
     {
