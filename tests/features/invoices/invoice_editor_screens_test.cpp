@@ -771,6 +771,79 @@ private Q_SLOTS:
                  InvoicePositionsView::grossLine(state));
     }
 
+    // A long invoice whose lines come in over several turns ends laid out as the whole table at once:
+    // every cell where a fresh layout of the page puts it, lines of different heights one below the
+    // other in their order.
+    void aLongInvoiceEndsLaidOutAsAWhole_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a new invoice") << false;
+        QTest::newRow("a stored invoice") << true;
+    }
+    void aLongInvoiceEndsLaidOutAsAWhole()
+    {
+        QFETCH(bool, stored);
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 120; ++i) {
+            InvoicePosition line = invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+            if (i % 7 == 3)
+                line.description =
+                    QStringLiteral("Display getauscht, Rahmen gerichtet, Gehäuse gereinigt. ").repeated(1 + i % 4);
+            positions << line;
+        }
+        AddInvoiceScreen *editor = nullptr;
+        if (stored) {
+            Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-120"), 5950, 0, Invoice::openStatus);
+            invoice.positions = positions;
+            editor = storedInvoice(invoice);
+        } else {
+            editor = newInvoice(positions);
+        }
+        auto *view = editor->findChild<InvoicePositionsView *>();
+        QVERIFY(view);
+        const QStringList names{QStringLiteral("positionProductCell"), QStringLiteral("totalPriceCell"),
+                                QStringLiteral("removePositionButton"), QStringLiteral("invoiceSumsBlock")};
+        const auto places = [&] {
+            QList<std::pair<QString, QRect>> found;
+            for (const QString &name : names) {
+                QList<QWidget *> cells;
+                for (QWidget *cell : view->findChildren<QWidget *>(name))
+                    if (cell->isVisible())
+                        cells << cell;
+                std::sort(cells.begin(), cells.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+                for (QWidget *cell : std::as_const(cells))
+                    found << std::pair{name, QRect(cell->mapTo(view, QPoint()), cell->size())};
+            }
+            return found;
+        };
+        const auto shownLines = [&] {
+            const QList<std::pair<QString, QRect>> shown = places();
+            return std::count_if(shown.begin(), shown.end(), [](const auto &place) {
+                return place.first == QStringLiteral("positionProductCell");
+            });
+        };
+        QTRY_COMPARE(shownLines(), qsizetype(120));
+        runUntilIdle();
+        const QList<std::pair<QString, QRect>> built = places();
+        // Each line below the one before it, in the invoice's order.
+        QList<QLabel *> products = view->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
+        std::sort(products.begin(), products.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
+        for (int i = 0; i < products.size(); ++i) {
+            QVERIFY2(products.at(i)->text().startsWith(QStringLiteral("<b>Zeile %1</b>").arg(i + 1)),
+                     qPrintable(products.at(i)->text()));
+            if (i > 0)
+                QVERIFY2(products.at(i)->y() > products.at(i - 1)->geometry().bottom(),
+                         qPrintable(QStringLiteral("line %1 overlaps the one before").arg(i + 1)));
+        }
+        // The page laid out afresh puts every cell where it is.
+        const QSize size = m_fixture->stack->size();
+        m_fixture->stack->resize(size + QSize(40, 0));
+        runUntilIdle();
+        m_fixture->stack->resize(size);
+        runUntilIdle();
+        QCOMPARE(places(), built);
+    }
+
     void theSumsFollowTheBusinessFlag()
     {
         AddInvoiceScreen *editor = newInvoice({invoiceTestLine(10, 1, 119), invoiceTestLine(20, 1, 0, std::nullopt)});

@@ -81,6 +81,13 @@ public:
         if (!m_layout)
             return;
         m_layout->setEnabled(true);
+        // The table grows to the height of its lines first: laid out in its old height, every line
+        // would be squeezed in and moved, then moved back once the page above has made room.
+        QWidget *table = m_layout->parentWidget();
+        const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(table->width())
+                                                         : m_layout->totalSizeHint().height();
+        if (height > table->height())
+            table->resize(table->width(), height);
         m_layout->activate();
     }
     LinesShownTogether(const LinesShownTogether &) = delete;
@@ -275,34 +282,42 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     return content;
 }
 
-void InvoicePositionsView::buildPendingDesktopLines()
+void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
 {
     // A long invoice's lines are built a few milliseconds' worth a turn of the event loop, the first
     // screenful at once, so that the editor answers while the rest come in; the sums are whole at once.
     // The slice counts the styling of each line as it is shown, which costs more than building it.
+    // What a slice sets off besides its lines (laying out the table, painting it) goes over every
+    // line built so far: a slice builds at least as long as all that took after the last one, so that
+    // it costs no more than the building in all, and the opening stays linear in the lines; up to
+    // 6 ms, which keeps a turn near a frame for a few hundred lines.
     constexpr qsizetype firstLines = 12;
     constexpr qint64 sliceNs = 3'000'000;
+    constexpr qint64 longestSliceNs = 6'000'000;
     if (!m_desktop || !m_shown || m_shown->mobile)
         return;
     const QList<InvoicePosition> &positions = m_shown->positions;
+    const qint64 budgetNs = std::clamp(turnNs, sliceNs, longestSliceNs);
     QElapsedTimer slice;
     slice.start();
+    QElapsedTimer built;
     {
         const LinesShownTogether together(m_desktop);
         while (m_lines.size() < positions.size()) {
             m_lines.append(QList<QWidget *>());
             replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
             together.show(m_lines.last());
-            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > sliceNs)
+            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > budgetNs)
                 break;
         }
+        built.start();
     }
     if (m_lines.size() == positions.size() || m_linesPending)
         return;
     m_linesPending = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, built] {
         m_linesPending = false;
-        buildPendingDesktopLines();
+        buildPendingDesktopLines(built.nsecsElapsed());
     });
 }
 

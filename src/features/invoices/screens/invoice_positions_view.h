@@ -81,7 +81,8 @@ private:
     // before it stay.
     void buildDesktopLines(qsizetype from);
     // Builds the next slice of the shown lines not built yet, and has the rest built in later turns.
-    void buildPendingDesktopLines();
+    // `turnNs`: how long the turn of the event loop after the last slice took, if this one follows it.
+    void buildPendingDesktopLines(qint64 turnNs = 0);
     // The line `index` in place, its widgets replaced.
     void replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable);
     void showDesktopLines(qsizetype from, qsizetype to);
