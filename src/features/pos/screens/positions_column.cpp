@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/screens/pos_ui.h"
+#include "features/pos/screens/position_row_stack.h"
 #include "record_helpers/job_texts.h"
 
 namespace pos {
@@ -87,6 +90,46 @@ private:
     bool m_held = false;
 };
 
+// The cart's sum. It asks for the room of an empty cart's sum only, so that a growing sum never widens
+// the column at the catalogue's cost; it takes what its line leaves, and a sum wider than that is drawn
+// smaller, whole.
+class SumLabel : public QLabel {
+public:
+    explicit SumLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        QSize hint = QLabel::sizeHint();
+        hint.rwidth() += metrics.horizontalAdvance(formatAmount(0)) - metrics.horizontalAdvance(text());
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect room = contentsRect();
+        const int needed = fontMetrics().horizontalAdvance(text());
+        if (needed <= room.width() || room.width() <= 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont smaller = font();
+        const double scale = double(room.width()) / needed;
+        if (smaller.pointSizeF() > 0)
+            smaller.setPointSizeF(smaller.pointSizeF() * scale);
+        else
+            smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
+        QPainter painter(this);
+        painter.setFont(smaller);
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), text(), foregroundRole());
+    }
+};
+
 } // namespace pos_positions_column
 
 using namespace pos_positions_column;
@@ -100,7 +143,9 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pos_ui::headingLabel(QStringLiteral("Positionen"), this));
-    m_scroll = pos_ui::scrolledList(QStringLiteral("positionsScroll"), this, m_rows);
+    // As a scrolled list: 10 free on the right for the scroll bar, the rows from the top.
+    m_rows = new PositionRowStack(10);
+    m_scroll = new pos_ui::FittingScrollArea(Qt::Vertical, QStringLiteral("positionsScroll"), m_rows, this, true);
     layout->addWidget(m_scroll, 1);
     // The lines give up room to a notice; the sum and the payment buttons stay where they are.
     m_notices = new NoticeArea(this);
@@ -135,12 +180,11 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     // column beyond its share of the till.
     auto *sumRow = new QHBoxLayout;
     sumRow->addWidget(new QLabel(QStringLiteral("Summe:"), panel));
-    sumRow->addStretch();
-    m_sum = new QLabel(panel);
+    m_sum = new SumLabel(panel);
     m_sum->setObjectName(QStringLiteral("sumLabel"));
     m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_sum->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    sumRow->addWidget(m_sum);
+    sumRow->addWidget(m_sum, 1);
     panelLayout->addLayout(sumRow);
     panelLayout->addLayout(payRow);
     layout->addWidget(panel);
@@ -189,23 +233,18 @@ void PositionsColumn::renderRows(const QList<ReceiptPosition> &positions)
     const QList<ReceiptPosition> &shown = m_shownPositions;
     const auto [head, tail] = unchangedEnds(shown, positions);
     for (qsizetype at = shown.size() - tail - 1; at >= head; --at) {
-        QWidget *row = m_rowWidgets.takeAt(at);
-        m_rows->removeWidget(row);
+        QWidget *row = m_rows->takeRow(at);
         row->hide();
         row->deleteLater();
     }
-    for (qsizetype at = head; at < positions.size() - tail; ++at) {
-        QWidget *row = buildRow(positions.at(at));
-        m_rows->insertWidget(int(at), row);
-        m_rowWidgets.insert(at, row);
-    }
+    for (qsizetype at = head; at < positions.size() - tail; ++at)
+        m_rows->insertRow(at, buildRow(positions.at(at)));
     m_shownPositions = positions;
 }
 
 QWidget *PositionsColumn::buildRow(const ReceiptPosition &position)
 {
-    QWidget *holder = m_scroll->widget();
-    auto *row = new pos_ui::Panel(holder);
+    auto *row = new pos_ui::Panel(m_rows);
     row->setObjectName(QStringLiteral("positionRow"));
     auto *rowLayout = new QVBoxLayout(row);
     rowLayout->setContentsMargins(12, 8, 8, 8);

@@ -1,0 +1,130 @@
+#include "features/pos/screens/position_row_stack.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStyle>
+
+namespace pos {
+
+PositionRowStack::PositionRowStack(int rightMargin, QWidget *parent)
+    : QWidget(parent)
+    , m_rightMargin(rightMargin)
+{
+}
+
+void PositionRowStack::insertRow(qsizetype at, QWidget *row)
+{
+    if (row->parentWidget() != this)
+        row->setParent(this);
+    m_rows.insert(at, Row{.widget = row, .height = 0, .measured = false});
+    // A row whose content asks for another size is measured again.
+    row->installEventFilter(this);
+    row->show();
+    // Placed with every other change of the same turn, once.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+QWidget *PositionRowStack::takeRow(qsizetype at)
+{
+    QWidget *row = m_rows.takeAt(at).widget;
+    row->removeEventFilter(this);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    return row;
+}
+
+QSize PositionRowStack::sizeHint() const
+{
+    return {m_rightMargin, m_height};
+}
+
+QSize PositionRowStack::minimumSizeHint() const
+{
+    return {m_rightMargin, m_height};
+}
+
+bool PositionRowStack::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        arrange();
+    else if (event->type() == QEvent::StyleChange)
+        m_measuredWidth = -1; // another spacing, other rows' heights
+    return QWidget::event(event);
+}
+
+bool PositionRowStack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        for (Row &row : m_rows) {
+            if (row.widget == watched) {
+                row.measured = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PositionRowStack::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (rowWidth() != m_measuredWidth)
+        arrange();
+}
+
+int PositionRowStack::rowWidth() const
+{
+    return std::max(0, width() - m_rightMargin);
+}
+
+int PositionRowStack::spacing() const
+{
+    // The gap a box layout of this stack would leave between two rows.
+    const int metric = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    if (metric >= 0)
+        return metric;
+    return std::max(
+        0, style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Vertical, nullptr, this));
+}
+
+int PositionRowStack::measure(const QWidget *row) const
+{
+    const int width = rowWidth();
+    int height = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
+    if (height < 0)
+        height = row->sizeHint().expandedTo(row->minimumSizeHint()).height();
+    return std::clamp(height, row->minimumHeight(), row->maximumHeight());
+}
+
+void PositionRowStack::arrange()
+{
+    const int width = rowWidth();
+    if (width != m_measuredWidth) {
+        // Another width breaks the rows' texts elsewhere: each is measured anew.
+        for (Row &row : m_rows)
+            row.measured = false;
+        m_measuredWidth = width;
+    }
+    const int gap = spacing();
+    int top = 0;
+    for (Row &row : m_rows) {
+        if (!row.measured) {
+            row.height = measure(row.widget);
+            row.measured = true;
+        }
+        // Only a row whose place or height changed is moved; the rest are left as they stand.
+        const QRect place(0, top, width, row.height);
+        if (row.widget->geometry() != place)
+            row.widget->setGeometry(place);
+        top += row.height + gap;
+    }
+    const int height = m_rows.isEmpty() ? 0 : top - gap;
+    if (height != m_height) {
+        m_height = height;
+        updateGeometry();
+    }
+}
+
+} // namespace pos
