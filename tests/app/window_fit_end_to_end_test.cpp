@@ -45,6 +45,9 @@
 #include "support/test_main.h"
 #include "support/wheel_turn.h"
 
+using namespace home;
+using namespace pos;
+
 using namespace Qt::StringLiterals;
 
 class WindowFitEndToEndTest : public QObject, DemoProgramTest {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace pos {
@@ -18,7 +20,7 @@ void PositionRowStack::insertRow(qsizetype at, QWidget *row)
 {
     if (row->parentWidget() != this)
         row->setParent(this);
-    m_rows.insert(at, Row{.widget = row, .height = 0, .measured = false});
+    m_rows.insert(at, Row{.widget = row, .height = 0, .leastWidth = 0, .measured = false});
     // A row whose content asks for another size is measured again.
     row->installEventFilter(this);
     row->show();
@@ -34,14 +36,33 @@ QWidget *PositionRowStack::takeRow(qsizetype at)
     return row;
 }
 
+void PositionRowStack::setLeastRowWidth(int width)
+{
+    if (width == m_leastRowWidth)
+        return;
+    m_leastRowWidth = width;
+    updateGeometry();
+}
+
 QSize PositionRowStack::sizeHint() const
 {
-    return {m_rightMargin, m_height};
+    return minimumSizeHint();
 }
 
 QSize PositionRowStack::minimumSizeHint() const
 {
-    return {m_rightMargin, m_height};
+    // The scroll area adds the bar's room while it shows; without it the stack keeps that room itself.
+    const int bar = barRoom();
+    return {std::max(m_leastRowWidth, m_widestRow) + m_rightMargin + bar, m_height};
+}
+
+int PositionRowStack::barRoom() const
+{
+    const auto *area = parentWidget() ? qobject_cast<const QScrollArea *>(parentWidget()->parentWidget()) : nullptr;
+    if (!area)
+        return 0;
+    const QScrollBar *bar = area->verticalScrollBar();
+    return bar->maximum() > 0 ? 0 : bar->sizeHint().width();
 }
 
 bool PositionRowStack::event(QEvent *event)
@@ -89,13 +110,16 @@ int PositionRowStack::spacing() const
         0, style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Vertical, nullptr, this));
 }
 
-int PositionRowStack::measure(const QWidget *row) const
+void PositionRowStack::measure(Row &row) const
 {
+    const QWidget *widget = row.widget;
     const int width = rowWidth();
-    int height = row->hasHeightForWidth() ? row->heightForWidth(width) : -1;
+    int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
     if (height < 0)
-        height = row->sizeHint().expandedTo(row->minimumSizeHint()).height();
-    return std::clamp(height, row->minimumHeight(), row->maximumHeight());
+        height = widget->sizeHint().expandedTo(widget->minimumSizeHint()).height();
+    row.height = std::clamp(height, widget->minimumHeight(), widget->maximumHeight());
+    row.leastWidth = widget->minimumSizeHint().expandedTo(widget->minimumSize()).width();
+    row.measured = true;
 }
 
 void PositionRowStack::arrange()
@@ -109,11 +133,11 @@ void PositionRowStack::arrange()
     }
     const int gap = spacing();
     int top = 0;
+    int widest = 0;
     for (Row &row : m_rows) {
-        if (!row.measured) {
-            row.height = measure(row.widget);
-            row.measured = true;
-        }
+        if (!row.measured)
+            measure(row);
+        widest = std::max(widest, row.leastWidth);
         // Only a row whose place or height changed is moved; the rest are left as they stand.
         const QRect place(0, top, width, row.height);
         if (row.widget->geometry() != place)
@@ -121,8 +145,9 @@ void PositionRowStack::arrange()
         top += row.height + gap;
     }
     const int height = m_rows.isEmpty() ? 0 : top - gap;
-    if (height != m_height) {
+    if (height != m_height || widest != m_widestRow) {
         m_height = height;
+        m_widestRow = widest;
         updateGeometry();
     }
 }

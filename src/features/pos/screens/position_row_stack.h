@@ -9,8 +9,10 @@ namespace pos {
 // width, a row's spacing apart, ending where the last row ends. A box layout measures and places every
 // row again whenever one comes, goes or changes; this stack measures only the row that did, and moves
 // the rows below it only when its height changed, so a change of a long cart costs what it costs in a
-// short one. The stack asks for no width of its own: a row breaks its texts to the width it gets, and
-// the cart's column keeps the width its page gives it however many rows it holds.
+// short one. A row breaks its texts to the width it gets, and
+// the cart's column keeps its width however many rows it holds: the stack asks from the start for the
+// width a row of ordinary amounts needs and for the scroll bar's room, whether it shows or not, and
+// more only for a row that needs more.
 class PositionRowStack : public QWidget {
 public:
     // `rightMargin` is kept free right of the rows (the scroll bar's place).
@@ -22,6 +24,8 @@ public:
     QWidget *takeRow(qsizetype at);
     qsizetype count() const { return m_rows.size(); }
     QWidget *rowAt(qsizetype at) const { return m_rows.at(at).widget; }
+    // The width any row may need: the stack's least width beside its right margin.
+    void setLeastRowWidth(int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,12 +39,14 @@ private:
     struct Row {
         QWidget *widget = nullptr;
         int height = 0;
+        int leastWidth = 0;
         bool measured = false;
     };
 
     int rowWidth() const;
     int spacing() const;
-    int measure(const QWidget *row) const;
+    void measure(Row &row) const;
+    int barRoom() const;
     // Measures the rows not measured at the present width, moves the rows whose place or height
     // changed, and asks the scroll area for room when the whole height changed.
     void arrange();
@@ -48,6 +54,8 @@ private:
     QList<Row> m_rows;
     int m_rightMargin;
     int m_height = 0; // of all rows with their spacing
+    int m_leastRowWidth = 0;
+    int m_widestRow = 0; // the largest least width of a row
     int m_measuredWidth = -1;
 };
 

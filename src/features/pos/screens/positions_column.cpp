@@ -102,9 +102,13 @@ public:
 
     QSize sizeHint() const override
     {
+        // As a label measures its plain text on one line.
         const QFontMetrics metrics(font());
+        const auto width = [&metrics](const QString &text) {
+            return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, text).width();
+        };
         QSize hint = QLabel::sizeHint();
-        hint.rwidth() += metrics.horizontalAdvance(formatAmount(0)) - metrics.horizontalAdvance(text());
+        hint.rwidth() += width(formatAmount(0)) - width(text());
         return hint;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -130,6 +134,49 @@ protected:
     }
 };
 
+// What the transaction chip says, widest first: without a transaction, with one, and for a cancellation.
+const QStringList &chipTexts()
+{
+    static const QStringList texts{QStringLiteral("Keine Transaktion aktiv"), QStringLiteral("Transaktion aktiv"),
+                                   QStringLiteral("Storno aktiv")};
+    return texts;
+}
+
+// Holds the transaction chip at its left and keeps the room of its widest text, so that the column's
+// width stays as a sale starts and ends.
+class ChipRoom : public QWidget {
+public:
+    explicit ChipRoom(QWidget *parent)
+        : QWidget(parent)
+        , m_chip(new QLabel(this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_chip);
+        layout->addStretch();
+    }
+
+    QLabel *chip() const { return m_chip; }
+
+    QSize sizeHint() const override { return widened(QWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QWidget::minimumSizeHint()); }
+
+private:
+    // As a label measures its plain text on one line.
+    QSize widened(QSize hint) const
+    {
+        const QFontMetrics metrics(m_chip->font());
+        const QMargins margins = m_chip->contentsMargins();
+        int widest = 0;
+        for (const QString &text : chipTexts())
+            widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width());
+        hint.setWidth(std::max(hint.width(), widest + margins.left() + margins.right() + 2 * m_chip->margin()));
+        return hint;
+    }
+
+    QLabel *m_chip;
+};
+
 } // namespace pos_positions_column
 
 using namespace pos_positions_column;
@@ -146,6 +193,17 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     // As a scrolled list: 10 free on the right for the scroll bar, the rows from the top.
     m_rows = new PositionRowStack(10);
     m_scroll = new pos_ui::FittingScrollArea(Qt::Vertical, QStringLiteral("positionsScroll"), m_rows, this, true);
+    {
+        // The column keeps from the start the width a line of several pieces at ordinary amounts needs:
+        // the first lines of a sale leave it as it is.
+        ReceiptPosition sample;
+        sample.quantity = 2;
+        sample.name = QStringLiteral("Position");
+        sample.taxRate = 19;
+        const std::unique_ptr<QWidget> probe(buildRow(sample));
+        probe->ensurePolished();
+        m_rows->setLeastRowWidth(probe->minimumSizeHint().width());
+    }
     layout->addWidget(m_scroll, 1);
     // The lines give up room to a notice; the sum and the payment buttons stay where they are.
     m_notices = new NoticeArea(this);
@@ -155,10 +213,11 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     auto *panel = new pos_ui::Panel(this);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(12, 12, 12, 12);
-    m_chip = new QLabel(panel);
+    auto *chipRoom = new ChipRoom(panel);
+    m_chip = chipRoom->chip();
     m_chip->setObjectName(QStringLiteral("transactionChip"));
     m_chip->setContentsMargins(10, 4, 10, 4);
-    panelLayout->addWidget(m_chip, 0, Qt::AlignLeft);
+    panelLayout->addWidget(chipRoom);
     auto *payRow = new QHBoxLayout;
     const auto payButton = [this, panel, payRow](IconKind icon, const QString &label, const QString &name,
                                                  void (PositionsColumn::*action)()) {
@@ -206,13 +265,12 @@ void PositionsColumn::setState(const PosState &state)
 
     QColor fill = themeColors().panel;
     QColor text = themeColors().onSurface;
-    QString label = QStringLiteral("Keine Transaktion aktiv");
+    QString label = chipTexts().at(0);
     QString tooltip = label;
     if (state.activeTransaction) {
         fill = state.activeTransaction->isAnnulation() ? pos_ui::red : pos_ui::green;
         text = Qt::white;
-        label = state.activeTransaction->isAnnulation() ? QStringLiteral("Storno aktiv")
-                                                        : QStringLiteral("Transaktion aktiv");
+        label = state.activeTransaction->isAnnulation() ? chipTexts().at(2) : chipTexts().at(1);
         tooltip = QStringLiteral("Transaktion aktiv seit ") +
                   till_screen::transactionTime(state.activeTransaction->timeStart);
     }
