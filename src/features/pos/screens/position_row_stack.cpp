@@ -52,17 +52,26 @@ QSize PositionRowStack::sizeHint() const
 QSize PositionRowStack::minimumSizeHint() const
 {
     // The scroll area adds the bar's room while it shows; without it the stack keeps that room itself.
-    const int bar = barRoom();
-    return {std::max(m_leastRowWidth, m_widestRow) + m_rightMargin + bar, m_height};
+    // An empty cart asks for no row's width: the catalogue beside it has the room while nothing is sold.
+    const int rows = m_rows.isEmpty() ? 0 : std::max(m_leastRowWidth, m_widestRow);
+    const int bar = barWidth();
+    return {rows + std::max(m_rightMargin, bar) - (barShown() ? bar : 0), m_height};
 }
 
-int PositionRowStack::barRoom() const
+const QScrollBar *PositionRowStack::bar() const
 {
     const auto *area = parentWidget() ? qobject_cast<const QScrollArea *>(parentWidget()->parentWidget()) : nullptr;
-    if (!area)
-        return 0;
-    const QScrollBar *bar = area->verticalScrollBar();
-    return bar->maximum() > 0 ? 0 : bar->sizeHint().width();
+    return area ? area->verticalScrollBar() : nullptr;
+}
+
+int PositionRowStack::barWidth() const
+{
+    return bar() ? bar()->sizeHint().width() : 0;
+}
+
+bool PositionRowStack::barShown() const
+{
+    return bar() && bar()->maximum() > 0;
 }
 
 bool PositionRowStack::event(QEvent *event)
@@ -97,7 +106,8 @@ void PositionRowStack::resizeEvent(QResizeEvent *event)
 
 int PositionRowStack::rowWidth() const
 {
-    return std::max(0, width() - m_rightMargin);
+    // The free room on the right is the bar's place: a bar that shows takes it.
+    return std::max(0, width() - (barShown() ? std::max(0, m_rightMargin - barWidth()) : m_rightMargin));
 }
 
 int PositionRowStack::spacing() const

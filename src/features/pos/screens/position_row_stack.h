@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+class QScrollBar;
+
 namespace pos {
 
 // The cart's rows one under the other, each as wide as the stack and as high as it asks for at that
@@ -10,12 +12,12 @@ namespace pos {
 // row again whenever one comes, goes or changes; this stack measures only the row that did, and moves
 // the rows below it only when its height changed, so a change of a long cart costs what it costs in a
 // short one. A row breaks its texts to the width it gets, and
-// the cart's column keeps its width however many rows it holds: the stack asks from the start for the
-// width a row of ordinary amounts needs and for the scroll bar's room, whether it shows or not, and
-// more only for a row that needs more.
+// the cart's column keeps its width however many rows it holds: from its first row on the stack asks
+// for the width a row of ordinary amounts needs and for the scroll bar's room, whether the bar shows or
+// not, and for more only where a row needs more.
 class PositionRowStack : public QWidget {
 public:
-    // `rightMargin` is kept free right of the rows (the scroll bar's place).
+    // `rightMargin` is kept free right of the rows: the scroll bar's place, which it takes while it shows.
     PositionRowStack(int rightMargin, QWidget *parent = nullptr);
 
     // `row` becomes the stack's child, shown at `at`.
@@ -46,7 +48,9 @@ private:
     int rowWidth() const;
     int spacing() const;
     void measure(Row &row) const;
-    int barRoom() const;
+    const QScrollBar *bar() const;
+    int barWidth() const;
+    bool barShown() const;
     // Measures the rows not measured at the present width, moves the rows whose place or height
     // changed, and asks the scroll area for room when the whole height changed.
     void arrange();

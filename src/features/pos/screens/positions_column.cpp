@@ -194,8 +194,8 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     m_rows = new PositionRowStack(10);
     m_scroll = new pos_ui::FittingScrollArea(Qt::Vertical, QStringLiteral("positionsScroll"), m_rows, this, true);
     {
-        // The column keeps from the start the width a line of several pieces at ordinary amounts needs:
-        // the first lines of a sale leave it as it is.
+        // From the first line on the column keeps the width a line of several pieces at ordinary amounts
+        // needs: the lines after it leave it as it is.
         ReceiptPosition sample;
         sample.quantity = 2;
         sample.name = QStringLiteral("Position");
