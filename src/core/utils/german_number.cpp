@@ -7,9 +7,15 @@
 double roundToCents(double amount)
 {
     // Scale through a decimal text first: 1.005 is stored as 1.00499..., and its cents must still
-    // round up, as they would on paper.
-    const double scaled = QString::number(amount * 100.0, 'f', 6).toDouble();
-    return std::round(scaled) / 100.0; // std::round rounds half away from zero
+    // round up, as they would on paper. The text moves the scaled amount by at most 5e-7 (and below
+    // 2^31 cents a double is finer than 2.5e-7), so it only decides where the cents lie within 1e-6 of
+    // a half; everywhere else the amount rounds alike without it. The text costs a microsecond, and
+    // a till's every change rounds each of its lines several times.
+    const double scaled = amount * 100.0;
+    const double fraction = std::abs(scaled) - std::floor(std::abs(scaled));
+    if (std::abs(scaled) < 2147483648.0 && std::abs(fraction - 0.5) > 1e-6)
+        return std::round(scaled) / 100.0; // std::round rounds half away from zero
+    return std::round(QString::number(scaled, 'f', 6).toDouble()) / 100.0;
 }
 
 QString formatDecimal(double value)

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <limits>
+
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "core/utils/german_number.h"
@@ -116,6 +120,77 @@ private Q_SLOTS:
         QCOMPARE(parsed.has_value(), readable);
         if (readable)
             QCOMPARE(*parsed, value);
+    }
+
+    // Cents round as on paper, halves away from zero, even where the stored double lies just below a
+    // half: the way through a decimal text of six places decides those, and nothing else may differ.
+    void roundsToCentsAsOnPaper_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("stored below a half") << 1.005 << 1.01;
+        QTest::newRow("negative below a half") << -1.005 << -1.01;
+        QTest::newRow("another below a half") << 2.675 << 2.68;
+        QTest::newRow("a half cent") << 0.285 << 0.29;
+        QTest::newRow("within a millionth below a half") << 0.0049999995 << 0.01;
+        QTest::newRow("negative within a millionth") << -0.0049999995 << -0.01;
+        QTest::newRow("a hundred-thousandth below a half") << 0.00499999 << 0.0;
+        QTest::newRow("just above a half") << 0.0050000001 << 0.01;
+        QTest::newRow("whole cents") << 19.99 << 19.99;
+        QTest::newRow("the till's limit") << 999999.99 << 999999.99;
+        QTest::newRow("beyond the fast range") << 30000000.005 << 30000000.01;
+        QTest::newRow("zero") << 0.0 << 0.0;
+    }
+    void roundsToCentsAsOnPaper()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, rounded);
+        QCOMPARE(roundToCents(amount), rounded);
+        QCOMPARE(roundToCents(amount), byText(amount));
+    }
+
+    // Amounts of any size, most a hair from a half cent, round exactly as through the decimal text.
+    void roundsToCentsAsThroughText()
+    {
+        for (const quint32 seed : {1u, 2u, 3u}) {
+            QRandomGenerator random(seed);
+            for (int i = 0; i < 200000; ++i) {
+                const double cents = double(random.bounded(2000000000)) * (random.bounded(2) ? 1 : -1);
+                double amount = 0;
+                switch (random.bounded(4)) {
+                case 0: // uniform
+                    amount = (cents + random.generateDouble()) / 100.0;
+                    break;
+                case 1: // near a half cent
+                    amount = (cents + 0.5 + (random.generateDouble() - 0.5) * 6e-6) / 100.0;
+                    break;
+                case 2: // small amounts near a half cent
+                    amount = (std::fmod(cents, 10000.0) + 0.5 + (random.generateDouble() - 0.5) * 6e-6) / 100.0;
+                    break;
+                default: // typed prices and their multiples
+                    amount = double(qint64(cents) % 100000) / 100.0 * double(random.bounded(1, 100));
+                    break;
+                }
+                const double expected = byText(amount);
+                const double actual = roundToCents(amount);
+                if (actual != expected)
+                    QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3 rounded to %4, on paper %5")
+                                         .arg(seed)
+                                         .arg(i)
+                                         .arg(amount, 0, 'g', 17)
+                                         .arg(actual, 0, 'g', 17)
+                                         .arg(expected, 0, 'g', 17)));
+            }
+        }
+        QCOMPARE(std::isnan(roundToCents(std::numeric_limits<double>::quiet_NaN())), true);
+        QCOMPARE(roundToCents(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    }
+
+private:
+    // Rounding on paper: the cents as a decimal text of six places, then halves away from zero.
+    static double byText(double amount)
+    {
+        return std::round(QString::number(amount * 100.0, 'f', 6).toDouble()) / 100.0;
     }
 };
 

@@ -301,13 +301,14 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(page.shownTileCount(), 1);
         auto *scroll = page.findChild<QScrollArea *>(u"positionsScroll"_s);
-        // In the order the column shows them.
+        // In the order the column shows them, from the top.
         const auto shownRows = [scroll] {
+            QCoreApplication::sendPostedEvents(scroll->widget(), QEvent::LayoutRequest); // placed
             QList<QWidget *> shown;
-            const QLayout *rows = scroll->widget()->layout();
-            for (int i = 0; i < rows->count(); ++i)
-                if (QWidget *row = rows->itemAt(i)->widget(); row && row->objectName() == u"positionRow"_s)
+            for (QWidget *row : scroll->widget()->findChildren<QWidget *>(u"positionRow"_s, Qt::FindDirectChildrenOnly))
+                if (row->isVisible())
                     shown << row;
+            std::ranges::sort(shown, {}, [](const QWidget *row) { return row->y(); });
             return shown;
         };
         QTRY_COMPARE(shownRows().size(), 60);

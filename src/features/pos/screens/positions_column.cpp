@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/blocs/till_screen_logic.h"
 #include "features/pos/screens/pos_ui.h"
+#include "features/pos/screens/position_row_stack.h"
 #include "record_helpers/job_texts.h"
 
 namespace pos {
@@ -87,6 +90,93 @@ private:
     bool m_held = false;
 };
 
+// The cart's sum. It asks for the room of an empty cart's sum only, so that a growing sum never widens
+// the column at the catalogue's cost; it takes what its line leaves, and a sum wider than that is drawn
+// smaller, whole.
+class SumLabel : public QLabel {
+public:
+    explicit SumLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        // As a label measures its plain text on one line.
+        const QFontMetrics metrics(font());
+        const auto width = [&metrics](const QString &text) {
+            return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignRight, text).width();
+        };
+        QSize hint = QLabel::sizeHint();
+        hint.rwidth() += width(formatAmount(0)) - width(text());
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect room = contentsRect();
+        const int needed = fontMetrics().horizontalAdvance(text());
+        if (needed <= room.width() || room.width() <= 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QFont smaller = font();
+        const double scale = double(room.width()) / needed;
+        if (smaller.pointSizeF() > 0)
+            smaller.setPointSizeF(smaller.pointSizeF() * scale);
+        else
+            smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * scale)));
+        QPainter painter(this);
+        painter.setFont(smaller);
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), text(), foregroundRole());
+    }
+};
+
+// What the transaction chip says, widest first: without a transaction, with one, and for a cancellation.
+const QStringList &chipTexts()
+{
+    static const QStringList texts{QStringLiteral("Keine Transaktion aktiv"), QStringLiteral("Transaktion aktiv"),
+                                   QStringLiteral("Storno aktiv")};
+    return texts;
+}
+
+// Holds the transaction chip at its left and keeps the room of its widest text, so that the column's
+// width stays as a sale starts and ends.
+class ChipRoom : public QWidget {
+public:
+    explicit ChipRoom(QWidget *parent)
+        : QWidget(parent)
+        , m_chip(new QLabel(this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_chip);
+        layout->addStretch();
+    }
+
+    QLabel *chip() const { return m_chip; }
+
+    QSize sizeHint() const override { return widened(QWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return widened(QWidget::minimumSizeHint()); }
+
+private:
+    // As a label measures its plain text on one line.
+    QSize widened(QSize hint) const
+    {
+        const QFontMetrics metrics(m_chip->font());
+        const QMargins margins = m_chip->contentsMargins();
+        int widest = 0;
+        for (const QString &text : chipTexts())
+            widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width());
+        hint.setWidth(std::max(hint.width(), widest + margins.left() + margins.right() + 2 * m_chip->margin()));
+        return hint;
+    }
+
+    QLabel *m_chip;
+};
+
 } // namespace pos_positions_column
 
 using namespace pos_positions_column;
@@ -100,7 +190,20 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pos_ui::headingLabel(QStringLiteral("Positionen"), this));
-    m_scroll = pos_ui::scrolledList(QStringLiteral("positionsScroll"), this, m_rows);
+    // As a scrolled list: 10 free on the right for the scroll bar, the rows from the top.
+    m_rows = new PositionRowStack(10);
+    m_scroll = new pos_ui::FittingScrollArea(Qt::Vertical, QStringLiteral("positionsScroll"), m_rows, this, true);
+    {
+        // From the first line on the column keeps the width a line of several pieces at ordinary amounts
+        // needs: the lines after it leave it as it is.
+        ReceiptPosition sample;
+        sample.quantity = 2;
+        sample.name = QStringLiteral("Position");
+        sample.taxRate = 19;
+        const std::unique_ptr<QWidget> probe(buildRow(sample));
+        probe->ensurePolished();
+        m_rows->setLeastRowWidth(probe->minimumSizeHint().width());
+    }
     layout->addWidget(m_scroll, 1);
     // The lines give up room to a notice; the sum and the payment buttons stay where they are.
     m_notices = new NoticeArea(this);
@@ -110,10 +213,11 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     auto *panel = new pos_ui::Panel(this);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(12, 12, 12, 12);
-    m_chip = new QLabel(panel);
+    auto *chipRoom = new ChipRoom(panel);
+    m_chip = chipRoom->chip();
     m_chip->setObjectName(QStringLiteral("transactionChip"));
     m_chip->setContentsMargins(10, 4, 10, 4);
-    panelLayout->addWidget(m_chip, 0, Qt::AlignLeft);
+    panelLayout->addWidget(chipRoom);
     auto *payRow = new QHBoxLayout;
     const auto payButton = [this, panel, payRow](IconKind icon, const QString &label, const QString &name,
                                                  void (PositionsColumn::*action)()) {
@@ -135,12 +239,11 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     // column beyond its share of the till.
     auto *sumRow = new QHBoxLayout;
     sumRow->addWidget(new QLabel(QStringLiteral("Summe:"), panel));
-    sumRow->addStretch();
-    m_sum = new QLabel(panel);
+    m_sum = new SumLabel(panel);
     m_sum->setObjectName(QStringLiteral("sumLabel"));
     m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_sum->setFont(scaledFont(font(), 2.0, QFont::Bold));
-    sumRow->addWidget(m_sum);
+    sumRow->addWidget(m_sum, 1);
     panelLayout->addLayout(sumRow);
     panelLayout->addLayout(payRow);
     layout->addWidget(panel);
@@ -162,13 +265,12 @@ void PositionsColumn::setState(const PosState &state)
 
     QColor fill = themeColors().panel;
     QColor text = themeColors().onSurface;
-    QString label = QStringLiteral("Keine Transaktion aktiv");
+    QString label = chipTexts().at(0);
     QString tooltip = label;
     if (state.activeTransaction) {
         fill = state.activeTransaction->isAnnulation() ? pos_ui::red : pos_ui::green;
         text = Qt::white;
-        label = state.activeTransaction->isAnnulation() ? QStringLiteral("Storno aktiv")
-                                                        : QStringLiteral("Transaktion aktiv");
+        label = state.activeTransaction->isAnnulation() ? chipTexts().at(2) : chipTexts().at(1);
         tooltip = QStringLiteral("Transaktion aktiv seit ") +
                   till_screen::transactionTime(state.activeTransaction->timeStart);
     }
@@ -189,23 +291,18 @@ void PositionsColumn::renderRows(const QList<ReceiptPosition> &positions)
     const QList<ReceiptPosition> &shown = m_shownPositions;
     const auto [head, tail] = unchangedEnds(shown, positions);
     for (qsizetype at = shown.size() - tail - 1; at >= head; --at) {
-        QWidget *row = m_rowWidgets.takeAt(at);
-        m_rows->removeWidget(row);
+        QWidget *row = m_rows->takeRow(at);
         row->hide();
         row->deleteLater();
     }
-    for (qsizetype at = head; at < positions.size() - tail; ++at) {
-        QWidget *row = buildRow(positions.at(at));
-        m_rows->insertWidget(int(at), row);
-        m_rowWidgets.insert(at, row);
-    }
+    for (qsizetype at = head; at < positions.size() - tail; ++at)
+        m_rows->insertRow(at, buildRow(positions.at(at)));
     m_shownPositions = positions;
 }
 
 QWidget *PositionsColumn::buildRow(const ReceiptPosition &position)
 {
-    QWidget *holder = m_scroll->widget();
-    auto *row = new pos_ui::Panel(holder);
+    auto *row = new pos_ui::Panel(m_rows);
     row->setObjectName(QStringLiteral("positionRow"));
     auto *rowLayout = new QVBoxLayout(row);
     rowLayout->setContentsMargins(12, 8, 8, 8);

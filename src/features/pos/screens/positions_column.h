@@ -9,12 +9,12 @@
 
 class NoticeArea;
 class QLabel;
-class QVBoxLayout;
 class QScrollArea;
 
 namespace pos {
 
 class PosBloc;
+class PositionRowStack;
 
 // The receipt being put together: its lines, their sum, the transaction chip and the three ways to
 // pay. Renders the PosState it is given; its payment flows wait for the payment dialogs and book
@@ -50,8 +50,7 @@ private:
     PosScreenServices m_services;
     bool m_paying = false; // a second press while a payment runs is ignored
     QList<ReceiptPosition> m_shownPositions;
-    QList<QWidget *> m_rowWidgets; // one per shown position, in the same order
-    QVBoxLayout *m_rows = nullptr;
+    PositionRowStack *m_rows = nullptr; // one row per shown position, in the same order
     QScrollArea *m_scroll = nullptr;
     NoticeArea *m_notices = nullptr;
     QLabel *m_chip = nullptr;
