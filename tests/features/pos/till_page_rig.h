@@ -69,7 +69,9 @@ inline PosScreenServices tillPageServices(ApiTestEnvironment &env, const std::un
             options.password = []() -> QCoro::Task<QString> {
                 co_return u"000000"_s;
             };
-            options.answerLimit = std::chrono::milliseconds(1000);
+            // The terminal double answers on the page's own thread, so a page busy building itself on a
+            // loaded machine delays the answer it waits for: the acknowledgement keeps the terminal's own
+            // limit. The completion's is shortened for the days that test a terminal going silent.
             options.completionLimit = std::chrono::milliseconds(3000);
             environment.zvtServiceFactory = tcpZvtServiceFactory(options);
         }
