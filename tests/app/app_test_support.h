@@ -110,6 +110,19 @@ public:
                                     {"printer_address", "127.0.0.1"},
                                     {"printer_port", printerPort}});
     }
+    // registerTill, named as the demo shop names its till (whose line takes the width of the name and the
+    // serial), printing to the receipt printer double at `printerPort`, without which the till sells nothing.
+    bool registerWorkplaceTill(quint16 printerPort)
+    {
+        const Json till = registerTill();
+        return backend()
+            .updateRecord(QStringLiteral("cash-register-clients"),
+                          QString::fromStdString(till["cash_register_id"].get<std::string>()),
+                          {{"name", "Kasse Arbeitsplatz"},
+                           {"serial_number", "SN-KASSE-ARBEITSPLATZ"},
+                           {"printer_port", printerPort}})
+            .has_value();
+    }
     // The till prints over the network with short pauses between and after jobs: the printer double
     // needs none of the time a real printer takes.
     static void useQuickReceiptPrinter()

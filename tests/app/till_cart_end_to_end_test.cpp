@@ -64,13 +64,7 @@ private Q_SLOTS:
         setUpDemo();
         m_printer = std::make_unique<EscPosTestPrinter>();
         QVERIFY(m_printer->listenOnLoopback());
-        // The demo shop's till, with the receipt printer double, without which the till sells nothing.
-        const Json till = m_harness->registerTill();
-        QVERIFY(m_harness->backend().updateRecord(u"cash-register-clients"_s,
-                                                  QString::fromStdString(till["cash_register_id"].get<std::string>()),
-                                                  {{"name", "Kasse Arbeitsplatz"},
-                                                   {"serial_number", "SN-KASSE-ARBEITSPLATZ"},
-                                                   {"printer_port", m_printer->serverPort()}}));
+        QVERIFY(m_harness->registerWorkplaceTill(m_printer->serverPort()));
     }
 
     void cleanup()

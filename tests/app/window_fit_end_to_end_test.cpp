@@ -196,16 +196,9 @@ private Q_SLOTS:
     void init()
     {
         setUpDemo();
-        // Named as the demo shop names its till, whose line takes the width of the name and the serial,
-        // and with the receipt printer double, without which the till sells nothing.
         m_printer = std::make_unique<EscPosTestPrinter>();
         QVERIFY(m_printer->listenOnLoopback());
-        const Json till = m_harness->registerTill();
-        QVERIFY(m_harness->backend().updateRecord(u"cash-register-clients"_s,
-                                                  QString::fromStdString(till["cash_register_id"].get<std::string>()),
-                                                  {{"name", "Kasse Arbeitsplatz"},
-                                                   {"serial_number", "SN-KASSE-ARBEITSPLATZ"},
-                                                   {"printer_port", m_printer->serverPort()}}));
+        QVERIFY(m_harness->registerWorkplaceTill(m_printer->serverPort()));
     }
 
     void cleanup()
