@@ -12,6 +12,7 @@
 #include "api_repository/api_error.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/record_parsing.h"
+#include "core/utils/run_on_worker.h"
 
 // "<route>?take=25&skip=<offset>&all=<search>": the page of a free-text search the lists ask for.
 // Without `take` the backend's own page size applies ("<route>?&skip=...").
@@ -81,8 +82,15 @@ private:
     static QCoro::Task<std::pair<qint64, QList<Model>>> requestList(std::shared_ptr<ExpressApiRepository> api,
                                                                     QString path, QString dataText, Read read)
     {
-        const ListResponse response = co_await api->authenticatedApiRequestList(std::move(path));
-        co_return parseRecordList<Model>(response, dataText, read);
+        ListResponse response = co_await api->authenticatedApiRequestList(std::move(path));
+        // Turning a big page into records takes a good part of a frame, so it runs on a worker thread
+        // like the reading of the answer; the readers are pure functions of the JSON. Named before it
+        // is awaited: GCC 12 destroys the temporaries of an awaited expression twice.
+        QCoro::Task<std::pair<qint64, QList<Model>>> decoding =
+            runOnWorker([response = std::move(response), dataText = std::move(dataText), read] {
+                return parseRecordList<Model>(response, dataText, read);
+            });
+        co_return co_await std::move(decoding);
     }
     static QCoro::Task<Model> requestFirst(std::shared_ptr<ExpressApiRepository> api, QString path, QString missingText,
                                            QString dataText, Read read)

@@ -22,6 +22,7 @@
 #include "core/logging/logger.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/pending_work.h"
+#include "core/utils/run_on_worker.h"
 
 namespace {
 
@@ -463,8 +464,15 @@ QCoro::Task<ListResponse> ExpressApiRepository::listVia(RawSender sendRaw, QStri
 {
     auto self = shared_from_this();
     options.body.reset();
-    const RawResponse response = co_await (this->*sendRaw)(RequestType::get, std::move(path), std::move(options));
-    co_return ListResponse::fromBody(response.body, response.header("content-type"));
+    RawResponse response = co_await (this->*sendRaw)(RequestType::get, std::move(path), std::move(options));
+    // A big page's JSON text takes most of a frame to read, so it is read on a worker thread; the worker
+    // only gets the bytes, and a reading failure is thrown here as itself. Named before it is awaited:
+    // GCC 12 destroys the temporaries of an awaited expression twice, here the lambda holding the body.
+    QCoro::Task<ListResponse> reading =
+        runOnWorker([body = std::move(response.body), contentType = response.header("content-type")] {
+            return ListResponse::fromBody(body, contentType);
+        });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<Json> ExpressApiRepository::apiRequest(RequestType method, QString path, ApiRequestOptions options)

@@ -1,11 +1,15 @@
+#include <atomic>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "api_repository/api_error.h"
+#include "api_repository/api_record_collection.h"
 #include "api_repository/express_api_repository.h"
 #include "api_repository/unauthorized_notifier.h"
 #include "core/storage/in_memory_key_store.h"
@@ -62,6 +66,18 @@ QString sessionOutcome(QCoro::Task<ExpressApiRepository::SessionAnswer> task)
     } catch (const ApiError &error) {
         return u"thrown "_qs + error.kind() + u": "_qs + error.errors();
     }
+}
+
+// The thread the list is asked from, and how many records were read on it: a collection's reader is
+// a plain function, so what it notes lives here.
+QThread *askingThread = nullptr;
+std::atomic<int> readOnAskingThread{0};
+
+QString readJobNumber(const nlohmann::ordered_json &json)
+{
+    if (QThread::currentThread() == askingThread)
+        ++readOnAskingThread;
+    return QString::fromStdString(json.at("job_number").get<std::string>());
 }
 
 } // namespace
@@ -478,6 +494,40 @@ private Q_SLOTS:
         QCOMPARE(page.count, 29);
         QCOMPARE(int(page.entities.size()), 4);
         QCOMPARE(jsonText(page.entities.front()["job_number"]), QByteArray(R"("120027")"));
+    }
+
+    // A big page takes most of a frame to read and to turn into records, so both run off the thread
+    // that asks; the records come back in the answer's order and a record that does not read fails
+    // the list there as before.
+    void listRecordsAreReadOffTheAskingThreadInTheirOrder()
+    {
+        m_env->signIn(email);
+        for (int i = 2; i <= 40; ++i)
+            backend().seed(QStringLiteral("jobs"), {{"job_number", std::to_string(120000 + i)}, {"notes", "Akku"}});
+        const QString path = QStringLiteral("/jobs?take=50&skip=0&all=");
+        const ListResponse raw = await(api()->authenticatedApiRequestList(path));
+        QStringList expected;
+        for (const nlohmann::ordered_json &entity : raw.entities)
+            expected.append(QString::fromStdString(entity.at("job_number").get<std::string>()));
+        QCOMPARE(expected.size(), 40);
+
+        askingThread = QThread::currentThread();
+        readOnAskingThread = 0;
+        const ApiRecordCollection<QString> jobs(api(), QStringLiteral("/jobs"),
+                                                QStringLiteral("Failed to parse job data: "), &readJobNumber);
+        const auto [count, numbers] = await(jobs.queryRecords(path));
+        QCOMPARE(count, 40);
+        QCOMPARE(numbers, expected);
+        QCOMPARE(readOnAskingThread.load(), 0);
+
+        backend().respond(
+            "GET", QStringLiteral("/jobs"),
+            BackendResponse::raw(200, R"({"entities": [{"job_number":"1"}, {"notes":"x"}]})", "application/json"));
+        const RecordParseError failure = expectFailure<RecordParseError>(jobs.queryRecords(path));
+        QVERIFY2(QByteArray(failure.what()).startsWith("Failed to parse job data: "), failure.what());
+        backend().respond("GET", QStringLiteral("/jobs"),
+                          BackendResponse::raw(200, "{\"entities\": [", "application/json"));
+        QVERIFY(QByteArray(expectFailure<FormatError>(jobs.queryRecords(path)).what()).startsWith("Invalid JSON"));
     }
 
     void optionallyAuthenticatedRequests()
