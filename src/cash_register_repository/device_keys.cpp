@@ -28,7 +28,7 @@ template <typename Function> Function *signingFunction(const char *symbol)
     try {
         return moduleFunction<Function>(deviceSigningModule, symbol);
     } catch (const ModuleUnavailable &unavailable) {
-        throw DeviceKeysError(unavailable.what(), QString::fromUtf8(unavailable.what()));
+        throw DeviceKeysError(unavailable.what(), unavailable.shown());
     }
 }
 

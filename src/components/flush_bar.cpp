@@ -125,6 +125,8 @@ QSize NoticeArea::minimumSizeHint() const
 void NoticeArea::serve(QWidget *page, NoticeArea *area)
 {
     page->setProperty("noticeArea", QVariant::fromValue(static_cast<QObject *>(area)));
+    if (!page->isWindow())
+        page->installEventFilter(area);
     QList<QPointer<QWidget>> &served = servedWidgets();
     served.removeAll(nullptr);
     if (!served.contains(page))
@@ -140,6 +142,22 @@ NoticeArea *NoticeArea::shownPageAreaIn(QWidget *window)
             return area;
     }
     return nullptr;
+}
+
+bool NoticeArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // A notice raised while a page without a strip of its own was on show sits in the window's strip for
+    // its whole time. The page now on show made room for notices where they cover none of its controls,
+    // and the window's strip would take that room from them (the till's keypad reaches down to the
+    // window's bottom): the notices move into the page's strip with the time they have left.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        auto *strip = qobject_cast<NoticeArea *>(window->property("noticeArea").value<QObject *>());
+        if (strip && strip != this)
+            for (FlushBar *bar : barsOf(strip))
+                bar->moveInto(this);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 NoticeArea *NoticeArea::of(QWidget *context)
@@ -198,7 +216,21 @@ void FlushBar::addDocumentActions()
 void FlushBar::restartDismissTimer()
 {
     if (!isLasting())
-        m_timer->start();
+        m_timer->start(durationMs());
+}
+
+void FlushBar::moveInto(NoticeArea *area)
+{
+    const int left = m_timer->isActive() ? m_timer->remainingTime() : -1;
+    QWidget *from = parentWidget();
+    from->layout()->removeWidget(this);
+    setParent(area);
+    setProperty("placed", false);
+    show();
+    if (left >= 0)
+        m_timer->start(left);
+    if (barsOf(from).isEmpty())
+        from->hide();
 }
 
 FlushBar *generateCustomFlushBar(QWidget *context, const QString &message, const QString &title, bool error)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class FileOpener;
+class NoticeArea;
 class QLabel;
 class QPropertyAnimation;
 class QTimer;
@@ -54,8 +55,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class NoticeArea;
+
     void addDocumentActions();
     void restartDismissTimer();
+    // Moves a docked bar into `area`, keeping the time it has left.
+    void moveInto(NoticeArea *area);
     void placeAll();
     QRect restingGeometry(int bottom) const;
 
@@ -91,6 +96,10 @@ public:
 
     // None of its height is claimed: the bars share what the page's layout can spare.
     QSize minimumSizeHint() const override;
+
+protected:
+    // A served page that comes on show takes over the notices of its window's strip.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The area of a page inside `window` that is on show, or none.

@@ -126,7 +126,7 @@ QCoro::Task<void> sendSmtpMail(QString senderName, QString recipient, QString su
         moduleFunction<SmtpPrepareFunction>(smtpDeliveryModule, smtpPrepareSymbol)();
         deliver = moduleFunction<SmtpDeliverFunction>(smtpDeliveryModule, smtpDeliverSymbol);
     } catch (const ModuleUnavailable &error) {
-        throw SmtpError(error.what());
+        throw SmtpError(error.shown().toStdString());
     }
 
     SmtpDelivery delivery;

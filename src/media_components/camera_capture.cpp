@@ -13,6 +13,7 @@
 #include "components/theme.h"
 #include "core/logging/developer_log.h"
 #include "core/modules/module_loader.h"
+#include "core/utils/shown_error.h"
 #include "media_components/dialog_header.h"
 #include "media_components/image_card.h"
 #include "media_components/image_pager_dialog.h"
@@ -235,7 +236,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
     try {
         available = cameras->availableCameras();
     } catch (const ModuleUnavailable &error) {
-        co_return CameraCaptureResult{.photos = {}, .notice = QString::fromUtf8(error.what())};
+        co_return CameraCaptureResult{.photos = {}, .notice = shownErrorText(error)};
     }
     {
         QStringList names;
@@ -281,7 +282,7 @@ QCoro::Task<CameraCaptureResult> runCameraCapture(QWidget *context, std::shared_
         co_return CameraCaptureResult{.photos = {},
                                       .notice = QStringLiteral("Die Kamera konnte nicht geöffnet werden.")};
     } catch (const ModuleUnavailable &error) {
-        co_return CameraCaptureResult{.photos = {}, .notice = QString::fromUtf8(error.what())};
+        co_return CameraCaptureResult{.photos = {}, .notice = shownErrorText(error)};
     }
 
     auto *body = new CameraCaptureBody(session.get());

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/modules/module_loader.h"
+#include "core/utils/shown_error.h"
 #include "media_components/deliver.h"
 #include "platform/pdf_reader.h"
 
@@ -78,7 +79,7 @@ void PdfPage::applyBytes(const QByteArray &bytes)
         CreatePdfViewer *create = moduleFunction<CreatePdfViewer>(pdfModuleName, createPdfViewerSymbol);
         viewer = create(m_stack, [this] { showDocumentState(); });
     } catch (const ModuleUnavailable &error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(shownErrorText(error));
         return;
     }
     m_document = std::move(viewer);

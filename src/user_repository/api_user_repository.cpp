@@ -17,6 +17,11 @@ namespace {
 const QString userDataText = QStringLiteral("Failed to parse user data: ");
 const QString catalogDataText = QStringLiteral("Failed to parse permission catalog: ");
 
+// What the worker reads when the backend answered a sign-in without the session it should carry.
+const QString incompleteSignInAnswer =
+    QStringLiteral("Die Anmeldung ist fehlgeschlagen: Die Antwort des Servers war unvollständig. Bitte versuchen "
+                   "Sie es erneut.");
+
 constexpr auto readUser = &readThroughEntity<User, UserEntity>;
 
 nlohmann::ordered_json userBody(const User &user, const std::optional<QString> &password, bool includePermissions)
@@ -53,10 +58,10 @@ QCoro::Task<void> ApiUserRepository::signIn(QString email, QString password)
         RequestType::post, QStringLiteral("/auth/login"), withBody(std::move(credentials)));
     const std::optional<QString> accessToken = tokenOf(answer, "access_token");
     if (!accessToken)
-        throw std::runtime_error("Sign-in failed: Access token is missing in the response");
+        throw ShownError("Sign-in failed: Access token is missing in the response", incompleteSignInAnswer);
     const std::optional<QString> refreshToken = tokenOf(answer, "refresh_token");
     if (!refreshToken)
-        throw std::runtime_error("Sign-in failed: Refresh token is missing in the response");
+        throw ShownError("Sign-in failed: Refresh token is missing in the response", incompleteSignInAnswer);
     co_await m_storage.write(AppStorage::accessTokenKey, *accessToken);
     co_await m_storage.write(AppStorage::refreshTokenKey, *refreshToken);
 }

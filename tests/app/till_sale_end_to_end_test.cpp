@@ -594,6 +594,77 @@ private Q_SLOTS:
         QTRY_VERIFY(!tillDialog(u"cashPaymentDialog"_s));
     }
 
+    // A notice raised while a page without a strip of its own is on show sits in the window's strip for its
+    // 15 s. When the till comes on show meanwhile, the notice moves into the till's strip: the payment
+    // buttons and the keypad's last row keep the place and size they have without a notice, a click at
+    // their place reaches them, and the notice stays whole for the rest of its time.
+    void aNoticeFromAnotherPageLeavesTheTillsButtonsWithinReach_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280×720") << QSize(1280, 720);
+        QTest::newRow("800×720") << QSize(800, 720);
+    }
+    void aNoticeFromAnotherPageLeavesTheTillsButtonsWithinReach()
+    {
+        QFETCH(QSize, window);
+        AppHarness &harness = *m_harness;
+        Pos *page = startTillDay(false, {}, window);
+        QVERIFY(page);
+        runUntilIdle();
+        const QStringList buttons{u"payCashButton"_s, u"payCardButton"_s,  u"paySplitButton"_s,
+                                  u"numpad0Button"_s, u"numpad00Button"_s, u"numpadSaveButton"_s};
+        QMap<QString, QRect> seen;
+        for (const QString &name : buttons) {
+            auto *button = page->findChild<QWidget *>(name);
+            QVERIFY2(button && button->isVisible() && reachedAtItsPlace(button), qPrintable(name));
+            seen.insert(name, QRect(button->mapTo(button->window(), QPoint(0, 0)), shownPart(button).size()));
+        }
+
+        auto *home = harness.view().findChild<HomeScreen *>();
+        QVERIFY(home);
+        QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
+        QWidget *customers = nullptr;
+        QTRY_VERIFY((customers = home->currentPage()) && !qobject_cast<Pos *>(customers));
+        const QString told = u"Die Kundenliste konnte nicht geladen werden."_s;
+        generateCustomFlushBar(customers, told, u"Fehler"_s, true)->show();
+        const auto notice = [&]() -> FlushBar * {
+            for (FlushBar *bar : harness.view().findChildren<FlushBar *>())
+                if (bar->isVisible() && bar->message() == told)
+                    return bar;
+            return nullptr;
+        };
+        QTRY_VERIFY(notice());
+
+        QTest::mouseClick(sideBarButton(home, HomeStatus::pos), Qt::LeftButton);
+        QTRY_VERIFY((page = qobject_cast<Pos *>(home->currentPage())));
+        QTRY_VERIFY(page->findChild<QWidget *>(u"numpadSaveButton"_s)->isVisible());
+        runUntilIdle();
+        grab(&harness.view(), u"till_notice_of_another_page"_s);
+        QCOMPARE(harness.view().size(), window);
+        FlushBar *bar = notice();
+        QVERIFY2(bar, "the notice left before its time");
+        QVERIFY(shownWhole(bar));
+        const QRect shown(bar->mapTo(bar->window(), QPoint(0, 0)), bar->size());
+        for (const QString &name : buttons) {
+            auto *button = page->findChild<QWidget *>(name);
+            const QRect place(button->mapTo(button->window(), QPoint(0, 0)), shownPart(button).size());
+            QVERIFY2(!place.intersects(shown), qPrintable(name));
+            QCOMPARE(place, seen.value(name));
+            QVERIFY2(reachedAtItsPlace(button), qPrintable(name));
+        }
+
+        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
+        QWidget *cashButton = page->findChild<QWidget *>(u"payCashButton"_s);
+        QWidget *hit = reachedAtItsPlace(cashButton);
+        QVERIFY(hit);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(cashButton, cashButton->rect().center()));
+        QDialog *cash = nullptr;
+        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
+        QVERIFY(bar->isVisible());
+        cash->reject();
+        QTRY_VERIFY(!tillDialog(u"cashPaymentDialog"_s));
+    }
+
     // "Kunden" in the side bar while the till refuses to be left (a charge on the card whose receipt is not
     // booked, a receipt being booked): the till stays and says why, and the side bar still marks "Kasse".
     void aRefusedLeaveKeepsTheTillMarked_data()

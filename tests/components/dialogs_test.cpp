@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -373,6 +374,57 @@ private Q_SLOTS:
         timer->start(1);
         QTRY_COMPARE(dismissed.count(), 1);
         QTRY_VERIFY(guard.isNull());
+    }
+
+    // A notice raised on a page without a strip of its own waits in the window's strip; when a page with
+    // its own strip comes on show, the notice moves there with the time it has left, and the window's
+    // strip gives its room back.
+    void aWaitingNoticeMovesIntoTheStripOfThePageComingOnShow()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *pages = new QStackedWidget(&window);
+        column->addWidget(pages, 1);
+        auto *windowStrip = new NoticeArea(&window);
+        column->addWidget(windowStrip);
+        NoticeArea::serve(&window, windowStrip);
+        auto *plain = new QWidget(pages);
+        pages->addWidget(plain);
+        auto *till = new QWidget(pages);
+        auto *tillColumn = new QVBoxLayout(till);
+        tillColumn->addStretch(1);
+        auto *tillStrip = new NoticeArea(till);
+        tillColumn->addWidget(tillStrip);
+        NoticeArea::serve(till, tillStrip);
+        pages->addWidget(till);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        FlushBar *bar =
+            generateCustomFlushBar(plain, QStringLiteral("Keine Verbindung"), QStringLiteral("Fehler"), true);
+        bar->show();
+        QCOMPARE(bar->parentWidget(), windowStrip);
+        QVERIFY(windowStrip->isVisible());
+        auto *timer = bar->findChild<QTimer *>(QStringLiteral("dismissTimer"));
+        // Most of its time gone by.
+        timer->start(3000);
+        const int left = timer->remainingTime();
+
+        pages->setCurrentWidget(till);
+        QCOMPARE(bar->parentWidget(), tillStrip);
+        QVERIFY(bar->isVisible());
+        QVERIFY(tillStrip->isVisible());
+        QVERIFY(!windowStrip->isVisible());
+        QVERIFY(timer->isActive());
+        // A coarse timer may be set to wake up to 5 % late; a fresh start would leave the whole 15 s.
+        QVERIFY2(timer->remainingTime() <= left + left / 20 + 1, qPrintable(QString::number(timer->remainingTime())));
+
+        // Its time up, it leaves the page's strip, which gives its room back too.
+        QPointer<FlushBar> guard = bar;
+        timer->start(1);
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(!tillStrip->isVisible());
     }
 
     void flushBarFloatsAtTheBottomAndStacks()

@@ -57,6 +57,8 @@ public:
     // What goes wrong on the way to a camera.
     enum class Fault { none, moduleMissingWhenListing, moduleMissingWhenOpening, cameraGone };
     static constexpr char missingModuleText[] = "Ein Programmteil (Kamera) fehlt.";
+    // The loader's own words, which stay in the log.
+    static constexpr char loaderReasonText[] = "libmorvantis_camera.so: cannot open shared object file";
 
     QList<CameraInfo> cameras;
     Fault fault = Fault::none;
@@ -68,13 +70,13 @@ public:
     QList<CameraInfo> availableCameras() const override
     {
         if (fault == Fault::moduleMissingWhenListing)
-            throw ModuleUnavailable(missingModuleText);
+            throw ModuleUnavailable(loaderReasonText, QString::fromUtf8(missingModuleText));
         return cameras;
     }
     std::unique_ptr<CameraSession> open(const CameraInfo &camera) override
     {
         if (fault == Fault::moduleMissingWhenOpening)
-            throw ModuleUnavailable(missingModuleText);
+            throw ModuleUnavailable(loaderReasonText, QString::fromUtf8(missingModuleText));
         if (fault == Fault::cameraGone)
             throw CameraError("camera disappeared");
         opened.append(camera);

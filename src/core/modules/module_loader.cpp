@@ -29,9 +29,8 @@ std::map<QString, std::unique_ptr<QLibrary>, std::less<>> &loadedModules()
 {
     logger().error(QStringLiteral("Programmteil %1 nicht ladbar").arg(name), reason);
     throw ModuleUnavailable(
-        QStringLiteral("Ein Programmteil (%1) fehlt oder ist beschädigt. Bitte Morvantis neu installieren.")
-            .arg(name)
-            .toStdString());
+        QStringLiteral("Module %1 could not be loaded: %2").arg(name, reason).toStdString(),
+        QStringLiteral("Ein Programmteil (%1) fehlt oder ist beschädigt. Bitte Morvantis neu installieren.").arg(name));
 }
 
 // The module, loaded now if it is not yet; none when it cannot be loaded, with the loader's reason.

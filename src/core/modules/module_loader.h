@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include "core/utils/shown_error.h"
+
 // The few pages that need a heavy library (mail delivery, the camera, PDF documents, charts) reach it
 // through a module of the program's own, loaded the first time one of them is used. Linked into the
 // program, those libraries and the forty shared objects they bring would be mapped and relocated on
@@ -16,11 +18,11 @@
 // plain functions with C linkage and links no package of the program, so no state of the program
 // exists twice.
 
-// The module is missing, damaged, or lacks the function asked for. The text is for the user; the
-// loader's own reason goes to the log.
-class ModuleUnavailable : public std::runtime_error {
+// The module is missing, damaged, or lacks the function asked for. `shown()` is for the user; `what()`
+// and the log keep the loader's own reason.
+class ModuleUnavailable : public ShownError {
 public:
-    using std::runtime_error::runtime_error;
+    using ShownError::ShownError;
 };
 
 // The function `symbol` of module `name`, loading the module on first use; loaded modules stay loaded.

@@ -12,3 +12,8 @@ QString shownErrorText(const std::exception &error)
         return shown->shown();
     return QString::fromUtf8(error.what());
 }
+
+ShownError unreadableFile(const QFileDevice &file)
+{
+    return ShownError(file.errorString().toStdString(), QStringLiteral("Die Datei konnte nicht gelesen werden"));
+}

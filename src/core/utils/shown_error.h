@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <QFileDevice>
 #include <QString>
 
 // A failure that says itself in German for the worker, apart from its `what()`, which the log keeps
@@ -46,3 +47,7 @@ protected:
 // German words of an error that has them (every failure of the REST client, a ShownError), any other
 // error's own text.
 QString shownErrorText(const std::exception &error);
+
+// The failure of a file that could not be opened for reading: its `what()` is Qt's reason for the log
+// (English, naming the path), its `shown()` the German one.
+ShownError unreadableFile(const QFileDevice &file);

@@ -55,7 +55,8 @@ private Q_SLOTS:
             moduleSymbol(module, symbol.constData());
             QFAIL("resolved");
         } catch (const ModuleUnavailable &error) {
-            QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("fehlt oder ist beschädigt")));
+            QVERIFY(error.shown().contains(QStringLiteral("fehlt oder ist beschädigt")));
+            QVERIFY(QString::fromUtf8(error.what()).contains(module));
         }
         QVERIFY(!isModuleLoaded(u"morvantis_no_such_module"));
     }

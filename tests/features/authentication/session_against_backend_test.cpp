@@ -1,9 +1,13 @@
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "api_repository/express_api_repository.h"
+#include "components/custom_text_field.h"
+#include "components/flush_bar.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
+#include "features/authentication/screens/welcome_screen.h"
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/test_main.h"
@@ -26,6 +30,16 @@ QCoro::Task<void> sessionNoPreferences()
 class SessionAgainstBackendTest : public QObject {
     Q_OBJECT
 
+    // The holders on the client that answers now.
+    void makeHolders()
+    {
+        m_signIn.reset();
+        m_authentication.reset();
+        m_repository = std::make_shared<ApiUserRepository>(m_env->api());
+        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return sessionNoPreferences(); });
+        m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -33,9 +47,7 @@ private Q_SLOTS:
         m_env->backend().addUser({{"email", "anna@example.de"}, {"first_name", "Anna"}, {"last_name", "Berg"}},
                                  password);
         m_env->backend().addUser({{"email", "ben@example.de"}, {"first_name", "Ben"}, {"last_name", "Kurz"}}, password);
-        m_repository = std::make_shared<ApiUserRepository>(m_env->api());
-        m_authentication = std::make_unique<AuthenticationBloc>(m_repository, [] { return sessionNoPreferences(); });
-        m_signIn = std::make_unique<SignInBloc>(m_authentication.get(), m_repository, [] {});
+        makeHolders();
     }
 
     void cleanup()
@@ -65,6 +77,56 @@ private Q_SLOTS:
                  QStringLiteral("Die Anmeldung am Server ist nicht mehr gültig: Invalid credentials"));
         QCOMPARE(m_authentication->state().status, AuthenticationStatus::unknown);
         QVERIFY(!m_env->logText().contains(QStringLiteral("Falsch#Geheim")));
+    }
+
+    // What goes wrong on the way to a session reads in German on the sign-in screen; Qt's and the
+    // client's English stays in the log.
+    void aFailedSignInReadsInGermanOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("refused connection")
+            << QStringLiteral("refused")
+            << QStringLiteral("Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt.")
+            << QStringLiteral("Connection refused");
+        QTest::newRow("answer without a refresh token")
+            << QStringLiteral("no refresh token")
+            << QStringLiteral("Die Anmeldung ist fehlgeschlagen: Die Antwort des Servers war unvollständig. Bitte "
+                              "versuchen Sie es erneut.")
+            << QStringLiteral("Refresh token is missing");
+        QTest::newRow("server fault") << QStringLiteral("server fault")
+                                      << QStringLiteral("Der Server meldet einen Fehler (Status 503): Wartung")
+                                      << QStringLiteral("UnknownError(code: 503)");
+    }
+    void aFailedSignInReadsInGermanOnTheScreen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
+        if (fault == QStringLiteral("refused")) {
+            ExpressApiRepository::resetForTests(QStringLiteral("http://127.0.0.1:1/api/v1"));
+            makeHolders();
+        } else if (fault == QStringLiteral("no refresh token"))
+            m_env->backend().respond("POST", QStringLiteral("/auth/login"),
+                                     BackendResponse::json({{"access_token", "eyJ.eyJ.sig"}}));
+        else
+            m_env->backend().respond("POST", QStringLiteral("/auth/login"),
+                                     BackendResponse::error(503, QStringLiteral("Wartung")));
+        WelcomeScreen page(m_signIn.get());
+        page.resize(1280, 720);
+        page.show();
+        QTest::keyClicks(page.findChild<CustomTextField *>(QStringLiteral("emailTextField"))->inputWidget(),
+                         QStringLiteral("anna@example.de"));
+        QTest::keyClicks(page.findChild<CustomTextField *>(QStringLiteral("passwordTextField"))->inputWidget(),
+                         password);
+        QTest::mouseClick(page.findChild<QAbstractButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
+        QTRY_COMPARE(page.findChildren<FlushBar *>().size(), 1);
+        const FlushBar *bar = page.findChildren<FlushBar *>().constFirst();
+        QCOMPARE(bar->title(), QStringLiteral("Fehler"));
+        QCOMPARE(bar->message(), shown);
+        QVERIFY(m_env->logText().contains(logged));
+        QCOMPARE(m_authentication->state().status, AuthenticationStatus::unknown);
     }
 
     void startWithoutTokensEndsUnauthenticated()
@@ -135,5 +197,5 @@ private:
     std::unique_ptr<SignInBloc> m_signIn;
 };
 
-MORVANTIS_GUILESS_TEST(SessionAgainstBackendTest)
+MORVANTIS_TEST(SessionAgainstBackendTest)
 #include "session_against_backend_test.moc"

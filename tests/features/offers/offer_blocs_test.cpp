@@ -253,20 +253,27 @@ private Q_SLOTS:
     void anUnusablePictureIsReportedAndChangesNothing_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("nothing picked") << QString();
-        QTest::newRow("a file that is not there") << QStringLiteral("/nicht/vorhanden.png");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing picked")
+            << QString()
+            << QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (Es wurde keine Datei ausgewählt.)");
+        // Qt's reason ("No such file or directory") goes to the log only.
+        QTest::newRow("a file that is not there")
+            << QStringLiteral("/nicht/vorhanden.png")
+            << QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (Die Datei konnte nicht gelesen werden)");
     }
 
     void anUnusablePictureIsReportedAndChangesNothing()
     {
         QFETCH(QString, path);
+        QFETCH(QString, message);
         auto repository = repositoryWith(0);
         AddOfferBloc bloc(themePrimary, themeSecondary, repository, storedOffer(4, QStringLiteral("bg.png")));
         const AddOfferState before = bloc.state();
         bloc.add(UploadImage{path});
         QCOMPARE(bloc.state().status, AddOfferStatus::error);
         QVERIFY(bloc.state().messageOverride);
-        QVERIFY(bloc.state().message->startsWith(QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (")));
+        QCOMPARE(*bloc.state().message, message);
         QCOMPARE(bloc.state().image, before.image);
         QCOMPARE(bloc.state().imageName, before.imageName);
         QCOMPARE(bloc.state().imageUrl, before.imageUrl);

@@ -158,6 +158,14 @@ private Q_SLOTS:
         QCOMPARE(*bloc->state().deliveryNoteFile, QFileInfo(fits).absoluteFilePath());
         QCOMPARE(bloc->state().deliveryNoteBytes->size(), AddPartBloc::maxPdfBytes);
 
+        // A note that cannot be read says so in German; Qt's reason goes to the log only.
+        bloc->add(ChangedDeliveryNotePdf{m_files.filePath(QStringLiteral("weg.pdf"))});
+        QCOMPARE(bloc->state().status, AddPartStatus::error);
+        QCOMPARE(*bloc->state().message,
+                 QStringLiteral("Der Lieferschein konnte nicht gelesen werden. Bitte prüfen Sie, "
+                                "ob die Datei noch vorhanden ist und geöffnet werden darf."));
+        QCOMPARE(*bloc->state().deliveryNoteFile, QFileInfo(fits).absoluteFilePath());
+
         // A cancelled pick changes nothing, not even the status.
         const AddPartState before = bloc->state();
         QSignalSpy spy(bloc.get(), &BlocBase::stateChanged);

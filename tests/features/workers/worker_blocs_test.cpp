@@ -177,6 +177,45 @@ private Q_SLOTS:
         QTRY_VERIFY(bloc.state().deleted);
     }
 
+    // What the editor shows of a failure is German; the client's English (here Qt's refused connection)
+    // stays in the log.
+    void failuresReadInGerman_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("shown");
+        const QString unreachable = QStringLiteral("Der Server ist nicht erreichbar: Er hat die Verbindung abgelehnt.");
+        QTest::newRow("save") << QStringLiteral("updateUser") << unreachable;
+        QTest::newRow("contract") << QStringLiteral("createWorkContract") << unreachable;
+        QTest::newRow("delete") << QStringLiteral("deleteUser") << unreachable;
+        QTest::newRow("unreadable picture")
+            << QStringLiteral("picture")
+            << QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden: Die Datei konnte nicht gelesen werden.");
+    }
+    void failuresReadInGerman()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, shown);
+        const User worker = m_users->users.first();
+        m_users->script.failWith(step, NetworkError("Network error for http://backend/api/v1/users: Connection refused",
+                                                    QStringLiteral("Der Server ist nicht erreichbar: Er hat die "
+                                                                   "Verbindung abgelehnt.")));
+        AddWorkerBloc bloc(std::nullopt, m_branches, m_statuses, m_users, worker);
+        if (step == QStringLiteral("updateUser")) {
+            bloc.add(EditUser{worker, QString(), true});
+        } else if (step == QStringLiteral("createWorkContract")) {
+            WorkContract contract;
+            contract.userEmail = worker.email;
+            contract.startDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+            bloc.add(SaveContract{contract});
+        } else if (step == QStringLiteral("deleteUser")) {
+            bloc.add(DeleteUser{worker});
+        } else {
+            bloc.add(UploadProfilePicture{QStringLiteral("/nicht/vorhanden/bild.png")});
+        }
+        QTRY_COMPARE(bloc.state().status, AddWorkerStatus::error);
+        QCOMPARE(bloc.state().message, shown);
+    }
+
 private:
     std::shared_ptr<FakeWorkerUserRepository> m_users;
     std::shared_ptr<FakeBranchRepository> m_branches;

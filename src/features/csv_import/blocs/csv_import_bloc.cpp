@@ -27,7 +27,7 @@ CsvImportFileRead csvImportReadFile(const QString &path)
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw unreadableFile(file);
         result.table = readCsvTable(file.readAll());
     } catch (const std::exception &error) {
         result.failure = shownErrorText(error);

@@ -10,6 +10,7 @@
 #include "components/form_heading.h"
 #include "components/theme.h"
 #include "core/modules/module_loader.h"
+#include "core/utils/shown_error.h"
 #include "features/dashboard/blocs/monthly_graph_scale.h"
 #include "features/dashboard/screens/monthly_chart.h"
 
@@ -165,7 +166,7 @@ bool MonthlyGraph::ensureChart()
         m_chart = create(this);
     } catch (const ModuleUnavailable &error) {
         // The loader has logged why; the card keeps its title and says what is missing.
-        m_chartUnavailable = new QLabel(QString::fromUtf8(error.what()), this);
+        m_chartUnavailable = new QLabel(shownErrorText(error), this);
         m_chartUnavailable->setObjectName(QStringLiteral("chartUnavailable"));
         m_chartUnavailable->setWordWrap(true);
         m_chartUnavailable->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/bloc/replace_if_given.h"
+#include "core/utils/shown_error.h"
 #include "offer_repository/offer_repository.h"
 
 namespace offers {
@@ -85,7 +86,7 @@ void AddOfferBloc::add(const UploadImage &event)
             throw std::runtime_error("Es wurde keine Datei ausgewählt.");
         QFile file(event.path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw unreadableFile(file);
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty())
             throw std::runtime_error("Die Datei ist leer.");

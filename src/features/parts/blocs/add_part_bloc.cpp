@@ -146,7 +146,10 @@ void AddPartBloc::add(const ChangedDeliveryNotePdf &event)
     QFile file(*event.file);
     if (!file.open(QIODevice::ReadOnly)) {
         logger().error(QStringLiteral("Fehler beim Lesen des Lieferscheins ") + file.errorString());
-        emitState(state().with(AddPartStatus::error, file.errorString(), true));
+        emitState(state().with(AddPartStatus::error,
+                               QStringLiteral("Der Lieferschein konnte nicht gelesen werden. Bitte prüfen Sie, ob die "
+                                              "Datei noch vorhanden ist und geöffnet werden darf."),
+                               true));
         return;
     }
     AddPartState next = state().with(AddPartStatus::loaded);

@@ -5,6 +5,7 @@
 #include "core/bloc/replace_if_given.h"
 #include "core/json/wire.h"
 #include "core/utils/pending_work.h"
+#include "core/utils/shown_error.h"
 #include "file_handling_repository/file_handling_repository.h"
 
 namespace settings {
@@ -76,7 +77,7 @@ QCoro::Task<void> BackupBloc::onSelectedFile(QString path)
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+            throw unreadableFile(file);
         const wire::Json content = wire::parse(file.readAll());
         if (!content.is_object())
             throw std::runtime_error("Die Datei enthält kein JSON-Objekt.");

@@ -5,7 +5,6 @@
 #include "api_repository/api_error.h"
 #include "branch_repository/branch_repository.h"
 #include "core/bloc/state_with_status.h"
-#include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "status_repository/status_repository.h"
 #include "user_repository/user_repository.h"
@@ -166,7 +165,7 @@ QCoro::Task<void> AddWorkerBloc::onLoad()
         emitState(std::move(loaded));
     } catch (const std::exception &error) {
         const QString text = logError(QStringLiteral("Fehler beim Laden der Status "), error);
-        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, shownText(error)));
         Q_UNUSED(text);
     }
 }
@@ -180,7 +179,8 @@ QCoro::Task<void> AddWorkerBloc::onUpload(QString path)
         logger().error(text, text, currentStackTrace());
         emitState(stateWithStatusAndOverride(
             state(), AddWorkerStatus::error,
-            QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden (") + text + QLatin1Char(')'), true));
+            QStringLiteral("Ausgewähltes Bild kann nicht verwendet werden: Die Datei konnte nicht gelesen werden."),
+            true));
         co_return;
     }
     const QByteArray bytes = file.readAll();
@@ -200,7 +200,7 @@ AddWorkerState AddWorkerBloc::errorState(const std::exception &error) const
                 forbidden->errors() + QStringLiteral(")."),
             true);
     }
-    return stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error));
+    return stateWithStatusAndOverride(state(), AddWorkerStatus::error, shownText(error));
 }
 
 AddWorkerState AddWorkerBloc::step(AddWorkerStatus status) const
@@ -262,7 +262,7 @@ QCoro::Task<User> AddWorkerBloc::updateRecord(User previous, User worker)
 AddWorkerState AddWorkerBloc::failedState(EditorStep step, const std::exception &error, const QString &) const
 {
     if (step == EditorStep::remove)
-        return stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error));
+        return stateWithStatusAndOverride(state(), AddWorkerStatus::error, shownText(error));
     return errorState(error);
 }
 
@@ -281,7 +281,7 @@ QCoro::Task<void> AddWorkerBloc::onSaveContract(WorkContract contract)
         emitState(std::move(saved));
     } catch (const std::exception &error) {
         logError(QStringLiteral("Fehler beim Speichern eines Vertrags "), error);
-        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, wire::what(error)));
+        emitState(stateWithStatusAndOverride(state(), AddWorkerStatus::error, shownText(error)));
     }
 }
 
