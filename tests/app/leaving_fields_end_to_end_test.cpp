@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "app_test_support.h"
@@ -26,6 +27,7 @@
 #include "features/jobs/blocs/add_job_bloc.h"
 #include "features/jobs/dialogs/third_party_dialog.h"
 #include "features/jobs/screens/add_job_screen.h"
+#include "navigation/entry_points.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
 #include "support/test_main.h"
@@ -399,6 +401,40 @@ class LeavingFieldsEndToEndTest : public QObject, DemoProgramTest {
         return loaded ? editor : nullptr;
     }
 
+    // The saved job `number` in the editor, as the job list opens it, once it is loaded.
+    AddJobScreen *openSavedJob(const QString &number)
+    {
+        HomeScreen *home = openPage(u"Aufträge"_s);
+        if (!home)
+            return nullptr;
+        QWidget *from = home->findChild<QWidget *>(u"addButton"_s);
+        QCoro::connect(entryPoints().routeToJob(from, JobRouteRequest{.jobNumber = number}), from, [] {});
+        if (!QTest::qWaitFor([&] { return jobEditor() && jobEditor()->isVisible(); }))
+            return nullptr;
+        AddJobScreen *editor = jobEditor();
+        const bool loaded = QTest::qWaitFor(
+            [&] { return editor->bloc()->state().job && editor->bloc()->state().status == AddJobStatus::loaded; },
+            10000);
+        QApplication::setActiveWindow(editor->window());
+        return loaded ? editor : nullptr;
+    }
+
+    // "Lieferschein erstellen" opened from the saved job's "Gerät einsenden".
+    ThirdPartyDialog *openDeliveryNote(AddJobScreen *editor)
+    {
+        QWidget *action = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (action = editor->findChild<QWidget *>(u"thirdPartyActionButton"_s)) && action->isVisible();
+            }))
+            return nullptr;
+        QTest::mouseClick(action, Qt::LeftButton);
+        ThirdPartyDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = wholeprogram::openDialogBody<ThirdPartyDialog>()) != nullptr; }))
+            return nullptr;
+        QApplication::setActiveWindow(dialog->window());
+        return QTest::qWaitForWindowActive(dialog->window()) ? dialog : nullptr;
+    }
+
     AddInvoiceScreen *openNewInvoice()
     {
         HomeScreen *home = signInToDemo(false, {1400, 900});
@@ -627,7 +663,8 @@ private Q_SLOTS:
     }
 
     // On every editor, a field with suggestions typed into and erased again ends as it began: leaving it
-    // is no change, and leaving the page asks nothing. A text that stays is a change.
+    // is no change, and leaving the page asks nothing. A text that stays is a change. The delivery note's
+    // dialog asks on Escape: at once closed when nothing changed, "Änderungen verwerfen?" otherwise.
     void aFieldThatEndsAsItBeganIsNoChange_data()
     {
         QTest::addColumn<QString>("page");
@@ -637,17 +674,25 @@ private Q_SLOTS:
         QTest::newRow("job: Zustand") << u"Auftrag"_s << u"conditionField"_s << u"Neuwertig"_s;
         QTest::newRow("customer: Anrede") << u"Kunde"_s << u"salutationField"_s << u"Herr"_s;
         QTest::newRow("invoice: Kunde") << u"Rechnung"_s << u"customerField"_s << u"Koch"_s;
+        QTest::newRow("delivery note: Werkstatt") << u"Lieferschein"_s << u"workshopField"_s << u"Platinen"_s;
+        // Typed on after "Reparatur": a text that names no task, which leaves the task empty.
+        QTest::newRow("delivery note: Aufgabe") << u"Lieferschein"_s << u"taskField"_s << u"x"_s;
     }
     void aFieldThatEndsAsItBeganIsNoChange()
     {
         QFETCH(QString, page);
         QFETCH(QString, field);
         QFETCH(QString, kept);
+        const bool deliveryNote = page == u"Lieferschein"_s;
+        AddJobScreen *job = nullptr;
         QWidget *editor = nullptr;
         if (page == u"Auftrag"_s) {
             editor = openNewJob();
         } else if (page == u"Rechnung"_s) {
             editor = openNewInvoice();
+        } else if (deliveryNote) {
+            QVERIFY((job = openSavedJob(u"120002"_s)));
+            editor = openDeliveryNote(job);
         } else {
             HomeScreen *home = openPage(u"Kunden"_s);
             QVERIFY(home);
@@ -659,10 +704,13 @@ private Q_SLOTS:
         auto *input = editor->findChild<CustomTextField *>(field);
         QVERIFY(input);
         const QString began = input->text();
-        QVERIFY(!holdsUnsavedChanges(editor));
+        if (!deliveryNote)
+            QVERIFY(!holdsUnsavedChanges(editor));
         const auto visit = [&](const QString &typed, int erased) {
             QTest::mouseClick(input->inputWidget(), Qt::LeftButton, {}, QPoint(20, input->inputWidget()->height() / 2));
             QTRY_VERIFY(input->inputHasFocus());
+            // Typing goes on after what the field holds, rather than over it.
+            QTest::keyClick(input->inputWidget(), Qt::Key_End);
             QTest::keyClicks(input->inputWidget(), typed);
             QTRY_VERIFY(listShown(input) || !input->choosing());
             for (int i = 0; i < erased; ++i)
@@ -671,14 +719,50 @@ private Q_SLOTS:
             QTRY_VERIFY(!input->inputHasFocus());
             QTRY_VERIFY(!input->choosing() && harness().networkIdle());
         };
+        const auto question = [] {
+            return wholeprogram::openFrame(u"discardChangesDialog"_s);
+        };
+        // Escape in the dialog, where the focus went on leaving the field; a field there whose list is open
+        // (or on its way) takes the first one to close it.
+        const auto escape = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused->window() != editor->window())
+                focused = editor->window();
+            const CustomTextField *owner = nullptr;
+            for (QWidget *up = focused; up && !owner; up = up->parentWidget())
+                owner = qobject_cast<CustomTextField *>(up);
+            if (owner && owner->interaction().takesEscape())
+                QTest::keyClick(focused, Qt::Key_Escape);
+            QTest::keyClick(focused, Qt::Key_Escape);
+        };
         // Typed and erased again, before and after its answer came.
         visit(u"zz"_s, 2);
         QCOMPARE(input->text(), began);
-        QVERIFY(!holdsUnsavedChanges(editor));
+        if (deliveryNote) {
+            QPointer<QWidget> frame = editor->window();
+            escape();
+            QTRY_VERIFY(!frame || !frame->isVisible());
+            QVERIFY(!question());
+            QVERIFY((editor = openDeliveryNote(job)));
+            QVERIFY((input = editor->findChild<CustomTextField *>(field)));
+        } else {
+            QVERIFY(!holdsUnsavedChanges(editor));
+        }
         // A text that stays is a change, whatever the field made of it.
         visit(kept, 0);
         QVERIFY2(input->text() != began, qPrintable(input->text()));
-        QVERIFY(holdsUnsavedChanges(editor));
+        if (deliveryNote) {
+            QPointer<QWidget> frame = editor->window();
+            escape();
+            QWidget *asked = nullptr;
+            QTRY_VERIFY((asked = question()));
+            QCOMPARE(asked->findChild<QLabel *>(u"headingLabel"_s)->text(), u"Änderungen verwerfen?"_s);
+            QVERIFY(frame && frame->isVisible());
+            QTest::mouseClick(asked->findChild<QWidget *>(u"discardChangesButton"_s), Qt::LeftButton);
+            QTRY_VERIFY(!frame || !frame->isVisible());
+        } else {
+            QVERIFY(holdsUnsavedChanges(editor));
+        }
     }
 
     // The customer's "Anrede" holds "Herr", "Frau" or nothing, and shows it, after every visit; the saved
