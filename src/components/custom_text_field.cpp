@@ -810,8 +810,14 @@ void CustomTextField::updateChips()
         row->addWidget(remove);
         // The caller removes the chip when told that it was chosen.
         connect(remove, &QToolButton::clicked, this, [this, chip] {
-            if (m_options.enabled)
-                Q_EMIT selected(chip);
+            if (!m_options.enabled)
+                return;
+            const QStringList before = chipTexts();
+            Q_EMIT selected(chip);
+            // Removed while the field is not being edited, the click is the whole visit: no leaving comes
+            // to tell the form. While it is, leaving compares the chips as it compares the text.
+            if (!m_interaction.focused && !m_interaction.choosing() && chipTexts() != before)
+                Q_EMIT userChanged();
         });
         layout->addWidget(box);
         tallest = qMax(tallest, box->sizeHint().height());

@@ -195,8 +195,9 @@ Q_SIGNALS:
     void settled();
     // The worker changed what the form holds: any edit of a field without suggestions; a field with
     // suggestions once it is left with a text (or chips) other than it had when it took the focus, when
-    // what leaving took is decided. A field that ends as it began changed nothing, whatever was typed
-    // and erased meanwhile. Pages count unsaved changes by this.
+    // what leaving took is decided, or once a chip was removed by its ✕ while the field was not being
+    // edited. A field that ends as it began changed nothing, whatever was typed and erased meanwhile.
+    // Pages count unsaved changes by this.
     void userChanged();
 
 protected:

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include "app_test_support.h"
 #include "components/container_icon_button.h"
@@ -763,6 +764,54 @@ private Q_SLOTS:
         } else {
             QVERIFY(holdsUnsavedChanges(editor));
         }
+    }
+
+    // A fault chip removed by its ✕ while the field never had the focus is a change: leaving the job asks
+    // "Änderungen verwerfen?", and the save stores the faults without it.
+    void aChipRemovedByItsCrossIsAChange()
+    {
+        TestBackend &backend = harness().backend();
+        const std::vector<Json> faults = backend.records(u"errors"_s);
+        QVERIFY(faults.size() >= 2);
+        QVERIFY(backend.updateRecord(u"jobs"_s, u"120002"_s, {{"errors", Json::array({faults.at(0), faults.at(1)})}})
+                    .has_value());
+        const QString removed = QString::fromStdString(faults.at(0).value("name", std::string()));
+        const QString kept = QString::fromStdString(faults.at(1).value("name", std::string()));
+        AddJobScreen *editor = openSavedJob(u"120002"_s);
+        QVERIFY(editor);
+        auto *field = editor->findChild<CustomTextField *>(u"errorsField"_s);
+        QTRY_COMPARE(field->chips().size(), 2);
+        QVERIFY(!holdsUnsavedChanges(editor));
+
+        editor->scrollArea()->ensureWidgetVisible(field, 20, 200);
+        QToolButton *cross = nullptr;
+        for (QWidget *chip : field->findChildren<QWidget *>(u"chip"_s)) {
+            if (chip->isVisible() && chip->findChild<QLabel *>(u"chipText"_s)->text().contains(removed))
+                cross = chip->findChild<QToolButton *>(u"chipDeleteButton"_s);
+        }
+        QVERIFY(cross);
+        const QPoint at = cross->rect().center();
+        QTRY_COMPARE(cross->window()->childAt(cross->mapTo(cross->window(), at)), cross);
+        QTest::mouseClick(cross, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(field->chips().size(), 1);
+        QVERIFY(!field->inputHasFocus());
+
+        auto *back = editor->findChild<QWidget *>(u"backButton"_s);
+        QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 10));
+        QWidget *question = nullptr;
+        QTRY_VERIFY((question = wholeprogram::openFrame(u"discardChangesDialog"_s)));
+        QTest::mouseClick(question->findChild<QWidget *>(u"keepEditingButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!wholeprogram::openFrame(u"discardChangesDialog"_s));
+        QVERIFY(editor->isVisible());
+
+        const qsizetype putsBefore = backend.requests("PUT", u"/jobs/120002"_s).size();
+        QTest::mouseClick(editor->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(backend.requests("PUT", u"/jobs/120002"_s).size(), putsBefore + 1, 10000);
+        const Json sent = backend.requests("PUT", u"/jobs/120002"_s).last().json();
+        QStringList sentFaults;
+        for (const Json &fault : sent.value("errors", Json::array()))
+            sentFaults << QString::fromStdString(fault.value("name", std::string()));
+        QCOMPARE(sentFaults, QStringList{kept});
     }
 
     // The customer's "Anrede" holds "Herr", "Frau" or nothing, and shows it, after every visit; the saved

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,44 @@ private Q_SLOTS:
         layout->addWidget(later);
         QCoreApplication::processEvents();
         QTest::keyClicks(later->inputWidget(), QStringLiteral("Bonn"));
+        QVERIFY(tracker.hasChanges());
+    }
+
+    // A chip removed by its ✕ is a change, also while its field never had the focus and so is never
+    // left; the chips the form is filled with are none.
+    void aChipRemovedByItsCrossCounts()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        // The form's first field takes the focus.
+        layout->addWidget(new CustomTextField({.label = QStringLiteral("Notiz")}));
+        auto *faults = new CustomTextField({.label = QStringLiteral("Fehler"),
+                                            .fillOnSelect = false,
+                                            .multiSelect = true,
+                                            .suggestions = [](QString) -> QCoro::Task<SuggestionResult> {
+                                                co_return SuggestionResult{};
+                                            }});
+        // As the pages do: a chip chosen again goes.
+        QObject::connect(faults, &CustomTextField::selected, faults, [faults](std::optional<SuggestionItem> item) {
+            QList<SuggestionItem> chips = faults->chips();
+            chips.removeIf([&](const SuggestionItem &chip) { return item && chip.text == item->text; });
+            faults->setChips(chips);
+        });
+        layout->addWidget(faults);
+        FormChangeTracker tracker(&form);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        faults->setChips({{QStringLiteral("Displaybruch"), 1}, {QStringLiteral("Akku schwach"), 2}});
+        QVERIFY(!tracker.hasChanges());
+
+        auto *cross = faults->findChildren<QAbstractButton *>(QStringLiteral("chipDeleteButton")).value(0);
+        QVERIFY(cross);
+        QTRY_VERIFY(cross->isVisible());
+        QVERIFY(!faults->inputHasFocus());
+        QTest::mouseClick(cross, Qt::LeftButton, {}, cross->rect().center());
+        QCOMPARE(faults->chips().size(), 1);
+        QVERIFY(!faults->inputHasFocus());
         QVERIFY(tracker.hasChanges());
     }
 
