@@ -1246,7 +1246,10 @@ void CustomTextField::requestSuggestions(const QString &query)
             result.records.prepend(*m_selectedValue);
         }
         m_lastResult = std::move(result);
-        feed({.kind = SuggestionInteraction::Event::Kind::listLoaded, .query = query, .rows = textsOf(*m_lastResult)});
+        feed({.kind = SuggestionInteraction::Event::Kind::listLoaded,
+              .query = query,
+              .rows = textsOf(*m_lastResult),
+              .pointer = QCursor::pos()});
         if (!m_interaction.focused && !m_interaction.keepsListUnfocused)
             m_lastResult.reset();
         if (m_interaction.listShown() && m_rows.isEmpty())
@@ -1383,7 +1386,7 @@ void CustomTextField::deleteSuggestion(const SuggestionItem &item)
 {
     QCoro::connect(runDelete(m_options.onDeleteSuggestion, item), this, [this](bool) {
         Q_EMIT changed();
-        feed({.kind = SuggestionInteraction::Event::Kind::reload});
+        feed({.kind = SuggestionInteraction::Event::Kind::reload, .pointer = QCursor::pos()});
     });
 }
 

@@ -278,9 +278,10 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.awaiting = false;
         state.escaped = false;
         state.hoverRow = -1;
-        // The rows came under a pointer that may rest where the hand left it: only moving it again
-        // highlights.
+        // The rows came under a pointer that may rest where the hand left it, wherever the field last saw
+        // it: only moving it again highlights.
         state.mouseLast = false;
+        state.pointerAt = event.pointer;
         // A text typed and erased again matches nothing: an emptied field takes no record by itself.
         const bool erased = state.touched && event.query.trimmed().isEmpty();
         state.keyRow = erased ? -1 : bestMatch(state.rows, event.query, state.holds);
@@ -294,7 +295,9 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
 
     case Kind::reload:
         state.forgetList();
+        // The rows that come next move under the pointer where it rests now.
         state.mouseLast = false;
+        state.pointerAt = event.pointer;
         if (state.focused) {
             effects.search = state.query();
             state.asked = effects.search;

@@ -53,9 +53,11 @@ struct SuggestionInteraction {
             // Typing paused: the search for the typed text goes out.
             paused,
             // The list's answer for `query` came; `rows` are its records' texts. Also the answer that
-            // decides what leaving took, when it comes after the field was left.
+            // decides what leaving took, when it comes after the field was left. It carries where the
+            // pointer rests, as do the keys: the rows open under it.
             listLoaded,
-            // The records changed (one was deleted): the list is asked again.
+            // The records changed (one was deleted): the list is asked again. It carries where the pointer
+            // rests: the hand that deleted moved it over the delete icon, where the field does not see it.
             reload,
             // A press outside the field that does not take the focus.
             tappedOutside,

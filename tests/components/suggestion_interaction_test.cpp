@@ -29,8 +29,10 @@ public:
     QStringList taken() const { return m_taken; }
 
     // One step of the hand and the keys: "focus", "type Fr", "typeSlowly Fr" (left or Enter before
-    // the pause after typing), "answer" (to the search Enter sent), "erase", "down", "up", "hover 1" (the pointer moves
-    // over row 1), "rest 1" (row 1 comes under the resting pointer), "away" (the pointer moves off the list), "press
+    // the pause after typing), "pause" (after "typeSlowly": the search goes out, its answer waits), "answer"
+    // (to the search Enter or the pause sent), "erase", "down", "up", "hover 1" (the pointer moves
+    // over row 1), "rest 1" (row 1 comes under the resting pointer), "away" (the pointer moves off the list), "slip"
+    // (the pointer moves where the field does not see it: onto a row's delete icon, or off the field), "press
     // 1", "release 1", "reload", "enter", "escape", "tab", "backtab", "click" (on the next field).
     void step(const QString &step)
     {
@@ -46,6 +48,8 @@ public:
             edit(text);
         } else if (verb == u"erase") {
             edit(m_field.text.chopped(1));
+        } else if (verb == u"pause") {
+            feed({.kind = Kind::paused});
         } else if (verb == u"answer") {
             m_slow = false;
             answer();
@@ -58,12 +62,14 @@ public:
         } else if (verb == u"hover" || verb == u"away") {
             m_pointer += QPoint(0, 7);
             feed({.kind = Kind::pointer, .row = verb == u"away" ? -1 : argument.toInt(), .pointer = m_pointer});
+        } else if (verb == u"slip") {
+            m_pointer += QPoint(0, 7);
         } else if (verb == u"rest") {
             feed({.kind = Kind::pointer, .row = argument.toInt(), .pointer = m_pointer});
         } else if (verb == u"press" || verb == u"release") {
             feed({.kind = verb == u"press" ? Kind::pressed : Kind::released, .row = argument.toInt()});
         } else if (verb == u"reload") {
-            feed({.kind = Kind::reload});
+            feed({.kind = Kind::reload, .pointer = m_pointer});
         } else if (verb == u"tab" || verb == u"backtab" || verb == u"click") {
             const auto leave = verb == u"tab"       ? SuggestionInteraction::Leave::tab
                                : verb == u"backtab" ? SuggestionInteraction::Leave::backtab
@@ -100,7 +106,10 @@ private:
 
     // Answers the newest search with the text it was asked with; the field judges an answer that comes
     // after it was left.
-    void answer() { feed({.kind = Kind::listLoaded, .query = m_asked, .rows = offered(m_asked)}); }
+    void answer()
+    {
+        feed({.kind = Kind::listLoaded, .query = m_asked, .rows = offered(m_asked), .pointer = m_pointer});
+    }
 
     void take(int row, const QStringList &rows)
     {
@@ -256,6 +265,12 @@ private Q_SLOTS:
             << text("Divers");
         QTest::newRow("the rows after a reload do not highlight under the resting pointer, Enter")
             << conditions << none << list("focus, type Geb, hover 1, reload, rest 1, enter, tab")
+            << QStringLiteral("Gebraucht") << list("Gebraucht") << text("Gebraucht");
+        QTest::newRow("a row deleted by its icon: the next row moves under the pointer, not highlighted, Enter")
+            << conditions << none << list("focus, type Geb, hover 1, slip, reload, rest 1, enter, tab")
+            << QStringLiteral("Gebraucht") << list("Gebraucht") << text("Gebraucht");
+        QTest::newRow("the list opens under a pointer the hand moved while it was closed, Enter")
+            << conditions << none << list("focus, typeSlowly Geb, pause, slip, answer, rest 1, enter, tab")
             << QStringLiteral("Gebraucht") << list("Gebraucht") << text("Gebraucht");
         QTest::newRow("the list reloads while the pointer rests over it")
             << conditions << none << list("focus, type Geb, hover 1, reload, rest 1, tab")

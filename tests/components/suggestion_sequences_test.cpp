@@ -1,8 +1,9 @@
 // Thousands of random sequences of keys, pointer and answers (late, stale, never) through the field's
 // rules, each on a field set up as a page sets up its kind: an option field whose source lists every
 // option whatever is typed, a record picker with a none and a create row, and a free text with
-// suggestions. A page beside it stores what the field reports. After every step the rules are checked;
-// a failing sequence prints its seed and steps.
+// suggestions. The pointer also moves where the field does not see it (onto a row's delete icon). A page
+// beside it stores what the field reports. After every step the rules are checked; a failing sequence
+// prints its seed and steps.
 //
 // MORVANTIS_FIELD_SEQUENCE (a seed) replays one sequence; MORVANTIS_FIELD_SEQUENCES sets how many run.
 
@@ -74,6 +75,7 @@ private:
         const std::optional<QString> storedBefore = m_stored;
         const QString shownBefore = m_field.text;
         note(u"focus"_s);
+        m_resting = false;
         feed({.kind = Kind::focusGained, .pointer = m_pointer});
         bool touched = false;
         std::optional<QString> escapedWith;
@@ -120,7 +122,7 @@ private:
 
     void step(bool &touched, std::optional<QString> &escapedWith)
     {
-        const int kind = pick(12);
+        const int kind = pick(14);
         switch (kind) {
         case 0:
         case 1: {
@@ -173,6 +175,7 @@ private:
         case 7: {
             const int row = m_field.rowCount() > 0 ? pick(m_field.rowCount()) : -1;
             m_pointer += QPoint(0, 7);
+            m_resting = false;
             note(u"hover "_s + QString::number(row));
             feed({.kind = Kind::pointer, .row = row, .pointer = m_pointer});
             if (m_field.hoverRow >= 0)
@@ -188,6 +191,7 @@ private:
         }
         case 8:
             m_pointer += QPoint(0, 7);
+            m_resting = false;
             note(u"away"_s);
             feed({.kind = Kind::pointer, .row = -1, .pointer = m_pointer});
             break;
@@ -204,8 +208,24 @@ private:
             break;
         case 11:
             note(u"reload"_s);
-            feed({.kind = Kind::reload});
+            feed({.kind = Kind::reload, .pointer = m_pointer});
             break;
+        case 12:
+            // The hand moves where the field does not see it: onto a row's delete icon, off the field.
+            m_pointer += QPoint(0, 7);
+            m_resting = false;
+            note(u"slip"_s);
+            break;
+        case 13: {
+            // A row comes under the pointer, or the pointer is seen again where it rests.
+            const int row = m_field.rowCount() > 0 ? pick(m_field.rowCount()) : -1;
+            note(u"rest "_s + QString::number(row));
+            feed({.kind = Kind::pointer, .row = row, .pointer = m_pointer});
+            if (m_resting && m_field.hoverRow >= 0)
+                check(u"highlighted row "_s + QString::number(m_field.hoverRow) +
+                      u", which came under the resting pointer"_s);
+            break;
+        }
         }
         m_chose = false;
     }
@@ -229,14 +249,19 @@ private:
         // The field's own serial drops an answer to an earlier search while it has the focus.
         if (m_field.focused && stale && query != m_newest)
             return;
-        feed({.kind = Kind::listLoaded, .query = query, .rows = offered(m_field.holds, query)});
+        feed({.kind = Kind::listLoaded, .query = query, .rows = offered(m_field.holds, query), .pointer = m_pointer});
     }
 
     void feed(const Event &event)
     {
         const QStringList rowsBefore = event.kind == Kind::listLoaded ? event.rows : m_field.rows;
+        const SuggestionInteraction before = m_field;
         const SuggestionInteraction::Step next = SuggestionInteraction::reduce(m_field, event);
         m_field = next.state;
+        // The rows came or changed under the pointer where it rests: until it moves they are not the hand's.
+        if (m_field.focused &&
+            (event.kind == Kind::reload || (event.kind == Kind::listLoaded && before.asked && !m_field.asked)))
+            m_resting = true;
         const SuggestionInteraction::Effects &effects = next.effects;
         if (event.kind == Kind::focusGained || event.kind == Kind::left)
             m_typed = false;
@@ -303,6 +328,8 @@ private:
     QStringList m_pending;
     QString m_newest;
     QPoint m_pointer{40, 60};
+    // Rows came or changed since the pointer last moved.
+    bool m_resting = false;
     bool m_typed = false;
     // The last event chose a row.
     bool m_chose = false;
