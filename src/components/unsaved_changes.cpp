@@ -5,14 +5,12 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTextEdit>
-#include <QTimer>
 
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
@@ -20,6 +18,7 @@
 #include "components/dialog_service.h"
 #include "components/theme.h"
 #include "core/logging/logger.h"
+#include "core/utils/next_emission.h"
 #include "core/utils/pending_work.h"
 
 namespace {
@@ -107,15 +106,8 @@ QCoro::Task<void> leaveAfterSaves(QPointer<QWidget> page, std::function<void()> 
         return page && pagesWaitingForSaves().contains(key);
     };
     while (waiting()) {
-        while (waiting() && stillRunning()) {
-            // Ends reach each wait through a timer of its own: a signal awaited on the lasting PendingWork
-            // queues one call per end, and of two ends in one turn the second resumed this frame again
-            // from a call queued for a wait that was over. Calls queued for the timer go with it.
-            QTimer ended;
-            ended.setSingleShot(true);
-            QObject::connect(&PendingWork::instance(), &PendingWork::ended, &ended, [&ended] { ended.start(0); });
-            co_await qCoro(&ended, &QTimer::timeout);
-        }
+        while (waiting() && stillRunning())
+            co_await nextEmission(&PendingWork::instance(), &PendingWork::ended);
         if (!waiting())
             break;
         // A write's entry ends before its answer reaches the page: what the page made of it is seen a turn

@@ -373,8 +373,8 @@ private Q_SLOTS:
         QCOMPARE(backend.requests("POST", u"/customers"_s).size(), 1);
         QCOMPARE(doubles(), storedBeforeTheDrop ? 1 : 0);
         QCOMPARE(editor->findChild<CustomTextField *>(u"lastNameField"_s)->text(), u"Doppelt"_s);
-        QTRY_VERIFY(std::any_of(notices().cbegin(), notices().cend(),
-                                [&](const QString &notice) { return notice.contains(told); }));
+        // One list of notices for both ends of the search: each call builds a list of its own.
+        QTRY_VERIFY(notices().join(u'\n').contains(told));
         for (const QString &notice : notices())
             QVERIFY2(!notice.contains(u"127.0.0.1"_s) && !notice.contains(u"Error"_s), qPrintable(notice));
         QCOMPARE(PendingWork::instance().count(), 0);

@@ -121,6 +121,9 @@ struct Form {
     // Types the record with `mark` into the opened editor; false when a step did not come.
     std::function<bool(QWidget *editor, const QString &mark)> fill{};
     std::function<QString(QWidget *editor)> shownMark{};
+    // Whether a save of the editor still runs: after a lost answer it reads the list before it tells the
+    // worker, and that answer is turned into records off the UI thread, where no request shows it.
+    std::function<bool(QWidget *editor)> saving{};
     // Presses what saves; false when the save did not get under way.
     std::function<bool(QWidget *editor)> save{};
 };
@@ -201,7 +204,11 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         m_seenBars.removeAll(nullptr);
     }
 
-    bool settled() { return PendingWork::instance().count() == 0 && harness().networkIdle(); }
+    bool settled()
+    {
+        return PendingWork::instance().count() == 0 && harness().networkIdle() &&
+               !(m_editor && m_form.saving(m_editor));
+    }
 
     int storedCount(const QString &mark)
     {
@@ -641,6 +648,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                     },
                 .shownMark =
                     [](QWidget *editor) { return editor->findChild<CustomTextField *>(u"lastNameField"_s)->text(); },
+                .saving = [](QWidget *editor) { return qobject_cast<AddCustomerScreen *>(editor)->bloc().isBusy(); },
                 .save =
                     [](QWidget *editor) {
                         QTest::mouseClick(editor->findChild<ContainerIconButton *>(u"saveButton"_s), Qt::LeftButton);
@@ -682,6 +690,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                                           [bloc] { return !bloc->state().errors.isEmpty(); });
                 },
             .shownMark = [](QWidget *editor) { return editor->findChild<CustomTextField *>(u"serialField"_s)->text(); },
+            .saving = [](QWidget *editor) { return qobject_cast<AddJobScreen *>(editor)->bloc()->saveUnderWay(); },
             .save =
                 [](QWidget *page) {
                     auto *editor = qobject_cast<AddJobScreen *>(page);
@@ -744,6 +753,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                         const QList<InvoicePosition> &positions = editor->bloc().state().positions;
                         return positions.isEmpty() ? QString() : positions.first().name.value_or(QString());
                     },
+                .saving = [](QWidget *editor) { return qobject_cast<AddInvoiceScreen *>(editor)->bloc().isBusy(); },
                 .save =
                     [](QWidget *editor) {
                         QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);

@@ -4,6 +4,7 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the list, the editor and its dialogs are saved there in light and
 // dark mode.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "components/page_stack.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/blocs/invoice_bloc.h"
 #include "features/invoices/dialogs/invoice_position_dialog.h"
@@ -249,6 +251,105 @@ private Q_SLOTS:
         QCOMPARE(harness.backend().requestCount("POST", u"/invoices/notification/"_s + number), 0);
         if (!email.isEmpty())
             grab(&harness.view(), u"invoices_editor_mailed"_s);
+    }
+
+    // The connection drops after "Rechnung speichern" went out and before the backend answered: once after
+    // the backend stored the invoice (also when the customer has more invoices than a page of the list
+    // holds) and once before. The save is sent once; the page looks for the invoice, says in German what
+    // it found and keeps the typed lines; saving again is the worker's choice.
+    void aSaveWhoseAnswerIsLostIsSentOnceAndLookedFor_data()
+    {
+        QTest::addColumn<bool>("storedBeforeTheDrop");
+        QTest::addColumn<int>("earlierInvoices"); // of the customer, besides the demo's
+        QTest::newRow("stored, then dropped") << true << 0;
+        QTest::newRow("stored, then dropped, after a page of the customer's invoices") << true << 30;
+        QTest::newRow("dropped before storing") << false << 0;
+        QTest::newRow("dropped before storing, after a page of the customer's invoices") << false << 30;
+    }
+    void aSaveWhoseAnswerIsLostIsSentOnceAndLookedFor()
+    {
+        QFETCH(bool, storedBeforeTheDrop);
+        QFETCH(int, earlierInvoices);
+        AppHarness &harness = *m_harness;
+        TestBackend &backend = harness.backend();
+        // Earlier invoices of the same customer, one with the very line typed below but another count.
+        Json earlier = backend.records(u"invoices"_s).front();
+        earlier["customer_number"] = "10014";
+        earlier.erase("customer");
+        Json line = earlier["positions"][0];
+        line["name"] = "Reinigung und Diagnose";
+        line["part_number"] = nullptr;
+        line["count"] = 2;
+        earlier["positions"] = Json::array({line});
+        for (int i = 0; i < earlierInvoices; ++i) {
+            earlier["invoice_number"] = "";
+            backend.createRecord(u"invoices"_s, earlier);
+        }
+        if (storedBeforeTheDrop)
+            backend.faultAfterHandling("POST", u"/invoices"_s, BackendResponse::dropConnection(), 1);
+        else
+            backend.respond("POST", u"/invoices"_s, BackendResponse::dropConnection(), 1);
+        // The invoice as typed: its one line, once.
+        const auto typed = [](const Json &invoice) {
+            const Json lines = invoice.value("positions", Json::array());
+            return lines.size() == 1 && lines[0].value("name", "") == "Reinigung und Diagnose" &&
+                   lines[0].value("count", 0.0) == 1.0;
+        };
+        const auto typedLine = [&backend, &typed] {
+            const std::vector<Json> invoices = backend.records(u"invoices"_s);
+            return std::count_if(invoices.cbegin(), invoices.cend(), typed);
+        };
+        auto *home = signInToDemo(false, {1400, 900});
+        QVERIFY(home);
+        InvoicesScreen *list = openInvoicesPage(home);
+        QVERIFY(list);
+
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(list);
+        AddInvoiceScreen *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(stack->top())));
+        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
+        QVERIFY(pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
+                               [&] { return editor->bloc().state().customer.has_value(); }));
+        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
+        QDialog *position = nullptr;
+        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
+        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
+        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
+        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
+        QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
+
+        QTRY_VERIFY(editor->bloc().state().status == AddInvoiceStatus::error &&
+                    !editor->bloc().state().message.value_or(QString()).isEmpty());
+        QString stored;
+        for (const Json &invoice : backend.records(u"invoices"_s)) {
+            if (typed(invoice))
+                stored = QString::fromStdString(invoice.value("invoice_number", ""));
+        }
+        const QString told =
+            u"Die Verbindung zum Server brach ab, bevor er antwortete. "_s +
+            (storedBeforeTheDrop ? u"In der Rechnungsliste steht eine Rechnung an „Hanna Wolff“ mit der "
+                                   u"Rechnungsnummer %1: Bitte prüfen Sie, ob es die eben gespeicherte Rechnung ist, "
+                                   u"bevor Sie erneut speichern."_s.arg(stored)
+                                 : u"Die Rechnung wurde nicht gespeichert; Sie können sie erneut speichern."_s);
+        QCOMPARE(editor->bloc().state().message, std::optional(told));
+        QVERIFY2(notices().contains(u"Fehler: "_s + told), qPrintable(notices().join(u'|')));
+        QCOMPARE(editor->bloc().state().status, AddInvoiceStatus::error);
+        QVERIFY(!editor->bloc().state().invoice);
+        QCOMPARE(backend.requestCount("POST", u"/invoices"_s), 1);
+        QCOMPARE(typedLine(), storedBeforeTheDrop ? 1 : 0);
+        QCOMPARE(editor->bloc().state().positions.size(), 1);
+        QCOMPARE(editor->bloc().state().positions.first().name, std::optional(u"Reinigung und Diagnose"_s));
+        QCOMPARE(PendingWork::instance().count(), 0);
+        if (storedBeforeTheDrop)
+            return;
+
+        // Told that it was not stored, the worker saves again: it is stored once.
+        QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(editor->bloc().state().invoice.has_value());
+        QCOMPARE(backend.requestCount("POST", u"/invoices"_s), 2);
+        QCOMPARE(typedLine(), 1);
     }
 
     // The figures above the list count what the list shows as open: of this year, even when the

@@ -2,6 +2,7 @@
 // restore, the end of the session after it, and the support form.
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -180,6 +181,41 @@ private Q_SLOTS:
         QTRY_COMPARE(m_backupBloc->state().status, BackupStatus::error);
         QCOMPARE(flushBarMessages(*m_backup),
                  QStringList{QStringLiteral("Fehler: Fehler beim Hochladen des Backups (Verbindung verloren)")});
+    }
+
+    // A chosen file that is no backup is named so in German, whatever the parser said, and offers no
+    // restore.
+    void aBrokenBackupFileIsToldInGerman_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("told");
+        const QString noJson =
+            QStringLiteral("Fehler: Fehler beim Lesen der Datei (Die Datei enthält kein lesbares JSON.)");
+        QTest::newRow("text") << QByteArray("Kundenliste;Auftragsliste\n") << noJson;
+        QTest::newRow("cut off") << QByteArray(R"({"Customer": [{"customer_number": "K1")") << noJson;
+        QTest::newRow("empty") << QByteArray() << noJson;
+        QTest::newRow("nested too deep") << QByteArray(5000, '[') + QByteArray(5000, ']') << noJson;
+        QTest::newRow("no object") << QByteArray("[1, 2]")
+                                   << QStringLiteral("Fehler: Fehler beim Lesen der Datei (Die Datei enthält kein "
+                                                     "JSON-Objekt.)");
+    }
+    void aBrokenBackupFileIsToldInGerman()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, told);
+        openBackup();
+        m_backupBloc->add(SelectBackupType{BackupType::loadBackup});
+        const QString path = m_folder.filePath(QStringLiteral("kaputt.rep"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        m_dialogs.openFileAnswers.enqueue(path);
+        QTest::mouseClick(m_backup->findChild<QToolButton *>(QStringLiteral("fileButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_backupBloc->state().status, BackupStatus::error);
+        QCOMPARE(flushBarMessages(*m_backup), QStringList{told});
+        QVERIFY(
+            !m_backup->findChild<ContainerIconButton *>(QStringLiteral("uploadButton"))->isVisibleTo(m_backup.get()));
     }
 
     void theSupportFormIsCheckedPrefilledAndKeptAfterSending()

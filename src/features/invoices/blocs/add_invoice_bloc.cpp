@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/bloc/paged_list.h"
 #include "core/bloc/replace_if_given.h"
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
@@ -28,6 +29,57 @@ QDateTime addInvoiceNow(const AddInvoiceBloc::Clock &clock)
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
+// What tells two invoices' lines apart for the worker: what each line sells and how many.
+bool sameLines(QList<InvoicePosition> sent, QList<InvoicePosition> stored)
+{
+    if (sent.size() != stored.size())
+        return false;
+    sent = sortedByPositionIndex(std::move(sent));
+    stored = sortedByPositionIndex(std::move(stored));
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (sent[i].name != stored[i].name || sent[i].partNumber != stored[i].partNumber ||
+            sent[i].count != stored[i].count)
+            return false;
+    }
+    return true;
+}
+
+// After a lost answer: is an invoice to this customer with these lines stored? The list is searched for
+// the customer's number (and filtered by the first billed job); its first page and, when there are more,
+// its last one are read, so that the newest invoice is among them whichever way the list is ordered. An
+// invoice of the customer whose lines the list leaves out counts as found: the worker looks either way.
+QCoro::Task<QString> findCreatedInvoice(std::shared_ptr<InvoiceRepository> invoices, Invoice sent)
+{
+    const std::optional<Customer> &customer = sent.customer;
+    const QString customerNumber = customer ? customer->customerNumber.value_or(QString()) : QString();
+    const std::optional<QString> jobNumber =
+        sent.jobs.isEmpty() ? std::nullopt : std::optional<QString>(sent.jobs.first());
+    std::pair<qint64, QList<Invoice>> page = co_await invoices->queryInvoices(customerNumber, jobNumber);
+    QList<Invoice> read = page.second;
+    const qint64 total = page.first;
+    if (total > read.size()) {
+        const int offset = int(std::max<qint64>(read.size(), total - listPageSize));
+        page = co_await invoices->queryInvoices(customerNumber, jobNumber, offset);
+        read += page.second;
+    }
+    QStringList numbers;
+    for (const Invoice &stored : std::as_const(read)) {
+        const QString storedCustomer =
+            stored.customer ? stored.customer->customerNumber.value_or(QString()) : QString();
+        const bool lines = stored.positions.isEmpty() || sameLines(sent.positions, stored.positions);
+        if (storedCustomer == customerNumber && lines && !numbers.contains(stored.invoiceNumber))
+            numbers << stored.invoiceNumber;
+    }
+    if (numbers.isEmpty())
+        co_return QStringLiteral("Die Rechnung wurde nicht gespeichert; Sie können sie erneut speichern.");
+    QString name = customer ? QString(customer->firstName + u' ' + customer->lastName).trimmed() : QString();
+    if (name.isEmpty() && customer)
+        name = customer->firm.value_or(customerNumber);
+    co_return QStringLiteral("In der Rechnungsliste steht eine Rechnung an „%1“ mit der Rechnungsnummer %2: Bitte "
+                             "prüfen Sie, ob es die eben gespeicherte Rechnung ist, bevor Sie erneut speichern.")
+        .arg(name, numbers.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 AddInvoiceBloc::AddInvoiceBloc(bool b2b, std::shared_ptr<CustomerRepository> customerRepository,
@@ -37,7 +89,12 @@ AddInvoiceBloc::AddInvoiceBloc(bool b2b, std::shared_ptr<CustomerRepository> cus
                                Clock clock, QObject *parent)
     : EditorBloc(QStringLiteral("AddInvoiceBloc"), AddInvoiceState::inital(b2b, addInvoiceNow(clock)),
                  &AddInvoiceState::invoice,
-                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Rechnung ")}}, {}, parent)
+                 {.create = {.logSentence = QStringLiteral("Fehler beim Erstellen einer Rechnung ")}},
+                 {.findCreated =
+                      [invoiceRepository](Invoice sent) {
+                          return findCreatedInvoice(invoiceRepository, std::move(sent));
+                      }},
+                 parent)
     , m_customerRepository(std::move(customerRepository))
     , m_invoiceRepository(std::move(invoiceRepository))
     , m_jobRepository(std::move(jobRepository))

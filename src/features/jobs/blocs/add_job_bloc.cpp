@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -11,6 +10,7 @@
 #include "core/local_cache.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
+#include "core/utils/next_emission.h"
 #include "core/utils/shown_error.h"
 #include "device_repository/device_repository.h"
 #include "features/jobs/blocs/custom_field_controller.h"
@@ -708,7 +708,9 @@ void AddJobBloc::add(const RequestSave &)
 
 QCoro::Task<void> AddJobBloc::untilEditsApplied()
 {
-    co_await qCoro(this, &AddJobBloc::editsApplied);
+    // Not the signal itself: the last edit's end and the close come in one turn, and a call queued on
+    // this holder for the second would resume a wait that is over.
+    co_await nextEmission(this, &AddJobBloc::editsApplied);
 }
 
 QCoro::Task<void> AddJobBloc::onRequestSave()

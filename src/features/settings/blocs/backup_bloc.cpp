@@ -78,7 +78,13 @@ QCoro::Task<void> BackupBloc::onSelectedFile(QString path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw unreadableFile(file);
-        const wire::Json content = wire::parse(file.readAll());
+        wire::Json content;
+        try {
+            content = wire::parse(file.readAll());
+        } catch (const wire::ReadError &error) {
+            // The parser's words are English and technical: the log keeps them, the page says it in German.
+            throw ShownError(error.what(), QStringLiteral("Die Datei enthält kein lesbares JSON."));
+        }
         if (!content.is_object())
             throw std::runtime_error("Die Datei enthält kein JSON-Objekt.");
         emitState(state().copyWith({.status = BackupStatus::loaded, .rawData = wire::dump(content)}));

@@ -1,6 +1,8 @@
 // Saving in the job editor: a new job after the customer's signature on the pad, a saved job after its
 // checks, and the lock code typed on the pad; on in-memory repositories with the test as the pad.
 
+#include <algorithm>
+
 #include <QTest>
 
 #include "add_job_fixture.h"
@@ -564,6 +566,32 @@ private Q_SLOTS:
         QVERIFY(f->waits->isEmpty());
         f->bloc->add(RequestReturnCard{});
         QCOMPARE(f->bloc->state().status, AddJobStatus::awaitingCard);
+    }
+
+    // The editor closes in the turn the device it waited for arrives, so that the wait for the edits hears
+    // two ends at once (the close and the edit). The wait is over after the first; the second must not
+    // wake it again, nor is the save asked of a closed editor.
+    void aSaveWaitingForEditsHearsAnEditAndTheCloseInOneTurn()
+    {
+        f->open();
+        const Device tablet = addJobDevice(QStringLiteral("t1"), QStringLiteral("Tablet"));
+        f->devices->devices.insert(tablet.deviceId, tablet);
+        f->devices->script.stall(QStringLiteral("getDeviceById"));
+        f->bloc->add(ChangeData{.device = tablet});
+        QVERIFY(QTest::qWaitFor([&] { return f->devices->script.waitingCount() == 1; }));
+        f->bloc->add(RequestSave{});
+        runUntilIdle();
+        StateRecorder<AddJobBloc> recorder(*f->bloc);
+        // In the state that shows the device, before the edit counts as ended.
+        QObject::connect(f->bloc.get(), &BlocBase::stateChanged, f->bloc.get(), [&] {
+            if (f->bloc->state().device)
+                f->bloc->close();
+        });
+        f->devices->script.release();
+        QVERIFY(QTest::qWaitFor([&] { return f->bloc->isClosed(); }));
+        runUntilIdle();
+        QVERIFY(std::none_of(recorder.states.cbegin(), recorder.states.cend(),
+                             [](const AddJobState &state) { return state.status == AddJobStatus::requestSave; }));
     }
 
     void closingWithdrawsTheOpenPadRequestAndEndsTheJobTopic()
