@@ -12,10 +12,12 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "components/container_icon_button.h"
+#include "components/item_list_layout.h"
 #include "components/page_overlay.h"
 #include "components/theme.h"
 #include "core/utils/file_helpers.h"
@@ -52,6 +54,69 @@ QList<FlushBar *> barsOf(QWidget *window)
     }
     return bars;
 }
+
+// A notice area's bars, newest at the bottom. The newest gets the height its text needs, cut below by the
+// area where the page can spare less; each older one above it shows only where it fits whole, and
+// waits out of sight (no height, its time running) while it does not: a bar cut in half tells half a
+// message. The area claims no width: its bars take that of the column they stand in.
+class NoticeStackLayout : public ItemListLayout {
+public:
+    using ItemListLayout::ItemListLayout;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const int inner = width - margins.left() - margins.right();
+        int height = 0;
+        for (const QLayoutItem *item : items())
+            if (!item->isEmpty())
+                height += (height > 0 ? spacing() : 0) + barHeight(item, inner);
+        return height + margins.top() + margins.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        int widest = 0;
+        for (const QLayoutItem *item : items())
+            widest = std::max(widest, item->sizeHint().width());
+        return {0, heightForWidth(widest + margins.left() + margins.right())};
+    }
+    QSize minimumSize() const override { return {0, 0}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QRect inner = rect.marginsRemoved(contentsMargins());
+        int bottom = inner.bottom() + 1;
+        bool newest = true;
+        bool full = false;
+        for (auto it = items().crbegin(); it != items().crend(); ++it) {
+            QLayoutItem *item = *it;
+            if (item->isEmpty())
+                continue;
+            const int room = bottom - inner.top();
+            const int height = barHeight(item, inner.width());
+            if (full || (!newest && height > room)) {
+                full = true;
+                item->setGeometry(QRect(inner.left(), inner.top(), inner.width(), 0));
+                continue;
+            }
+            // A newest bar higher than the area stands at its top, whole, and the area cuts it below:
+            // its title and first lines read rather than all of its text squeezed into each other.
+            item->setGeometry(QRect(inner.left(), std::max(inner.top(), bottom - height), inner.width(), height));
+            bottom -= height + spacing();
+            newest = false;
+        }
+    }
+
+private:
+    static int barHeight(const QLayoutItem *item, int width)
+    {
+        return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+};
 
 } // namespace
 
@@ -108,7 +173,7 @@ NoticeArea::NoticeArea(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("noticeArea"));
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new NoticeStackLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
     // The page's layout gives the notices the room it has: they never make the window taller than the
@@ -117,9 +182,22 @@ NoticeArea::NoticeArea(QWidget *parent)
     QWidget::hide();
 }
 
+QSize NoticeArea::sizeHint() const
+{
+    return {0, width() > 0 ? layout()->totalHeightForWidth(width()) : QWidget::sizeHint().height()};
+}
+
+void NoticeArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Its bars wrap otherwise at another width: the page is told the height for this one.
+    if (event->size().width() != event->oldSize().width() && sizeHint().height() != height())
+        updateGeometry();
+}
+
 QSize NoticeArea::minimumSizeHint() const
 {
-    return {QWidget::minimumSizeHint().width(), 0};
+    return {0, 0};
 }
 
 void NoticeArea::serve(QWidget *page, NoticeArea *area)

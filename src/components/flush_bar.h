@@ -80,7 +80,8 @@ private:
 // A strip in a page's own layout that takes the page's notices, for a page that has no place where a bar
 // floating at the window's bottom would cover none of its controls (the till: its keypad, catalogue and
 // payment buttons reach down to the bottom). The page's layout makes room for each bar, stacked newest
-// at the bottom; the strip is hidden while it holds none.
+// at the bottom; an older bar that does not fit whole waits out of sight; the strip is hidden while it
+// holds none.
 class NoticeArea : public QWidget {
     Q_OBJECT
 
@@ -94,10 +95,18 @@ public:
     // its pages); the notices of the window itself then go to the area of the page on show that has one.
     static NoticeArea *of(QWidget *context);
 
-    // None of its height is claimed: the bars share what the page's layout can spare.
+    // None of its height is claimed: the bars share what the page's layout can spare. Nor any width:
+    // they take that of the column the area stands in, so that a long notice never widens the column
+    // and moves its neighbours.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Its height for its width is only what it would like: a page's column gives a height-for-width
+    // child at least that much, and the notices would push the controls below them out of the window.
+    // It asks for the height its bars need at the width it has.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     // A served page that comes on show takes over the notices of its window's strip.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -123,6 +123,15 @@ public:
                            {"printer_port", printerPort}})
             .has_value();
     }
+    // The till that registerTill made takes cards at the card terminal double at `terminalPort` of this
+    // machine.
+    bool connectTillTerminal(quint16 terminalPort)
+    {
+        return backend()
+            .updateRecord(QStringLiteral("cash-register-clients"), QStringLiteral("kasse-1"),
+                          {{"zvt_address", "127.0.0.1"}, {"zvt_port", terminalPort}})
+            .has_value();
+    }
     // The till prints over the network with short pauses between and after jobs: the printer double
     // needs none of the time a real printer takes.
     static void useQuickReceiptPrinter()

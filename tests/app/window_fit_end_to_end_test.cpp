@@ -3,7 +3,9 @@
 // side bar open and its columns sharing the width; on the smallest the till's sum and payment buttons
 // stay on screen and take their clicks, and the catalogue, brought in sideways, shows its tiles'
 // prices; no page grows the window past its 1280×720 screen; leaving a page gives its minimum size
-// back; and the till's opening count sits inside the till page, so the side bar stays usable.
+// back; the till's notices and the banner of a held charge leave its sum, payment buttons and keypad
+// whole and where they stand; and the till's opening count sits inside the till page, so the side bar
+// stays usable.
 //
 // With MORVANTIS_SCREENSHOT_DIR set, the till and its opening count are saved there in light and dark.
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -44,6 +47,7 @@
 #include "support/shown_whole.h"
 #include "support/test_main.h"
 #include "support/wheel_turn.h"
+#include "support/zvt_test_terminal.h"
 
 using namespace home;
 using namespace pos;
@@ -190,6 +194,97 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
     {
         const QWidget &view = m_harness->view();
         return shownWholeOn(widget, QRect(view.mapToGlobal(QPoint(0, 0)), view.size()));
+    }
+
+    // What of the till's controls named `names` is not where it must be: not shown whole inside the
+    // window, lying under a notice or the held charge's banner, or standing elsewhere than in `places`
+    // (their places in the window, recorded there when empty). Empty when all are in place.
+    QStringList misplacedTillControls(Pos *till, const QStringList &names, QMap<QString, QRect> &places)
+    {
+        const QWidget &view = m_harness->view();
+        // What the window shows of each notice and of the banner.
+        QList<QRect> covers;
+        QList<const QWidget *> shown{till->findChild<QWidget *>(u"heldCardBanner"_s)};
+        for (const QWidget *bar : view.findChildren<FlushBar *>())
+            shown << bar;
+        for (const QWidget *cover : shown)
+            if (cover->isVisible())
+                covers << shownPart(cover).translated(-view.mapToGlobal(QPoint(0, 0)));
+        const bool record = places.isEmpty();
+        QStringList found;
+        for (const QString &name : names) {
+            auto *control = till->findChild<QWidget *>(name);
+            if (!control || !onScreen(control) || !reachedAtItsPlace(control)) {
+                found << name + u" not shown whole"_s;
+                continue;
+            }
+            const QRect place(control->mapTo(&view, QPoint(0, 0)), control->size());
+            for (const QRect &cover : covers)
+                if (place.intersects(cover))
+                    found << u"%1 covered at %2,%3"_s.arg(name).arg(cover.x()).arg(cover.y());
+            if (record)
+                places.insert(name, place);
+            else if (places.value(name) != place)
+                found << u"%1 moved from %2,%3 %4×%5 to %6,%7 %8×%9"_s.arg(name)
+                             .arg(places.value(name).x())
+                             .arg(places.value(name).y())
+                             .arg(places.value(name).width())
+                             .arg(places.value(name).height())
+                             .arg(place.x())
+                             .arg(place.y())
+                             .arg(place.width())
+                             .arg(place.height());
+        }
+        if (record && !found.isEmpty())
+            places.clear();
+        return found;
+    }
+
+    // misplacedTillControls, and a window grown or wanting to grow past `screen`; empty when none.
+    QString tillLayoutFault(Pos *till, const QStringList &names, QMap<QString, QRect> &places, QSize screen)
+    {
+        QStringList found = misplacedTillControls(till, names, places);
+        if (m_harness->view().size() != screen)
+            found << u"the window is %1×%2"_s.arg(m_harness->view().width()).arg(m_harness->view().height());
+        const QSize minimum = windowMinimum();
+        if (minimum.boundedTo(screen) != minimum)
+            found << u"the window asks for %1×%2"_s.arg(minimum.width()).arg(minimum.height());
+        return found.join(u"; "_s);
+    }
+
+    // A notice on show twice, or one shown cut: each bar shows whole at the height its text needs, or
+    // waits out of sight, but for the newest where the strip is lower than it needs, which then shows
+    // its top part in the whole strip. Empty when neither.
+    QString noticeFault()
+    {
+        QStringList shown;
+        QList<FlushBar *> bars;
+        for (FlushBar *bar : m_harness->view().findChildren<FlushBar *>()) {
+            if (!bar->isVisible() || bar->property("leaving").toBool())
+                continue;
+            if (shown.contains(bar->message()))
+                return u"told twice: "_s + bar->message();
+            shown << bar->message();
+            bars << bar;
+        }
+        if (bars.isEmpty())
+            return u"no notice"_s;
+        for (FlushBar *bar : bars) {
+            if (bar->height() == 0 && bar != bars.last())
+                continue;
+            const int needed = bar->layout()->totalHeightForWidth(bar->width());
+            const QWidget *strip = bar->parentWidget();
+            // (The strip keeps 4 free above and below its bars.)
+            const bool fillsStrip = bar == bars.last() && bar->y() == 4 && bar->height() >= needed &&
+                                    shownPart(bar).height() >= strip->height() - 4;
+            if ((!shownWhole(bar) || bar->height() < needed) && !fillsStrip)
+                return u"\"%1\" %2 high for %3, shown %4 of a strip %5 high"_s.arg(bar->message().left(40))
+                    .arg(bar->height())
+                    .arg(needed)
+                    .arg(shownPart(bar).height())
+                    .arg(strip->height());
+        }
+        return {};
     }
 
 private Q_SLOTS:
@@ -582,6 +677,122 @@ private Q_SLOTS:
 
         QTest::mouseClick(sideBarButton(home, HomeStatus::jobs), Qt::LeftButton);
         QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::extendedWidth);
+    }
+
+    // The till's sum, payment buttons and keypad with a sale on it, on each till screen: a long notice,
+    // notices stacked, the held charge's banner and a notice below it take their room from the lines,
+    // never from these. Each stays whole inside the window, uncovered by the notices and the banner, and
+    // a notice leaves each where it stood without it; a notice told again is shown once; the window keeps
+    // its size. At 800×600 the till column scrolls its keypad (theSumAndPaymentButtonsWorkOnASmallTillScreen):
+    // there the sum and the payment buttons.
+    void theTillsPaymentButtonsAndKeypadStayWholeAndInPlace_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("keypadShown");
+        QTest::newRow("1280x720") << QSize(1280, 720) << true;
+        QTest::newRow("1024x768") << QSize(1024, 768) << true;
+        QTest::newRow("800x720") << QSize(800, 720) << true;
+        QTest::newRow("800x600") << QSize(800, 600) << false;
+    }
+    void theTillsPaymentButtonsAndKeypadStayWholeAndInPlace()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, keypadShown);
+        ZvtTestTerminal terminal;
+        QVERIFY(terminal.listenOnLoopback());
+        terminal.paymentDelayMs = 300;
+        QVERIFY(m_harness->connectTillTerminal(terminal.serverPort()));
+        HomeScreen *home = signInToDemo(false, screen);
+        QVERIFY(home);
+        Pos *till = openTill(home);
+        QVERIFY(till);
+        QTRY_VERIFY_WITH_TIMEOUT(openingCount(till), 10000);
+        QVERIFY(openDay(till));
+        PosBloc *bloc = till->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().zvtStatus == std::optional(ZvtStatus::registered), 10000);
+        // (On a small till screen the side bar folds for the till.)
+        if (screen.width() < 1024)
+            QTRY_COMPARE(home->sideBar()->width(), HomeSideBar::collapsedWidth);
+        QWidget *tile = nullptr;
+        QTRY_VERIFY((tile = partTile(till, u"USB-C Kabel 1 m"_s)));
+        auto *catalogue = till->findChild<QScrollArea *>(u"catalogueList"_s);
+        for (int turn = 0; turn < 20 && !onScreen(tile->findChild<QLabel *>(u"partNameLabel"_s)); ++turn)
+            QVERIFY(turnWheelOver(catalogue->viewport(), -1));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().activeTransaction && bloc->state().receiptPositions.size() == 1, 10000);
+        QTRY_COMPARE(till->findChild<QLabel *>(u"sumLabel"_s)->text(), u"9,99 €"_s);
+
+        QStringList watched{u"sumLabel"_s, u"payCashButton"_s, u"payCardButton"_s, u"paySplitButton"_s};
+        if (keypadShown)
+            for (const QWidget *key :
+                 till->findChild<QWidget *>(u"posNumpad"_s)->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                watched << key->objectName();
+        QVERIFY(watched.size() >= 4 + (keypadShown ? 14 : 0));
+        QMap<QString, QRect> places;
+        QString fault;
+        const QString longNotice =
+            u"Der Beleg konnte nicht gedruckt werden: Der Bondrucker unter 192.168.178.20:9100 antwortet nicht. "
+            u"Bitte prüfen Sie, ob er eingeschaltet, mit Papier bestückt und mit dem Netzwerk verbunden ist, und "
+            u"drucken Sie den Beleg danach über „Belegkopie (Kasse)“ im Menü der Kasse erneut aus."_s;
+        const auto tell = [&](const QString &message) {
+            generateCustomFlushBar(till, message, u"Fehler"_s, true)->show();
+        };
+        // The layout settles within a few passes (a bar's height follows its width).
+#define SETTLED(step)                                                                                                  \
+    runUntilIdle();                                                                                                    \
+    QTRY_VERIFY2((fault = tillLayoutFault(till, watched, places, screen)).isEmpty(), qPrintable(step + fault))
+#define NOTICES_SHOWN(step) QTRY_VERIFY2((fault = noticeFault()).isEmpty(), qPrintable(step + fault))
+        const auto clearNotices = [&] {
+            FlushBar::dismissAll(&m_harness->view());
+            return QTest::qWaitFor([&] { return m_harness->view().findChildren<FlushBar *>().isEmpty(); });
+        };
+
+        // Without a notice: where each stands.
+        SETTLED(u"the sale: "_s);
+        tell(longNotice);
+        NOTICES_SHOWN(u"a long notice: "_s);
+        SETTLED(u"a long notice: "_s);
+        for (const QString &message : {u"Die Verbindung zum Server ist unterbrochen."_s, longNotice,
+                                       u"Das EC-Terminal antwortet nicht."_s, longNotice}) {
+            tell(message);
+            NOTICES_SHOWN(u"notices stacked: "_s);
+        }
+        SETTLED(u"notices stacked: "_s);
+        grab(&m_harness->view(), u"till_notices_%1x%2"_s.arg(screen.width()).arg(screen.height()));
+        QVERIFY(clearNotices());
+        SETTLED(u"the notices gone: "_s);
+
+        // The card is charged, the receipt refused: the banner offers to book it again.
+        m_harness->backend().respond("PUT", u"/receipts/transactions"_s,
+                                     BackendResponse::error(500, u"Internal error"_s), 1);
+        QTest::mouseClick(till->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+        auto *banner = till->findChild<QWidget *>(u"heldCardBanner"_s);
+        auto *book = till->findChild<QWidget *>(u"bookHeldCardButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible() && book->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s), 5000);
+        const QString held = till->findChild<QLabel *>(u"heldCardLabel"_s)->text();
+        QVERIFY2(held.startsWith(u"Die Karte wurde mit 9,99 € belastet; der Beleg ist noch nicht gebucht."_s),
+                 qPrintable(held));
+        // The refusal's own notice with it, then the banner alone: it takes the lines' room, not theirs.
+        NOTICES_SHOWN(u"the banner with the refusal: "_s);
+        SETTLED(u"the banner with the refusal: "_s);
+        QVERIFY(shownWhole(banner) && shownWhole(book));
+        QVERIFY(clearNotices());
+        SETTLED(u"the banner: "_s);
+        tell(longNotice);
+        tell(u"Das EC-Terminal antwortet nicht."_s);
+        NOTICES_SHOWN(u"the banner and notices: "_s);
+        SETTLED(u"the banner and notices: "_s);
+        QVERIFY(shownWhole(banner) && shownWhole(book));
+        grab(&m_harness->view(), u"till_held_charge_%1x%2"_s.arg(screen.width()).arg(screen.height()));
+#undef SETTLED
+#undef NOTICES_SHOWN
+
+        // Booked again at its place, the sale is done.
+        QTest::mouseClick(book, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bloc->state().heldCardPayments.isEmpty() && bloc->state().receiptPositions.isEmpty(),
+                                 10000);
+        QVERIFY2(terminal.faults.isEmpty(), qPrintable(terminal.faults.join(u'|')));
     }
 
     // No pushed page grows the window past its screen: the product details, whose information tiles

@@ -689,8 +689,9 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
         position.unitPrice = roundToCents(position.unitPrice);
         position.totalPrice = posLineTotal(position.unitPrice, position.quantity);
     }
-    // Refused before a transaction is started for it.
-    if (!till_amounts::cartWithinLimit(state().receiptPositions + QList<ReceiptPosition>{position})) {
+    // Refused before a transaction is started for it. A cart with lines is checked once the line is in
+    // it (below): checked here, each line added copied the whole cart once more.
+    if (state().receiptPositions.isEmpty() && !till_amounts::cartWithinLimit({position})) {
         emitError(till_amounts::amountLimitMessage());
         co_return;
     }
@@ -764,6 +765,10 @@ QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
         }
     }
     cart.append(position);
+    if (!till_amounts::cartWithinLimit(cart)) {
+        emitError(till_amounts::amountLimitMessage());
+        co_return;
+    }
     emitState(state().copyWith({.price = QString(), .receiptPositions = cart, .status = PosStatus::loaded}));
 }
 

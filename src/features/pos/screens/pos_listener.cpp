@@ -171,17 +171,24 @@ HeldCardBanner::HeldCardBanner(PosBloc &bloc, QWidget *parent)
     setStyleSheet(QStringLiteral("#heldCardBanner { background: %1; border-radius: 8px; }"
                                  " #heldCardBanner QLabel { color: white; font-weight: bold; }")
                       .arg(pos_ui::orange.name()));
-    auto *layout = new QHBoxLayout(this);
+    // The text above its buttons, whose labels wrap where the column is narrow: the banner stands in
+    // the receipt's column and takes its width, never more.
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(6);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("heldCardLabel"));
     m_label->setWordWrap(true);
-    layout->addWidget(m_label, 1);
-    const auto button = [this, layout](const QString &text, const QString &name, auto clicked) {
-        auto *made = new ContainerIconButton({.text = text, .small = true}, this);
+    layout->addWidget(m_label);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    const auto button = [this, buttons](const QString &text, const QString &name, auto clicked) {
+        auto *made = new ContainerIconButton({.text = text, .small = true, .narrowLayout = true}, this);
         made->setObjectName(name);
         connect(made, &QAbstractButton::clicked, this, clicked);
-        layout->addWidget(made, 0, Qt::AlignVCenter);
+        buttons->addWidget(made);
         return made;
     };
     // Books the receipt with the charged card; with more of the cart to pay, the card or cash pays the rest.
@@ -196,6 +203,11 @@ HeldCardBanner::HeldCardBanner(PosBloc &bloc, QWidget *parent)
     m_reversedByHand = button(QStringLiteral("Am Terminal storniert"), QStringLiteral("reversedByHandButton"),
                               [this] { QCoro::connect(confirmReversedByHand(), this, [] {}); });
     hide();
+}
+
+QSize HeldCardBanner::sizeHint() const
+{
+    return {minimumSizeHint().width(), QWidget::sizeHint().height()};
 }
 
 void HeldCardBanner::render(const PosState &state)

@@ -53,6 +53,8 @@ class HeldCardBanner : public QWidget {
 public:
     HeldCardBanner(PosBloc &bloc, QWidget *parent);
     void render(const PosState &state);
+    // As wide as its widest button: it takes the width of the column it stands in rather than widen it.
+    QSize sizeHint() const override;
     // What closing the till does while a charge is held: books the receipt the charge pays (the till
     // closes once it is booked) and returns true, or tells the reason over `context` and returns true;
     // false while nothing is held.

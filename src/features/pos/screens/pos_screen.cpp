@@ -245,9 +245,6 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     pos_ui::onLeftClick(m_banner, [this] { startDay(); });
     pageLayout->addWidget(m_banner);
 
-    m_heldCard = new HeldCardBanner(*m_bloc, m_page);
-    pageLayout->addWidget(m_heldCard);
-
     auto *columns = new QHBoxLayout;
     columns->setSpacing(columnGap);
     pageLayout->addLayout(columns, 1);
@@ -268,6 +265,10 @@ Pos::Pos(PosBloc &bloc, PosScreenServices services, QWidget *parent)
     columns->addWidget(m_work, 0);
     m_column = new PositionsColumn(bloc, m_services, m_page);
     columns->addWidget(m_column, 1);
+    // Above the lines, which give it their room as they do a notice's: the keypad and the payment
+    // buttons keep their place and size while a charge is held.
+    m_heldCard = new HeldCardBanner(*m_bloc, m_column);
+    m_column->placeAboveLines(m_heldCard);
     NoticeArea::serve(this, m_column->noticeArea());
     bloc.setNoticeWhenGone([shownIn = m_shownIn](const QString &message) {
         if (*shownIn)

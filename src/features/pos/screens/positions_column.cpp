@@ -254,6 +254,12 @@ PositionsColumn::PositionsColumn(PosBloc &bloc, PosScreenServices services, QWid
     setState(bloc.state());
 }
 
+void PositionsColumn::placeAboveLines(QWidget *widget)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->indexOf(m_scroll), widget);
+}
+
 void PositionsColumn::setState(const PosState &state)
 {
     if (m_shownPositions != state.receiptPositions)

@@ -30,6 +30,8 @@ public:
     // Where the till's notices stand: between the lines and the sum, so that none covers the sum, the
     // payment buttons or any other control of the till.
     NoticeArea *noticeArea() const { return m_notices; }
+    // Puts `widget` between the heading and the lines, which give it the room it needs.
+    void placeAboveLines(QWidget *widget);
 
     void payCash();
     void payCard();
