@@ -132,6 +132,8 @@ class TillDayTest : public QObject {
     // Where the cashier works: the till opened as a dialog while it is open, else the till page.
     QWidget *screen() const { return m_dialog ? static_cast<QWidget *>(m_dialog->body) : m_page.get(); }
     PosBloc &till() { return *screen()->findChild<PosBloc *>(); }
+    // The till dialog closed (paid, or by its close control): its till is gone.
+    bool tillDialogEnded() const { return m_dialog && (m_dialog->answered || !m_dialog->body); }
     const PosState &state() { return till().state(); }
 
     static const QList<StepKind> &stepKinds()
@@ -263,7 +265,7 @@ class TillDayTest : public QObject {
         m_quiet.restart(); // what the step set going may not have shown yet
         const auto rests = [this] {
             // A till dialog that closed rests; the rules look at it then.
-            if (m_dialog && (m_dialog->answered || !m_dialog->body))
+            if (tillDialogEnded())
                 return true;
             return !wholeprogram::openDialogWith(u"cardPaymentDialog"_s) &&
                    !wholeprogram::openDialogWith(u"cashPaymentDialog"_s) &&
@@ -465,8 +467,12 @@ class TillDayTest : public QObject {
             },
             15000);
         resetTerminal();
-        if (!ended)
-            fail(u"the card dialog stayed open"_s);
+        if (!ended && !tillDialogEnded()) {
+            auto *status = open->findChild<QLabel *>(u"statusLabel"_s);
+            fail(u"the card dialog stayed open, reading \"%1\" (the till's terminal status %2)"_s
+                     .arg(status ? status->text() : QString())
+                     .arg(state().zvtStatus ? int(*state().zvtStatus) : -1));
+        }
     }
     bool payByCard(const std::function<void(ZvtTestTerminal &)> &terminal)
     {
@@ -557,7 +563,7 @@ class TillDayTest : public QObject {
             return true;
         }
         finishCard(card);
-        if (!m_failure.isEmpty() || state().heldCardCents() == heldBefore)
+        if (!m_failure.isEmpty() || tillDialogEnded() || state().heldCardCents() == heldBefore)
             return true; // nothing charged: the sale stays as it was
         // Charged and confirmed: the cash share is asked for until it is handed over.
         QDialog *cashDialog = nullptr;
@@ -741,13 +747,22 @@ class TillDayTest : public QObject {
             if (const std::optional<Receipt> &open = dialogTill->state().activeTransaction)
                 run->transactions.insert(open->transactionId);
         });
-        if (!QTest::qWaitFor(
-                [this] {
-                    return state().activeTransaction.has_value() &&
-                           state().zvtStatus == std::optional(ZvtStatus::registered);
-                },
-                10000))
-            fail(u"the till dialog did not start its sale"_s);
+        // A refused start of its sale fails the sign-in, which the dialog shows with "Login erneut versuchen";
+        // the cashier tries once more.
+        const auto started = [this] {
+            return state().activeTransaction.has_value() && state().zvtStatus == std::optional(ZvtStatus::registered);
+        };
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!QTest::qWaitFor([&] { return started() || shown(u"retryLoginButton"_s); }, 10000)) {
+                fail(u"the till dialog neither started its sale nor said why not"_s);
+                return true;
+            }
+            if (started())
+                return true;
+            m_steps.last() += u" (its sign-in refused)"_s;
+            if (attempt == 0)
+                clickNamed(u"retryLoginButton"_s);
+        }
         return true;
     }
 
@@ -758,7 +773,7 @@ class TillDayTest : public QObject {
     {
         if (!m_dialog || !m_dialog->body)
             return false;
-        PosDialog *body = m_dialog->body;
+        const QPointer<PosDialog> body = m_dialog->body;
         const std::optional<QString> held = state().heldCardNotice();
         const bool paysWhole = held && state().heldCardCents() == cartCents();
         if (m_random.bounded(2) == 0) {
@@ -773,12 +788,26 @@ class TillDayTest : public QObject {
                 u"Fehler: "_s + *held + u". Bitte buchen Sie den Beleg, bevor Sie die Kasse schließen."_s;
             if (!QTest::qWaitFor([&] { return tillPageBars(m_window.get()).contains(refusal); }, 5000))
                 fail(u"the close was not refused with the banner's reason"_s);
-            else if (m_dialog->answered || !body->isVisible())
+            else if (m_dialog->answered || !body || !body->isVisible())
                 fail(u"the till dialog closed with a charge held for part of its cart"_s);
             return true;
         }
-        if (!QTest::qWaitFor([this] { return m_dialog->answered; }, 15000))
-            fail(u"the till dialog stayed open"_s);
+        if (!paysWhole) {
+            if (!QTest::qWaitFor([this] { return m_dialog->answered; }, 15000))
+                fail(u"the till dialog stayed open"_s);
+            return true;
+        }
+        // The booking the close sent may be refused: the dialog then stays with the refusal told.
+        const QString refused = u"Fehler: Der Server meldet einen Fehler (Status 500): Internal error"_s;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_dialog->answered || (!till().bookingReceipt() && !till().changingCart() && quiet() &&
+                                                  tillPageBars(m_window.get()).contains(refused));
+                },
+                15000))
+            fail(u"the till dialog neither closed paid nor told why not"_s);
+        else if (!m_dialog->answered)
+            m_steps.last() += u" (its booking refused)"_s;
         return true;
     }
 
@@ -786,7 +815,7 @@ class TillDayTest : public QObject {
     // backend booked of its sales, and the till page opens again. The first untruth, or empty.
     QString endTillDialog()
     {
-        if (!m_dialog || (!m_dialog->answered && m_dialog->body))
+        if (!tillDialogEnded())
             return QString();
         if (!QTest::qWaitFor([this] { return m_dialog->answered; }, 10000))
             return u"(e) the till dialog went without answering the page that opened it"_s;
@@ -891,6 +920,15 @@ class TillDayTest : public QObject {
             m_steps.last() += u" (kept open)"_s;
             if (partHeld && !kept.contains(*reason))
                 fail(u"the window was kept open without the till's reason: "_s + kept);
+            // A close whose closing work failed (a sale's cancel refused) keeps the window with its pages
+            // built again: the till page is opened again from the side bar.
+            if (!m_dialog && !m_page) {
+                m_steps.last() += u" (its pages built again)"_s;
+                if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
+                    fail(u"the closing work of the kept window did not end"_s);
+                if (!openTillPage())
+                    fail(u"the till did not open again"_s);
+            }
             return true;
         }
         m_steps.last() += u" (ended)"_s;
