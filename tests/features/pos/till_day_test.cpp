@@ -247,7 +247,7 @@ class TillDayTest : public QObject {
     // sale (its answer on the way, the receipt printing).
     bool finishingASale()
     {
-        if (!state().activeTransaction)
+        if (tillDialogEnded() || !state().activeTransaction)
             return false;
         const std::string transaction = state().activeTransaction->transactionId.toStdString();
         for (const Json &receipt : backend().records(u"receipts"_s))
@@ -894,8 +894,10 @@ class TillDayTest : public QObject {
         // worker ends the program without it.
         if (m_printerMode == PrinterMode::late)
             return false;
+        // A booking on its way (an eager cashier's) may still settle the charge while the window waits.
         const std::optional<QString> reason = state().heldCardReason();
-        const bool partHeld = reason && state().heldCardCents() != cartCents();
+        const bool partHeld =
+            reason && state().heldCardCents() != cartCents() && !till().bookingReceipt() && !till().changingCart();
         // A notice of an earlier close may still show; only a new one answers this close.
         for (FlushBar *bar : m_window->findChildren<FlushBar *>())
             bar->setProperty("shownBeforeTheClose", true);
@@ -1044,8 +1046,10 @@ class TillDayTest : public QObject {
                     QString::fromStdString(unprinted));
         }
 
-        // The wait for the prints above lets the till go on (an eager cashier's booking lands): the
-        // screen is compared with the till as it is now.
+        // The wait for the prints above lets the till go on (an eager cashier's booking lands, which may
+        // close the till dialog): the screen is compared with the till as it is now.
+        if (const QString untrue = endTillDialog(); !untrue.isEmpty())
+            return untrue;
         held = state().heldCardCents();
         const QString banner = heldCardText();
         if ((held > 0) != !banner.isEmpty())
