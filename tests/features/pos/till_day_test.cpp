@@ -1,13 +1,18 @@
-// A random day at the till: the till page against the test backend, the card terminal double and the
-// receipt printer double, driven by seeded random steps as a cashier takes them at the page's widgets,
-// with the peers' faults mixed in. After every step the money and the screen are checked:
+// A random day at the till: the till page in the program's window against the test backend, the card
+// terminal double and the receipt printer double, driven by seeded random steps as a cashier takes them
+// at the page's widgets, with the peers' faults mixed in. Now and then another page opens the till as a
+// dialog (an invoice's "Zur Kasse gehen"), whose steps then go to the dialog until it closes, and the
+// window's close ends the program. After every step the money and the screen are checked:
 //
 // (a) what the terminal charged and did not reverse is the card payments of the receipts the backend
 //     booked plus the charge the till holds;
 // (b) no receipt the backend booked is ever sent cancelled;
-// (c) every booked receipt was printed, or the failure to print it was told on the screen;
+// (c) every booked receipt was printed, or the failure to print it was told on the screen, once its
+//     print ended;
 // (d) the screen agrees with the till: the held charge's banner shows exactly while a charge is held,
-//     with its amount, the sum shows the cart, the terminal reads connected while its double runs.
+//     with its amount, the sum shows the cart, the terminal reads connected while its double runs;
+// (e) what a till dialog answered the page that opened it agrees with what the backend booked of its
+//     sales: paid with the receipt and the cash and card shares booked, or unpaid with none booked.
 //
 // The rules are checked once the till rests (no dialog open, nothing sent or changed for a moment, no
 // booked sale still on show). An eager cashier who goes on while a booked sale is still being finished
@@ -36,6 +41,7 @@
 // A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A
 // passing run logs how often it took each kind.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +66,7 @@
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/till_amounts.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
@@ -776,12 +783,22 @@ class TillDayTest : public QObject {
         const QPointer<PosDialog> body = m_dialog->body;
         const std::optional<QString> held = state().heldCardNotice();
         const bool paysWhole = held && state().heldCardCents() == cartCents();
+        // A booking on its way (an eager cashier's) refuses the close; the dialog closes paid once it is
+        // booked, which the rules check.
+        const bool booking = till().bookingReceipt();
         if (m_random.bounded(2) == 0) {
             m_steps.last() += u" (Escape)"_s;
             QTest::keyClick(body, Qt::Key_Escape);
         } else {
             m_steps.last() += u" (×)"_s;
             click(body->findChild<QWidget *>(u"closeButton"_s));
+        }
+        if (booking) {
+            const QString refusal = u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
+                                    u"bevor Sie die Kasse schließen."_s;
+            if (!QTest::qWaitFor([&] { return tillPageBars(m_window.get()).contains(refusal); }, 5000))
+                fail(u"the close was not refused while the sale was being booked"_s);
+            return true;
         }
         if (held && !paysWhole) {
             const QString refusal =
@@ -1029,6 +1046,15 @@ class TillDayTest : public QObject {
             // A receipt prints once the booking's answer came (an eager cashier checks before).
             if (!QTest::qWaitFor([this] { return !finishingASale(); }, 15000))
                 return u"(c) the till did not take in the booking of its transaction"_s;
+            // Then its print runs until it printed or failed, however long a loaded machine takes; the
+            // wait below is for the printer double to have read the job and the notice to have shown.
+            const auto printing = [] {
+                const QList<PendingEntry> running = PendingWork::instance().running();
+                return std::any_of(running.cbegin(), running.cend(),
+                                   [](const PendingEntry &entry) { return entry.what == u"Beleg wird gedruckt"_s; });
+            };
+            if (!QTest::qWaitFor([&] { return !printing(); }, 60000))
+                return u"(c) a receipt's print did not end"_s;
             std::string unprinted;
             const bool told = QTest::qWaitFor(
                 [&] {
