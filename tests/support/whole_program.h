@@ -75,13 +75,17 @@ inline QWidget *openFrame(const QString &frameName)
     return nullptr;
 }
 
-// The visible dialog that holds a widget named `bodyName`, or null.
+// The visible dialog that shows a widget named `bodyName` itself, or null. A dialog opened over another
+// dialog's content is that content's child, but a window of its own: the outer dialog does not show it.
 inline QDialog *openDialogWith(const QString &bodyName)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *dialog = qobject_cast<QDialog *>(top);
-        if (dialog && dialog->isVisible() && dialog->findChild<QWidget *>(bodyName))
-            return dialog;
+        if (!dialog || !dialog->isVisible())
+            continue;
+        for (QWidget *body : dialog->findChildren<QWidget *>(bodyName))
+            if (body->window() == dialog)
+                return dialog;
     }
     return nullptr;
 }

@@ -1,9 +1,12 @@
 // The till page against the test backend, the card terminal double and a receipt printer that answers
 // late, as a cashier meets a sale from the confirmation to its printed receipt: booked is booked while
 // the receipt prints, whatever the cashier does meanwhile; the booking on its way is one pending write
-// and shows busy; notices are told once and leave the page's controls where they are; the terminal's
-// state and the card dialog read as they are.
+// and shows busy, and neither a split payment nor the till dialog's close is taken meanwhile; notices are told once and
+// leave the page's controls where they are; the terminal's state and the card dialog read as they are.
 
+#include <optional>
+
+#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include "components/unsaved_changes.h"
 #include "core/utils/pending_work.h"
 #include "features/pos/late_receipt_printer.h"
+#include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
@@ -290,6 +294,109 @@ private Q_SLOTS:
         QCOMPARE(bookedReceipts().size(), 1);
         QTRY_VERIFY(!busy->isVisible());
         QVERIFY(!till().state().activeTransaction);
+        QCOMPARE(cancelledTransactions(), 0);
+    }
+
+    // The till opened as a dialog (which shows no busy cover over its buttons): "Bezahlung splitten"
+    // pressed while the sale paid in cash is being booked is ignored as "Mit Karte bezahlen" is. No split
+    // is asked for, no card dialog waits for a card part the till never sends, the terminal charges
+    // nothing, and the dialog closes paid in cash.
+    void splittingWhileTheSaleIsBookedIsIgnored()
+    {
+        QVERIFY(openTillDay());
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Anzahlung"_s;
+        line.unitPrice = line.totalPrice = 40;
+        line.taxRate = 19;
+        std::optional<PosDialogResult> answer;
+        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
+                       m_window.get(), [&](std::optional<PosDialogResult> result) { answer = std::move(result); });
+        PosDialog *body = nullptr;
+        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        auto *dialogTill = body->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
+                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
+                                 10000);
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+        QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
+        QTRY_VERIFY(pendingWrite(u"Beleg wird gebucht"_s));
+
+        auto *split = body->findChild<QWidget *>(u"paySplitButton"_s);
+        QVERIFY(split->isVisible());
+        QTest::mouseClick(split, Qt::LeftButton, {}, split->rect().center());
+        runUntilIdle();
+        QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
+        runUntilIdle();
+        QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
+        QVERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
+        QCOMPARE(bookedReceipts().size(), 1);
+        QVERIFY(m_terminal->approvedCents.isEmpty());
+    }
+
+    // The till opened as a dialog from another page (an invoice's "Zur Kasse gehen"), paid in cash: its
+    // close control, "×" or Escape, while the booking is on its way is refused with the reason, as leaving
+    // the till page is. Nothing is cancelled, and once booked the dialog closes and tells the page that
+    // opened it what was paid.
+    void theTillDialogStaysOpenWhileItsBookingIsOnItsWay_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("×") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void theTillDialogStaysOpenWhileItsBookingIsOnItsWay()
+    {
+        QFETCH(bool, byEscape);
+        QVERIFY(openTillDay());
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = u"Anzahlung"_s;
+        line.unitPrice = line.totalPrice = 40;
+        line.taxRate = 19;
+        bool answered = false;
+        std::optional<PosDialogResult> answer;
+        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
+                       m_window.get(), [&](std::optional<PosDialogResult> result) {
+                           answered = true;
+                           answer = std::move(result);
+                       });
+        PosDialog *body = nullptr;
+        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        auto *dialogTill = body->findChild<PosBloc *>();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
+
+        QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
+        QTRY_VERIFY(pendingWrite(u"Beleg wird gebucht"_s));
+        if (byEscape) {
+            QTest::keyClick(body, Qt::Key_Escape);
+        } else {
+            auto *close = body->findChild<QWidget *>(u"closeButton"_s);
+            QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        }
+        runUntilIdle();
+        QVERIFY(!answered);
+        QVERIFY(body->isVisible());
+        QVERIFY(tillPageBars(m_window.get())
+                    .contains(u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, bevor Sie "
+                              u"die Kasse schließen."_s));
+
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+        QVERIFY(answer);
+        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
+        QCOMPARE(answer->splitPaymentResult.cardAmount, 0.0);
+        const QList<Json> booked = bookedReceipts();
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(QString::fromStdString(booked.first()["receipt_number"].get<std::string>()),
+                 answer->receipt.receiptNumber);
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        runUntilIdle();
         QCOMPARE(cancelledTransactions(), 0);
     }
 

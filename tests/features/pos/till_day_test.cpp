@@ -1,13 +1,18 @@
-// A random day at the till: the till page against the test backend, the card terminal double and the
-// receipt printer double, driven by seeded random steps as a cashier takes them at the page's widgets,
-// with the peers' faults mixed in. After every step the money and the screen are checked:
+// A random day at the till: the till page in the program's window against the test backend, the card
+// terminal double and the receipt printer double, driven by seeded random steps as a cashier takes them
+// at the page's widgets, with the peers' faults mixed in. Now and then another page opens the till as a
+// dialog (an invoice's "Zur Kasse gehen"), whose steps then go to the dialog until it closes, and the
+// window's close ends the program. After every step the money and the screen are checked:
 //
 // (a) what the terminal charged and did not reverse is the card payments of the receipts the backend
 //     booked plus the charge the till holds;
 // (b) no receipt the backend booked is ever sent cancelled;
-// (c) every booked receipt was printed, or the failure to print it was told on the screen;
+// (c) every booked receipt was printed, or the failure to print it was told on the screen, once its
+//     print ended;
 // (d) the screen agrees with the till: the held charge's banner shows exactly while a charge is held,
-//     with its amount, the sum shows the cart, the terminal reads connected while its double runs.
+//     with its amount, the sum shows the cart, the terminal reads connected while its double runs;
+// (e) what a till dialog answered the page that opened it agrees with what the backend booked of its
+//     sales: paid with the receipt and the cash and card shares booked, or unpaid with none booked.
 //
 // The rules are checked once the till rests (no dialog open, nothing sent or changed for a moment, no
 // booked sale still on show). An eager cashier who goes on while a booked sale is still being finished
@@ -36,31 +41,47 @@
 // A step kind is one row of `stepKinds()`: a name, a weight and what the cashier or the peer does. A
 // passing run logs how often it took each kind.
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include <QAbstractButton>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 
+#include "app/app_view.h"
 #include "components/animated_status_indicator.h"
 #include "components/custom_text_field.h"
+#include "components/flush_bar.h"
+#include "components/page_stack.h"
 #include "components/unsaved_changes.h"
 #include "core/bloc/bloc_base.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/till_amounts.h"
+#include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
 #include "features/pos/till_screen_rig.h"
+#include "features/store/blocs/store_bloc.h"
+#include "shop_repository/api_shop_repository.h"
+#include "statistics_repository/api_statistics_repository.h"
 #include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/whole_program.h"
 #include "support/zvt_test_terminal.h"
+#include "user_repository/api_user_repository.h"
 
 using namespace pos;
 
@@ -86,7 +107,9 @@ class TillDayTest : public QObject {
     quint16 m_printerPort = 0;
     PrinterMode m_printerMode = PrinterMode::on;
     std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<QWidget> m_window;
+    // The shop the program's window is coloured by; the window itself is the program's.
+    std::unique_ptr<store::StoreBloc> m_store;
+    std::unique_ptr<AppView> m_window;
     QPointer<Pos> m_page;
     QRandomGenerator m_random;
     QStringList m_steps;
@@ -102,9 +125,22 @@ class TillDayTest : public QObject {
     qsizetype m_requestsSeen = 0;
     // Whether the last card step got as far as pressing "Mit Karte bezahlen".
     bool m_cardPressed = false;
+    // The till opened as a dialog from another page (an invoice's or a job's "Zur Kasse gehen"), for
+    // which the till page was left: what it answered that page, and every transaction its till held.
+    struct TillDialogRun {
+        QPointer<PosDialog> body;
+        bool answered = false;
+        std::optional<PosDialogResult> answer;
+        QSet<QString> transactions;
+    };
+    std::shared_ptr<TillDialogRun> m_dialog;
 
     TestBackend &backend() { return m_env->backend(); }
-    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
+    // Where the cashier works: the till opened as a dialog while it is open, else the till page.
+    QWidget *screen() const { return m_dialog ? static_cast<QWidget *>(m_dialog->body) : m_page.get(); }
+    PosBloc &till() { return *screen()->findChild<PosBloc *>(); }
+    // The till dialog closed (paid, or by its close control): its till is gone.
+    bool tillDialogEnded() const { return m_dialog && (m_dialog->answered || !m_dialog->body); }
     const PosState &state() { return till().state(); }
 
     static const QList<StepKind> &stepKinds()
@@ -121,6 +157,10 @@ class TillDayTest : public QObject {
             {"pay by card, another amount reversed", 2, &TillDayTest::payByCardOtherAmountReversed},
             {"pay by card, garbled answer", 1, &TillDayTest::payByCardGarbled},
             {"pay by card, silent after approving", 1, &TillDayTest::payByCardSilentAfterApproval},
+            {"split, the card's part approved", 3, &TillDayTest::splitApproved},
+            {"split, the card's part declined", 1, &TillDayTest::splitDeclined},
+            {"split, the card's part charged, the rest refused first", 1, &TillDayTest::splitRestRefused},
+            {"split, the terminal silent after approving the card's part", 1, &TillDayTest::splitSilent},
             {"book the held charge again", 3, &TillDayTest::bookHeldCharge},
             {"backend refuses the next receipt change", 2, &TillDayTest::backendRefusesNext},
             {"backend stalls the next receipt change", 1, &TillDayTest::backendStallsNext},
@@ -131,15 +171,29 @@ class TillDayTest : public QObject {
             {"printer late", 1, &TillDayTest::printerLate},
             {"leave the till and come back", 2, &TillDayTest::leaveAndComeBack},
             {"the program killed and started again", 1, &TillDayTest::killAndStartAgain},
+            {"another page opens the till as a dialog", 2, &TillDayTest::openTillDialog},
+            {"the till dialog's close control", 4, &TillDayTest::closeTillDialog},
+            {"the window closed", 1, &TillDayTest::closeTheWindow},
         };
         return kinds;
     }
 
     // ---- the page ----
 
+    // The program's window as the application builds it, on a page of its own; the till page is pushed
+    // above it as the side bar shows it, so that closing the window is the program's close.
+    std::unique_ptr<AppView> programWindow()
+    {
+        auto window = std::make_unique<AppView>(AppServices{.api = m_env->api(), .store = m_store.get()}, u"/404"_s);
+        window->resize(1400, 900);
+        window->show();
+        return window;
+    }
+
     bool openTillPage()
     {
-        m_page = showTillPage(*m_window, tillPageServices(*m_env, m_terminal));
+        m_page = qobject_cast<Pos *>(buildPosPage(tillPageServices(*m_env, m_terminal)));
+        m_window->pages()->push(m_page);
         connect(&till(), &PosBloc::stateChanged, this, [this] { m_quiet.restart(); });
         if (!QTest::qWaitFor([this] { return state().status == PosStatus::loaded; }, 10000))
             return false;
@@ -157,7 +211,7 @@ class TillDayTest : public QObject {
 
     bool shown(const QString &name)
     {
-        auto *widget = m_page->findChild<QWidget *>(name);
+        auto *widget = screen()->findChild<QWidget *>(name);
         return widget && widget->isVisible();
     }
     void click(QWidget *widget)
@@ -166,7 +220,7 @@ class TillDayTest : public QObject {
     }
     bool clickNamed(const QString &name)
     {
-        auto *widget = m_page->findChild<QWidget *>(name);
+        auto *widget = screen()->findChild<QWidget *>(name);
         if (!widget || !widget->isVisible())
             return false;
         click(widget);
@@ -174,7 +228,7 @@ class TillDayTest : public QObject {
     }
     QString heldCardText()
     {
-        return shown(u"heldCardBanner"_s) ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
+        return shown(u"heldCardBanner"_s) ? screen()->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
     }
     qint64 cartCents() { return till_amounts::receiptTotals(state().receiptPositions).gross; }
     void fail(const QString &why)
@@ -200,7 +254,7 @@ class TillDayTest : public QObject {
     // sale (its answer on the way, the receipt printing).
     bool finishingASale()
     {
-        if (!state().activeTransaction)
+        if (tillDialogEnded() || !state().activeTransaction)
             return false;
         const std::string transaction = state().activeTransaction->transactionId.toStdString();
         for (const Json &receipt : backend().records(u"receipts"_s))
@@ -217,6 +271,9 @@ class TillDayTest : public QObject {
         static const bool eager = qEnvironmentVariableIntValue("MORVANTIS_TILL_DAY_EAGER") == 1;
         m_quiet.restart(); // what the step set going may not have shown yet
         const auto rests = [this] {
+            // A till dialog that closed rests; the rules look at it then.
+            if (tillDialogEnded())
+                return true;
             return !wholeprogram::openDialogWith(u"cardPaymentDialog"_s) &&
                    !wholeprogram::openDialogWith(u"cashPaymentDialog"_s) &&
                    state().zvtStatus != std::optional(ZvtStatus::waiting) &&
@@ -246,6 +303,8 @@ class TillDayTest : public QObject {
 
     bool addLine()
     {
+        if (m_dialog)
+            return false; // the till dialog has no catalogue; its lines came from the page that opened it
         if (state().heldCardNotice())
             return false; // refused with the banner's reason; asserted by the held card tests
         static const QStringList tiles = {u"Displayschutz"_s, u"Ladekabel"_s, u"Handbuch"_s};
@@ -290,7 +349,7 @@ class TillDayTest : public QObject {
 
     bool removeLine()
     {
-        const QList<QWidget *> keys = m_page->findChildren<QWidget *>(u"deleteButton"_s);
+        const QList<QWidget *> keys = screen()->findChildren<QWidget *>(u"deleteButton"_s);
         QList<QWidget *> visible;
         for (QWidget *key : keys)
             if (key->isVisible())
@@ -308,7 +367,7 @@ class TillDayTest : public QObject {
     bool changeLine(const QString &block, const QString &dialogName, const QString &field, const QString &typed)
     {
         QList<QWidget *> visible;
-        for (QWidget *figure : m_page->findChildren<QWidget *>(block))
+        for (QWidget *figure : screen()->findChildren<QWidget *>(block))
             if (figure->isVisible())
                 visible << figure;
         if (visible.isEmpty())
@@ -359,10 +418,10 @@ class TillDayTest : public QObject {
         const qint64 given = open <= 0 ? 0 : (m_random.bounded(2) == 0 ? open : (open / 1000 + 1) * 1000);
         m_steps.last() += u" (%1 given)"_s.arg(given);
         if (open <= 0) {
-            click(m_page->findChild<QWidget *>(u"payCashButton"_s)); // books with the held charge alone
+            click(screen()->findChild<QWidget *>(u"payCashButton"_s)); // books with the held charge alone
             return true;
         }
-        if (!wholeprogram::payInCashDialog(m_page, QString::number(given)))
+        if (!wholeprogram::payInCashDialog(screen(), QString::number(given)))
             m_steps.last() += u" (ignored)"_s; // as a card pressed while the till is busy
         return true;
     }
@@ -378,7 +437,7 @@ class TillDayTest : public QObject {
             return nullptr;
         terminal(*m_terminal);
         m_cardPressed = true;
-        click(m_page->findChild<QWidget *>(u"payCardButton"_s));
+        click(screen()->findChild<QWidget *>(u"payCardButton"_s));
         QDialog *card = nullptr;
         if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
             // The till ignores the press while it still finishes what came before (a look-up slower
@@ -415,8 +474,12 @@ class TillDayTest : public QObject {
             },
             15000);
         resetTerminal();
-        if (!ended)
-            fail(u"the card dialog stayed open"_s);
+        if (!ended && !tillDialogEnded()) {
+            auto *status = open->findChild<QLabel *>(u"statusLabel"_s);
+            fail(u"the card dialog stayed open, reading \"%1\" (the till's terminal status %2)"_s
+                     .arg(status ? status->text() : QString())
+                     .arg(state().zvtStatus ? int(*state().zvtStatus) : -1));
+        }
     }
     bool payByCard(const std::function<void(ZvtTestTerminal &)> &terminal)
     {
@@ -472,6 +535,81 @@ class TillDayTest : public QObject {
     bool payByCardOtherAmountReversed() { return payByCardOtherAmount(u"reverseChargeButton"_s); }
 
     bool bookHeldCharge() { return clickNamed(u"bookHeldCardButton"_s); }
+
+    // "Bezahlung splitten": a cash share typed, the card's part filled in as the rest and confirmed; the
+    // terminal set up by `terminal` takes the card's part. Once the card's part is charged the cash share
+    // is asked for; the cashier closes its dialog `refusals` times (the customer will not pay the rest)
+    // before the cash is handed over.
+    bool paySplit(const std::function<void(ZvtTestTerminal &)> &terminal, int refusals)
+    {
+        if (state().receiptPositions.isEmpty() || !state().activeTransaction)
+            return false;
+        const qint64 open = cartCents() - state().heldCardCents();
+        if (open < 2)
+            return false;
+        const qint64 cash = 1 + m_random.bounded(open - 1);
+        m_steps.last() += u" (%1 of %2 in cash)"_s.arg(cash).arg(open);
+        const qint64 heldBefore = state().heldCardCents();
+        terminal(*m_terminal);
+        click(screen()->findChild<QWidget *>(u"paySplitButton"_s));
+        QDialog *split = nullptr;
+        if (!QTest::qWaitFor([&] { return (split = wholeprogram::openDialogWith(u"splitPaymentDialog"_s)); }, 5000)) {
+            resetTerminal();
+            m_steps.last() += u" (ignored)"_s; // the till still finishes what came before
+            return true;
+        }
+        QWidget *shares = split->findChild<QWidget *>(u"splitPaymentDialog"_s);
+        QTest::keyClicks(shares, QString::number(cash));
+        QTest::mouseClick(shares->findChild<QWidget *>(u"cardRow"_s), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(shares->findChild<QWidget *>(u"fillCardButton"_s), Qt::LeftButton);
+        QTest::keyClick(shares, Qt::Key_Return);
+        QDialog *card = nullptr;
+        if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
+            resetTerminal();
+            fail(u"the card's part did not go to the terminal"_s);
+            return true;
+        }
+        finishCard(card);
+        if (!m_failure.isEmpty() || tillDialogEnded() || state().heldCardCents() == heldBefore)
+            return true; // nothing charged: the sale stays as it was
+        // Charged and confirmed: the cash share is asked for until it is handed over.
+        QDialog *cashDialog = nullptr;
+        const auto cashAsked = [&] {
+            return (cashDialog = wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
+        };
+        if (!QTest::qWaitFor(cashAsked, 2000)) {
+            m_steps.last() += u" (no cash asked)"_s; // the card dialog closed before its outcome
+            return true;
+        }
+        for (int refused = 0; refused < refusals; ++refused) {
+            const QPointer<QDialog> closing(cashDialog);
+            QTest::keyClick(cashDialog->findChild<QWidget *>(u"cashPaymentDialog"_s), Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return (!closing || !closing->isVisible()) && cashAsked(); }, 5000)) {
+                fail(u"the cash share was not asked for again after its dialog was closed"_s);
+                return true;
+            }
+        }
+        QWidget *entry = cashDialog->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(entry, QString::number(m_random.bounded(2) == 0 ? cash : (cash / 1000 + 1) * 1000));
+        QTest::keyClick(entry, Qt::Key_Return);
+        return true;
+    }
+    bool splitApproved()
+    {
+        return paySplit([](ZvtTestTerminal &) {}, 0);
+    }
+    bool splitDeclined()
+    {
+        return paySplit([](ZvtTestTerminal &t) { t.declineWith = ZvtTestTerminal::hex("06 1E 01 05"); }, 0);
+    }
+    bool splitRestRefused()
+    {
+        return paySplit([](ZvtTestTerminal &) {}, 1 + m_random.bounded(2));
+    }
+    bool splitSilent()
+    {
+        return paySplit([](ZvtTestTerminal &t) { t.afterApproval = ZvtTestTerminal::AfterApproval::silence; }, 0);
+    }
 
     // ---- the peers ----
 
@@ -532,8 +670,8 @@ class TillDayTest : public QObject {
     }
 
     // What the side bar does with the page it would replace; a question about the cart is answered
-    // either way.
-    bool leaveAndComeBack()
+    // either way. True when the page went (its closing work ended).
+    bool leaveTillPage()
     {
         // A held charge refuses leaving with a notice at once; a cart asks first.
         const bool asks = !state().heldCardNotice() && !state().receiptPositions.isEmpty();
@@ -560,14 +698,184 @@ class TillDayTest : public QObject {
         runUntilIdle();
         if (!left) {
             m_steps.last() += u" (stayed)"_s;
-            return true;
+            return false;
         }
         if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
             fail(u"the closing work of the left till did not end"_s);
         runUntilIdle();
-        if (!openTillPage())
+        return true;
+    }
+    bool leaveAndComeBack()
+    {
+        if (m_dialog)
+            return false;
+        if (leaveTillPage() && !openTillPage())
             fail(u"the till did not open again"_s);
         return true;
+    }
+
+    // ---- the till as a dialog ----
+
+    // Another page's "Zur Kasse gehen" (an invoice's, a job's): the side bar leaves the till page for that
+    // page, which opens a till of its own as a dialog with its lines.
+    bool openTillDialog()
+    {
+        if (m_dialog)
+            return false;
+        if (!leaveTillPage())
+            return true;
+        static const QList<std::pair<QString, qint64>> offered = {
+            {u"Reparatur: Displaytausch"_s, 12900}, {u"Anzahlung"_s, 4000}, {u"Akkutausch"_s, 5990}};
+        QList<ReceiptPosition> lines;
+        for (int count = 1 + m_random.bounded(2); lines.size() < count;) {
+            const auto &[name, cents] = offered.at(m_random.bounded(int(offered.size())));
+            ReceiptPosition line;
+            line.quantity = 1;
+            line.name = name;
+            line.unitPrice = line.totalPrice = till_amounts::toEuros(cents);
+            line.taxRate = 19;
+            lines << line;
+            m_steps.last() += u" ("_s + name + u')';
+        }
+        auto run = std::make_shared<TillDialogRun>();
+        QCoro::connect(showPosDialog(m_window.get(), lines, tillPageServices(*m_env, m_terminal)), m_window.get(),
+                       [run](std::optional<PosDialogResult> answer) {
+                           run->answered = true;
+                           run->answer = std::move(answer);
+                       });
+        if (!QTest::qWaitFor([&] { return (run->body = m_window->findChild<PosDialog *>()) != nullptr; }, 5000)) {
+            fail(u"the till dialog did not open"_s);
+            return true;
+        }
+        m_dialog = run;
+        PosBloc *dialogTill = &till();
+        connect(dialogTill, &PosBloc::stateChanged, this, [this, run, dialogTill] {
+            m_quiet.restart();
+            if (const std::optional<Receipt> &open = dialogTill->state().activeTransaction)
+                run->transactions.insert(open->transactionId);
+        });
+        // A refused start of its sale fails the sign-in, which the dialog shows with "Login erneut versuchen";
+        // the cashier tries once more.
+        const auto started = [this] {
+            return state().activeTransaction.has_value() && state().zvtStatus == std::optional(ZvtStatus::registered);
+        };
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!QTest::qWaitFor([&] { return started() || shown(u"retryLoginButton"_s); }, 10000)) {
+                fail(u"the till dialog neither started its sale nor said why not"_s);
+                return true;
+            }
+            if (started())
+                return true;
+            m_steps.last() += u" (its sign-in refused)"_s;
+            if (attempt == 0)
+                clickNamed(u"retryLoginButton"_s);
+        }
+        return true;
+    }
+
+    // The dialog's own close control, its "×" or Escape: with a charge held it books the receipt the charge
+    // pays whole (the dialog then closes paid) or stays open with the banner's reason; else it closes
+    // unpaid.
+    bool closeTillDialog()
+    {
+        if (!m_dialog || !m_dialog->body)
+            return false;
+        const QPointer<PosDialog> body = m_dialog->body;
+        const std::optional<QString> held = state().heldCardNotice();
+        const bool paysWhole = held && state().heldCardCents() == cartCents();
+        // A booking on its way (an eager cashier's) refuses the close; the dialog closes paid once it is
+        // booked, which the rules check.
+        const bool booking = till().bookingReceipt();
+        if (m_random.bounded(2) == 0) {
+            m_steps.last() += u" (Escape)"_s;
+            QTest::keyClick(body, Qt::Key_Escape);
+        } else {
+            m_steps.last() += u" (×)"_s;
+            click(body->findChild<QWidget *>(u"closeButton"_s));
+        }
+        if (booking) {
+            const QString refusal = u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
+                                    u"bevor Sie die Kasse schließen."_s;
+            if (!QTest::qWaitFor([&] { return tillPageBars(m_window.get()).contains(refusal); }, 5000))
+                fail(u"the close was not refused while the sale was being booked"_s);
+            return true;
+        }
+        if (held && !paysWhole) {
+            const QString refusal =
+                u"Fehler: "_s + *held + u". Bitte buchen Sie den Beleg, bevor Sie die Kasse schließen."_s;
+            if (!QTest::qWaitFor([&] { return tillPageBars(m_window.get()).contains(refusal); }, 5000))
+                fail(u"the close was not refused with the banner's reason"_s);
+            else if (m_dialog->answered || !body || !body->isVisible())
+                fail(u"the till dialog closed with a charge held for part of its cart"_s);
+            return true;
+        }
+        if (!paysWhole) {
+            if (!QTest::qWaitFor([this] { return m_dialog->answered; }, 15000))
+                fail(u"the till dialog stayed open"_s);
+            return true;
+        }
+        // The booking the close sent may be refused: the dialog then stays with the refusal told.
+        const QString refused = u"Fehler: Der Server meldet einen Fehler (Status 500): Internal error"_s;
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_dialog->answered || (!till().bookingReceipt() && !till().changingCart() && quiet() &&
+                                                  tillPageBars(m_window.get()).contains(refused));
+                },
+                15000))
+            fail(u"the till dialog neither closed paid nor told why not"_s);
+        else if (!m_dialog->answered)
+            m_steps.last() += u" (its booking refused)"_s;
+        return true;
+    }
+
+    // Once the till dialog has closed: what it answered the page that opened it agrees with what the
+    // backend booked of its sales, and the till page opens again. The first untruth, or empty.
+    QString endTillDialog()
+    {
+        if (!tillDialogEnded())
+            return QString();
+        if (!QTest::qWaitFor([this] { return m_dialog->answered; }, 10000))
+            return u"(e) the till dialog went without answering the page that opened it"_s;
+        const std::shared_ptr<TillDialogRun> run = std::exchange(m_dialog, {});
+        // Its closing work (a sale's cancel) has ended and nothing more reaches the backend.
+        if (!QTest::qWaitFor([this] { return closingWorkRunning() == 0 && quiet(); }, 15000))
+            fail(u"the closing work of the till dialog did not end"_s);
+        QList<Json> booked;
+        for (const Json &receipt : backend().records(u"receipts"_s))
+            if (receipt["transaction_state"] == "FINISHED" &&
+                run->transactions.contains(QString::fromStdString(receipt["transaction_id"].get<std::string>())))
+                booked << receipt;
+        QString untrue;
+        if (!run->answer && !booked.isEmpty()) {
+            untrue = u"(e) the till dialog answered unpaid, the backend booked its receipt %1"_s.arg(
+                QString::fromStdString(booked.first()["receipt_number"].get<std::string>()));
+        } else if (run->answer) {
+            qint64 cash = 0;
+            qint64 card = 0;
+            QString number;
+            if (booked.size() == 1) {
+                for (const Json &payment : booked.first().value("payments", Json::array()))
+                    (payment.value("payment_type", "") == "NON_CASH" ? card : cash) +=
+                        qRound64(payment.value("amount", 0.0) * 100);
+                number = QString::fromStdString(booked.first().value("receipt_number", ""));
+            }
+            if (booked.size() != 1 || number != run->answer->receipt.receiptNumber ||
+                cash != till_amounts::toCents(run->answer->splitPaymentResult.cashAmount) ||
+                card != till_amounts::toCents(run->answer->splitPaymentResult.cardAmount))
+                untrue =
+                    u"(e) the till dialog answered paid with receipt %1 (%2 € cash, %3 € card), the backend "
+                    u"booked %4 of its receipts (%5: %6 ct cash, %7 ct card)"_s.arg(run->answer->receipt.receiptNumber)
+                        .arg(run->answer->splitPaymentResult.cashAmount)
+                        .arg(run->answer->splitPaymentResult.cardAmount)
+                        .arg(booked.size())
+                        .arg(number)
+                        .arg(cash)
+                        .arg(card);
+        }
+        m_steps.last() += run->answer ? u" (the dialog answered paid)"_s : u" (the dialog answered unpaid)"_s;
+        if (!openTillPage())
+            fail(u"the till did not open again after the dialog"_s);
+        return untrue;
     }
 
     // The program ends without a word (killed, the power gone) and is started again: the page goes
@@ -575,6 +883,8 @@ class TillDayTest : public QObject {
     // a kill leaves; a new till signs in against the same backend and key store as at a program start.
     bool killAndStartAgain()
     {
+        if (m_dialog)
+            return false;
         const int refusing =
             backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s));
         delete m_page;
@@ -584,6 +894,75 @@ class TillDayTest : public QObject {
         backend().removeRoute(refusing);
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
         if (!openTillPage())
+            fail(u"the till did not start again"_s);
+        return true;
+    }
+
+    // ---- the window ----
+
+    // The window's close, which ends the program: the window asks the tills first. A charge that pays its
+    // cart whole is booked before the program ends; a charge of part of the cart keeps the window open
+    // with the till's reason; a card payment whose outcome is unknown as well. Else the tills close as when
+    // their page is left, an open sale cancelled, and the program ended is started again on the same
+    // backend and key store.
+    bool closeTheWindow()
+    {
+        // The close waits for every print on its way; a late printer's would keep it waiting until the
+        // worker ends the program without it.
+        if (m_printerMode == PrinterMode::late)
+            return false;
+        // A booking on its way (an eager cashier's) may still settle the charge while the window waits.
+        const std::optional<QString> reason = state().heldCardReason();
+        const bool partHeld =
+            reason && state().heldCardCents() != cartCents() && !till().bookingReceipt() && !till().changingCart();
+        // A notice of an earlier close may still show; only a new one answers this close.
+        for (FlushBar *bar : m_window->findChildren<FlushBar *>())
+            bar->setProperty("shownBeforeTheClose", true);
+        m_window->close();
+        const auto endingShown = [this] {
+            auto *ending = m_window->findChild<QWidget *>(u"endingOverlay"_s);
+            return ending && ending->isVisible();
+        };
+        QString kept;
+        const auto keptOpen = [&] {
+            for (FlushBar *bar : m_window->findChildren<FlushBar *>())
+                if (!bar->property("shownBeforeTheClose").toBool() &&
+                    bar->title() == u"Morvantis wurde nicht beendet"_s)
+                    kept = bar->message();
+            return !kept.isEmpty() && !endingShown();
+        };
+        if (!QTest::qWaitFor([&] { return !m_window->isVisible() || keptOpen(); }, 30000)) {
+            fail(u"the window's close neither ended the program nor said why not"_s);
+            return true;
+        }
+        if (m_window->isVisible()) {
+            m_steps.last() += u" (kept open)"_s;
+            if (partHeld && !kept.contains(*reason))
+                fail(u"the window was kept open without the till's reason: "_s + kept);
+            // A close whose closing work failed (a sale's cancel refused) keeps the window with its pages
+            // built again: the till page is opened again from the side bar.
+            if (!m_dialog && !m_page) {
+                m_steps.last() += u" (its pages built again)"_s;
+                if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
+                    fail(u"the closing work of the kept window did not end"_s);
+                if (!openTillPage())
+                    fail(u"the till did not open again"_s);
+            }
+            return true;
+        }
+        m_steps.last() += u" (ended)"_s;
+        if (partHeld)
+            fail(u"the program ended over a charge of part of the cart"_s);
+        if (m_dialog && !QTest::qWaitFor([this] { return m_dialog->answered; }, 5000))
+            fail(u"the till dialog did not answer the page that opened it"_s);
+        if (!QTest::qWaitFor([] { return closingWorkRunning() == 0; }, 15000))
+            fail(u"the closing work of the ended program did not end"_s);
+        m_window.reset();
+        runUntilIdle();
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        m_window = programWindow();
+        // A till dialog's answer is checked with the rules, which open the till page again then.
+        if (!m_dialog && !openTillPage())
             fail(u"the till did not start again"_s);
         return true;
     }
@@ -632,6 +1011,8 @@ class TillDayTest : public QObject {
     // The first rule broken now, or empty.
     QString brokenRule()
     {
+        if (const QString untrue = endTillDialog(); !untrue.isEmpty())
+            return untrue;
         for (const Json &receipt : backend().records(u"receipts"_s))
             if (receipt["transaction_state"] == "FINISHED")
                 m_everBooked.insert(receipt["transaction_id"].get<std::string>());
@@ -665,6 +1046,15 @@ class TillDayTest : public QObject {
             // A receipt prints once the booking's answer came (an eager cashier checks before).
             if (!QTest::qWaitFor([this] { return !finishingASale(); }, 15000))
                 return u"(c) the till did not take in the booking of its transaction"_s;
+            // Then its print runs until it printed or failed, however long a loaded machine takes; the
+            // wait below is for the printer double to have read the job and the notice to have shown.
+            const auto printing = [] {
+                const QList<PendingEntry> running = PendingWork::instance().running();
+                return std::any_of(running.cbegin(), running.cend(),
+                                   [](const PendingEntry &entry) { return entry.what == u"Beleg wird gedruckt"_s; });
+            };
+            if (!QTest::qWaitFor([&] { return !printing(); }, 60000))
+                return u"(c) a receipt's print did not end"_s;
             std::string unprinted;
             const bool told = QTest::qWaitFor(
                 [&] {
@@ -682,17 +1072,21 @@ class TillDayTest : public QObject {
                     QString::fromStdString(unprinted));
         }
 
-        // The wait for the prints above lets the till go on (an eager cashier's booking lands): the
-        // screen is compared with the till as it is now.
+        // The wait for the prints above lets the till go on (an eager cashier's booking lands, which may
+        // close the till dialog): the screen is compared with the till as it is now.
+        if (const QString untrue = endTillDialog(); !untrue.isEmpty())
+            return untrue;
         held = state().heldCardCents();
         const QString banner = heldCardText();
         if ((held > 0) != !banner.isEmpty())
             return u"(d) the till holds %1 ct, the banner reads \"%2\""_s.arg(held).arg(banner);
         if (held > 0 && !banner.contains(formatAmount(till_amounts::toEuros(held))))
             return u"(d) the banner \"%1\" does not name the held %2 ct"_s.arg(banner).arg(held);
-        const QString sum = m_page->findChild<QLabel *>(u"sumLabel"_s)->text();
+        const QString sum = screen()->findChild<QLabel *>(u"sumLabel"_s)->text();
         if (sum != formatAmount(till_amounts::toEuros(cartCents())))
             return u"(d) the sum reads %1 for a cart of %2 ct"_s.arg(sum).arg(cartCents());
+        if (m_dialog)
+            return QString(); // the till dialog shows no terminal
         const QString terminal = m_page->findChild<AnimatedStatusIndicator *>(u"terminalIndicator"_s)->label();
         if (terminal != u"EC-Terminal verbunden"_s)
             return u"(d) the running terminal reads \"%1\""_s.arg(terminal);
@@ -765,11 +1159,15 @@ private Q_SLOTS:
         backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
                                         tillCatalogueService("LK-19", "Ladekabel", 10, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
-        m_window = tillPageWindow();
+        m_store = std::make_unique<store::StoreBloc>(std::make_shared<ApiStatisticsRepository>(m_env->api()),
+                                                     std::make_shared<ApiShopRepository>(m_env->api()),
+                                                     std::make_shared<ApiUserRepository>(m_env->api()));
+        m_window = programWindow();
         m_steps.clear();
         m_failure.clear();
         m_notices.clear();
         m_everBooked.clear();
+        m_dialog.reset();
         m_quiet.start();
         m_requestsSeen = 0;
         m_noticeWatch.setInterval(20);
@@ -786,7 +1184,10 @@ private Q_SLOTS:
         m_noticeWatch.disconnect(this);
         delete m_page;
         m_window.reset();
+        m_dialog.reset();
         runUntilIdle();
+        m_store->close();
+        m_store.reset();
         m_env.reset();
         m_printer.reset();
         QVERIFY2(m_terminal->faults.isEmpty(), qPrintable(m_terminal->faults.join(u'|')));

@@ -252,6 +252,19 @@ QCoro::Task<void> HeldCardBanner::confirmReversedByHand()
         m_bloc->add(HeldCardReversedByHand{});
 }
 
+bool refusedWhileBooking(const PosBloc &bloc, QWidget *context, const QString &leaving)
+{
+    if (!bloc.bookingReceipt())
+        return false;
+    generateCustomFlushBar(context,
+                           QStringLiteral("Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, bevor "
+                                          "Sie ") +
+                               leaving + u'.',
+                           QStringLiteral("Fehler"), true)
+        ->show();
+    return true;
+}
+
 bool HeldCardBanner::heldOnClosing(PosBloc &bloc, QWidget *context, const QString &leaving)
 {
     const PosState &state = bloc.state();
@@ -334,8 +347,8 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
         if (caller)
             generateCustomFlushBar(caller, message, QStringLiteral("Fehler"), true)->show();
     });
-    // The till's own close button ends the dialog unpaid; the sign-in starts once the frame stands,
-    // before it opens.
+    // The till's own close button ends the dialog unpaid, unless a booking is on its way (the dialog
+    // closes paid once it is booked); the sign-in starts once the frame stands, before it opens.
     // A charged card keeps the till open as on the till page: the receipt it pays is booked (the dialog
     // then closes paid), or closing is refused with the reason.
     const std::function<void(QDialog *)> closeAndSignIn = [body, bloc](QDialog *frame) {
@@ -343,7 +356,9 @@ QCoro::Task<std::optional<PosDialogResult>> showPosDialog(QWidget *context, QLis
         const QPointer<PosBloc> till(bloc);
         const QPointer<PosDialog> shown(body);
         QObject::connect(body, &PosDialog::closeRequested, frame, [dialog, till, shown] {
-            if (till && shown && HeldCardBanner::heldOnClosing(*till, shown, QStringLiteral("die Kasse schließen")))
+            const QString leaving = QStringLiteral("die Kasse schließen");
+            if (till && shown &&
+                (refusedWhileBooking(*till, shown, leaving) || HeldCardBanner::heldOnClosing(*till, shown, leaving)))
                 return;
             if (dialog)
                 dialog->reject();

@@ -42,6 +42,12 @@ private:
     std::optional<std::pair<PosStatus, QString>> m_shown;
 };
 
+// While a confirmed payment's receipt is being booked the till is neither left nor closed: closing it
+// would cancel the sale the customer paid, and its page would learn that nothing was paid. Tells the
+// cashier so over `context` and returns true; false while no booking runs. `leaving` ends the sentence
+// ("die Kasse verlassen").
+bool refusedWhileBooking(const PosBloc &bloc, QWidget *context, const QString &leaving);
+
 // The banner over a till while a charged card waits for its receipt: the charge, what is left to pay
 // and the terminal's numbers, with what settles it. "Beleg erneut buchen" while the charge pays the
 // cart; "Stornieren" for a charge the terminal can reverse by its number; "Am Terminal storniert" for a

@@ -581,15 +581,8 @@ bool Pos::refusesLeaving()
 {
     if (!m_bloc)
         return false;
-    if (m_bloc->bookingReceipt()) {
-        // Leaving would close the till under the booking of a sale the customer paid.
-        generateCustomFlushBar(this,
-                               QStringLiteral("Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
-                                              "bevor Sie die Kasse verlassen."),
-                               QStringLiteral("Fehler"), true)
-            ->show();
+    if (refusedWhileBooking(*m_bloc, this, QStringLiteral("die Kasse verlassen")))
         return true;
-    }
     const std::optional<QString> held = m_bloc->state().heldCardNotice();
     if (!held)
         return false;

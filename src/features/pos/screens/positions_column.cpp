@@ -404,7 +404,9 @@ void PositionsColumn::payCard()
 
 void PositionsColumn::paySplit()
 {
-    if (canPayInCash())
+    // While a sale is being booked the till takes no card (its card part would never reach the terminal
+    // while the card dialog waited for it); the press is ignored as "Mit Karte bezahlen" is.
+    if (canPayInCash() && !m_bloc->bookingReceipt())
         QCoro::connect(splitFlow(), this, [] {});
 }
 
