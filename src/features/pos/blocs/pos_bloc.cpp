@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include "api_repository/api_error.h"
@@ -11,6 +10,7 @@
 #include "core/json/wire.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/next_emission.h"
 #include "core/utils/pending_work.h"
 #include "core/utils/shown_error.h"
 #include "features/pos/blocs/printer_probe.h"
@@ -665,13 +665,13 @@ QCoro::Task<void> PosBloc::drainCartChanges()
 QCoro::Task<void> PosBloc::untilCartSettled()
 {
     while (m_changingCart)
-        co_await qCoro(this, &PosBloc::cartChangesSettled);
+        co_await nextEmission(this, &PosBloc::cartChangesSettled);
 }
 
 QCoro::Task<void> PosBloc::untilSaleFinishingEnded()
 {
     while (m_finishingSale)
-        co_await qCoro(this, &PosBloc::saleFinishingEnded);
+        co_await nextEmission(this, &PosBloc::saleFinishingEnded);
 }
 
 QCoro::Task<void> PosBloc::onAddReceiptPosition(AddReceiptPosition event)
