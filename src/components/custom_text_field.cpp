@@ -29,6 +29,7 @@
 #include "core/bloc/text_controller.h"
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
+#include "core/utils/next_emission.h"
 
 Q_LOGGING_CATEGORY(textFieldConsole, "morvantis.textfield", QtInfoMsg)
 
@@ -1561,11 +1562,16 @@ QCoro::Task<bool> fieldsSettled(QPointer<QWidget> form)
             co_return true;
         // A field destroyed meanwhile ends its wait as well.
         QPointer<CustomTextField> waited(choosing);
+        bool ended = false;
         QTimer done;
         done.setSingleShot(true);
-        QObject::connect(choosing, &CustomTextField::settled, &done, [&done] { done.start(0); });
-        QObject::connect(choosing, &QObject::destroyed, &done, [&done] { done.start(0); });
-        co_await qCoro(&done, &QTimer::timeout);
+        const auto end = [&done, &ended] {
+            ended = true;
+            done.start(0);
+        };
+        QObject::connect(choosing, &CustomTextField::settled, &done, end);
+        QObject::connect(choosing, &QObject::destroyed, &done, end);
+        co_await untilHeard(done, ended);
         // The worker went back into the field before its answer came: the field is theirs again.
         if (waited && waited->inputHasFocus())
             co_return false;

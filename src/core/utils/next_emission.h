@@ -1,9 +1,23 @@
 #pragma once
 
-#include <QCoro/QCoroSignal>
+#include <chrono>
+
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QObject>
 #include <QTimer>
+
+// Awaits the timeout that `heard` is started to (at 0 ms) by whoever sets `emitted`. The timer is awaited
+// as a timer, not through its timeout signal, whose private argument the signal's awaiter binds to null;
+// a timer is awaited only while it runs, so until then it runs an hour at a time.
+inline QCoro::Task<void> untilHeard(QTimer &heard, const bool &emitted)
+{
+    do {
+        if (!heard.isActive())
+            heard.start(std::chrono::hours(1));
+        co_await heard;
+    } while (!emitted);
+}
 
 // Awaits the next emission of `signal` of `sender`, heard through a timer of this wait's own frame.
 //
@@ -13,8 +27,12 @@
 // of a turn only restart the timer, and calls queued for it go with the frame.
 template <typename Sender, typename Signal> QCoro::Task<void> nextEmission(Sender *sender, Signal signal)
 {
+    bool emitted = false;
     QTimer heard;
     heard.setSingleShot(true);
-    QObject::connect(sender, signal, &heard, [&heard] { heard.start(0); });
-    co_await qCoro(&heard, &QTimer::timeout);
+    QObject::connect(sender, signal, &heard, [&heard, &emitted] {
+        emitted = true;
+        heard.start(0);
+    });
+    co_await untilHeard(heard, emitted);
 }

@@ -8,6 +8,7 @@
 
 #include "components/delete_dialog.h"
 #include "components/loading_overlay.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/screens/pos_numpad.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
@@ -141,6 +142,8 @@ private Q_SLOTS:
         delete m_page;
         m_window.reset();
         runUntilIdle();
+        // A print or a drawer kick on its way ends before its printer goes, as the window's close waits for it.
+        QTRY_COMPARE_WITH_TIMEOUT(PendingWork::instance().count(), 0, 10000);
         m_env.reset();
         m_printer.reset();
         if (m_terminal)

@@ -69,10 +69,19 @@ UrlPicture::UrlPicture(QSize size, MasterDataIcon empty, MasterDataIcon failed, 
     , m_empty(empty)
     , m_failed(failed)
     , m_failedColor(std::move(failedColor))
+    , m_downloads(new QObject(this))
 {
     setFixedSize(size);
     setAlignment(Qt::AlignCenter);
     showIcon(m_empty, themeColors().muted);
+}
+
+UrlPicture::~UrlPicture()
+{
+    // The aborted download ends at once and finds its picture outdated; from QObject's own destructor
+    // it would find a QObject that is no picture any more.
+    ++m_serial;
+    delete m_downloads;
 }
 
 void UrlPicture::showIcon(MasterDataIcon icon, const QColor &color)
@@ -120,7 +129,7 @@ void UrlPicture::setUrl(const QString &url)
         QByteArray bytes;
         try {
             // Aborted when the picture goes: the download ends with its page.
-            bytes = co_await urlDownloadBinaryFor(url, self.data());
+            bytes = co_await urlDownloadBinaryFor(url, self->m_downloads);
         } catch (const std::exception &) {
             bytes.clear();
         }

@@ -34,6 +34,7 @@ class UrlPicture : public QLabel {
 
 public:
     UrlPicture(QSize size, MasterDataIcon empty, MasterDataIcon failed, QColor failedColor, QWidget *parent = nullptr);
+    ~UrlPicture() override;
 
     void setUrl(const QString &url);
     QString url() const { return m_url; }
@@ -54,6 +55,9 @@ private:
     QString m_failedToolTip{};
     bool m_loaded = false;
     quint64 m_serial = 0;
+    // Owns the downloads on their way: deleted while this is still a picture, so that a download it
+    // aborts ends before the picture is gone.
+    QObject *m_downloads = nullptr;
 };
 
 // The row of a whole-number index bound to `bind`: digits only, required, and refused with a message

@@ -7,6 +7,7 @@
 #include "core/utils/file_helpers.h"
 #include "core/utils/file_opener.h"
 #include "core/utils/german_number.h"
+#include "core/utils/pending_work.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_printer.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -16,9 +17,12 @@ namespace pos {
 
 namespace pos_drawer {
 
-// Started and not awaited by the till: the kick's failure is only logged.
+// Started and not awaited by the till: the kick's failure is only logged. The window's close waits for
+// it, as for a receipt's print, which would open the drawer as well.
 QCoro::Task<void> kickDrawer(std::shared_ptr<ReceiptPrinter> printer, QString address, int port)
 {
+    const PendingWork::Ticket kicking =
+        PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kassenschublade wird geöffnet"));
     try {
         co_await printer->openDrawer(address, port);
     } catch (const std::exception &error) {
