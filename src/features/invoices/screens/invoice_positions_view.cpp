@@ -330,8 +330,9 @@ void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
     // Each slice is a block of its own, which alone is laid out and painted after it; what the turn
     // after a slice costs besides (the page above laid out again) goes over the blocks, not the lines:
     // a slice builds at least as long as that turn took, so that it costs no more than the building in
-    // all; up to 6 ms, which keeps a turn near a frame.
-    constexpr qsizetype firstLines = 12;
+    // all; up to 6 ms, which keeps a turn near a frame. A slice holds a screenful of lines at least, so
+    // that the blocks stay few where a line is slow to build (a loaded machine, an unoptimised build).
+    constexpr qsizetype sliceLines = 12;
     constexpr qint64 sliceNs = 3'000'000;
     constexpr qint64 longestSliceNs = 6'000'000;
     if (!m_desktop || !m_shown || m_shown->mobile)
@@ -346,10 +347,11 @@ void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
     {
         const LinesShownTogether together(m_desktop);
         QWidget *block = addLinesBlock();
+        const qsizetype first = m_lines.size();
         while (m_lines.size() < positions.size()) {
             m_lines.append(DesktopLine{.block = block, .cells = {}});
             replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
-            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > budgetNs)
+            if (m_lines.size() - first >= sliceLines && slice.nsecsElapsed() > budgetNs)
                 break;
         }
         together.show({block});
