@@ -68,9 +68,10 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
     return button;
 }
 
-// Each block or cell shown in a visible table would lay out the table and the page above it at once
-// (Qt brings a shown widget's parents' layouts up to date): while this lives, the table's layout is
-// held, and it is laid out once for all shown meanwhile. Those of a table not shown yet come with it.
+// Each cell shown in a visible table would lay out its block, the table and the page above it at once
+// (Qt brings a shown widget's parents' layouts up to date): while this lives, the table's layout and
+// those of the blocks held are held, and each is laid out once for all the cells shown meanwhile.
+// Cells of a table not shown yet come with it.
 class LinesShownTogether {
 public:
     explicit LinesShownTogether(QWidget *table)
@@ -83,6 +84,8 @@ public:
     {
         if (!m_layout)
             return;
+        for (QLayout *held : std::as_const(m_held))
+            held->setEnabled(true);
         m_layout->setEnabled(true);
         // The table grows to the height of its lines first: laid out in its old height, every line
         // would be squeezed in and moved, then moved back once the page above has made room.
@@ -92,19 +95,33 @@ public:
         if (height > table->height())
             table->resize(table->width(), height);
         m_layout->activate();
+        // A block whose size stayed is laid out here, the others were as they were resized.
+        for (QLayout *held : std::as_const(m_held))
+            held->activate();
     }
     LinesShownTogether(const LinesShownTogether &) = delete;
     LinesShownTogether &operator=(const LinesShownTogether &) = delete;
 
-    void show(const QList<QWidget *> &widgets) const
+    // `block` shown, its layout held until the cells shown in it are in.
+    void hold(QWidget *block)
+    {
+        if (!m_layout || m_held.contains(block->layout()))
+            return;
+        block->show();
+        block->layout()->setEnabled(false);
+        m_held << block->layout();
+    }
+
+    void show(const QList<QWidget *> &cells) const
     {
         if (m_layout)
-            for (QWidget *widget : widgets)
-                widget->show();
+            for (QWidget *cell : cells)
+                cell->show();
     }
 
 private:
     QLayout *m_layout;
+    QList<QLayout *> m_held;
 };
 
 InvoiceLinesLayout *linesLayout(QWidget *block)
@@ -345,16 +362,17 @@ void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
     slice.start();
     QElapsedTimer built;
     {
-        const LinesShownTogether together(m_desktop);
+        LinesShownTogether together(m_desktop);
         QWidget *block = addLinesBlock();
+        together.hold(block);
         const qsizetype first = m_lines.size();
         while (m_lines.size() < positions.size()) {
             m_lines.append(DesktopLine{.block = block, .cells = {}});
             replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
+            together.show(m_lines.last().cells);
             if (m_lines.size() - first >= sliceLines && slice.nsecsElapsed() > budgetNs)
                 break;
         }
-        together.show({block});
         built.start();
     }
     if (m_lines.size() == positions.size() || m_linesPending)
@@ -433,9 +451,11 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
 
 void InvoicePositionsView::showDesktopLines(qsizetype from, qsizetype to)
 {
-    const LinesShownTogether together(m_desktop);
-    for (qsizetype at = from; at < to; ++at)
+    LinesShownTogether together(m_desktop);
+    for (qsizetype at = from; at < to; ++at) {
+        together.hold(m_lines.at(at).block);
         together.show(m_lines.at(at).cells);
+    }
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)
