@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -58,6 +59,19 @@ Part invoiceScreensPart(const QString &number, int stock, bool serial, bool serv
     part.useSerial = serial;
     part.service = service;
     return part;
+}
+
+// Where a widget stands in its window: the cells of lines in different blocks have different parents.
+QPoint windowPlace(const QWidget *widget)
+{
+    return widget->mapTo(widget->window(), QPoint());
+}
+
+// `widgets` from the top of the window down.
+template <typename W> QList<W *> sortedDown(QList<W *> widgets)
+{
+    std::sort(widgets.begin(), widgets.end(), [](W *a, W *b) { return windowPlace(a).y() < windowPlace(b).y(); });
+    return widgets;
 }
 
 } // namespace
@@ -653,9 +667,7 @@ private Q_SLOTS:
             positions << invoiceTestLine(i + 1, 1, 25 + i);
         AddInvoiceScreen *editor = newInvoice(positions);
         const auto cells = [editor] {
-            QList<QLabel *> shown = editor->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
-            std::sort(shown.begin(), shown.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
-            return shown;
+            return sortedDown(editor->findChildren<QLabel *>(QStringLiteral("positionProductCell")));
         };
         runUntilIdle();
         const QList<QLabel *> before = cells();
@@ -667,9 +679,8 @@ private Q_SLOTS:
             changed.count = 2; // 37 € twice
             editor->bloc().add(EditPosition{.position = changed, .index = at});
         } else if (change == 2) {
-            auto buttons = editor->findChildren<QAbstractButton *>(QStringLiteral("removePositionButton"));
-            std::sort(buttons.begin(), buttons.end(),
-                      [](QAbstractButton *a, QAbstractButton *b) { return a->y() < b->y(); });
+            const auto buttons =
+                sortedDown(editor->findChildren<QAbstractButton *>(QStringLiteral("removePositionButton")));
             QScrollArea *scroll = nullptr;
             for (QWidget *up = buttons.at(at); up && !scroll; up = up->parentWidget())
                 scroll = qobject_cast<QScrollArea *>(up);
@@ -723,9 +734,7 @@ private Q_SLOTS:
             LoadInvoiceById{.customer = invoiceTestCustomer(QStringLiteral("10014")), .invoicePositions = positions});
         QCOMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
         const auto shownCells = [editor](const QString &name) {
-            QList<QLabel *> shown = editor->findChildren<QLabel *>(name);
-            std::sort(shown.begin(), shown.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
-            return shown;
+            return sortedDown(editor->findChildren<QLabel *>(name));
         };
         const qsizetype first = shownCells(QStringLiteral("positionProductCell")).size();
         QVERIFY2(first > 0 && first < 100, qPrintable(QStringLiteral("%1 lines at once").arg(first)));
@@ -744,7 +753,7 @@ private Q_SLOTS:
             for (QAbstractButton *button :
                  editor->findChildren<QAbstractButton *>(QStringLiteral("removePositionButton")))
                 buttons << button;
-            std::sort(buttons.begin(), buttons.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            buttons = sortedDown(buttons);
             QVERIFY(buttons.size() > at && buttons.size() < 100);
             m_fixture->stack->findChild<QScrollArea *>()->ensureWidgetVisible(buttons.at(at));
             QTest::mouseClick(buttons.at(at), Qt::LeftButton, {}, buttons.at(at)->rect().center());
@@ -765,7 +774,7 @@ private Q_SLOTS:
             QVERIFY2(products.at(i)->isVisible(), qPrintable(QStringLiteral("line %1 not shown").arg(i)));
             QCOMPARE(products.at(i)->text(), QStringLiteral("<b>%1</b>").arg(*line.name));
             QCOMPARE(totals.at(i)->text(), formatDecimal(unit * line.count));
-            QCOMPARE(totals.at(i)->y(), products.at(i)->y()); // on the same row
+            QCOMPARE(windowPlace(totals.at(i)).y(), windowPlace(products.at(i)).y()); // on the same row
         }
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("grossSumLabel"))->text(),
                  InvoicePositionsView::grossLine(state));
@@ -810,8 +819,7 @@ private Q_SLOTS:
                 for (QWidget *cell : view->findChildren<QWidget *>(name))
                     if (cell->isVisible())
                         cells << cell;
-                std::sort(cells.begin(), cells.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
-                for (QWidget *cell : std::as_const(cells))
+                for (QWidget *cell : sortedDown(cells))
                     found << std::pair{name, QRect(cell->mapTo(view, QPoint()), cell->size())};
             }
             return found;
@@ -826,13 +834,14 @@ private Q_SLOTS:
         runUntilIdle();
         const QList<std::pair<QString, QRect>> built = places();
         // Each line below the one before it, in the invoice's order.
-        QList<QLabel *> products = view->findChildren<QLabel *>(QStringLiteral("positionProductCell"));
-        std::sort(products.begin(), products.end(), [](QLabel *a, QLabel *b) { return a->y() < b->y(); });
+        const QList<QLabel *> products =
+            sortedDown(view->findChildren<QLabel *>(QStringLiteral("positionProductCell")));
         for (int i = 0; i < products.size(); ++i) {
             QVERIFY2(products.at(i)->text().startsWith(QStringLiteral("<b>Zeile %1</b>").arg(i + 1)),
                      qPrintable(products.at(i)->text()));
             if (i > 0)
-                QVERIFY2(products.at(i)->y() > products.at(i - 1)->geometry().bottom(),
+                QVERIFY2(windowPlace(products.at(i)).y() >=
+                             windowPlace(products.at(i - 1)).y() + products.at(i - 1)->height(),
                          qPrintable(QStringLiteral("line %1 overlaps the one before").arg(i + 1)));
         }
         // The page laid out afresh puts every cell where it is.
@@ -842,6 +851,117 @@ private Q_SLOTS:
         m_fixture->stack->resize(size);
         runUntilIdle();
         QCOMPARE(places(), built);
+    }
+
+    // The lines come in blocks laid out apart, the later ones here with far wider contents than the
+    // first: a column's cells stand at one place and width in every block, under their heading.
+    void theColumnsLineUpAcrossBlocks()
+    {
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 100; ++i) {
+            InvoicePosition line = invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+            if (i >= 50) {
+                line.partNumber = QStringLiteral("DISPLAYEINHEIT-%1-KOMPLETT").arg(i + 1);
+                line.description = QStringLiteral("Displayeinheit mit Rahmen, Akku und Kleinteilen getauscht.");
+                line.count = 1250;
+            }
+            positions << line;
+        }
+        AddInvoiceScreen *editor = newInvoice(positions);
+        const auto shown = [editor](const QString &name) {
+            QList<QWidget *> found;
+            for (QWidget *widget : editor->findChildren<QWidget *>(name))
+                if (widget->isVisible())
+                    found << widget;
+            return sortedDown(found);
+        };
+        QTRY_COMPARE(shown(QStringLiteral("positionProductCell")).size(), 100);
+        runUntilIdle();
+        const QList<QWidget *> products = shown(QStringLiteral("positionProductCell"));
+        QVERIFY2(products.first()->parentWidget() != products.last()->parentWidget(),
+                 "the first and the last line in one block");
+        QVERIFY(shown(QStringLiteral("invoiceLinesBlock")).size() >= 2);
+        const auto column = [](const QWidget *cell) {
+            return std::pair{windowPlace(cell).x(), cell->width()};
+        };
+        const QList<QLabel *> headings =
+            shown(QStringLiteral("invoiceHeadingsBlock")).first()->findChildren<QLabel *>();
+        const auto heading = [&](const QString &text) -> QWidget * {
+            for (QLabel *label : headings)
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        const QList<std::pair<QString, QString>> columns{
+            {QStringLiteral("positionProductCell"), QStringLiteral("Produkt")},
+            {QStringLiteral("unitPriceCell"), QStringLiteral("Einzelpreis (€)")},
+            {QStringLiteral("totalPriceCell"), QStringLiteral("Gesamtpreis (€)")},
+            {QStringLiteral("editPositionButton"), QString()},
+            {QStringLiteral("removePositionButton"), QString()}};
+        for (const auto &[name, title] : columns) {
+            const QList<QWidget *> cells = shown(name);
+            QCOMPARE(cells.size(), 100);
+            if (!title.isEmpty()) {
+                QVERIFY(heading(title));
+                QCOMPARE(column(cells.first()), column(heading(title)));
+            }
+            for (int i = 1; i < cells.size(); ++i)
+                QVERIFY2(column(cells.at(i)) == column(cells.first()),
+                         qPrintable(QStringLiteral("%1 of line %2 at %3, %4 wide; of line 1 at %5, %6 wide")
+                                        .arg(name)
+                                        .arg(i + 1)
+                                        .arg(column(cells.at(i)).first)
+                                        .arg(column(cells.at(i)).second)
+                                        .arg(column(cells.first()).first)
+                                        .arg(column(cells.first()).second)));
+        }
+    }
+
+    // Tab goes from a line's last button to the next line's first, from block to block, also past a
+    // line changed after the opening and a line added at the end.
+    void tabGoesThroughTheLinesInTheirOrder()
+    {
+        QList<InvoicePosition> positions;
+        for (int i = 0; i < 40; ++i)
+            positions << invoiceTestLine(i + 1, 1, 10 + i);
+        AddInvoiceScreen *editor = newInvoice(positions);
+        const auto shown = [editor](const QString &name) {
+            QList<QWidget *> found;
+            for (QWidget *widget : editor->findChildren<QWidget *>(name))
+                if (widget->isVisible())
+                    found << widget;
+            return sortedDown(found);
+        };
+        QTRY_COMPARE(shown(QStringLiteral("removePositionButton")).size(), 40);
+        InvoicePosition changed = positions.at(5);
+        changed.count = 3;
+        editor->bloc().add(EditPosition{.position = changed, .index = 5});
+        editor->bloc().add(EditPosition{.position = invoiceTestLine(41, 1, 7)});
+        QTRY_COMPARE(shown(QStringLiteral("removePositionButton")).size(), 41);
+        runUntilIdle();
+        const QList<QWidget *> edits = shown(QStringLiteral("editPositionButton"));
+        const QList<QWidget *> removes = shown(QStringLiteral("removePositionButton"));
+        QCOMPARE(edits.size(), 41);
+        QVERIFY2(edits.first()->parentWidget() != edits.last()->parentWidget(), "the lines in one block");
+        const auto named = [&](QWidget *widget) {
+            if (const qsizetype at = edits.indexOf(widget); at >= 0)
+                return QStringLiteral("Zeile %1 bearbeiten").arg(at + 1);
+            if (const qsizetype at = removes.indexOf(widget); at >= 0)
+                return QStringLiteral("Zeile %1 entfernen").arg(at + 1);
+            return widget ? widget->objectName() : QStringLiteral("nichts");
+        };
+        QStringList expected;
+        for (int i = 0; i < 41; ++i)
+            expected << named(edits.at(i)) << named(removes.at(i));
+        edits.first()->setFocus();
+        QTRY_VERIFY(edits.first()->hasFocus());
+        QStringList reached{named(QApplication::focusWidget())};
+        while (reached.size() < expected.size()) {
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << named(QApplication::focusWidget());
+        }
+        QCOMPARE(reached, expected);
     }
 
     void theSumsFollowTheBusinessFlag()

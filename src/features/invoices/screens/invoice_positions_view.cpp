@@ -1,5 +1,7 @@
 #include "features/invoices/screens/invoice_positions_view.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include "core/utils/text_helpers.h"
 #include "core/utils/unchanged_ends.h"
 #include "features/invoices/blocs/invoice_rules.h"
+#include "features/invoices/screens/invoice_lines_layout.h"
 #include "record_helpers/money_sums.h"
 
 namespace invoices {
@@ -65,9 +68,10 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
     return button;
 }
 
-// Each cell shown in a visible table would lay out the whole table and the page above it at once (Qt
-// brings a shown widget's parents' layouts up to date): while this lives, the table's layout is held,
-// and it is laid out once for all the cells shown meanwhile. Cells of a table not shown yet come with it.
+// Each cell shown in a visible table would lay out its block, the table and the page above it at once
+// (Qt brings a shown widget's parents' layouts up to date): while this lives, the table's layout and
+// those of the blocks held are held, and each is laid out once for all the cells shown meanwhile.
+// Cells of a table not shown yet come with it.
 class LinesShownTogether {
 public:
     explicit LinesShownTogether(QWidget *table)
@@ -80,6 +84,8 @@ public:
     {
         if (!m_layout)
             return;
+        for (QLayout *held : std::as_const(m_held))
+            held->setEnabled(true);
         m_layout->setEnabled(true);
         // The table grows to the height of its lines first: laid out in its old height, every line
         // would be squeezed in and moved, then moved back once the page above has made room.
@@ -89,9 +95,22 @@ public:
         if (height > table->height())
             table->resize(table->width(), height);
         m_layout->activate();
+        // A block whose size stayed is laid out here, the others were as they were resized.
+        for (QLayout *held : std::as_const(m_held))
+            held->activate();
     }
     LinesShownTogether(const LinesShownTogether &) = delete;
     LinesShownTogether &operator=(const LinesShownTogether &) = delete;
+
+    // `block` shown, its layout held until the cells shown in it are in.
+    void hold(QWidget *block)
+    {
+        if (!m_layout || m_held.contains(block->layout()))
+            return;
+        block->show();
+        block->layout()->setEnabled(false);
+        m_held << block->layout();
+    }
 
     void show(const QList<QWidget *> &cells) const
     {
@@ -102,7 +121,41 @@ public:
 
 private:
     QLayout *m_layout;
+    QList<QLayout *> m_held;
 };
+
+InvoiceLinesLayout *linesLayout(QWidget *block)
+{
+    return static_cast<InvoiceLinesLayout *>(block->layout());
+}
+
+// A widget built now joins its window's focus chain at the end: the focusable cells of a line built
+// later than the one before it (a slice of a later turn, a changed line) are moved behind that one,
+// so that Tab goes from line to line in their order.
+void chainAfter(QWidget *before, const QList<QWidget *> &cells)
+{
+    for (QWidget *cell : cells) {
+        if (cell->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (before)
+            QWidget::setTabOrder(before, cell);
+        before = cell;
+    }
+}
+
+QWidget *lastFocusable(const QList<QWidget *> &cells)
+{
+    const auto found =
+        std::find_if(cells.rbegin(), cells.rend(), [](QWidget *cell) { return cell->focusPolicy() != Qt::NoFocus; });
+    return found == cells.rend() ? nullptr : *found;
+}
+
+// The cell is let go of later: it may be the one whose click removed its line, still in its own handler.
+void dropCell(QWidget *cell)
+{
+    cell->hide();
+    cell->deleteLater();
+}
 
 } // namespace
 
@@ -186,7 +239,8 @@ void InvoicePositionsView::setContent(const AddInvoiceState &state, bool mobile)
         return;
     }
     m_desktop = nullptr;
-    m_grid = nullptr;
+    m_blocks = nullptr;
+    m_addButton = nullptr;
     m_below = nullptr;
     m_sums = nullptr;
     m_lines.clear();
@@ -250,30 +304,24 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    const QStringList headings{QStringLiteral("Pos"),
-                               QStringLiteral("Nummer"),
-                               QStringLiteral("Produkt"),
-                               QStringLiteral("Anzahl"),
-                               QStringLiteral("Steuersatz (%)"),
-                               QStringLiteral("Einzelpreis (€)"),
-                               QStringLiteral("Gesamtpreis (€)")};
-    const QList<int> stretches{1, 1, 3, 1, 1, 1, 1};
-    for (int i = 0; i < headings.size(); ++i) {
-        grid->addWidget(positionsLabel(headings.at(i), content, true), 0, i);
-        grid->setColumnStretch(i, stretches.at(i));
-    }
-    grid->setColumnMinimumWidth(7, 32);
-    grid->setColumnMinimumWidth(8, 32);
+    auto *blocks = new QVBoxLayout;
+    blocks->setSpacing(InvoiceLinesLayout::rowSpacing);
+    column->addLayout(blocks);
     m_desktop = content;
-    m_grid = grid;
+    m_blocks = blocks;
     m_lines.clear();
+    QWidget *headings = addLinesBlock();
+    headings->setObjectName(QStringLiteral("invoiceHeadingsBlock"));
+    QList<QWidget *> cells;
+    for (const QString &heading :
+         {QStringLiteral("Pos"), QStringLiteral("Nummer"), QStringLiteral("Produkt"), QStringLiteral("Anzahl"),
+          QStringLiteral("Steuersatz (%)"), QStringLiteral("Einzelpreis (€)"), QStringLiteral("Gesamtpreis (€)")})
+        cells << positionsLabel(heading, headings, true);
+    linesLayout(headings)->addRow(cells);
     const bool editable = !state.invoice;
-    column->addLayout(grid);
     auto *below = new QHBoxLayout;
-    below->addWidget(buildAddButton(editable), 0, Qt::AlignTop);
+    m_addButton = buildAddButton(editable);
+    below->addWidget(m_addButton, 0, Qt::AlignTop);
     below->addStretch();
     m_sums = buildSums(state);
     below->addWidget(m_sums);
@@ -282,32 +330,47 @@ QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
     return content;
 }
 
+QWidget *InvoicePositionsView::addLinesBlock()
+{
+    auto *block = new QWidget(m_desktop);
+    block->setObjectName(QStringLiteral("invoiceLinesBlock"));
+    new InvoiceLinesLayout(block);
+    m_blocks->addWidget(block);
+    return block;
+}
+
 void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
 {
     // A long invoice's lines are built a few milliseconds' worth a turn of the event loop, the first
     // screenful at once, so that the editor answers while the rest come in; the sums are whole at once.
     // The slice counts the styling of each line as it is shown, which costs more than building it.
-    // What a slice sets off besides its lines (laying out the table, painting it) goes over every
-    // line built so far: a slice builds at least as long as all that took after the last one, so that
-    // it costs no more than the building in all, and the opening stays linear in the lines; up to
-    // 6 ms, which keeps a turn near a frame for a few hundred lines.
-    constexpr qsizetype firstLines = 12;
+    // Each slice is a block of its own, which alone is laid out and painted after it; what the turn
+    // after a slice costs besides (the page above laid out again) goes over the blocks, not the lines:
+    // a slice builds at least as long as that turn took, so that it costs no more than the building in
+    // all; up to 6 ms, which keeps a turn near a frame. A slice holds a screenful of lines at least, so
+    // that the blocks stay few where a line is slow to build (a loaded machine, an unoptimised build).
+    constexpr qsizetype sliceLines = 12;
     constexpr qint64 sliceNs = 3'000'000;
     constexpr qint64 longestSliceNs = 6'000'000;
     if (!m_desktop || !m_shown || m_shown->mobile)
         return;
     const QList<InvoicePosition> &positions = m_shown->positions;
+    if (m_lines.size() >= positions.size())
+        return;
     const qint64 budgetNs = std::clamp(turnNs, sliceNs, longestSliceNs);
     QElapsedTimer slice;
     slice.start();
     QElapsedTimer built;
     {
-        const LinesShownTogether together(m_desktop);
+        LinesShownTogether together(m_desktop);
+        QWidget *block = addLinesBlock();
+        together.hold(block);
+        const qsizetype first = m_lines.size();
         while (m_lines.size() < positions.size()) {
-            m_lines.append(QList<QWidget *>());
+            m_lines.append(DesktopLine{.block = block, .cells = {}});
             replaceDesktopLine(positions.at(m_lines.size() - 1), m_lines.size() - 1, m_shown->b2b, m_shown->editable);
-            together.show(m_lines.last());
-            if (m_lines.size() >= firstLines && slice.nsecsElapsed() > budgetNs)
+            together.show(m_lines.last().cells);
+            if (m_lines.size() - first >= sliceLines && slice.nsecsElapsed() > budgetNs)
                 break;
         }
         built.start();
@@ -323,11 +386,14 @@ void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
 
 void InvoicePositionsView::dropDesktopLine(qsizetype index)
 {
-    for (QWidget *cell : m_lines.takeAt(index)) {
-        m_grid->removeWidget(cell);
-        // Later: the cell may be the one whose click removed its line, still in its own handler.
-        cell->hide();
-        cell->deleteLater();
+    const DesktopLine line = m_lines.takeAt(index);
+    InvoiceLinesLayout *layout = linesLayout(line.block);
+    layout->removeRow(layout->rowOf(line.cells.first()));
+    for (QWidget *cell : line.cells)
+        dropCell(cell);
+    if (layout->rowCount() == 0) {
+        m_blocks->removeWidget(line.block);
+        dropCell(line.block);
     }
 }
 
@@ -340,24 +406,12 @@ void InvoicePositionsView::buildDesktopLines(qsizetype from)
 
 void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable)
 {
-    for (QWidget *cell : std::exchange(m_lines[index], {})) {
-        m_grid->removeWidget(cell);
-        // Later: the cell may be the one whose click removed its line, still in its own handler.
-        cell->hide();
-        cell->deleteLater();
-    }
-    QWidget *content = m_desktop;
-    QGridLayout *grid = m_grid;
-    QList<QWidget *> &cells = m_lines[index];
+    QWidget *content = m_lines.at(index).block;
+    QList<QWidget *> cells;
     const int i = int(index);
-    const int row = i + 1;
-    const auto place = [&](QWidget *cell, int column) {
-        grid->addWidget(cell, row, column);
-        cells << cell;
-    };
     const double unit = positionsUnitPrice(position, b2b);
-    place(positionsLabel(QString::number(position.invoicePositionIndex), content), 0);
-    place(positionsLabel(position.partNumber.value_or(QString()), content), 1);
+    cells << positionsLabel(QString::number(position.invoicePositionIndex), content);
+    cells << positionsLabel(position.partNumber.value_or(QString()), content);
     auto *productCell = new PositionProductCell(content);
     productCell->setObjectName(QStringLiteral("positionProductCell"));
     QString html = QStringLiteral("<b>") + position.name.value_or(QString()).toHtmlEscaped() + QStringLiteral("</b>");
@@ -370,25 +424,38 @@ void InvoicePositionsView::replaceDesktopLine(const InvoicePosition &position, q
         productCell->setCursor(Qt::PointingHandCursor);
         connect(productCell, &PositionProductCell::clicked, this, [this, i] { Q_EMIT editRequested(i); });
     }
-    place(productCell, 2);
-    place(positionsLabel(formatDecimal(position.count), content), 3);
-    place(positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content), 4);
+    cells << productCell;
+    cells << positionsLabel(formatDecimal(position.count), content);
+    cells << positionsLabel(formatDecimal(invoice_rules::taxRateOf(position.tax)), content);
     auto *unitCell = positionsPriceCell(formatDecimal(unit), unit != 0, content);
     unitCell->setObjectName(QStringLiteral("unitPriceCell"));
-    place(unitCell, 5);
+    cells << unitCell;
     auto *totalCell = positionsPriceCell(formatDecimal(unit * position.count), unit != 0, content);
     totalCell->setObjectName(QStringLiteral("totalPriceCell"));
-    place(totalCell, 6);
+    cells << totalCell;
     const auto [edit, remove] = positionButtons(i, editable, content);
-    place(edit, 7);
-    place(remove, 8);
+    cells << edit << remove;
+
+    DesktopLine &line = m_lines[index];
+    InvoiceLinesLayout *layout = linesLayout(line.block);
+    if (line.cells.isEmpty()) {
+        layout->addRow(cells);
+    } else {
+        layout->replaceRow(layout->rowOf(line.cells.first()), cells);
+        for (QWidget *cell : std::as_const(line.cells))
+            dropCell(cell);
+    }
+    line.cells = cells;
+    chainAfter(index > 0 ? lastFocusable(m_lines.at(index - 1).cells) : m_addButton, cells);
 }
 
 void InvoicePositionsView::showDesktopLines(qsizetype from, qsizetype to)
 {
-    const LinesShownTogether together(m_desktop);
-    for (qsizetype at = from; at < to; ++at)
-        together.show(m_lines.at(at));
+    LinesShownTogether together(m_desktop);
+    for (qsizetype at = from; at < to; ++at) {
+        together.hold(m_lines.at(at).block);
+        together.show(m_lines.at(at).cells);
+    }
 }
 
 std::pair<QToolButton *, QToolButton *> InvoicePositionsView::positionButtons(int index, bool editable, QWidget *parent)

@@ -9,7 +9,6 @@
 
 #include "features/invoices/blocs/add_invoice_state.h"
 
-class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -76,7 +75,15 @@ Q_SIGNALS:
     void removeRequested(int index);
 
 private:
+    // A line of the desktop table: the block of lines it is laid out in and its cells in column order.
+    struct DesktopLine {
+        QWidget *block = nullptr;
+        QList<QWidget *> cells;
+    };
+
     QWidget *buildDesktop(const AddInvoiceState &state);
+    // A block of lines of its own at the end of the desktop table, not shown yet.
+    QWidget *addLinesBlock();
     // The desktop table's lines from `from` on are built anew from the shown positions; the lines
     // before it stay.
     void buildDesktopLines(qsizetype from);
@@ -95,11 +102,13 @@ private:
     std::pair<QToolButton *, QToolButton *> positionButtons(int index, bool editable, QWidget *parent);
 
     std::optional<InvoicePositionsShown> m_shown;
-    // The desktop table: its grid, the widgets of each line in order, and the row holding the sums.
+    // The desktop table: the headings and the lines in blocks one below the other, each line in
+    // order, and the row holding the add button and the sums.
     QWidget *m_desktop = nullptr;
-    QGridLayout *m_grid = nullptr;
-    QList<QList<QWidget *>> m_lines;
+    QVBoxLayout *m_blocks = nullptr;
+    QList<DesktopLine> m_lines;
     bool m_linesPending = false;
+    QWidget *m_addButton = nullptr;
     QHBoxLayout *m_below = nullptr;
     QWidget *m_sums = nullptr;
 };
