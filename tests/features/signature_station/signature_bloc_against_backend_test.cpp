@@ -45,7 +45,10 @@ class SignatureBlocAgainstBackendTest : public QObject {
 
     TestBackend &backend() { return m_env->backend(); }
 
-    void start()
+    // Starts the station and waits until its queue shows `listed`: the offers and the requests load side
+    // by side and either may be in first, and the requests' records are read off the UI thread after
+    // their answer came, so neither the status nor the answer's log line tells that they are shown.
+    [[nodiscard]] bool start(const QStringList &listed)
     {
         auto api = m_env->api();
         m_bloc = std::make_unique<SignatureBloc>(std::make_shared<ApiOfferRepository>(api),
@@ -53,12 +56,14 @@ class SignatureBlocAgainstBackendTest : public QObject {
         m_bloc->add(LoadOffers{});
         m_bloc->add(LoadJobsToSign{});
         m_bloc->add(SubscribeJobsToSign{});
-        QTRY_VERIFY(backend().subscribedTopics().contains(u"jobsToSign"_s));
-        QTRY_COMPARE(m_bloc->state().status, SignatureStatus::loaded);
-        // The offers and the requests load side by side, and either may be in first: the requests' answer
-        // has arrived once the program logs it.
-        QTRY_VERIFY(m_env->logText().contains(u"API request to /jobs-to-sign"_s));
+        if (!QTest::qWaitFor([this] { return backend().subscribedTopics().contains(u"jobsToSign"_s); }))
+            return false;
+        if (!QTest::qWaitFor([&] {
+                return m_bloc->state().status == SignatureStatus::loaded && stationBackendQueue(*m_bloc) == listed;
+            }))
+            return false;
         runUntilIdle();
+        return true;
     }
 
 private Q_SLOTS:
@@ -78,8 +83,7 @@ private Q_SLOTS:
     {
         backend().seed(u"jobs-to-sign"_s, stationBackendRequest("listed", 1));
         backend().seed(u"jobs-to-sign"_s, stationBackendRequest("elsewhere", 3));
-        start();
-        QCOMPARE(stationBackendQueue(*m_bloc), QStringList{u"listed"_s});
+        QVERIFY(start({u"listed"_s}));
         QVERIFY(backend().requests("GET", u"/jobs-to-sign"_s).first().query.toString().contains(u"signature_pad=1"_s));
         backend().createRecord(u"jobs-to-sign"_s, stationBackendRequest("other pad", 2));
         backend().createRecord(u"jobs-to-sign"_s, stationBackendRequest("no pad", std::nullopt));
@@ -95,8 +99,7 @@ private Q_SLOTS:
     void aLostTopicReloadsWhatItMissed()
     {
         backend().seed(u"jobs-to-sign"_s, stationBackendRequest("before", 1));
-        start();
-        QCOMPARE(stationBackendQueue(*m_bloc), QStringList{u"before"_s});
+        QVERIFY(start({u"before"_s}));
         const int loads = backend().requestCount("GET", u"/jobs-to-sign"_s);
         backend().abortWebSockets();
         // Changed while the station could not hear it: no message ever comes for these.
@@ -111,7 +114,7 @@ private Q_SLOTS:
     void aSignatureIsUploadedWithoutTokenAndStoredInTheRequest()
     {
         backend().seed(u"jobs-to-sign"_s, stationBackendRequest("r1", 1));
-        start();
+        QVERIFY(start({u"r1"_s}));
         backend().clearRequests();
         const JobToSign request = m_bloc->state().jobsToSign.first();
         const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'x');
