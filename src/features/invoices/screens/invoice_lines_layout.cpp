@@ -179,24 +179,38 @@ const QList<int> &InvoiceLinesLayout::rowHeights(int width) const
     return m_heights;
 }
 
+namespace {
+
+// The height of each row: the largest `size` of its shown cells, each of which `seen` hears by its column.
+template <typename Rows, typename Size, typename Seen> QList<int> cellRowHeights(const Rows &rows, Size size, Seen seen)
+{
+    QList<int> heights;
+    heights.reserve(rows.size());
+    for (const auto &row : rows) {
+        int height = 0;
+        for (int column = 0; column < int(row.size()); ++column) {
+            const QLayoutItem *item = row.at(column);
+            if (!item || item->isEmpty())
+                continue;
+            const QSize measured = size(item);
+            seen(column, measured);
+            height = std::max(height, measured.height());
+        }
+        heights << height;
+    }
+    return heights;
+}
+
+} // namespace
+
 QSize InvoiceLinesLayout::sizeHint() const
 {
     if (m_sizeHint.isValid())
         return m_sizeHint;
     std::array<int, columnCount> widths = fixedColumnWidths;
-    QList<int> heights;
-    for (const Row &row : m_rows) {
-        int height = 0;
-        for (int column = 0; column < columnCount; ++column) {
-            QLayoutItem *item = row.at(column);
-            if (!item || item->isEmpty())
-                continue;
-            const QSize hint = item->sizeHint();
-            widths.at(column) = std::max(widths.at(column), hint.width());
-            height = std::max(height, hint.height());
-        }
-        heights << height;
-    }
+    const QList<int> heights = cellRowHeights(
+        m_rows, [](const QLayoutItem *item) { return item->sizeHint(); },
+        [&widths](int column, QSize hint) { widths.at(column) = std::max(widths.at(column), hint.width()); });
     const QMargins margins = contentsMargins();
     m_sizeHint = QSize(sum(widths) + (columnCount - 1) * columnSpacing, stackedHeight(heights)) +
                  QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
@@ -209,21 +223,13 @@ QSize InvoiceLinesLayout::minimumSize() const
         return m_minimumSize;
     // As narrow as the table may get with each column at least as wide as its widest cell needs.
     int width = fixedTotal;
-    QList<int> heights;
-    for (const Row &row : m_rows) {
-        int height = 0;
-        for (int column = 0; column < columnCount; ++column) {
-            QLayoutItem *item = row.at(column);
-            if (!item || item->isEmpty())
-                continue;
-            const QSize least = item->minimumSize();
+    const QList<int> heights = cellRowHeights(
+        m_rows, [](const QLayoutItem *item) { return item->minimumSize(); },
+        [&width](int column, QSize least) {
             if (columnStretches.at(column) > 0)
                 width = std::max(width, fixedTotal + (least.width() * stretchTotal + columnStretches.at(column) - 1) /
                                                          columnStretches.at(column));
-            height = std::max(height, least.height());
-        }
-        heights << height;
-    }
+        });
     const QMargins margins = contentsMargins();
     m_minimumSize = QSize(width, stackedHeight(heights)) +
                     QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
