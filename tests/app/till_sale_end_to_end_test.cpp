@@ -210,6 +210,32 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
                });
     }
 
+    // What the till's tile of the part `name` says of its stock ("Verfügbar: 11"), empty while it shows none.
+    static QString shownAvailability(Pos *page, const QString &name)
+    {
+        for (QLabel *label : page->findChildren<QLabel *>(u"partNameLabel"_s)) {
+            if (label->text() == name && label->isVisible()) {
+                if (auto *availability = label->parentWidget()->findChild<QLabel *>(u"availabilityLabel"_s))
+                    return availability->text();
+            }
+        }
+        return {};
+    }
+
+    // What the backend counts of the part `numbered`: its stock, and its pieces sold by a receipt.
+    using Stock = std::pair<qint64, int>;
+    Stock storedStock(const QString &numbered) const
+    {
+        const auto part = m_harness->backend().record(u"parts"_s, numbered);
+        int sold = 0;
+        for (const Json &piece : m_harness->backend().records(u"individual-parts"_s))
+            sold += piece.value("part_number", "") == numbered.toStdString() && piece.value("used", false) &&
+                            piece.contains("receipt_number")
+                        ? 1
+                        : 0;
+        return {part ? part->value("available_count", qint64{-1}) : -1, sold};
+    }
+
     // Taps "Panzerglas iPhone 13" (14,90 €) into the cart, lets the terminal charge 1,00 € of it and keeps
     // the charge, as a cashier does when the card covers part of the cart; false unless the till then holds
     // the charge.
@@ -296,6 +322,9 @@ private Q_SLOTS:
             tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(0),
                                 {u"Summe: 9.99€"_s, u"Bar: 9.99€"_s, u"Gegeben:  20.00€"_s, u"Rückgeld: 10.01€"_s}));
         QVERIFY(tillEndToEndReceipts(*m_printer).at(0).line(u"Belegnummer: "_s));
+        // The sold piece is gone from the stock, in the backend and on the tile, once the sale is booked.
+        QTRY_COMPARE(storedStock(u"CBL-USBC-1M"_s), (Stock(11, 1)));
+        QTRY_COMPARE(shownAvailability(page, u"USB-C Kabel 1 m"_s), u"Verfügbar: 11"_s);
 
         // A part by card at the terminal.
         QTRY_VERIFY(page->shownTileCount() >= 3);
@@ -308,6 +337,8 @@ private Q_SLOTS:
         QVERIFY(tillEndToEndPrinted(tillEndToEndReceipts(*m_printer).at(1), {u"Summe: 14.90€"_s, u"Karte: 14.90€"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000); // closes itself after the answer
         QCOMPARE(tillEndToEndReceipts(*m_printer).size(), 2);                // booked once
+        QTRY_COMPARE(storedStock(u"GLS-IP13-PG"_s), (Stock(7, 1)));
+        QTRY_COMPARE(shownAvailability(page, u"Panzerglas iPhone 13"_s), u"Verfügbar: 7"_s);
 
         int finished = 0;
         for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -43,4 +44,31 @@ inline CollectionConfig keyedBy(const char *idKey, const char *topic = "")
     config.idKey = QString::fromLatin1(idKey);
     config.topic = QString::fromLatin1(topic);
     return config;
+}
+
+// A piece of stock sold by a receipt or an invoice: marked used with `soldBy` (the document's number
+// under its key), and counted off its product's stock once, as the backend counts what it holds. The
+// stored piece, or none when the backend holds no piece of that id.
+inline std::optional<Json> sellIndividualPart(TestBackend &backend, const QString &id, const Json &soldBy)
+{
+    const auto piece = backend.record(QStringLiteral("individual-parts"), id);
+    if (!piece)
+        return std::nullopt;
+    const bool alreadySold = piece->value("used", false);
+    Json changes = soldBy;
+    changes["used"] = true;
+    auto stored = backend.updateRecord(QStringLiteral("individual-parts"), id, changes);
+    if (alreadySold)
+        return stored;
+    const QString partNumber = text(piece->value("part_number", Json("")));
+    if (const auto part = backend.record(QStringLiteral("parts"), partNumber); part && !part->value("service", false)) {
+        const qint64 left = std::max<qint64>(0, part->value("available_count", qint64{0}) - 1);
+        const qint64 warnAt = part->value("warn_at", qint64{6});
+        backend.updateRecord(QStringLiteral("parts"), partNumber,
+                             {{"available_count", left},
+                              {"part_status", left == 0        ? 2
+                                              : left <= warnAt ? 1
+                                                               : 0}});
+    }
+    return stored;
 }

@@ -106,8 +106,7 @@ void completeInvoice(TestBackend &backend, Json &invoice)
                 const QString id = text(piece.value("individual_part_id", Json("")));
                 std::optional<Json> stored;
                 if (!id.isEmpty())
-                    stored = backend.updateRecord(QStringLiteral("individual-parts"), id,
-                                                  {{"used", true}, {"invoice_number", invoice["invoice_number"]}});
+                    stored = sellIndividualPart(backend, id, {{"invoice_number", invoice["invoice_number"]}});
                 if (!stored) {
                     piece["used"] = true;
                     stored = piece;

@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include "support/route_helpers.h"
+
 namespace {
 
 const QString tillsCollection = QStringLiteral("cash-register-clients");
@@ -470,6 +472,18 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
                 if (!item.contains(idKey))
                     item[idKey] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
                 item["receipt_number"] = number.toStdString();
+            }
+        }
+        // The pieces a booked receipt sells are sold from then on and counted off their products' stock.
+        if (target == QStringLiteral("FINISHED") && changes.contains("positions") && changes["positions"].is_array()) {
+            for (Json &position : changes["positions"]) {
+                if (!position.contains("individual_parts") || !position["individual_parts"].is_array())
+                    continue;
+                for (Json &piece : position["individual_parts"]) {
+                    const QString id = tillText(piece.value("individual_part_id", Json("")));
+                    if (const auto sold = sellIndividualPart(backend, id, {{"receipt_number", number.toStdString()}}))
+                        piece = *sold;
+                }
             }
         }
         return BackendResponse::json(*backend.updateRecord(receiptsCollection, number, changes));
