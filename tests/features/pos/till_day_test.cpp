@@ -1055,6 +1055,17 @@ class TillDayTest : public QObject {
         return false;
     }
 
+    // The lines of the program's log that tell of `receiptNumber` or of printing, the last 30: what a
+    // receipt neither printed nor told went through.
+    QString printingLog(const QString &receiptNumber) const
+    {
+        QStringList lines;
+        for (const QString &line : m_env->logText().split(u'\n'))
+            if (line.contains(receiptNumber) || line.contains(u"Druck"_s))
+                lines << line;
+        return lines.mid(qMax<qsizetype>(0, lines.size() - 30)).join(u"\n    "_s);
+    }
+
     // The first rule broken now, or empty.
     QString brokenRule()
     {
@@ -1115,8 +1126,11 @@ class TillDayTest : public QObject {
                 },
                 5000);
             if (!told)
-                return u"(c) the booked receipt %1 was neither printed nor its failure told"_s.arg(
-                    QString::fromStdString(unprinted));
+                return u"(c) the booked receipt %1 was neither printed nor its failure told (the printer double "
+                       u"took %2 connections); the program's log of it and of printing:\n    %3"_s
+                           .arg(QString::fromStdString(unprinted))
+                           .arg(m_printer->connectionCount())
+                           .arg(printingLog(QString::fromStdString(unprinted)));
         }
 
         // The wait for the prints above lets the till go on (an eager cashier's booking lands, which may
