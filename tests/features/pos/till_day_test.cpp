@@ -2,7 +2,10 @@
 // terminal double and the receipt printer double, driven by seeded random steps as a cashier takes them
 // at the page's widgets, with the peers' faults mixed in. Now and then another page opens the till as a
 // dialog (an invoice's "Zur Kasse gehen"), whose steps then go to the dialog until it closes, and the
-// window's close ends the program. After every step the money and the screen are checked:
+// window's close ends the program. A press goes to what the window shows at its place: a button under
+// the till's busy cover or under a dialog takes none, and the step records "(covered)"; a tile below the
+// catalogue's visible part is scrolled to with the wheel. After every step the money and the screen are
+// checked:
 //
 // (a) what the terminal charged and did not reverse is the card payments of the receipts the backend
 //     booked plus the charge the till holds;
@@ -54,6 +57,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -77,8 +81,10 @@
 #include "statistics_repository/api_statistics_repository.h"
 #include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
+#include "support/press_where_shown.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
+#include "support/wheel_turn.h"
 #include "support/whole_program.h"
 #include "support/zvt_test_terminal.h"
 #include "user_repository/api_user_repository.h"
@@ -214,16 +220,22 @@ class TillDayTest : public QObject {
         auto *widget = screen()->findChild<QWidget *>(name);
         return widget && widget->isVisible();
     }
-    void click(QWidget *widget)
+    // Presses `widget` (at `at`, else its middle) where the screen shows it. A press on a covered
+    // widget (the till's busy cover, a dialog over the page) reaches nothing: the step says so and
+    // goes no further.
+    bool press(QWidget *widget, std::optional<QPoint> at = std::nullopt)
     {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+        if (pressWhereShown(widget, at))
+            return true;
+        m_steps.last() += u" (covered)"_s;
+        return false;
     }
     bool clickNamed(const QString &name)
     {
         auto *widget = screen()->findChild<QWidget *>(name);
         if (!widget || !widget->isVisible())
             return false;
-        click(widget);
+        press(widget);
         return true;
     }
     QString heldCardText()
@@ -301,6 +313,21 @@ class TillDayTest : public QObject {
 
     // ---- the cart ----
 
+    // A tile below or above the catalogue's visible part is brought up with the wheel over the
+    // catalogue, as a cashier scrolls to it.
+    void scrollIntoView(QWidget *tile)
+    {
+        auto *list = m_page->findChild<QScrollArea *>(u"catalogueList"_s);
+        if (!list)
+            return;
+        const auto outside = [&] {
+            const QRect place(tile->mapTo(list->viewport(), QPoint()), tile->size());
+            return place.top() < 0 ? 1 : place.bottom() >= list->viewport()->height() ? -1 : 0;
+        };
+        for (int turn = 0; turn < 30 && outside() != 0; ++turn)
+            turnWheelOver(list->viewport(), outside());
+    }
+
     bool addLine()
     {
         if (m_dialog)
@@ -320,13 +347,15 @@ class TillDayTest : public QObject {
             fail(u"the tile is not shown"_s);
             return true;
         }
+        scrollIntoView(tile);
         const qint64 before = cartCents();
         // A removal still under way (its cancel answered late), or a sale still being booked (an eager
         // cashier), may empty the cart before the tile's line goes into a new one; the line is then all
         // the cart holds.
         const bool changing = till().changingCart() || till().bookingReceipt();
         bool refused = false;
-        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(5, 5));
+        if (!press(tile, QPoint(5, 5)))
+            return true;
         const auto arrived = [&] {
             // A refused transaction start keeps the line out and says so.
             if (state().receiptPositions.isEmpty() && !state().activeTransaction && !till().changingCart() &&
@@ -358,7 +387,7 @@ class TillDayTest : public QObject {
             return false;
         const int at = m_random.bounded(int(visible.size()));
         m_steps.last() += u" (line %1)"_s.arg(at + 1);
-        click(visible.at(at));
+        press(visible.at(at));
         return true;
     }
 
@@ -374,7 +403,8 @@ class TillDayTest : public QObject {
             return false;
         const int at = m_random.bounded(int(visible.size()));
         m_steps.last() += u" (line %1 to %2)"_s.arg(at + 1).arg(typed);
-        click(visible.at(at));
+        if (!press(visible.at(at)))
+            return true;
         QDialog *dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = wholeprogram::openDialogWith(dialogName)) != nullptr; }, 5000)) {
             fail(u"the line's dialog did not open"_s);
@@ -390,7 +420,8 @@ class TillDayTest : public QObject {
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, typed);
-        QTest::mouseClick(save, Qt::LeftButton);
+        if (!press(save))
+            return true;
         if (!QTest::qWaitFor([&] { return !wholeprogram::openDialogWith(dialogName); }, 5000))
             fail(u"the line's dialog stayed open"_s);
         return true;
@@ -417,12 +448,17 @@ class TillDayTest : public QObject {
         // Handed over: the amount or the next ten euros above it.
         const qint64 given = open <= 0 ? 0 : (m_random.bounded(2) == 0 ? open : (open / 1000 + 1) * 1000);
         m_steps.last() += u" (%1 given)"_s.arg(given);
-        if (open <= 0) {
-            click(screen()->findChild<QWidget *>(u"payCashButton"_s)); // books with the held charge alone
+        // With nothing left open the press books with the held charge alone.
+        if (!press(screen()->findChild<QWidget *>(u"payCashButton"_s)) || open <= 0)
+            return true;
+        QDialog *cash = nullptr;
+        if (!QTest::qWaitFor([&] { return (cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)); }, 5000)) {
+            m_steps.last() += u" (ignored)"_s; // as a card pressed while the till is busy
             return true;
         }
-        if (!wholeprogram::payInCashDialog(screen(), QString::number(given)))
-            m_steps.last() += u" (ignored)"_s; // as a card pressed while the till is busy
+        QWidget *entry = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(entry, QString::number(given));
+        QTest::keyClick(entry, Qt::Key_Return);
         return true;
     }
 
@@ -437,7 +473,10 @@ class TillDayTest : public QObject {
             return nullptr;
         terminal(*m_terminal);
         m_cardPressed = true;
-        click(screen()->findChild<QWidget *>(u"payCardButton"_s));
+        if (!press(screen()->findChild<QWidget *>(u"payCardButton"_s))) {
+            resetTerminal();
+            return nullptr;
+        }
         QDialog *card = nullptr;
         if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
             // The till ignores the press while it still finishes what came before (a look-up slower
@@ -468,7 +507,7 @@ class TillDayTest : public QObject {
                 if (closeByHand && state().zvtStatus != std::optional(ZvtStatus::waiting)) {
                     auto *close = open->findChild<QAbstractButton *>(u"closeButton"_s);
                     if (close && close->isVisible())
-                        QTest::mouseClick(close, Qt::LeftButton);
+                        pressWhereShown(close); // pressed again while it is covered
                 }
                 return false;
             },
@@ -525,7 +564,7 @@ class TillDayTest : public QObject {
             },
             10000);
         if (offered && card->isVisible())
-            QTest::mouseClick(button, Qt::LeftButton);
+            press(button);
         else if (approved < open)
             fail(u"the card dialog offered no "_s + choice);
         finishCard(card);
@@ -551,7 +590,10 @@ class TillDayTest : public QObject {
         m_steps.last() += u" (%1 of %2 in cash)"_s.arg(cash).arg(open);
         const qint64 heldBefore = state().heldCardCents();
         terminal(*m_terminal);
-        click(screen()->findChild<QWidget *>(u"paySplitButton"_s));
+        if (!press(screen()->findChild<QWidget *>(u"paySplitButton"_s))) {
+            resetTerminal();
+            return true;
+        }
         QDialog *split = nullptr;
         if (!QTest::qWaitFor([&] { return (split = wholeprogram::openDialogWith(u"splitPaymentDialog"_s)); }, 5000)) {
             resetTerminal();
@@ -560,8 +602,11 @@ class TillDayTest : public QObject {
         }
         QWidget *shares = split->findChild<QWidget *>(u"splitPaymentDialog"_s);
         QTest::keyClicks(shares, QString::number(cash));
-        QTest::mouseClick(shares->findChild<QWidget *>(u"cardRow"_s), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(shares->findChild<QWidget *>(u"fillCardButton"_s), Qt::LeftButton);
+        if (!press(shares->findChild<QWidget *>(u"cardRow"_s), QPoint(5, 5)) ||
+            !press(shares->findChild<QWidget *>(u"fillCardButton"_s))) {
+            resetTerminal();
+            return true;
+        }
         QTest::keyClick(shares, Qt::Key_Return);
         QDialog *card = nullptr;
         if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
@@ -691,8 +736,9 @@ class TillDayTest : public QObject {
             question) {
             const bool discard = m_random.bounded(2) == 0;
             m_steps.last() += discard ? u" (discarded)"_s : u" (kept editing)"_s;
-            tillDialogClick(question, discard ? u"discardChangesButton"_s : u"keepEditingButton"_s);
-            if (!QTest::qWaitFor([] { return !wholeprogram::openFrame(u"discardChangesDialog"_s); }))
+            if (press(question->findChild<QAbstractButton *>(discard ? u"discardChangesButton"_s
+                                                                     : u"keepEditingButton"_s)) &&
+                !QTest::qWaitFor([] { return !wholeprogram::openFrame(u"discardChangesDialog"_s); }))
                 fail(u"the question stayed open"_s);
         }
         runUntilIdle();
@@ -791,7 +837,8 @@ class TillDayTest : public QObject {
             QTest::keyClick(body, Qt::Key_Escape);
         } else {
             m_steps.last() += u" (×)"_s;
-            click(body->findChild<QWidget *>(u"closeButton"_s));
+            if (!press(body->findChild<QWidget *>(u"closeButton"_s)))
+                return true;
         }
         if (booking) {
             const QString refusal = u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, "
@@ -1008,6 +1055,17 @@ class TillDayTest : public QObject {
         return false;
     }
 
+    // The lines of the program's log that tell of `receiptNumber` or of printing, the last 30: what a
+    // receipt neither printed nor told went through.
+    QString printingLog(const QString &receiptNumber) const
+    {
+        QStringList lines;
+        for (const QString &line : m_env->logText().split(u'\n'))
+            if (line.contains(receiptNumber) || line.contains(u"Druck"_s))
+                lines << line;
+        return lines.mid(qMax<qsizetype>(0, lines.size() - 30)).join(u"\n    "_s);
+    }
+
     // The first rule broken now, or empty.
     QString brokenRule()
     {
@@ -1068,8 +1126,11 @@ class TillDayTest : public QObject {
                 },
                 5000);
             if (!told)
-                return u"(c) the booked receipt %1 was neither printed nor its failure told"_s.arg(
-                    QString::fromStdString(unprinted));
+                return u"(c) the booked receipt %1 was neither printed nor its failure told (the printer double "
+                       u"took %2 connections); the program's log of it and of printing:\n    %3"_s
+                           .arg(QString::fromStdString(unprinted))
+                           .arg(m_printer->connectionCount())
+                           .arg(printingLog(QString::fromStdString(unprinted)));
         }
 
         // The wait for the prints above lets the till go on (an eager cashier's booking lands, which may
@@ -1237,8 +1298,12 @@ private Q_SLOTS:
                 taken += step == name || step.startsWith(name + u" ("_s) ? 1 : 0;
             kinds << u"%1 %2"_s.arg(name).arg(taken);
         }
-        qInfo().noquote() << u"seed %1: %2 steps, %3 receipts booked, terminal net %4 ct; %5"_s.arg(seed)
+        const qsizetype covered = std::count_if(m_steps.cbegin(), m_steps.cend(),
+                                                [](const QString &step) { return step.contains(u" (covered)"_s); });
+        qInfo().noquote() << u"seed %1: %2 steps (%3 pressed a covered button), %4 receipts booked, terminal net %5 "
+                             u"ct; %6"_s.arg(seed)
                                  .arg(m_steps.size())
+                                 .arg(covered)
                                  .arg(m_everBooked.size())
                                  .arg(terminalNetCents())
                                  .arg(kinds.join(u", "_s));

@@ -415,12 +415,14 @@ private Q_SLOTS:
     // pays only part of it keeps the transaction open. Neither cancels the transaction.
     // The cart's last line removed while the backend is slow to answer its transaction's cancel (the
     // backend cancelled it at once): a payment pressed meanwhile goes to the cart the removal leaves,
-    // which is empty. Nothing is charged or booked for the cancelled transaction.
+    // which is empty. Nothing is charged or booked for the cancelled transaction, and no card dialog
+    // waits for a card's part the till never sent to the terminal.
     void aPaymentPressedWhileTheLastLineIsCancelledTakesNothing_data()
     {
         QTest::addColumn<QString>("payment");
         QTest::newRow("Mit Karte bezahlen") << u"payCardButton"_s;
         QTest::newRow("Bar bezahlen") << u"payCashButton"_s;
+        QTest::newRow("Bezahlung splitten") << u"paySplitButton"_s;
     }
     void aPaymentPressedWhileTheLastLineIsCancelledTakesNothing()
     {
@@ -433,15 +435,30 @@ private Q_SLOTS:
         click(u"deleteButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(cancelledTransactions(), 1, 5000);
         QCOMPARE(till().state().receiptPositions.size(), 1); // the cancel's answer is still on its way
-        if (payment == u"payCashButton"_s)
+        if (payment == u"payCashButton"_s) {
             QVERIFY(wholeprogram::payInCashDialog(m_page, u"1000"_s));
-        else
+        } else if (payment == u"paySplitButton"_s) {
+            // 4 € in cash, the card's 6 € filled in and confirmed before the cancel's answer came.
             click(payment);
+            QDialog *split = nullptr;
+            QTRY_VERIFY((split = wholeprogram::openDialogWith(u"splitPaymentDialog"_s)));
+            QWidget *shares = split->findChild<QWidget *>(u"splitPaymentDialog"_s);
+            QTest::keyClicks(shares, u"400"_s);
+            QTest::mouseClick(shares->findChild<QWidget *>(u"cardRow"_s), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(shares->findChild<QWidget *>(u"fillCardButton"_s), Qt::LeftButton);
+            QCOMPARE(shares->findChild<QLabel *>(u"cardEntryLabel"_s)->text(), u"6,00 €"_s);
+            QTest::keyClick(shares, Qt::Key_Return);
+            QTRY_VERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
+            QCOMPARE(till().state().receiptPositions.size(), 1); // confirmed before the removal ended
+        } else {
+            click(payment);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(till().state().receiptPositions.isEmpty() && !till().state().activeTransaction, 10000);
         // What the press set going has had its time.
         QTest::qWait(500);
         runUntilIdle();
         QVERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
+        QVERIFY(!wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
         QCOMPARE(m_terminal->approvedCents, QList<qint64>());
         QCOMPARE(finishedTransactionBodies(backend()).size(), 0);
         QCOMPARE(heldCardText(), QString());

@@ -140,6 +140,11 @@ Q_SIGNALS:
     void cartChangesSettled();
     // The sale a payment was finishing is booked, or its booking failed.
     void saleFinishingEnded();
+    // The card's part of a split payment (StartCardPayment with `split`) was answered: taken when it
+    // goes to the terminal now or waits in the card dialog (no terminal to charge it, or an earlier
+    // outcome still unknown); not taken when the till refused it (the cart emptied meanwhile, another
+    // payment running, the charge held refusing it), so that no card dialog waits for it.
+    void splitCardPartAnswered(bool taken);
 
 protected:
     void onClose() override;

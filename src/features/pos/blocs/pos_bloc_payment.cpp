@@ -358,10 +358,16 @@ QCoro::Task<void> PosBloc::printBookedReceipt(QPointer<PosBloc> till, std::funct
 
 void PosBloc::add(const StartCardPayment &event)
 {
+    const auto answerSplit = [this, &event](bool taken) {
+        if (event.split)
+            Q_EMIT splitCardPartAnswered(taken);
+    };
     // While a receipt is being finished its transaction is still shown; a card pressed then would be
     // charged for a receipt that is already paid.
-    if (!state().cashDrawerSession || m_paying)
+    if (!state().cashDrawerSession || m_paying) {
+        answerSplit(false);
         return;
+    }
     if (m_cardInFlight && m_cardInFlight->unknown) {
         // The card may be charged already: no second payment before the cashier settled the first
         // from the terminal's receipt. The dialog shows that question again.
@@ -371,17 +377,33 @@ void PosBloc::add(const StartCardPayment &event)
         if (!event.split)
             again.uiEvent = makePosUiEvent(ShowCardDialog{toEuros(m_cardInFlight->cents)});
         emitState(state().copyWith(again));
+        answerSplit(true);
         return;
     }
     // A second press while the terminal runs an authorisation would charge the card a second time
     // once the first is done.
-    if ((m_cardInFlight && state().zvtService) || m_connectingTerminal)
+    if ((m_cardInFlight && state().zvtService) || m_connectingTerminal) {
+        answerSplit(false);
         return;
+    }
     run(onStartCardPayment(event), QStringLiteral("StartCardPayment"));
 }
 
 QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 {
+    // However the handler ends (refused, failed, the till closed), a split's card part is answered; it
+    // is taken only where it goes to the terminal or is to be settled in the card dialog.
+    struct SplitAnswer {
+        QPointer<PosBloc> bloc;
+        bool split = false;
+        bool taken = false;
+        ~SplitAnswer()
+        {
+            if (split && bloc)
+                Q_EMIT bloc->splitCardPartAnswered(taken);
+        }
+    };
+    SplitAnswer answer{QPointer<PosBloc>(this), event.split};
     // The card is charged for the transaction the cart's changes leave: a line removed just before may
     // still be cancelling it, and a card charged for a cancelled transaction belongs to no receipt.
     co_await guard(untilCartSettled());
@@ -424,8 +446,10 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
 
     m_cardInFlight = CardAuthorisation{receiptNumber, cents, event.split};
     if (!terminal) {
-        if (event.split)
+        if (event.split) {
+            answer.taken = true; // finished by hand in the card dialog
             co_return;
+        }
         emitState(state().copyWith({.splitPayment = false, .uiEvent = makePosUiEvent(ShowCardDialog{toEuros(cents)})}));
         co_return;
     }
@@ -435,6 +459,12 @@ QCoro::Task<void> PosBloc::onStartCardPayment(StartCardPayment event)
         PendingWork::instance().begin(PendingKind::write, QStringLiteral("Kartenzahlung am EC-Terminal läuft"));
     bool acknowledged = false;
     std::optional<QString> failure;
+    if (event.split) {
+        // Answered before the payment goes out, so that the card dialog follows it from its start (the
+        // terminal may send the outcome with its acknowledgement).
+        answer.split = false;
+        Q_EMIT splitCardPartAnswered(true);
+    }
     try {
         acknowledged = co_await guard(terminal->payment(cents));
     } catch (const std::exception &error) {

@@ -19,6 +19,7 @@
 #include "components/style.h"
 #include "components/theme.h"
 #include "core/utils/german_number.h"
+#include "core/utils/next_emission.h"
 #include "core/utils/percent_text.h"
 #include "core/utils/unchanged_ends.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -53,6 +54,31 @@ ReceiptPayment columnPayment(const QString &receiptNumber, const QString &type, 
     payment.paymentType = type;
     payment.amount = till_amounts::toEuros(cents);
     return ReceiptPayment(payment);
+}
+
+// Sends the card's part of a split to `bloc` and answers whether the till took it: a card dialog
+// opened for a part the till refused would wait for a payment that never went to the terminal. A till
+// that goes meanwhile took nothing.
+QCoro::Task<bool> splitCardPartTaken(QPointer<PosBloc> bloc, double euros)
+{
+    bool answered = false;
+    bool taken = false;
+    QTimer heard;
+    heard.setSingleShot(true);
+    QObject::connect(bloc, &PosBloc::splitCardPartAnswered, &heard, [&](bool answer) {
+        if (answered)
+            return;
+        answered = true;
+        taken = answer;
+        heard.start(0);
+    });
+    QObject::connect(bloc, &QObject::destroyed, &heard, [&] {
+        answered = true;
+        heard.start(0);
+    });
+    bloc->add(StartCardPayment{euros, true});
+    co_await untilHeard(heard, answered);
+    co_return taken;
 }
 
 // A delete key: a press removes one piece, holding it 500 ms the whole line.
@@ -455,8 +481,14 @@ QCoro::Task<void> PositionsColumn::splitFlow()
     QList<ReceiptPayment> payments;
     if (card > 0) {
         const double cardEuros = till_amounts::toEuros(card);
-        m_bloc->add(StartCardPayment{cardEuros, true});
         PosBloc *bloc = m_bloc;
+        const bool taken = co_await splitCardPartTaken(bloc, cardEuros);
+        if (!self)
+            co_return;
+        if (!taken || !m_bloc) {
+            m_paying = false;
+            co_return; // nothing went to the terminal: the sale stays as it was
+        }
         const std::optional<CardPaymentResult> result =
             co_await m_services.dialogs->showCardPaymentDialog(this, bloc, cardEuros);
         if (!self)
