@@ -9,12 +9,15 @@
 #include "components/dialog_service.h"
 #include "components/loading_overlay.h"
 #include "components/page_stack.h"
+#include "components/unsaved_changes.h"
 #include "core/local_cache.h"
+#include "core/logging/logger.h"
 #include "customer_repository/api_customer_repository.h"
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/my_user_bloc.h"
 #include "features/authentication/blocs/partner_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
+#include "features/authentication/screens/session_expired_dialog.h"
 #include "features/authentication/screens/welcome_screen.h"
 #include "features/jobs/screens/route_to_job.h"
 #include "features/store/blocs/store_bloc.h"
@@ -67,6 +70,12 @@ private:
 HolderPointer<SignInBloc> makeSignIn(AuthenticationBloc *authentication)
 {
     return HolderPointer<SignInBloc>(new SignInBloc(authentication, authentication->userRepository(), &clearCache));
+}
+
+// The e-mail is the worker's identity; the backend takes it in any case.
+bool sameWorker(const QString &email, const User &worker)
+{
+    return email.trimmed().compare(worker.email.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -125,6 +134,7 @@ Morvantis::Morvantis(AppServices services, AuthenticationBloc *authentication, Q
 
 Morvantis::~Morvantis()
 {
+    closeExpiredDialog();
     leave();
 }
 
@@ -158,13 +168,110 @@ bool Morvantis::eventFilter(QObject *watched, QEvent *event)
 
 void Morvantis::onSessionChanged()
 {
+    if (m_keeping) {
+        onSessionChangedWhileKept();
+        return;
+    }
+    const AuthenticationState &session = m_authentication->state();
+    // Only the pages' own leave paths may drop what was typed: a till settles its cart itself, as when
+    // the window closes, and goes as before.
+    if (session.refused && m_screen == RootScreen::home && m_worker && holdsUnsavedChanges(PageStack::of(this), true)) {
+        keepForSignIn();
+        return;
+    }
+    m_worker = session.user;
     // Every new session state: a signed-out session drops the shop, a signed-in one loads it.
-    const AuthenticationStatus status = m_authentication->state().status;
-    if (status == AuthenticationStatus::unauthenticated)
+    if (session.status == AuthenticationStatus::unauthenticated)
         m_services.store->add(LogOut{});
-    else if (status == AuthenticationStatus::authenticated)
+    else if (session.status == AuthenticationStatus::authenticated)
         m_services.store->add(GetStore{});
     choose();
+}
+
+void Morvantis::keepForSignIn()
+{
+    logger().info(QStringLiteral("The session was refused while pages hold unsaved changes: they stay until the "
+                                 "worker signs in again"));
+    m_keeping = true;
+    // Signing in again continues the session: nothing handed over between its pages is cleared.
+    m_keptSignIn.reset(new SignInBloc(m_authentication, m_authentication->userRepository(), [] {}));
+    m_expiredDialog = new SessionExpiredDialog(m_keptSignIn.get(), m_worker->email,
+                                               m_worker->firstName + u' ' + m_worker->lastName, window());
+    connect(m_expiredDialog, &SessionExpiredDialog::signInRequested, this, &Morvantis::onKeptSignIn);
+    connect(m_expiredDialog, &SessionExpiredDialog::signOutRequested, this, &Morvantis::giveUpKept);
+    m_expiredDialog->open();
+}
+
+void Morvantis::onSessionChangedWhileKept()
+{
+    const AuthenticationState &session = m_authentication->state();
+    if (session.status != AuthenticationStatus::authenticated || !session.user)
+        return;
+    if (sameWorker(session.user->email, *m_worker))
+        resumeKept();
+    else
+        releaseKept(); // another worker after all: the backend's answer decides, not the typed e-mail
+}
+
+void Morvantis::onKeptSignIn(const QString &email, const QString &password)
+{
+    if (sameWorker(email, *m_worker)) {
+        m_keptSignIn->add(SignInRequired{email, password});
+        return;
+    }
+    // Another worker does not take over what the first one typed: it goes as leaving the pages does, and
+    // the sign-in goes on from the sign-in page once it has.
+    const QPointer<Morvantis> self(this);
+    leaveAfterConfirmation(PageStack::of(this), [self, request = SignInRequired{email, password}] {
+        if (!self || !self->m_keeping)
+            return;
+        self->releaseKept();
+        if (self->m_welcomeSignIn)
+            self->m_welcomeSignIn->add(request);
+    });
+}
+
+void Morvantis::giveUpKept()
+{
+    const QPointer<Morvantis> self(this);
+    leaveAfterConfirmation(PageStack::of(this), [self] {
+        if (self && self->m_keeping)
+            self->releaseKept();
+    });
+}
+
+void Morvantis::resumeKept()
+{
+    logger().info(QStringLiteral("Signed in again: the kept pages go on"));
+    m_keeping = false;
+    closeExpiredDialog();
+    m_worker = m_authentication->state().user;
+    m_services.store->add(GetStore{});
+    choose();
+}
+
+void Morvantis::releaseKept()
+{
+    m_keeping = false;
+    closeExpiredDialog();
+    // What follows is a session's end or a sign-in like any other: the kept screen is built anew.
+    if (m_authentication->state().status == AuthenticationStatus::authenticated) {
+        clearCache();
+        m_services.store->add(LogOut{});
+    }
+    leave();
+    m_screen = RootScreen::none;
+    onSessionChanged();
+}
+
+void Morvantis::closeExpiredDialog()
+{
+    if (m_expiredDialog) {
+        m_expiredDialog->accept();
+        m_expiredDialog->deleteLater();
+    }
+    m_expiredDialog = nullptr;
+    m_keptSignIn.reset();
 }
 
 void Morvantis::choose()

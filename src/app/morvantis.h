@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "app/app_services.h"
+#include "user_repository/models/user.h"
 
 namespace authentication {
 class AuthenticationBloc;
@@ -21,6 +23,9 @@ class PartnerBloc;
 }
 namespace authentication {
 class SignInBloc;
+}
+namespace authentication {
+class SessionExpiredDialog;
 }
 class QVBoxLayout;
 
@@ -64,6 +69,12 @@ private:
 // changes, and shows the busy, error, welcome, splash or home screen accordingly. Leaving a screen
 // removes the pages pushed above it and closes the state holders made for it; entering it again makes
 // new ones.
+//
+// When the backend refuses the session while the window's pages hold unsaved changes (those the
+// window's close would ask about), the home screen and its pages stay as they are under a sign-in
+// dialog: the same worker signing in there is back on them. Another worker's sign-in, or the worker
+// giving up, first leaves the pages as their own leave path does, and then goes on as a session's end
+// without unsaved changes does.
 class Morvantis : public QWidget {
     Q_OBJECT
 
@@ -88,6 +99,13 @@ private:
     void choose();
     void leave();
     QWidget *build(RootScreen screen);
+    void keepForSignIn();
+    void onSessionChangedWhileKept();
+    void onKeptSignIn(const QString &email, const QString &password);
+    void giveUpKept();
+    void resumeKept();
+    void releaseKept();
+    void closeExpiredDialog();
 
     AppServices m_services;
     QPointer<authentication::AuthenticationBloc> m_authentication;
@@ -97,4 +115,9 @@ private:
     QPointer<QWidget> m_current;
     HolderPointer<authentication::SignInBloc> m_welcomeSignIn;
     std::unique_ptr<HomeSession> m_session;
+    // The worker of the session shown; while pages are kept, the worker they are kept for.
+    std::optional<User> m_worker;
+    bool m_keeping = false;
+    HolderPointer<authentication::SignInBloc> m_keptSignIn;
+    QPointer<authentication::SessionExpiredDialog> m_expiredDialog;
 };

@@ -148,7 +148,7 @@ private Q_SLOTS:
             UnauthorizedNotifier::notify();
         QTRY_COMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
         m_repository->release();
-        QTRY_COMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
+        QTRY_COMPARE(m_bloc->state(), AuthenticationState::sessionRefused());
 
         // Signed out already: ignored. A new session may be lost again.
         UnauthorizedNotifier::notify();
@@ -156,7 +156,34 @@ private Q_SLOTS:
         signInAs(m_repository->currentUser);
         UnauthorizedNotifier::notify();
         QTRY_COMPARE(m_repository->calls.count(QStringLiteral("logOut")), 2);
-        QTRY_COMPARE(m_bloc->state(), AuthenticationState::unauthenticated());
+        QTRY_COMPARE(m_bloc->state(), AuthenticationState::sessionRefused());
+    }
+
+    // Whether the backend ended the session or the worker did decides whether typed work may wait for
+    // the next sign-in; the worker's own sign-out stays one even when its logout request is refused.
+    void whoEndedTheSessionIsTold_data()
+    {
+        QTest::addColumn<bool>("workerSignsOut");
+        QTest::addColumn<AuthenticationState>("state");
+        QTest::newRow("the backend refused the session") << false << AuthenticationState::sessionRefused();
+        QTest::newRow("the worker signed out, the logout refused") << true << AuthenticationState::unauthenticated();
+    }
+    void whoEndedTheSessionIsTold()
+    {
+        QFETCH(bool, workerSignsOut);
+        QFETCH(AuthenticationState, state);
+        signInAs(m_repository->currentUser);
+        m_repository->stall(QStringLiteral("logOut"));
+        if (workerSignsOut)
+            m_bloc->add(AuthenticationLogout{});
+        UnauthorizedNotifier::notify();
+        QTRY_COMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
+        AuthenticationStateRecorder recorder(*m_bloc);
+        m_repository->release();
+        QTRY_COMPARE(recorder.states, QList<AuthenticationState>{state});
+        runUntilIdle();
+        QCOMPARE(m_repository->calls.count(QStringLiteral("logOut")), 1);
+        QCOMPARE(recorder.states, QList<AuthenticationState>{state});
     }
 
     void logoutSequenceAndItsFailuresDoNotKeepTheSession_data()

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QSignalSpy changes(m_authentication.get(), &BlocBase::stateChanged);
         for (int i = 0; i < 10; ++i)
             awaitFailure(m_repository->getCurrentUser());
-        QTRY_COMPARE(m_authentication->state(), AuthenticationState::unauthenticated());
+        QTRY_COMPARE(m_authentication->state(), AuthenticationState::sessionRefused());
         // Absence check: a second sign-out would come from an answer of the backend; nothing marks one
         // that never comes, so this gives it the time to arrive.
         QTest::qWait(50);

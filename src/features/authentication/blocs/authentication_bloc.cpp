@@ -1,5 +1,7 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 
+#include <utility>
+
 #include "api_repository/unauthorized_notifier.h"
 #include "core/logging/logger.h"
 #include "core/topics/topic_stream.h"
@@ -36,6 +38,8 @@ void AuthenticationBloc::add(const AuthenticationUserChanged &event)
 
 void AuthenticationBloc::add(const AuthenticationLogout &)
 {
+    // Also the worker's own sign-out: its logout request refused is no second lost session.
+    m_loggingOut = true;
     run(onLogout(), QStringLiteral("AuthenticationLogout"));
 }
 
@@ -114,7 +118,8 @@ QCoro::Task<void> AuthenticationBloc::onLogout()
         logger().warning(QStringLiteral("Failed to log out cleanly"), QString::fromUtf8(error.what()),
                          currentStackTrace());
     }
-    emitState(AuthenticationState::unauthenticated());
+    emitState(std::exchange(m_sessionRefused, false) ? AuthenticationState::sessionRefused()
+                                                     : AuthenticationState::unauthenticated());
     m_loggingOut = false;
 }
 
@@ -124,7 +129,8 @@ void AuthenticationBloc::onSessionLost()
     // request start no second one.
     if (m_loggingOut || state().status == AuthenticationStatus::unauthenticated)
         return;
-    m_loggingOut = true;
+    // Only a session that was signed in is lost; a start that finds its tokens refused has none.
+    m_sessionRefused = state().status == AuthenticationStatus::authenticated;
     add(AuthenticationLogout{});
 }
 

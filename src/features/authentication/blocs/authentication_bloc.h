@@ -19,8 +19,9 @@ namespace authentication {
 // The session: whether somebody is signed in on this workstation, who, or why the start failed.
 //
 // It listens to UnauthorizedNotifier for its whole life and signs out once per lost session, however
-// many requests report it. It follows the user topic only for the signed-in user's own record: the
-// topic carries every worker of the shop, and another worker's record must never become the session.
+// many requests report it, as a refused session (AuthenticationState::sessionRefused). It follows the user topic only
+// for the signed-in user's own record: the topic carries every worker of the shop, and another worker's record must
+// never become the session.
 class AuthenticationBloc : public Bloc<AuthenticationState> {
 public:
     // `loadPreferences` copies the workstation preferences into the cache (the program passes
@@ -54,8 +55,10 @@ private:
     std::function<QCoro::Task<void>()> m_loadPreferences;
     QMetaObject::Connection m_userListener;
     QMetaObject::Connection m_sessionLostListener;
-    // Set from the first session-lost signal until that sign-out has finished.
+    // Set from the first session-lost signal, or the worker's sign-out, until that sign-out has finished.
     bool m_loggingOut = false;
+    // Whether that sign-out ends a signed-in session the backend refused.
+    bool m_sessionRefused = false;
 };
 
 } // namespace authentication

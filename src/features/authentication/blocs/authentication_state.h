@@ -19,10 +19,17 @@ struct AuthenticationState {
     AuthenticationStatus status = AuthenticationStatus::unknown;
     std::optional<User> user;       // only with authenticated
     std::optional<QString> message; // only with error: the error's text
+    // Only with unauthenticated: the backend refused the signed-in session's tokens; the worker did not
+    // sign out. What the worker typed may then be kept for the same worker's next sign-in.
+    bool refused = false;
 
-    static AuthenticationState authenticated(User user) { return {AuthenticationStatus::authenticated, user, {}}; }
-    static AuthenticationState unauthenticated() { return {AuthenticationStatus::unauthenticated, {}, {}}; }
-    static AuthenticationState error(QString message) { return {AuthenticationStatus::error, {}, message}; }
+    static AuthenticationState authenticated(User user)
+    {
+        return {AuthenticationStatus::authenticated, user, {}, false};
+    }
+    static AuthenticationState unauthenticated() { return {AuthenticationStatus::unauthenticated, {}, {}, false}; }
+    static AuthenticationState sessionRefused() { return {AuthenticationStatus::unauthenticated, {}, {}, true}; }
+    static AuthenticationState error(QString message) { return {AuthenticationStatus::error, {}, message, false}; }
 
     bool operator==(const AuthenticationState &) const = default;
 };

@@ -69,7 +69,16 @@ void SignInScreen::submit()
     // One sign-in at a time: a second press or Enter while one runs is ignored.
     if (!m_signIn || std::holds_alternative<SignInProcess>(m_signIn->state()) || !validateForm(this))
         return;
-    m_signIn->add(SignInRequired{m_email->text(), m_password->text()});
+    const SignInRequired request{m_email->text(), m_password->text()};
+    if (m_send)
+        m_send(request);
+    else
+        m_signIn->add(request);
+}
+
+void SignInScreen::setEmail(const QString &email)
+{
+    m_email->setText(email);
 }
 
 void SignInScreen::onStateChanged()
