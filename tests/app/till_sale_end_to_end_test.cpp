@@ -911,11 +911,7 @@ private Q_SLOTS:
             if (receipt["transaction_id"] != transaction)
                 continue;
             QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
-            QStringList payments;
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
-            QCOMPARE(payments, paid);
+            QCOMPARE(tillReceiptPayments(receipt), paid);
             booked = true;
         }
         QVERIFY(booked);
@@ -1067,9 +1063,7 @@ private Q_SLOTS:
             if (receipt["transaction_id"] != transaction)
                 continue;
             QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
+            payments << tillReceiptPayments(receipt);
         }
         QCOMPARE(payments, (QStringList{u"NON_CASH 1.00"_s, u"CASH 13.90"_s}));
         QVERIFY(!tillEndToEndCancelled(harness.backend(), transaction.get<std::string>()));
@@ -1184,11 +1178,7 @@ private Q_SLOTS:
                 continue;
             ++receipts;
             QCOMPARE(QString::fromStdString(receipt.value("transaction_state", "")), transactionState);
-            QStringList payments;
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
-            QCOMPARE(payments, paid);
+            QCOMPARE(tillReceiptPayments(receipt), paid);
         }
         QCOMPARE(receipts, 1);
         QCOMPARE(tillEndToEndReceipts(*m_printer).size(), paid.size());

@@ -25,20 +25,6 @@ using namespace pos;
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A receipt's payments as "CASH 14.00", in their order, to compare whole.
-QStringList heldCardPayments(const Json &receipt)
-{
-    QStringList payments;
-    for (const Json &payment : receipt.value("payments", Json::array()))
-        payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                        QString::number(payment.value("amount", 0.0), 'f', 2);
-    return payments;
-}
-
-} // namespace
-
 class TillHeldCardTest : public QObject {
     Q_OBJECT
 
@@ -249,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
         const Json receipt = bookedReceipts().first();
         QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
-        QCOMPARE(heldCardPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
+        QCOMPARE(tillReceiptPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
         QCOMPARE(receipt["given"].get<double>(), 41.9);
         QCOMPARE(finishedTransactionBodies(backend()).size(), 2);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
@@ -320,7 +306,7 @@ private Q_SLOTS:
             QVERIFY(payByCard());
         }
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
-        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
+        QCOMPARE(tillReceiptPayments(bookedReceipts().first()), paid);
         QTRY_VERIFY(till().state().receiptPositions.isEmpty());
         QCOMPARE(m_terminal->reversedCents, reversed);
     }
@@ -406,7 +392,7 @@ private Q_SLOTS:
         else
             QVERIFY(payByCard());
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
-        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
+        QCOMPARE(tillReceiptPayments(bookedReceipts().first()), paid);
         QCOMPARE(cancelledTransactions(), 0);
     }
 
@@ -509,7 +495,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(bookedReceipts().size(), 1);
             QCOMPARE(QString::fromStdString(bookedReceipts().first()["transaction_id"]), transaction);
-            QCOMPARE(heldCardPayments(bookedReceipts().first()), booked);
+            QCOMPARE(tillReceiptPayments(bookedReceipts().first()), booked);
         }
     }
 
@@ -578,7 +564,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(heldCardText(), QString(), 10000);
         const Json receipt = bookedReceipts().first();
         QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
-        QCOMPARE(heldCardPayments(receipt), paid);
+        QCOMPARE(tillReceiptPayments(receipt), paid);
         QCOMPARE(cancelledTransactions(), 0);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{approve.value_or(4190)});
         QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
@@ -696,7 +682,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
             QVERIFY(answer);
             QCOMPARE(answer->splitPaymentResult.cardAmount, 41.9);
-            QCOMPARE(heldCardPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
+            QCOMPARE(tillReceiptPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(refusal), 5000);
             runUntilIdle();
