@@ -13,7 +13,7 @@
 #include "core/bloc/bloc_base.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
-#include "features/pos/till_page_rig.h"
+#include "features/pos/till_page_fixture.h"
 #include "features/pos/till_screen_rig.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
@@ -25,17 +25,8 @@ using namespace pos;
 
 using namespace Qt::StringLiterals;
 
-class TillHeldCardTest : public QObject {
+class TillHeldCardTest : public QObject, TillPageFixture {
     Q_OBJECT
-
-    std::unique_ptr<ApiTestEnvironment> m_env;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<Pos> m_page;
-
-    TestBackend &backend() { return m_env->backend(); }
-    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
 
     // The till page opened, as the side bar's "Kasse" does, its day started with 100 € in the drawer
     // through the opening dialog, and the terminal registered.
@@ -50,23 +41,6 @@ class TillHeldCardTest : public QObject {
                        till().state().zvtStatus == std::optional(ZvtStatus::registered);
             },
             10000);
-    }
-
-    void click(const QString &name)
-    {
-        auto *button = m_page->findChild<QWidget *>(name);
-        QVERIFY2(button && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
-    }
-
-    // "Mit Karte bezahlen": the card dialog, or null when it did not open.
-    QDialog *payByCard()
-    {
-        click(u"payCardButton"_s);
-        QDialog *card = nullptr;
-        const bool opened =
-            QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)) != nullptr; });
-        return opened ? card : nullptr;
     }
 
     // The card dialog once it has shown the terminal's charge of another amount.
@@ -100,15 +74,6 @@ class TillHeldCardTest : public QObject {
             10000);
     }
 
-    // The receipts the backend holds as finished.
-    QList<Json> bookedReceipts() { return bookedTillReceipts(backend()); }
-
-    QString heldCardText() const
-    {
-        auto *banner = m_page->findChild<QWidget *>(u"heldCardBanner"_s);
-        return banner && banner->isVisible() ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
-    }
-
     // The till page opened again after the last one went: a new till page against the same backend and
     // key store, signed in with the day's drawer still open; with `programStart` as the program's first.
     bool startTillAgain(bool programStart)
@@ -124,29 +89,10 @@ class TillHeldCardTest : public QObject {
             10000);
     }
 
-    int cancelledTransactions()
-    {
-        int cancelled = 0;
-        for (const BackendRequest &request : backend().requests("PUT", u"/receipts/transactions"_s))
-            cancelled += request.queryValue(u"state"_s) == u"CANCELLED"_s ? 1 : 0;
-        return cancelled;
-    }
-
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<ApiTestEnvironment>();
-        seedWorkstationTill(*m_env);
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
-        m_terminal->paymentDelayMs = 200;
-        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                               Json{{"printer_address", "127.0.0.1"},
-                                    {"printer_port", m_printer->serverPort()},
-                                    {"zvt_address", "127.0.0.1"},
-                                    {"zvt_port", m_terminal->serverPort()}});
+        QVERIFY(startTillBackend());
         backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
                                         tillCatalogueService("LK-19", "Ladekabel", 10, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
