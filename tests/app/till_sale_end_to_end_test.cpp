@@ -133,11 +133,8 @@ private:
 
 } // namespace
 
-class TillSaleEndToEndTest : public QObject, DemoProgramTest {
+class TillSaleEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -246,16 +243,8 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
 private Q_SLOTS:
     void init()
     {
-        setUpDemo();
-
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
+        QVERIFY(setUpDemoTill());
         m_terminal->paymentDelayMs = 300;
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-
-        // The workstation registered as a till, with this machine's terminal and printer doubles.
-        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
     void cleanup()
     {
