@@ -35,6 +35,7 @@
 #include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
+#include "support/opened_urls.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
@@ -44,21 +45,10 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-// Stands in for the desktop's viewer: records the files the program opens.
-class InvoicesOpenedFiles : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 class InvoicesEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    InvoicesOpenedFiles m_opened;
+    OpenedUrls m_opened;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
