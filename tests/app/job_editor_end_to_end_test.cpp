@@ -147,6 +147,13 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
         return ready ? editor() : nullptr;
     }
 
+    // A new job's editor opened from the jobs page: its holder once it is ready for input, or null.
+    AddJobBloc *openNewJobsEditor()
+    {
+        HomeScreen *home = openJobsPage();
+        return home && openNewJob(home) ? editor()->bloc() : nullptr;
+    }
+
     // The saved job `number` in the editor, as the job list opens it, once it and its estimates are loaded.
     AddJobScreen *openSavedJob(HomeScreen *home, const QString &number)
     {
@@ -656,10 +663,8 @@ private Q_SLOTS:
     // names it with its price.
     void aNewJobsMarksGoAsItsFieldsAreFilledAndATypedFaultIsTakenOnTab()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         auto *faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
         auto *serial = editor()->findChild<CustomTextField *>(u"serialField"_s);
@@ -717,10 +722,8 @@ private Q_SLOTS:
     // left behind for a job the worker dropped.
     void closingTheWindowWaitsForTheSignatureRequestOnItsWay()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         harness().backend().delayRoute("POST", u"/jobs-to-sign"_s, std::chrono::milliseconds(1500), 1);
         const size_t requestsBefore = harness().backend().records(u"jobs-to-sign"_s).size();
@@ -969,10 +972,8 @@ private Q_SLOTS:
     void passingThroughANewJobsPickersTakesNothing()
     {
         QFETCH(bool, byMouse);
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         const AddJobState before = bloc->state();
         QVERIFY(before.statusElement && before.process);
         const auto field = [&](const QString &name) {
@@ -1046,10 +1047,8 @@ private Q_SLOTS:
     void aBegunConditionLeftByTheHandIsTakenAsShown()
     {
         QFETCH(bool, byClick);
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
         auto *next = editor()->findChild<CustomTextField *>(u"conditionNotesField"_s);
@@ -1089,10 +1088,8 @@ private Q_SLOTS:
     // the answer that decides the condition, and the job is stored with what the field then shows.
     void aSaveWaitsForTheConditionOnItsWay()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
         QApplication::setActiveWindow(editor()->window());
@@ -1113,10 +1110,8 @@ private Q_SLOTS:
     // was typed and taken afterwards.
     void anEnterOnTheUntouchedCustomerPickerTakesNobody()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         QApplication::setActiveWindow(editor()->window());
         QTRY_VERIFY(customer->inputHasFocus() && !shownSuggestions(customer).isEmpty());
@@ -1181,10 +1176,8 @@ private Q_SLOTS:
     // the customer saved there becomes the job's.
     void aCustomerTypedAndNotFoundIsCreatedWithTheTypedName()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         customer->focusInput();
         QTest::keyClicks(customer->inputWidget(), u"Greta Lindqvist"_s);
@@ -1300,10 +1293,8 @@ private Q_SLOTS:
                                           {{"jobIds", {{"job_number", "120001"}}}})
                             .has_value());
         }
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QCOMPARE(bloc->state().currentUser.branchNumber, std::optional<int>(1));
         QVERIFY(bloc->state().storagePlace);
         QCOMPARE(bloc->state().storagePlace->name, u"B1"_s);
