@@ -48,6 +48,7 @@
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/shown_whole.h"
+#include "support/suggestion_rows.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -213,6 +214,33 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
                 texts << text->toolTip();
         }
         return texts;
+    }
+
+    // The text of a suggestion row as the worker reads it.
+    static QString rowText(const QWidget *row)
+    {
+        const auto *label = row->findChild<QLabel *>(u"suggestionText"_s);
+        return !label ? QString() : label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    }
+
+    // The shown suggestion row of `field` that reads `text`, or null.
+    static QWidget *suggestionRow(const CustomTextField *field, const QString &text)
+    {
+        for (QWidget *row : field->findChildren<QWidget *>(u"suggestionRow"_s)) {
+            if (row->isVisible() && rowText(row) == text)
+                return row;
+        }
+        return nullptr;
+    }
+
+    // The text of the row `field` shows highlighted, which Enter and leaving take; empty: none.
+    static QString highlightedSuggestion(const CustomTextField *field)
+    {
+        for (QWidget *row : field->findChildren<QWidget *>(u"suggestionRow"_s)) {
+            if (row->isVisible() && row->property("highlighted").toBool())
+                return rowText(row);
+        }
+        return QString();
     }
 
     // Whether `faults` shows the chip of `name` whole inside the field, with `price` beside the name.
@@ -1103,6 +1131,73 @@ private Q_SLOTS:
         QVERIFY(sent.is_object());
         QCOMPARE(QString::fromStdString(sent["condition"].value("name", std::string())), u"Gebrauchsspuren"_s);
         QCOMPARE(condition->text(), u"Gebrauchsspuren"_s);
+    }
+
+    // "Zustand" open, Down to a condition, the hand onto another one; then "s" on a slow backend: while
+    // the answer is on its way the list is closed and the hand moves on, over the page below the field,
+    // coming to rest where the answer's last row ("Kein Zustand") then opens. Rows that come under a
+    // resting pointer are not highlighted by it: the list shows the best match of "s" as taken, and Tab
+    // or Enter takes that, which the field shows and the job is saved with.
+    void rowsOpeningUnderTheRestingHandAreNotTaken_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void rowsOpeningUnderTheRestingHandAreNotTaken()
+    {
+        QFETCH(int, key);
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
+        QWidget *window = editor()->window();
+        QApplication::setActiveWindow(window);
+        editor()->scrollArea()->ensureWidgetVisible(condition, 50, 250);
+        QTest::mouseClick(condition->inputWidget(), Qt::LeftButton, {}, QPoint(30, 8));
+        QTRY_VERIFY(condition->inputHasFocus());
+        QTRY_COMPARE(openSuggestionRows(condition),
+                     (QStringList{u"Neuwertig"_s, u"Gebrauchsspuren"_s, u"Stark beschädigt"_s, u"Kein Zustand"_s}));
+        QTest::keyClick(condition->inputWidget(), Qt::Key_Down);
+        QCOMPARE(highlightedSuggestion(condition), u"Gebrauchsspuren"_s);
+        QWidget *first = suggestionRow(condition, u"Neuwertig"_s);
+        QTest::mouseMove(window, window->mapFromGlobal(first->mapToGlobal(QPoint(30, first->height() / 2))));
+        QTRY_COMPARE(highlightedSuggestion(condition), u"Neuwertig"_s);
+        // Where the third row stands from the input, wherever the page scrolls.
+        QWidget *third = suggestionRow(condition, u"Stark beschädigt"_s);
+        const QPoint thirdFromInput =
+            third->mapToGlobal(QPoint(70, third->height() / 2)) - condition->inputWidget()->mapToGlobal(QPoint());
+
+        harness().backend().delayRoute("GET", u"/conditions"_s, std::chrono::milliseconds(800), 1);
+        const qsizetype asked = harness().backend().requests("GET", u"/conditions"_s).size();
+        QTest::keyClicks(condition->inputWidget(), u"s"_s);
+        QTRY_VERIFY(harness().backend().requests("GET", u"/conditions"_s).size() > asked &&
+                    openSuggestionRows(condition).isEmpty());
+        QVERIFY(scrollSettles(editor()->scrollArea()->verticalScrollBar()));
+        const QPoint resting = condition->inputWidget()->mapToGlobal(QPoint()) + thirdFromInput;
+        // The hand leaves the field, and then moves where the field does not see it.
+        const QPoint below = resting + QPoint(0, 120);
+        QTest::mouseMove(window, window->mapFromGlobal(below));
+        for (const QPoint at : {below, resting})
+            QVERIFY(!condition->rect().contains(condition->mapFromGlobal(at)));
+        QTest::mouseMove(window, window->mapFromGlobal(resting));
+        QTRY_COMPARE(openSuggestionRows(condition),
+                     (QStringList{u"Gebrauchsspuren"_s, u"Stark beschädigt"_s, u"Kein Zustand"_s}));
+        runUntilIdle();
+        QWidget *none = suggestionRow(condition, u"Kein Zustand"_s);
+        QVERIFY(none && none->rect().contains(none->mapFromGlobal(QCursor::pos())));
+        const QString shown = highlightedSuggestion(condition);
+        QCOMPARE(shown, u"Stark beschädigt"_s);
+
+        QTest::keyClick(condition->inputWidget(), Qt::Key(key));
+        QTRY_VERIFY(!condition->inputHasFocus());
+        QTRY_VERIFY(bloc->state().condition.has_value());
+        QCOMPARE(bloc->state().condition->name, shown);
+        QCOMPARE(condition->text(), shown);
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QCOMPARE(QString::fromStdString(sent["condition"].value("name", std::string())), shown);
+        QCOMPARE(condition->text(), shown);
     }
 
     // "Auftrag anlegen" opens with the customer's list open under the focus: an Enter there (a worker
