@@ -254,20 +254,11 @@ private Q_SLOTS:
         QVERIFY(openTillDay());
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Anzahlung"_s;
-        line.unitPrice = line.totalPrice = 40;
-        line.taxRate = 19;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
-                       m_window.get(), [&](std::optional<PosDialogResult> result) { answer = std::move(result); });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
-                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
-                                 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Anzahlung"_s, 40, tillPageServices(*m_env, m_terminal, m_late), answer);
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            body->findChild<PosBloc *>()->state().zvtStatus == std::optional(ZvtStatus::registered), 10000);
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
         QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
         QTRY_VERIFY(pendingWrite(u"Beleg wird gebucht"_s));
@@ -277,8 +268,8 @@ private Q_SLOTS:
         QTest::mouseClick(split, Qt::LeftButton, {}, split->rect().center());
         runUntilIdle();
         QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.result.has_value(), 10000);
+        QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.0);
         runUntilIdle();
         QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
         QVERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
@@ -302,22 +293,9 @@ private Q_SLOTS:
         QVERIFY(openTillDay());
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Anzahlung"_s;
-        line.unitPrice = line.totalPrice = 40;
-        line.taxRate = 19;
-        bool answered = false;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
-                       m_window.get(), [&](std::optional<PosDialogResult> result) {
-                           answered = true;
-                           answer = std::move(result);
-                       });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Anzahlung"_s, 40, tillPageServices(*m_env, m_terminal, m_late), answer);
+        QVERIFY(body);
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
 
         QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
@@ -329,20 +307,20 @@ private Q_SLOTS:
             QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         }
         runUntilIdle();
-        QVERIFY(!answered);
+        QVERIFY(!answer.answered);
         QVERIFY(body->isVisible());
         QVERIFY(tillPageBars(m_window.get())
                     .contains(u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, bevor Sie "
                               u"die Kasse schließen."_s));
 
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-        QVERIFY(answer);
-        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
-        QCOMPARE(answer->splitPaymentResult.cardAmount, 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+        QVERIFY(answer.result);
+        QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.0);
+        QCOMPARE(answer.result->splitPaymentResult.cardAmount, 0.0);
         const QList<Json> booked = bookedReceipts();
         QCOMPARE(booked.size(), 1);
         QCOMPARE(QString::fromStdString(booked.first()["receipt_number"].get<std::string>()),
-                 answer->receipt.receiptNumber);
+                 answer.result->receipt.receiptNumber);
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
         runUntilIdle();
         QCOMPARE(cancelledTransactions(), 0);

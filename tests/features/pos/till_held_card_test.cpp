@@ -533,17 +533,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
 
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Ladekabel"_s;
-        line.unitPrice = line.totalPrice = 10;
-        line.taxRate = 19;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
-                       [](std::optional<PosDialogResult>) {});
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Ladekabel"_s, 10, tillPageServices(*m_env, m_terminal), answer);
+        QVERIFY(body);
         auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
         QVERIFY(dialogTill->state().activeTransaction->transactionId != transaction);
         QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
         QVERIFY(dialogTill->state().heldCardPayments.isEmpty());
@@ -582,24 +575,11 @@ private Q_SLOTS:
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
 
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Displayschutz"_s;
-        line.unitPrice = line.totalPrice = 41.90;
-        line.taxRate = 19;
-        bool answered = false;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
-                       [&](std::optional<PosDialogResult> result) {
-                           answered = true;
-                           answer = std::move(result);
-                       });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
-                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
-                                 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Displayschutz"_s, 41.90, tillPageServices(*m_env, m_terminal), answer);
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            body->findChild<PosBloc *>()->state().zvtStatus == std::optional(ZvtStatus::registered), 10000);
         const auto press = [body](const QString &name) {
             auto *button = body->findChild<QWidget *>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
@@ -625,24 +605,24 @@ private Q_SLOTS:
 
         press(u"closeButton"_s);
         if (refusal.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-            QVERIFY(answer);
-            QCOMPARE(answer->splitPaymentResult.cardAmount, 41.9);
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            QVERIFY(answer.result);
+            QCOMPARE(answer.result->splitPaymentResult.cardAmount, 41.9);
             QCOMPARE(tillReceiptPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(refusal), 5000);
             runUntilIdle();
-            QVERIFY(!answered);
+            QVERIFY(!answer.answered);
             QVERIFY(body->isVisible());
             QCOMPARE(banner->text(), shown);
             QVERIFY(bookedReceipts().isEmpty());
             QCOMPARE(cancelledTransactions(), 0);
             // The rest paid in cash: the dialog closes paid.
             QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-            QVERIFY(answer);
-            QCOMPARE(answer->splitPaymentResult.cardAmount, 1.0);
-            QCOMPARE(answer->splitPaymentResult.cashAmount, 40.9);
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            QVERIFY(answer.result);
+            QCOMPARE(answer.result->splitPaymentResult.cardAmount, 1.0);
+            QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.9);
         }
         QCOMPARE(bookedReceipts().size(), 1);
         QCOMPARE(cancelledTransactions(), 0);

@@ -4,12 +4,15 @@
 // on the till's record, and what a cashier does and reads there that several tests share.
 
 #include <memory>
+#include <optional>
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 
+#include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
 #include "features/pos/till_page_rig.h"
 #include "support/escpos_test_printer.h"
@@ -61,6 +64,37 @@ protected:
         const bool opened = QTest::qWaitFor(
             [&] { return (card = wholeprogram::openDialogWith(QStringLiteral("cardPaymentDialog"))) != nullptr; });
         return opened ? card : nullptr;
+    }
+
+    // What the till dialog told the page that opened it; `answered` once it did.
+    struct TillDialogAnswer {
+        bool answered = false;
+        std::optional<pos::PosDialogResult> result;
+    };
+
+    // The till dialog as another page opens it to sell one piece of `name` at `gross` with 19 % tax, on
+    // `services`: its body once its sale's transaction is open, or null. Its answer goes to `answer`.
+    pos::PosDialog *openTillDialog(const QString &name, double gross, pos::PosScreenServices services,
+                                   TillDialogAnswer &answer)
+    {
+        ReceiptPosition line;
+        line.quantity = 1;
+        line.name = name;
+        line.unitPrice = line.totalPrice = gross;
+        line.taxRate = 19;
+        QCoro::connect(pos::showPosDialog(m_window.get(), {line}, std::move(services)), m_window.get(),
+                       [&answer](std::optional<pos::PosDialogResult> result) {
+                           answer.answered = true;
+                           answer.result = std::move(result);
+                       });
+        pos::PosDialog *body = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&] {
+                body = m_window->findChild<pos::PosDialog *>();
+                return body && body->findChild<pos::PosBloc *>()->state().activeTransaction.has_value();
+            },
+            10000);
+        return open ? body : nullptr;
     }
 
     // The receipts the backend holds as finished.
