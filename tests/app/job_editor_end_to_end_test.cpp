@@ -5,6 +5,8 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the new job, its signature overlay and the saved job are saved
 // there, for people to look at.
 
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,7 @@
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/shown_whole.h"
+#include "support/state_recorder.h"
 #include "support/suggestion_rows.h"
 #include "support/test_main.h"
 
@@ -68,20 +71,9 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
 
-    // Every status the editor passes through, in order. A save ends in "saved" only for a moment: the
-    // estimates are reloaded right after it, and a test that only looks now and then misses it on a
-    // busy machine.
-    QList<AddJobStatus> m_statuses;
-    void recordStatuses(AddJobBloc *bloc)
-    {
-        m_statuses.clear();
-        connect(bloc, &BlocBase::stateChanged, this, [this, bloc] { m_statuses << bloc->state().status; });
-    }
-    // Whether the editor passes through `status` after the first `from` recorded statuses, in time.
-    bool passesThrough(AddJobStatus status, qsizetype from)
-    {
-        return QTest::qWaitFor([&] { return m_statuses.indexOf(status, from) >= 0; }, 10000);
-    }
+    // Every status the editor passes through, in order: a save ends in "saved" only until the estimates
+    // are reloaded right after it.
+    std::optional<StatusRecorder<AddJobBloc>> m_statuses;
 
     // The open dialog body of this kind, wherever its frame sits, once it is there.
     template <typename T> T *dialogBody()
@@ -323,7 +315,7 @@ private Q_SLOTS:
         QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         QVERIFY(bloc->state().statusElement && bloc->state().process);
 
@@ -373,9 +365,10 @@ private Q_SLOTS:
         QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"In Reparatur"_s;
         }));
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY2(passesThrough(AddJobStatus::saved, beforeSave), qPrintable(addJobStatusText(bloc->state().status)));
+        QVERIFY2(m_statuses->passesThrough(AddJobStatus::saved, beforeSave),
+                 qPrintable(addJobStatusText(bloc->state().status)));
         QCOMPARE(harness().backend().requests("PUT", u"/jobs/"_s + number).size(), 1);
         const auto savedNotice = [&] {
             const QList<FlushBar *> bars = harness().view().window()->findChildren<FlushBar *>();
@@ -405,7 +398,7 @@ private Q_SLOTS:
                        home, [] {});
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         const bool loaded = QTest::qWaitFor(
             [&] {
                 return bloc->state().job && bloc->state().job->kvas.size() == 2 &&
@@ -442,9 +435,9 @@ private Q_SLOTS:
         Checklist *checklist = nullptr;
         QTRY_VERIFY((checklist = harness().view().findChild<Checklist *>()) && checklist->isVisible());
         grab(harness().view().window(), u"job_editor_checklist"_s);
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         Q_EMIT checklist->findChild<CustomAppBar *>(u"checklistAppBar"_s)->backRequested();
-        if (!passesThrough(AddJobStatus::saved, beforeSave)) {
+        if (!m_statuses->passesThrough(AddJobStatus::saved, beforeSave)) {
             QStringList problems;
             for (CustomTextField *field : editor()->findChildren<CustomTextField *>()) {
                 if (!field->errorText().isEmpty())
@@ -456,7 +449,8 @@ private Q_SLOTS:
         const int putsBefore = harness().backend().requests("PUT", u"/jobs/120002"_s).size();
         // Every load is followed by a reload of the estimates, which keeps the editor busy for a moment;
         // the next status is picked and saved once that is done.
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
 
         QVERIFY(pick(u"statusField"_s, u"KVA angenommen"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"KVA angenommen"_s;
@@ -469,14 +463,14 @@ private Q_SLOTS:
         boxes.first()->click();
         QTRY_VERIFY(choice->findChildren<QCheckBox *>(u"optionCheckBox"_s).first()->isChecked());
         grab(choice->window(), u"job_editor_kva_options"_s);
-        const qsizetype beforeOptions = m_statuses.size();
+        const qsizetype beforeOptions = m_statuses->statuses.size();
         QTest::mouseClick(choice->findChild<QWidget *>(u"saveOptionsButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(harness().backend().requests("PUT", u"/jobs/120002"_s).size(), putsBefore + 1, 10000);
         const Json sent = harness().backend().requests("PUT", u"/jobs/120002"_s).last().json();
         QVERIFY(sent["kvas"][0]["required_positions"][0]["selected"].get<bool>());
         QVERIFY(!sent["kvas"][0]["required_positions"][1]["selected"].get<bool>());
         QCOMPARE(sent["kvas"][0]["status_index"].get<int>(), 2);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeOptions));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeOptions));
 
         // The quick intake of a new job.
         Q_EMIT editor()->closeRequested();
@@ -617,7 +611,7 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(openSavedJob(home, u"120002"_s));
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         CustomTextField *deposit = extraField(u"Anzahlung Teile"_s);
         CustomTextField *returnWay = extraField(u"Rückgabe"_s);
         QVERIFY(deposit && returnWay);
@@ -647,10 +641,11 @@ private Q_SLOTS:
         const int position = scroll->verticalScrollBar()->value();
         const int notesTop = notes->inputWidget()->mapTo(scroll->viewport(), QPoint(0, 0)).y();
 
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
         const QList<BackendRequest> puts = backend.requests("PUT", u"/jobs/120002"_s);
         QCOMPARE(puts.size(), 1);
         const Json sent = puts.first().json();
@@ -1349,16 +1344,17 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(openSavedJob(static_cast<QWidget *>(home), u"120002"_s));
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         auto *color = editor()->findChild<CustomTextField *>(u"colorField"_s);
         color->focusInput();
         QTest::keyClick(color->inputWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(color->inputWidget(), u"Mitternachtsblau"_s);
         const qsizetype before = harness().backend().requests().size();
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
         const QStringList expected{u"GET /status?take=1&sort=-status_index"_s,
                                    u"PUT /jobs/120002"_s,
                                    u"GET /status?take=1&type=1"_s,
