@@ -45,10 +45,12 @@
 #include "support/api_test_environment.h"
 #include "support/await.h"
 #include "support/demo_data.h"
+#include "support/escpos_test_printer.h"
 #include "support/home_fixtures.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
 #include "support/whole_program.h"
+#include "support/zvt_test_terminal.h"
 
 class QWindow;
 
@@ -325,6 +327,43 @@ protected:
 
     std::unique_ptr<AppHarness> m_harness;
     DemoSignIn m_demo;
+};
+
+// The demo program on a workstation registered as a till, whose receipt printer double and card
+// terminal double listen on this machine.
+class DemoTillProgramTest : public DemoProgramTest {
+protected:
+    // The till "Kasse Theke", paying at the terminal double and printing on the printer double; false
+    // when a double could not listen.
+    bool setUpDemoTill()
+    {
+        setUpDemo();
+        m_terminal = std::make_unique<ZvtTestTerminal>();
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        if (!m_terminal->listenOnLoopback() || !m_printer->listenOnLoopback())
+            return false;
+        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
+        return true;
+    }
+    // The till "Kasse Arbeitsplatz" printing on the printer double, with no terminal; false when the
+    // double could not listen or the till was not stored.
+    bool setUpDemoWorkplaceTill()
+    {
+        setUpDemo();
+        m_printer = std::make_unique<EscPosTestPrinter>();
+        return m_printer->listenOnLoopback() && m_harness->registerWorkplaceTill(m_printer->serverPort());
+    }
+    // The program goes before its doubles; the next test's till starts from the program's defaults.
+    void tearDownDemoTill()
+    {
+        tearDownDemo();
+        pos::programTillEnvironment() = pos::PosBlocEnvironment{};
+        m_terminal.reset();
+        m_printer.reset();
+    }
+
+    std::unique_ptr<ZvtTestTerminal> m_terminal;
+    std::unique_ptr<EscPosTestPrinter> m_printer;
 };
 
 // Types `text` into a picker field and takes the first match with Enter once the matches are there;

@@ -35,6 +35,7 @@
 #include "shell/home_side_bar.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
+#include "support/opened_urls.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
@@ -44,21 +45,10 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-// Stands in for the desktop's viewer: records the files the program opens.
-class InvoicesOpenedFiles : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 class InvoicesEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    InvoicesOpenedFiles m_opened;
+    OpenedUrls m_opened;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -85,6 +75,30 @@ class InvoicesEndToEndTest : public QObject, DemoProgramTest {
         QTest::keyClick(field->inputWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field->inputWidget(), Qt::Key_Backspace);
         QTest::keyClicks(field->inputWidget(), text);
+    }
+
+    // "Neue Rechnung" on the list: the customer Wolff taken and the one line "Reinigung und Diagnose" at
+    // 30 € added through the position dialog, not saved yet. The editor, or null when a step did not come.
+    static AddInvoiceScreen *newInvoiceWithOneLine(InvoicesScreen *list)
+    {
+        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
+        PageStack *stack = PageStack::of(list);
+        AddInvoiceScreen *editor = nullptr;
+        QDialog *position = nullptr;
+        if (!QTest::qWaitFor([&] {
+                editor = qobject_cast<AddInvoiceScreen *>(stack->top());
+                return editor && editor->bloc().state().status == AddInvoiceStatus::loaded;
+            }) ||
+            !pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
+                            [&] { return editor->bloc().state().customer.has_value(); }))
+            return nullptr;
+        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return (position = openDialog(u"invoicePositionDialog"_s)) != nullptr; }))
+            return nullptr;
+        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
+        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
+        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return editor->bloc().state().positions.size() == 1; }) ? editor : nullptr;
     }
 
 private Q_SLOTS:
@@ -214,21 +228,9 @@ private Q_SLOTS:
         InvoicesScreen *list = openInvoicesPage(home);
         QVERIFY(list);
 
-        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
-        PageStack *stack = PageStack::of(list);
-        AddInvoiceScreen *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(stack->top())));
-        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
-        QVERIFY(pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
-                               [&] { return editor->bloc().state().customer.has_value(); }));
+        AddInvoiceScreen *editor = newInvoiceWithOneLine(list);
+        QVERIFY(editor);
         QCOMPARE(editor->bloc().state().customer->email, email);
-        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
-        QDialog *position = nullptr;
-        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
-        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
-        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
-        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
-        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
 
         QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor->bloc().state().invoice.has_value());
@@ -304,20 +306,8 @@ private Q_SLOTS:
         InvoicesScreen *list = openInvoicesPage(home);
         QVERIFY(list);
 
-        QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
-        PageStack *stack = PageStack::of(list);
-        AddInvoiceScreen *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<AddInvoiceScreen *>(stack->top())));
-        QTRY_COMPARE(editor->bloc().state().status, AddInvoiceStatus::loaded);
-        QVERIFY(pickFirstMatch(editor->findChild<CustomTextField *>(u"customerField"_s), u"Wolff"_s,
-                               [&] { return editor->bloc().state().customer.has_value(); }));
-        QTest::mouseClick(editor->findChild<QWidget *>(u"addPositionButton"_s), Qt::LeftButton);
-        QDialog *position = nullptr;
-        QTRY_VERIFY((position = openDialog(u"invoicePositionDialog"_s)));
-        typeInto(position->findChild<CustomTextField *>(u"positionNameField"_s), u"Reinigung und Diagnose"_s);
-        typeInto(position->findChild<CustomTextField *>(u"b2cGrossField"_s), u"30"_s);
-        QTest::mouseClick(position->findChild<QWidget *>(u"savePositionButton"_s), Qt::LeftButton);
-        QTRY_COMPARE(editor->bloc().state().positions.size(), 1);
+        AddInvoiceScreen *editor = newInvoiceWithOneLine(list);
+        QVERIFY(editor);
         QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
 
         QTRY_VERIFY(editor->bloc().state().status == AddInvoiceStatus::error &&

@@ -5,6 +5,8 @@
 // With MORVANTIS_SCREENSHOT_DIR set, the new job, its signature overlay and the saved job are saved
 // there, for people to look at.
 
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,8 @@
 #include "support/run_until_idle.h"
 #include "support/settled_picture.h"
 #include "support/shown_whole.h"
+#include "support/state_recorder.h"
+#include "support/suggestion_rows.h"
 #include "support/test_main.h"
 
 using namespace home;
@@ -67,20 +71,9 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
 
-    // Every status the editor passes through, in order. A save ends in "saved" only for a moment: the
-    // estimates are reloaded right after it, and a test that only looks now and then misses it on a
-    // busy machine.
-    QList<AddJobStatus> m_statuses;
-    void recordStatuses(AddJobBloc *bloc)
-    {
-        m_statuses.clear();
-        connect(bloc, &BlocBase::stateChanged, this, [this, bloc] { m_statuses << bloc->state().status; });
-    }
-    // Whether the editor passes through `status` after the first `from` recorded statuses, in time.
-    bool passesThrough(AddJobStatus status, qsizetype from)
-    {
-        return QTest::qWaitFor([&] { return m_statuses.indexOf(status, from) >= 0; }, 10000);
-    }
+    // Every status the editor passes through, in order: a save ends in "saved" only until the estimates
+    // are reloaded right after it.
+    std::optional<StatusRecorder<AddJobBloc>> m_statuses;
 
     // The open dialog body of this kind, wherever its frame sits, once it is there.
     template <typename T> T *dialogBody()
@@ -147,6 +140,13 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
         return ready ? editor() : nullptr;
     }
 
+    // A new job's editor opened from the jobs page: its holder once it is ready for input, or null.
+    AddJobBloc *openNewJobsEditor()
+    {
+        HomeScreen *home = openJobsPage();
+        return home && openNewJob(home) ? editor()->bloc() : nullptr;
+    }
+
     // The saved job `number` in the editor, as the job list opens it, once it and its estimates are loaded.
     AddJobScreen *openSavedJob(HomeScreen *home, const QString &number)
     {
@@ -206,6 +206,33 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
                 texts << text->toolTip();
         }
         return texts;
+    }
+
+    // The text of a suggestion row as the worker reads it.
+    static QString rowText(const QWidget *row)
+    {
+        const auto *label = row->findChild<QLabel *>(u"suggestionText"_s);
+        return !label ? QString() : label->toolTip().isEmpty() ? label->text() : label->toolTip();
+    }
+
+    // The shown suggestion row of `field` that reads `text`, or null.
+    static QWidget *suggestionRow(const CustomTextField *field, const QString &text)
+    {
+        for (QWidget *row : field->findChildren<QWidget *>(u"suggestionRow"_s)) {
+            if (row->isVisible() && rowText(row) == text)
+                return row;
+        }
+        return nullptr;
+    }
+
+    // The text of the row `field` shows highlighted, which Enter and leaving take; empty: none.
+    static QString highlightedSuggestion(const CustomTextField *field)
+    {
+        for (QWidget *row : field->findChildren<QWidget *>(u"suggestionRow"_s)) {
+            if (row->isVisible() && row->property("highlighted").toBool())
+                return rowText(row);
+        }
+        return QString();
     }
 
     // Whether `faults` shows the chip of `name` whole inside the field, with `price` beside the name.
@@ -288,7 +315,7 @@ private Q_SLOTS:
         QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         QVERIFY(bloc->state().statusElement && bloc->state().process);
 
@@ -338,9 +365,10 @@ private Q_SLOTS:
         QVERIFY(pick(u"statusField"_s, u"In Reparatur"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"In Reparatur"_s;
         }));
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY2(passesThrough(AddJobStatus::saved, beforeSave), qPrintable(addJobStatusText(bloc->state().status)));
+        QVERIFY2(m_statuses->passesThrough(AddJobStatus::saved, beforeSave),
+                 qPrintable(addJobStatusText(bloc->state().status)));
         QCOMPARE(harness().backend().requests("PUT", u"/jobs/"_s + number).size(), 1);
         const auto savedNotice = [&] {
             const QList<FlushBar *> bars = harness().view().window()->findChildren<FlushBar *>();
@@ -370,7 +398,7 @@ private Q_SLOTS:
                        home, [] {});
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         const bool loaded = QTest::qWaitFor(
             [&] {
                 return bloc->state().job && bloc->state().job->kvas.size() == 2 &&
@@ -407,9 +435,9 @@ private Q_SLOTS:
         Checklist *checklist = nullptr;
         QTRY_VERIFY((checklist = harness().view().findChild<Checklist *>()) && checklist->isVisible());
         grab(harness().view().window(), u"job_editor_checklist"_s);
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         Q_EMIT checklist->findChild<CustomAppBar *>(u"checklistAppBar"_s)->backRequested();
-        if (!passesThrough(AddJobStatus::saved, beforeSave)) {
+        if (!m_statuses->passesThrough(AddJobStatus::saved, beforeSave)) {
             QStringList problems;
             for (CustomTextField *field : editor()->findChildren<CustomTextField *>()) {
                 if (!field->errorText().isEmpty())
@@ -421,7 +449,8 @@ private Q_SLOTS:
         const int putsBefore = harness().backend().requests("PUT", u"/jobs/120002"_s).size();
         // Every load is followed by a reload of the estimates, which keeps the editor busy for a moment;
         // the next status is picked and saved once that is done.
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
 
         QVERIFY(pick(u"statusField"_s, u"KVA angenommen"_s, [&] {
             return bloc->state().statusElement && bloc->state().statusElement->name == u"KVA angenommen"_s;
@@ -434,14 +463,14 @@ private Q_SLOTS:
         boxes.first()->click();
         QTRY_VERIFY(choice->findChildren<QCheckBox *>(u"optionCheckBox"_s).first()->isChecked());
         grab(choice->window(), u"job_editor_kva_options"_s);
-        const qsizetype beforeOptions = m_statuses.size();
+        const qsizetype beforeOptions = m_statuses->statuses.size();
         QTest::mouseClick(choice->findChild<QWidget *>(u"saveOptionsButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(harness().backend().requests("PUT", u"/jobs/120002"_s).size(), putsBefore + 1, 10000);
         const Json sent = harness().backend().requests("PUT", u"/jobs/120002"_s).last().json();
         QVERIFY(sent["kvas"][0]["required_positions"][0]["selected"].get<bool>());
         QVERIFY(!sent["kvas"][0]["required_positions"][1]["selected"].get<bool>());
         QCOMPARE(sent["kvas"][0]["status_index"].get<int>(), 2);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeOptions));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeOptions));
 
         // The quick intake of a new job.
         Q_EMIT editor()->closeRequested();
@@ -582,7 +611,7 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(openSavedJob(home, u"120002"_s));
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         CustomTextField *deposit = extraField(u"Anzahlung Teile"_s);
         CustomTextField *returnWay = extraField(u"Rückgabe"_s);
         QVERIFY(deposit && returnWay);
@@ -612,10 +641,11 @@ private Q_SLOTS:
         const int position = scroll->verticalScrollBar()->value();
         const int notesTop = notes->inputWidget()->mapTo(scroll->viewport(), QPoint(0, 0)).y();
 
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
         const QList<BackendRequest> puts = backend.requests("PUT", u"/jobs/120002"_s);
         QCOMPARE(puts.size(), 1);
         const Json sent = puts.first().json();
@@ -656,10 +686,8 @@ private Q_SLOTS:
     // names it with its price.
     void aNewJobsMarksGoAsItsFieldsAreFilledAndATypedFaultIsTakenOnTab()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         auto *faults = editor()->findChild<CustomTextField *>(u"errorsField"_s);
         auto *serial = editor()->findChild<CustomTextField *>(u"serialField"_s);
@@ -717,10 +745,8 @@ private Q_SLOTS:
     // left behind for a job the worker dropped.
     void closingTheWindowWaitsForTheSignatureRequestOnItsWay()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         harness().backend().delayRoute("POST", u"/jobs-to-sign"_s, std::chrono::milliseconds(1500), 1);
         const size_t requestsBefore = harness().backend().records(u"jobs-to-sign"_s).size();
@@ -969,10 +995,8 @@ private Q_SLOTS:
     void passingThroughANewJobsPickersTakesNothing()
     {
         QFETCH(bool, byMouse);
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         const AddJobState before = bloc->state();
         QVERIFY(before.statusElement && before.process);
         const auto field = [&](const QString &name) {
@@ -1046,10 +1070,8 @@ private Q_SLOTS:
     void aBegunConditionLeftByTheHandIsTakenAsShown()
     {
         QFETCH(bool, byClick);
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
         auto *next = editor()->findChild<CustomTextField *>(u"conditionNotesField"_s);
@@ -1089,10 +1111,8 @@ private Q_SLOTS:
     // the answer that decides the condition, and the job is stored with what the field then shows.
     void aSaveWaitsForTheConditionOnItsWay()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QVERIFY(fillTheNewJobsRequiredFields(bloc));
         auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
         QApplication::setActiveWindow(editor()->window());
@@ -1108,15 +1128,80 @@ private Q_SLOTS:
         QCOMPARE(condition->text(), u"Gebrauchsspuren"_s);
     }
 
+    // "Zustand" open, Down to a condition, the hand onto another one; then "s" on a slow backend: while
+    // the answer is on its way the list is closed and the hand moves on, over the page below the field,
+    // coming to rest where the answer's last row ("Kein Zustand") then opens. Rows that come under a
+    // resting pointer are not highlighted by it: the list shows the best match of "s" as taken, and Tab
+    // or Enter takes that, which the field shows and the job is saved with.
+    void rowsOpeningUnderTheRestingHandAreNotTaken_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void rowsOpeningUnderTheRestingHandAreNotTaken()
+    {
+        QFETCH(int, key);
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
+        QVERIFY(fillTheNewJobsRequiredFields(bloc));
+        auto *condition = editor()->findChild<CustomTextField *>(u"conditionField"_s);
+        QWidget *window = editor()->window();
+        QApplication::setActiveWindow(window);
+        editor()->scrollArea()->ensureWidgetVisible(condition, 50, 250);
+        QTest::mouseClick(condition->inputWidget(), Qt::LeftButton, {}, QPoint(30, 8));
+        QTRY_VERIFY(condition->inputHasFocus());
+        QTRY_COMPARE(openSuggestionRows(condition),
+                     (QStringList{u"Neuwertig"_s, u"Gebrauchsspuren"_s, u"Stark beschädigt"_s, u"Kein Zustand"_s}));
+        QTest::keyClick(condition->inputWidget(), Qt::Key_Down);
+        QCOMPARE(highlightedSuggestion(condition), u"Gebrauchsspuren"_s);
+        QWidget *first = suggestionRow(condition, u"Neuwertig"_s);
+        QTest::mouseMove(window, window->mapFromGlobal(first->mapToGlobal(QPoint(30, first->height() / 2))));
+        QTRY_COMPARE(highlightedSuggestion(condition), u"Neuwertig"_s);
+        // Where the third row stands from the input, wherever the page scrolls.
+        QWidget *third = suggestionRow(condition, u"Stark beschädigt"_s);
+        const QPoint thirdFromInput =
+            third->mapToGlobal(QPoint(70, third->height() / 2)) - condition->inputWidget()->mapToGlobal(QPoint());
+
+        harness().backend().delayRoute("GET", u"/conditions"_s, std::chrono::milliseconds(800), 1);
+        const qsizetype asked = harness().backend().requests("GET", u"/conditions"_s).size();
+        QTest::keyClicks(condition->inputWidget(), u"s"_s);
+        QTRY_VERIFY(harness().backend().requests("GET", u"/conditions"_s).size() > asked &&
+                    openSuggestionRows(condition).isEmpty());
+        QVERIFY(scrollSettles(editor()->scrollArea()->verticalScrollBar()));
+        const QPoint resting = condition->inputWidget()->mapToGlobal(QPoint()) + thirdFromInput;
+        // The hand leaves the field, and then moves where the field does not see it.
+        const QPoint below = resting + QPoint(0, 120);
+        QTest::mouseMove(window, window->mapFromGlobal(below));
+        for (const QPoint at : {below, resting})
+            QVERIFY(!condition->rect().contains(condition->mapFromGlobal(at)));
+        QTest::mouseMove(window, window->mapFromGlobal(resting));
+        QTRY_COMPARE(openSuggestionRows(condition),
+                     (QStringList{u"Gebrauchsspuren"_s, u"Stark beschädigt"_s, u"Kein Zustand"_s}));
+        runUntilIdle();
+        QWidget *none = suggestionRow(condition, u"Kein Zustand"_s);
+        QVERIFY(none && none->rect().contains(none->mapFromGlobal(QCursor::pos())));
+        const QString shown = highlightedSuggestion(condition);
+        QCOMPARE(shown, u"Stark beschädigt"_s);
+
+        QTest::keyClick(condition->inputWidget(), Qt::Key(key));
+        QTRY_VERIFY(!condition->inputHasFocus());
+        QTRY_VERIFY(bloc->state().condition.has_value());
+        QCOMPARE(bloc->state().condition->name, shown);
+        QCOMPARE(condition->text(), shown);
+        const Json sent = createWithoutSignature(bloc);
+        QVERIFY(sent.is_object());
+        QCOMPARE(QString::fromStdString(sent["condition"].value("name", std::string())), shown);
+        QCOMPARE(condition->text(), shown);
+    }
+
     // "Auftrag anlegen" opens with the customer's list open under the focus: an Enter there (a worker
     // confirming, a scanner's trailing Enter) takes nobody, and the job is saved with the customer that
     // was typed and taken afterwards.
     void anEnterOnTheUntouchedCustomerPickerTakesNobody()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         QApplication::setActiveWindow(editor()->window());
         QTRY_VERIFY(customer->inputHasFocus() && !shownSuggestions(customer).isEmpty());
@@ -1181,10 +1266,8 @@ private Q_SLOTS:
     // the customer saved there becomes the job's.
     void aCustomerTypedAndNotFoundIsCreatedWithTheTypedName()
     {
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         auto *customer = editor()->findChild<CustomTextField *>(u"customerField"_s);
         customer->focusInput();
         QTest::keyClicks(customer->inputWidget(), u"Greta Lindqvist"_s);
@@ -1261,16 +1344,17 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(openSavedJob(static_cast<QWidget *>(home), u"120002"_s));
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         auto *color = editor()->findChild<CustomTextField *>(u"colorField"_s);
         color->focusInput();
         QTest::keyClick(color->inputWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(color->inputWidget(), u"Mitternachtsblau"_s);
         const qsizetype before = harness().backend().requests().size();
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY(passesThrough(AddJobStatus::saved, beforeSave));
-        QVERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::saved, beforeSave));
+        QVERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                          m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
         const QStringList expected{u"GET /status?take=1&sort=-status_index"_s,
                                    u"PUT /jobs/120002"_s,
                                    u"GET /status?take=1&type=1"_s,
@@ -1300,10 +1384,8 @@ private Q_SLOTS:
                                           {{"jobIds", {{"job_number", "120001"}}}})
                             .has_value());
         }
-        HomeScreen *home = openJobsPage();
-        QVERIFY(home);
-        QVERIFY(openNewJob(home));
-        AddJobBloc *bloc = editor()->bloc();
+        AddJobBloc *bloc = openNewJobsEditor();
+        QVERIFY(bloc);
         QCOMPARE(bloc->state().currentUser.branchNumber, std::optional<int>(1));
         QVERIFY(bloc->state().storagePlace);
         QCOMPARE(bloc->state().storagePlace->name, u"B1"_s);

@@ -5,6 +5,8 @@
 // job's invoice. The sanitizer build runs it too: the whole way must be free of memory and
 // undefined-behaviour faults, not only each screen on its own.
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -35,6 +37,7 @@
 #include "support/escpos_test_printer.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/routes/till_routes.h"
+#include "support/state_recorder.h"
 #include "support/test_main.h"
 #include "support/zvt_test_terminal.h"
 
@@ -46,27 +49,15 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class JobToInvoiceEndToEndTest : public QObject, DemoProgramTest {
+class JobToInvoiceEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
     AddJobScreen *editor() { return harness().view().findChild<AddJobScreen *>(); }
 
     // Every status the editor passes through: a save ends in "saved" only until the reload after it.
-    QList<AddJobStatus> m_statuses;
-    void recordStatuses(AddJobBloc *bloc)
-    {
-        m_statuses.clear();
-        connect(bloc, &BlocBase::stateChanged, this, [this, bloc] { m_statuses << bloc->state().status; });
-    }
-    bool passesThrough(AddJobStatus status, qsizetype from)
-    {
-        return QTest::qWaitFor([&] { return m_statuses.indexOf(status, from) >= 0; }, 10000);
-    }
+    std::optional<StatusRecorder<AddJobBloc>> m_statuses;
 
     // Types into a picker of the job editor and takes the first match with Enter once it is there.
     bool pick(const QString &field, const QString &text, const std::function<bool()> &chosen)
@@ -97,23 +88,10 @@ class JobToInvoiceEndToEndTest : public QObject, DemoProgramTest {
 private Q_SLOTS:
     void init()
     {
-        setUpDemo();
-
-        m_terminal = std::make_unique<ZvtTestTerminal>();
+        QVERIFY(setUpDemoTill());
         m_terminal->paymentDelayMs = 300;
-        QVERIFY(m_terminal->listenOnLoopback());
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        // The workstation registered as a till, with this machine's terminal and printer doubles.
-        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
-    void cleanup()
-    {
-        tearDownDemo();
-        programTillEnvironment() = PosBlocEnvironment{};
-        m_terminal.reset();
-        m_printer.reset();
-    }
+    void cleanup() { tearDownDemoTill(); }
 
     void aJobGoesFromIntakeThroughTheTillToItsInvoice()
     {
@@ -129,7 +107,7 @@ private Q_SLOTS:
         QTest::mouseClick(home->findChild<QWidget *>(u"addButton"_s), Qt::LeftButton);
         QTRY_VERIFY(editor() && editor()->isVisible());
         AddJobBloc *bloc = editor()->bloc();
-        recordStatuses(bloc);
+        m_statuses.emplace(*bloc);
         QTRY_COMPARE_WITH_TIMEOUT(bloc->state().status, AddJobStatus::loaded, 10000);
         QVERIFY(pick(u"customerField"_s, u"Koch"_s, [&] { return bloc->state().customer.has_value(); }));
         QVERIFY(pick(u"deviceField"_s, u"iPhone"_s, [&] { return bloc->state().device.has_value(); }));
@@ -170,9 +148,10 @@ private Q_SLOTS:
         QVERIFY(bloc->state().storagePlace);
         QCOMPARE(bloc->state().storagePlace->name, u"B1"_s);
         grab(harness().view().window(), u"job_to_invoice_tablet"_s);
-        const qsizetype beforeSave = m_statuses.size();
+        const qsizetype beforeSave = m_statuses->statuses.size();
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        QVERIFY2(passesThrough(AddJobStatus::saved, beforeSave), qPrintable(addJobStatusText(bloc->state().status)));
+        QVERIFY2(m_statuses->passesThrough(AddJobStatus::saved, beforeSave),
+                 qPrintable(addJobStatusText(bloc->state().status)));
         const QList<BackendRequest> puts = harness().backend().requests("PUT", u"/jobs/"_s + number);
         QCOMPARE(puts.size(), 1);
         const Json savedJob = puts.first().json();
@@ -180,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(savedJob["storage"]["name"].get<std::string>()), u"B1"_s);
 
         // At the till: the repair line, 100 € in cash and the rest by card at the terminal.
-        QTRY_VERIFY(passesThrough(AddJobStatus::loaded, m_statuses.indexOf(AddJobStatus::saved, beforeSave)));
+        QTRY_VERIFY(m_statuses->passesThrough(AddJobStatus::loaded,
+                                              m_statuses->statuses.indexOf(AddJobStatus::saved, beforeSave)));
         QTRY_VERIFY(editor()->findChild<QWidget *>(u"toTillActionButton"_s));
         QTest::mouseClick(editor()->findChild<QWidget *>(u"toTillActionButton"_s), Qt::LeftButton);
         Pos *page = nullptr;

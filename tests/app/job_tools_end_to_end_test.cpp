@@ -47,11 +47,8 @@ using namespace store;
 
 using namespace Qt::StringLiterals;
 
-class JobToolsEndToEndTest : public QObject, DemoProgramTest {
+class JobToolsEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -87,24 +84,8 @@ class JobToolsEndToEndTest : public QObject, DemoProgramTest {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        setUpDemo();
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        // The workstation registered as a till, with this machine's terminal and printer doubles.
-        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
-    }
-
-    void cleanup()
-    {
-        tearDownDemo();
-        programTillEnvironment() = PosBlocEnvironment{};
-        m_terminal.reset();
-        m_printer.reset();
-    }
+    void init() { QVERIFY(setUpDemoTill()); }
+    void cleanup() { tearDownDemoTill(); }
 
     void aDownPaymentPaidAtTheTillComesOffTheRepairAtTheTill()
     {

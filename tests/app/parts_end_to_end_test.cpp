@@ -31,6 +31,7 @@
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
+#include "support/opened_urls.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/shown_whole.h"
 #include "support/test_main.h"
@@ -44,7 +45,7 @@ using namespace Qt::StringLiterals;
 class PartsEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    QList<QUrl> m_opened;
+    OpenedUrls m_opened;
 
     void grab(const QString &name) { wholeprogram::screenshotInBothShades(harness().view().window(), name); }
 
@@ -69,16 +70,12 @@ class PartsEndToEndTest : public QObject, DemoProgramTest {
         QTRY_VERIFY(!topLevelChild<ProductDialogBody>());
     }
 
-public Q_SLOTS:
-    // Stands in for the desktop: files the program opens are only recorded.
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private Q_SLOTS:
     void init()
     {
         setUpDemo();
-        m_opened.clear();
-        QDesktopServices::setUrlHandler(u"file"_s, this, "openUrl");
+        m_opened.urls.clear();
+        QDesktopServices::setUrlHandler(u"file"_s, &m_opened, "open");
     }
     void cleanup()
     {
@@ -135,7 +132,7 @@ private Q_SLOTS:
         // The labels of the delivery's pieces go to the print preview once they came, never to a viewer.
         QTRY_COMPARE(harness().backend().requests("POST", u"/individual-parts/part-labels-pdf"_s).size(), 1);
         QTRY_COMPARE(preview.shown, 1);
-        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_opened.urls.isEmpty());
 
         // Back on the list, the new product is there; its details list its two pieces.
         Q_EMIT goodsIn->leaveRequested();
@@ -178,8 +175,8 @@ private Q_SLOTS:
         // The tiles are drawn anew when the theme changes: find the button again.
         QTRY_VERIFY((download = details->findChild<ContainerIconButton *>(u"downloadNoteButton"_s)));
         QTest::mouseClick(download, Qt::LeftButton);
-        QTRY_COMPARE(m_opened.size(), 1);
-        QVERIFY(m_opened.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));
+        QTRY_COMPARE(m_opened.urls.size(), 1);
+        QVERIFY(m_opened.urls.last().toLocalFile().endsWith(u"Lieferschein_LS-2025-0412.pdf"_s));
         Q_EMIT details->leaveRequested();
         QTRY_VERIFY(!harness().view().findChild<PartDetailsScreen *>());
 

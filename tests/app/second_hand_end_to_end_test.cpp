@@ -27,6 +27,7 @@
 #include "shell/home_screen.h"
 #include "shell/version_overlay.h"
 #include "support/demo_data.h"
+#include "support/opened_urls.h"
 #include "support/routes/demo_shop_routes.h"
 #include "support/test_main.h"
 
@@ -40,7 +41,7 @@ using namespace Qt::StringLiterals;
 class SecondHandEndToEndTest : public QObject, DemoProgramTest {
     Q_OBJECT
 
-    QList<QUrl> m_opened;
+    OpenedUrls m_opened;
 
     void grab(const QString &name) { wholeprogram::screenshotInBothShades(harness().view().window(), name); }
 
@@ -53,15 +54,12 @@ class SecondHandEndToEndTest : public QObject, DemoProgramTest {
         return Device::fromEntity(DeviceEntity::fromJson(harness().backend().records(u"devices"_s).at(at)));
     }
 
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { m_opened << url; }
-
 private Q_SLOTS:
     void init()
     {
         setUpDemo();
-        m_opened.clear();
-        QDesktopServices::setUrlHandler(u"file"_s, this, "openUrl");
+        m_opened.urls.clear();
+        QDesktopServices::setUrlHandler(u"file"_s, &m_opened, "open");
     }
     void cleanup()
     {

@@ -26,10 +26,8 @@ using namespace pos;
 
 using namespace Qt::StringLiterals;
 
-class TillCartEndToEndTest : public QObject, DemoProgramTest {
+class TillCartEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     // Where the page shows `widget`: its place in the window and its size.
     static QRect inWindow(const QWidget *widget)
@@ -59,20 +57,8 @@ class TillCartEndToEndTest : public QObject, DemoProgramTest {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        setUpDemo();
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        QVERIFY(m_harness->registerWorkplaceTill(m_printer->serverPort()));
-    }
-
-    void cleanup()
-    {
-        tearDownDemo();
-        programTillEnvironment() = PosBlocEnvironment{};
-        m_printer.reset();
-    }
+    void init() { QVERIFY(setUpDemoWorkplaceTill()); }
+    void cleanup() { tearDownDemoTill(); }
 
     void theCartGrowsWithoutWideningItsColumn()
     {

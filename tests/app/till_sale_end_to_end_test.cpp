@@ -86,18 +86,18 @@ bool tillEndToEndPrinted(const EscPosDocument &receipt, const QStringList &expec
     return true;
 }
 
-// A card terminal switched off behind a switch that still answers: the connect waits for its limit
-// and fails as the till's own client does; nothing else can be sent to it.
-// Whether the till asked the backend to cancel `transaction`.
-bool tillEndToEndCancelled(const TestBackend &backend, const std::string &transaction)
+// Whether the till asked the backend to cancel `transaction`, or any transaction when none is named.
+bool tillEndToEndCancelled(const TestBackend &backend, const std::string &transaction = {})
 {
     for (const BackendRequest &request : backend.requests("PUT", QStringLiteral("/receipts/transactions")))
         if (request.queryValue(QStringLiteral("state")) == QStringLiteral("CANCELLED") &&
-            request.json()["transaction_id"] == Json(transaction))
+            (transaction.empty() || request.json()["transaction_id"] == Json(transaction)))
             return true;
     return false;
 }
 
+// A card terminal switched off behind a switch that still answers: the connect waits for its limit
+// and fails as the till's own client does; nothing else can be sent to it.
 class SwitchedOffTerminal : public ZvtService {
 public:
     explicit SwitchedOffTerminal(std::chrono::milliseconds limit)
@@ -133,11 +133,8 @@ private:
 
 } // namespace
 
-class TillSaleEndToEndTest : public QObject, DemoProgramTest {
+class TillSaleEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     static void grab(QWidget *widget, const QString &name) { wholeprogram::screenshot(widget, name); }
 
@@ -156,10 +153,7 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
         home::HomeScreen *home = signInStarted(dark);
         if (!home)
             return nullptr;
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::pos)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
+        clickTillInSideBar(home);
         Pos *page = nullptr;
         QWidget *opening = nullptr;
         if (!QTest::qWaitFor([&] { return (page = qobject_cast<Pos *>(home->currentPage())); }) ||
@@ -259,6 +253,41 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
                !till->state().heldCardPayments.isEmpty();
     }
 
+    // The window's notice that it did not quit, and why, once it came; empty when none came in time.
+    QString quitRefusal()
+    {
+        QString told;
+        (void)QTest::qWaitFor(
+            [&] { return !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(); },
+            10000);
+        return told;
+    }
+
+    // "Kasse" in the side bar.
+    static void clickTillInSideBar(HomeScreen *home)
+    {
+        for (SideBarButton *button : home->sideBar()->buttons()) {
+            if (button->entry().page == HomeStatus::pos)
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+
+    // "Bar", `given` typed and confirmed with Enter, as a cashier pays the cart in cash; a picture of the
+    // dialog is taken as `picture` when one is named. False when the cash dialog did not open.
+    static bool payCash(Pos *page, const QString &given, const QString &picture = {})
+    {
+        QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
+        QDialog *cash = nullptr;
+        if (!QTest::qWaitFor([&] { return (cash = tillDialog(u"cashPaymentDialog"_s)) != nullptr; }))
+            return false;
+        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+        QTest::keyClicks(cashBody, given);
+        if (!picture.isEmpty())
+            grab(cash, picture);
+        QTest::keyClick(cashBody, Qt::Key_Return);
+        return true;
+    }
+
     // The side bar's entry that is marked, or null.
     static SideBarButton *markedSideBarEntry(HomeScreen *home)
     {
@@ -272,16 +301,8 @@ class TillSaleEndToEndTest : public QObject, DemoProgramTest {
 private Q_SLOTS:
     void init()
     {
-        setUpDemo();
-
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
+        QVERIFY(setUpDemoTill());
         m_terminal->paymentDelayMs = 300;
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-
-        // The workstation registered as a till, with this machine's terminal and printer doubles.
-        m_harness->registerTillWith(m_terminal->serverPort(), m_printer->serverPort());
     }
     void cleanup()
     {
@@ -309,13 +330,7 @@ private Q_SLOTS:
         // A part for cash.
         QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         grab(&harness.view(), u"till_page"_s);
-        QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-        QDialog *cash = nullptr;
-        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
-        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-        QTest::keyClicks(cashBody, u"2000"_s);
-        grab(cash, u"till_cash_dialog"_s);
-        QTest::keyClick(cashBody, Qt::Key_Return);
+        QVERIFY(payCash(page, u"2000"_s, u"till_cash_dialog"_s));
         QTRY_VERIFY2_WITH_TIMEOUT(tillEndToEndReceipts(*m_printer).size() == 1,
                                   qPrintable(till->state().message.value_or(u"-"_s)), 10000);
         QVERIFY(
@@ -908,27 +923,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
 
         QVERIFY(!harness.closeFromDesktop());
-        QString told;
-        QTRY_VERIFY_WITH_TIMEOUT(!(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(),
-                                 10000);
+        const QString told = quitRefusal();
         QVERIFY2(told.endsWith(reason), qPrintable(told));
         grab(&harness.view(), u"till_quitting_with_held_card"_s);
         QVERIFY(harness.view().isVisible());
         QCOMPARE(PendingWork::instance().count(), 0);
         QVERIFY(!till->isClosed());
         QCOMPARE(till->state().receiptPositions.size(), 1);
-        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        QVERIFY(!tillEndToEndCancelled(harness.backend()));
         QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 0); // still logged on
         QCOMPARE(m_terminal->approvedCents.size(), 1);
 
         if (partial) {
-            QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-            QDialog *cash = nullptr;
-            QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
-            QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-            QTest::keyClicks(cashBody, u"2000"_s);
-            QTest::keyClick(cashBody, Qt::Key_Return);
+            QVERIFY(payCash(page, u"2000"_s));
         } else {
             QTest::mouseClick(page->findChild<QWidget *>(u"bookHeldCardButton"_s), Qt::LeftButton);
         }
@@ -942,11 +949,7 @@ private Q_SLOTS:
             if (receipt["transaction_id"] != transaction)
                 continue;
             QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
-            QStringList payments;
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
-            QCOMPARE(payments, paid);
+            QCOMPARE(tillReceiptPayments(receipt), paid);
             booked = true;
         }
         QVERIFY(booked);
@@ -1003,9 +1006,7 @@ private Q_SLOTS:
         QVERIFY2(harness.endingMessage().contains(duringLookUp ? u"Beleg wird gebucht"_s : u"Beleg wird gedruckt"_s),
                  qPrintable(harness.endingMessage()));
         if (printerOff) {
-            QString told;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(), 10000);
+            const QString told = quitRefusal();
             QVERIFY2(told.contains(u"Beleg wird gedruckt: Der Beleg "_s) &&
                          told.contains(u" wurde gebucht, aber nicht gedruckt (Drucker nicht erreichbar)"_s),
                      qPrintable(told));
@@ -1015,8 +1016,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!harness.view().isVisible(), 10000);
         QCOMPARE(PendingWork::instance().count(), 0);
         QCOMPARE(state(), std::string("FINISHED"));
-        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        QVERIFY(!tillEndToEndCancelled(harness.backend()));
         int printed = 0;
         for (const QByteArray &job : m_printer->jobs())
             printed += job.isEmpty() ? 0 : 1;
@@ -1034,18 +1034,8 @@ private Q_SLOTS:
         Pos *page = startTillDay(false);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
+        QVERIFY(holdAPartCharge(page));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
-        m_terminal->approveCents = 100;
-        QTest::mouseClick(page->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
-        QDialog *card = nullptr;
-        QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)));
-        QWidget *keep = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((keep = card->findChild<QWidget *>(u"keepChargeButton"_s)) && keep->isVisible(),
-                                 10000);
-        m_terminal->approveCents.reset();
-        QTest::mouseClick(keep, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!tillDialog(u"cardPaymentDialog"_s), 5000);
 
         auto *home = qobject_cast<home::HomeScreen *>(harness.morvantis()->currentScreen());
         QVERIFY(home);
@@ -1073,10 +1063,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(harness.screen(), RootScreen::home, 10000);
         home = qobject_cast<home::HomeScreen *>(harness.morvantis()->currentScreen());
         QVERIFY(home);
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::pos)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
+        clickTillInSideBar(home);
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<Pos *>(home->currentPage())), 10000);
         auto *banner = page->findChild<QLabel *>(u"heldCardLabel"_s);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -1086,21 +1073,14 @@ private Q_SLOTS:
         till = page->findChild<PosBloc *>();
         QCOMPARE(QString::fromStdString(transaction.get<std::string>()),
                  till->state().activeTransaction->transactionId);
-        QTest::mouseClick(page->findChild<QWidget *>(u"payCashButton"_s), Qt::LeftButton);
-        QDialog *cash = nullptr;
-        QTRY_VERIFY((cash = tillDialog(u"cashPaymentDialog"_s)));
-        QWidget *cashBody = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
-        QTest::keyClicks(cashBody, u"2000"_s);
-        QTest::keyClick(cashBody, Qt::Key_Return);
+        QVERIFY(payCash(page, u"2000"_s));
         QTRY_VERIFY_WITH_TIMEOUT(till->state().heldCardPayments.isEmpty() && !till->state().activeTransaction, 10000);
         QStringList payments;
         for (const Json &receipt : harness.backend().records(u"receipts"_s)) {
             if (receipt["transaction_id"] != transaction)
                 continue;
             QVERIFY(receipt["transaction_state"] == Json("FINISHED"));
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
+            payments << tillReceiptPayments(receipt);
         }
         QCOMPARE(payments, (QStringList{u"NON_CASH 1.00"_s, u"CASH 13.90"_s}));
         QVERIFY(!tillEndToEndCancelled(harness.backend(), transaction.get<std::string>()));
@@ -1131,8 +1111,7 @@ private Q_SLOTS:
         for (const Json &receipt : harness.backend().records(u"receipts"_s))
             finished += receipt["transaction_id"] == transaction && receipt["transaction_state"] == Json("FINISHED");
         QCOMPARE(finished, 1);
-        for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-            QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+        QVERIFY(!tillEndToEndCancelled(harness.backend()));
         QCOMPARE(m_terminal->count(ZvtTestTerminal::hex("06 02 00")), 1); // logged off
         harness.end();
     }
@@ -1190,15 +1169,12 @@ private Q_SLOTS:
             m_terminal->dropConnections();
 
         if (!refusal.isEmpty()) {
-            QString told;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !(told = notices().filter(u"Morvantis wurde nicht beendet: "_s).join(u'|')).isEmpty(), 10000);
+            const QString told = quitRefusal();
             QVERIFY2(told.endsWith(refusal), qPrintable(told));
             QVERIFY(harness.view().isVisible());
             QVERIFY(harness.endingMessage().isEmpty());
             QCOMPARE(PendingWork::instance().count(), 0);
-            for (const BackendRequest &request : harness.backend().requests("PUT", u"/receipts/transactions"_s))
-                QVERIFY(request.queryValue(u"state"_s) != u"CANCELLED"_s);
+            QVERIFY(!tillEndToEndCancelled(harness.backend()));
             // The terminal's receipt says that the card was not charged.
             QWidget *notCharged = nullptr;
             QTRY_VERIFY((card = tillDialog(u"cardPaymentDialog"_s)) &&
@@ -1215,11 +1191,7 @@ private Q_SLOTS:
                 continue;
             ++receipts;
             QCOMPARE(QString::fromStdString(receipt.value("transaction_state", "")), transactionState);
-            QStringList payments;
-            for (const Json &payment : receipt.value("payments", Json::array()))
-                payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                                QString::number(payment.value("amount", 0.0), 'f', 2);
-            QCOMPARE(payments, paid);
+            QCOMPARE(tillReceiptPayments(receipt), paid);
         }
         QCOMPARE(receipts, 1);
         QCOMPARE(tillEndToEndReceipts(*m_printer).size(), paid.size());
@@ -1245,10 +1217,7 @@ private Q_SLOTS:
         harness.start(QSize(1280, 720));
         auto *home = harness.signInToHome(m_demo.email, m_demo.password);
         QVERIFY(home);
-        for (SideBarButton *button : home->sideBar()->buttons()) {
-            if (button->entry().page == HomeStatus::pos)
-                QTest::mouseClick(button, Qt::LeftButton);
-        }
+        clickTillInSideBar(home);
         QLabel *error = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((error = home->findChild<QLabel *>(u"loginErrorLabel"_s)) && error->isVisible(),
                                  10000);

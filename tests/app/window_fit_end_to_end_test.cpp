@@ -54,10 +54,8 @@ using namespace pos;
 
 using namespace Qt::StringLiterals;
 
-class WindowFitEndToEndTest : public QObject, DemoProgramTest {
+class WindowFitEndToEndTest : public QObject, DemoTillProgramTest {
     Q_OBJECT
-
-    std::unique_ptr<EscPosTestPrinter> m_printer;
 
     void grab(QWidget *widget, const QString &name)
     {
@@ -288,20 +286,8 @@ class WindowFitEndToEndTest : public QObject, DemoProgramTest {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        setUpDemo();
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        QVERIFY(m_harness->registerWorkplaceTill(m_printer->serverPort()));
-    }
-
-    void cleanup()
-    {
-        tearDownDemo();
-        programTillEnvironment() = PosBlocEnvironment{};
-        m_printer.reset();
-    }
+    void init() { QVERIFY(setUpDemoWorkplaceTill()); }
+    void cleanup() { tearDownDemoTill(); }
 
     // Every page fits each window without widening it, the till too, with the side bar open: at 1024
     // wide and more its three columns stand whole side by side; at 800 its till column and catalogue

@@ -22,6 +22,18 @@ public:
     bool hasUnsavedChanges() const override { return unsaved; }
 };
 
+// A window with a switched page in it, shown.
+struct ShownSwitchedPage {
+    QWidget window;
+    SwitchedPage *page = new SwitchedPage();
+
+    ShownSwitchedPage()
+    {
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.show();
+    }
+};
+
 QWidget *discardQuestion()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -48,11 +60,9 @@ class UnsavedChangesTest : public QObject {
 private Q_SLOTS:
     void leavingAsksOnlyWithUnsavedChanges()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *page = new SwitchedPage();
-        layout->addWidget(page);
-        window.show();
+        ShownSwitchedPage shown;
+        QWidget &window = shown.window;
+        SwitchedPage *page = shown.page;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         int left = 0;
@@ -81,11 +91,9 @@ private Q_SLOTS:
     // finished wait again (it resumed the leaving a second time from a call meant for the first end).
     void leavingWaitsOnceForSavesThatEndTogether()
     {
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *page = new SwitchedPage();
-        layout->addWidget(page);
-        window.show();
+        ShownSwitchedPage shown;
+        QWidget &window = shown.window;
+        SwitchedPage *page = shown.page;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         page->unsaved = true;
         PendingWork::Ticket customer =

@@ -74,6 +74,16 @@ template <typename W> QList<W *> sortedDown(QList<W *> widgets)
     return widgets;
 }
 
+// The widgets named `name` inside `within` that are shown, from the top of the window down.
+QList<QWidget *> shownDown(const QWidget *within, const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *widget : within->findChildren<QWidget *>(name))
+        if (widget->isVisible())
+            found << widget;
+    return sortedDown(found);
+}
+
 } // namespace
 
 class InvoiceEditorScreensTest : public QObject {
@@ -815,11 +825,7 @@ private Q_SLOTS:
         const auto places = [&] {
             QList<std::pair<QString, QRect>> found;
             for (const QString &name : names) {
-                QList<QWidget *> cells;
-                for (QWidget *cell : view->findChildren<QWidget *>(name))
-                    if (cell->isVisible())
-                        cells << cell;
-                for (QWidget *cell : sortedDown(cells))
+                for (QWidget *cell : shownDown(view, name))
                     found << std::pair{name, QRect(cell->mapTo(view, QPoint()), cell->size())};
             }
             return found;
@@ -869,11 +875,7 @@ private Q_SLOTS:
         }
         AddInvoiceScreen *editor = newInvoice(positions);
         const auto shown = [editor](const QString &name) {
-            QList<QWidget *> found;
-            for (QWidget *widget : editor->findChildren<QWidget *>(name))
-                if (widget->isVisible())
-                    found << widget;
-            return sortedDown(found);
+            return shownDown(editor, name);
         };
         QTRY_COMPARE(shown(QStringLiteral("positionProductCell")).size(), 100);
         runUntilIdle();
@@ -926,11 +928,7 @@ private Q_SLOTS:
             positions << invoiceTestLine(i + 1, 1, 10 + i);
         AddInvoiceScreen *editor = newInvoice(positions);
         const auto shown = [editor](const QString &name) {
-            QList<QWidget *> found;
-            for (QWidget *widget : editor->findChildren<QWidget *>(name))
-                if (widget->isVisible())
-                    found << widget;
-            return sortedDown(found);
+            return shownDown(editor, name);
         };
         QTRY_COMPARE(shown(QStringLiteral("removePositionButton")).size(), 40);
         InvoicePosition changed = positions.at(5);

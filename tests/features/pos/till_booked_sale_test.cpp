@@ -21,7 +21,7 @@
 #include "features/pos/late_receipt_printer.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
-#include "features/pos/till_page_rig.h"
+#include "features/pos/till_page_fixture.h"
 #include "features/pos/till_screen_rig.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
@@ -89,18 +89,10 @@ bool pendingWrite(const QString &what)
 
 } // namespace
 
-class TillBookedSaleTest : public QObject {
+class TillBookedSaleTest : public QObject, TillPageFixture {
     Q_OBJECT
 
-    std::unique_ptr<ApiTestEnvironment> m_env;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
     std::shared_ptr<LateReceiptPrinter> m_late;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<Pos> m_page;
-
-    TestBackend &backend() { return m_env->backend(); }
-    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
 
     // The till page opened, its day started with 100 € in the drawer, and the terminal registered when
     // `withTerminal`.
@@ -117,15 +109,6 @@ class TillBookedSaleTest : public QObject {
             10000);
     }
 
-    void click(const QString &name)
-    {
-        auto *button = m_page->findChild<QWidget *>(name);
-        QVERIFY2(button && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
-    }
-
-    QList<Json> bookedReceipts() { return bookedTillReceipts(backend()); }
-
     // What came out of the printer double: its jobs with bytes (the till's probe connects and sends none).
     int printedJobs() const
     {
@@ -135,49 +118,14 @@ class TillBookedSaleTest : public QObject {
         return printed;
     }
 
-    int cancelledTransactions()
-    {
-        int cancelled = 0;
-        for (const BackendRequest &request : backend().requests("PUT", u"/receipts/transactions"_s))
-            cancelled += request.queryValue(u"state"_s) == u"CANCELLED"_s ? 1 : 0;
-        return cancelled;
-    }
-
-    QString heldCardText() const
-    {
-        auto *banner = m_page->findChild<QWidget *>(u"heldCardBanner"_s);
-        return banner && banner->isVisible() ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
-    }
-
-    // "Mit Karte bezahlen": the card dialog, or null when it did not open.
-    QDialog *payByCard()
-    {
-        click(u"payCardButton"_s);
-        QDialog *card = nullptr;
-        const bool opened =
-            QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)) != nullptr; });
-        return opened ? card : nullptr;
-    }
-
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<ApiTestEnvironment>();
-        seedWorkstationTill(*m_env);
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
-        m_terminal->paymentDelayMs = 200;
+        QVERIFY(startTillBackend());
         PrinterTransportOptions transport;
         transport.settlePause = std::chrono::milliseconds(10);
         transport.closePause = std::chrono::milliseconds(20);
         m_late = std::make_shared<LateReceiptPrinter>(std::make_shared<NetworkReceiptPrinter>(transport));
-        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                               Json{{"printer_address", "127.0.0.1"},
-                                    {"printer_port", m_printer->serverPort()},
-                                    {"zvt_address", "127.0.0.1"},
-                                    {"zvt_port", m_terminal->serverPort()}});
         backend().seedMany(u"parts"_s, {tillCatalogueService("SS-19", "Schraubenset", 22.97, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
         m_window = tillPageWindow();
@@ -306,20 +254,11 @@ private Q_SLOTS:
         QVERIFY(openTillDay());
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Anzahlung"_s;
-        line.unitPrice = line.totalPrice = 40;
-        line.taxRate = 19;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
-                       m_window.get(), [&](std::optional<PosDialogResult> result) { answer = std::move(result); });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
-                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
-                                 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Anzahlung"_s, 40, tillPageServices(*m_env, m_terminal, m_late), answer);
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            body->findChild<PosBloc *>()->state().zvtStatus == std::optional(ZvtStatus::registered), 10000);
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
         QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
         QTRY_VERIFY(pendingWrite(u"Beleg wird gebucht"_s));
@@ -329,8 +268,8 @@ private Q_SLOTS:
         QTest::mouseClick(split, Qt::LeftButton, {}, split->rect().center());
         runUntilIdle();
         QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.result.has_value(), 10000);
+        QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.0);
         runUntilIdle();
         QVERIFY(!wholeprogram::openDialogWith(u"splitPaymentDialog"_s));
         QVERIFY(!wholeprogram::openDialogWith(u"cardPaymentDialog"_s));
@@ -354,22 +293,9 @@ private Q_SLOTS:
         QVERIFY(openTillDay());
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Anzahlung"_s;
-        line.unitPrice = line.totalPrice = 40;
-        line.taxRate = 19;
-        bool answered = false;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal, m_late)),
-                       m_window.get(), [&](std::optional<PosDialogResult> result) {
-                           answered = true;
-                           answer = std::move(result);
-                       });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Anzahlung"_s, 40, tillPageServices(*m_env, m_terminal, m_late), answer);
+        QVERIFY(body);
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(1500), 1);
 
         QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
@@ -381,20 +307,20 @@ private Q_SLOTS:
             QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         }
         runUntilIdle();
-        QVERIFY(!answered);
+        QVERIFY(!answer.answered);
         QVERIFY(body->isVisible());
         QVERIFY(tillPageBars(m_window.get())
                     .contains(u"Fehler: Der Beleg wird gerade gebucht. Bitte warten Sie, bis er gebucht ist, bevor Sie "
                               u"die Kasse schließen."_s));
 
-        QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-        QVERIFY(answer);
-        QCOMPARE(answer->splitPaymentResult.cashAmount, 40.0);
-        QCOMPARE(answer->splitPaymentResult.cardAmount, 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+        QVERIFY(answer.result);
+        QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.0);
+        QCOMPARE(answer.result->splitPaymentResult.cardAmount, 0.0);
         const QList<Json> booked = bookedReceipts();
         QCOMPARE(booked.size(), 1);
         QCOMPARE(QString::fromStdString(booked.first()["receipt_number"].get<std::string>()),
-                 answer->receipt.receiptNumber);
+                 answer.result->receipt.receiptNumber);
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
         runUntilIdle();
         QCOMPARE(cancelledTransactions(), 0);

@@ -13,7 +13,7 @@
 #include "core/bloc/bloc_base.h"
 #include "features/pos/screens/pos_listener.h"
 #include "features/pos/screens/pos_screen.h"
-#include "features/pos/till_page_rig.h"
+#include "features/pos/till_page_fixture.h"
 #include "features/pos/till_screen_rig.h"
 #include "support/escpos_test_printer.h"
 #include "support/run_until_idle.h"
@@ -25,31 +25,8 @@ using namespace pos;
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A receipt's payments as "CASH 14.00", in their order, to compare whole.
-QStringList heldCardPayments(const Json &receipt)
-{
-    QStringList payments;
-    for (const Json &payment : receipt.value("payments", Json::array()))
-        payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
-                        QString::number(payment.value("amount", 0.0), 'f', 2);
-    return payments;
-}
-
-} // namespace
-
-class TillHeldCardTest : public QObject {
+class TillHeldCardTest : public QObject, TillPageFixture {
     Q_OBJECT
-
-    std::unique_ptr<ApiTestEnvironment> m_env;
-    std::unique_ptr<EscPosTestPrinter> m_printer;
-    std::unique_ptr<ZvtTestTerminal> m_terminal;
-    std::unique_ptr<QWidget> m_window;
-    QPointer<Pos> m_page;
-
-    TestBackend &backend() { return m_env->backend(); }
-    PosBloc &till() { return *m_page->findChild<PosBloc *>(); }
 
     // The till page opened, as the side bar's "Kasse" does, its day started with 100 € in the drawer
     // through the opening dialog, and the terminal registered.
@@ -64,23 +41,6 @@ class TillHeldCardTest : public QObject {
                        till().state().zvtStatus == std::optional(ZvtStatus::registered);
             },
             10000);
-    }
-
-    void click(const QString &name)
-    {
-        auto *button = m_page->findChild<QWidget *>(name);
-        QVERIFY2(button && button->isVisible(), qPrintable(name));
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
-    }
-
-    // "Mit Karte bezahlen": the card dialog, or null when it did not open.
-    QDialog *payByCard()
-    {
-        click(u"payCardButton"_s);
-        QDialog *card = nullptr;
-        const bool opened =
-            QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)) != nullptr; });
-        return opened ? card : nullptr;
     }
 
     // The card dialog once it has shown the terminal's charge of another amount.
@@ -114,15 +74,6 @@ class TillHeldCardTest : public QObject {
             10000);
     }
 
-    // The receipts the backend holds as finished.
-    QList<Json> bookedReceipts() { return bookedTillReceipts(backend()); }
-
-    QString heldCardText() const
-    {
-        auto *banner = m_page->findChild<QWidget *>(u"heldCardBanner"_s);
-        return banner && banner->isVisible() ? m_page->findChild<QLabel *>(u"heldCardLabel"_s)->text() : QString();
-    }
-
     // The till page opened again after the last one went: a new till page against the same backend and
     // key store, signed in with the day's drawer still open; with `programStart` as the program's first.
     bool startTillAgain(bool programStart)
@@ -138,29 +89,10 @@ class TillHeldCardTest : public QObject {
             10000);
     }
 
-    int cancelledTransactions()
-    {
-        int cancelled = 0;
-        for (const BackendRequest &request : backend().requests("PUT", u"/receipts/transactions"_s))
-            cancelled += request.queryValue(u"state"_s) == u"CANCELLED"_s ? 1 : 0;
-        return cancelled;
-    }
-
 private Q_SLOTS:
     void init()
     {
-        m_env = std::make_unique<ApiTestEnvironment>();
-        seedWorkstationTill(*m_env);
-        m_printer = std::make_unique<EscPosTestPrinter>();
-        QVERIFY(m_printer->listenOnLoopback());
-        m_terminal = std::make_unique<ZvtTestTerminal>();
-        QVERIFY(m_terminal->listenOnLoopback());
-        m_terminal->paymentDelayMs = 200;
-        backend().updateRecord(u"cash-register-clients"_s, u"kasse-1"_s,
-                               Json{{"printer_address", "127.0.0.1"},
-                                    {"printer_port", m_printer->serverPort()},
-                                    {"zvt_address", "127.0.0.1"},
-                                    {"zvt_port", m_terminal->serverPort()}});
+        QVERIFY(startTillBackend());
         backend().seedMany(u"parts"_s, {tillCatalogueService("DS-19", "Displayschutz", 41.90, 19),
                                         tillCatalogueService("LK-19", "Ladekabel", 10, 19),
                                         tillCatalogueService("HB-07", "Handbuch", 5, 7)});
@@ -249,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(!wholeprogram::openDialogWith(u"cashPaymentDialog"_s));
         const Json receipt = bookedReceipts().first();
         QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
-        QCOMPARE(heldCardPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
+        QCOMPARE(tillReceiptPayments(receipt), QStringList{u"NON_CASH 41.90"_s});
         QCOMPARE(receipt["given"].get<double>(), 41.9);
         QCOMPARE(finishedTransactionBodies(backend()).size(), 2);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{4190});
@@ -320,7 +252,7 @@ private Q_SLOTS:
             QVERIFY(payByCard());
         }
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
-        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
+        QCOMPARE(tillReceiptPayments(bookedReceipts().first()), paid);
         QTRY_VERIFY(till().state().receiptPositions.isEmpty());
         QCOMPARE(m_terminal->reversedCents, reversed);
     }
@@ -406,7 +338,7 @@ private Q_SLOTS:
         else
             QVERIFY(payByCard());
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000);
-        QCOMPARE(heldCardPayments(bookedReceipts().first()), paid);
+        QCOMPARE(tillReceiptPayments(bookedReceipts().first()), paid);
         QCOMPARE(cancelledTransactions(), 0);
     }
 
@@ -526,7 +458,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(bookedReceipts().size(), 1);
             QCOMPARE(QString::fromStdString(bookedReceipts().first()["transaction_id"]), transaction);
-            QCOMPARE(heldCardPayments(bookedReceipts().first()), booked);
+            QCOMPARE(tillReceiptPayments(bookedReceipts().first()), booked);
         }
     }
 
@@ -595,7 +527,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(heldCardText(), QString(), 10000);
         const Json receipt = bookedReceipts().first();
         QCOMPARE(QString::fromStdString(receipt["transaction_id"]), transaction);
-        QCOMPARE(heldCardPayments(receipt), paid);
+        QCOMPARE(tillReceiptPayments(receipt), paid);
         QCOMPARE(cancelledTransactions(), 0);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{approve.value_or(4190)});
         QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
@@ -618,17 +550,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
 
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Ladekabel"_s;
-        line.unitPrice = line.totalPrice = 10;
-        line.taxRate = 19;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
-                       [](std::optional<PosDialogResult>) {});
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Ladekabel"_s, 10, tillPageServices(*m_env, m_terminal), answer);
+        QVERIFY(body);
         auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value(), 10000);
         QVERIFY(dialogTill->state().activeTransaction->transactionId != transaction);
         QCOMPARE(dialogTill->state().receiptPositions.size(), 1);
         QVERIFY(dialogTill->state().heldCardPayments.isEmpty());
@@ -667,24 +592,11 @@ private Q_SLOTS:
         delete m_page;
         QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
 
-        ReceiptPosition line;
-        line.quantity = 1;
-        line.name = u"Displayschutz"_s;
-        line.unitPrice = line.totalPrice = 41.90;
-        line.taxRate = 19;
-        bool answered = false;
-        std::optional<PosDialogResult> answer;
-        QCoro::connect(showPosDialog(m_window.get(), {line}, tillPageServices(*m_env, m_terminal)), m_window.get(),
-                       [&](std::optional<PosDialogResult> result) {
-                           answered = true;
-                           answer = std::move(result);
-                       });
-        PosDialog *body = nullptr;
-        QTRY_VERIFY((body = m_window->findChild<PosDialog *>()));
-        auto *dialogTill = body->findChild<PosBloc *>();
-        QTRY_VERIFY_WITH_TIMEOUT(dialogTill->state().activeTransaction.has_value() &&
-                                     dialogTill->state().zvtStatus == std::optional(ZvtStatus::registered),
-                                 10000);
+        TillDialogAnswer answer;
+        PosDialog *body = openTillDialog(u"Displayschutz"_s, 41.90, tillPageServices(*m_env, m_terminal), answer);
+        QVERIFY(body);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            body->findChild<PosBloc *>()->state().zvtStatus == std::optional(ZvtStatus::registered), 10000);
         const auto press = [body](const QString &name) {
             auto *button = body->findChild<QWidget *>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
@@ -710,24 +622,24 @@ private Q_SLOTS:
 
         press(u"closeButton"_s);
         if (refusal.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-            QVERIFY(answer);
-            QCOMPARE(answer->splitPaymentResult.cardAmount, 41.9);
-            QCOMPARE(heldCardPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            QVERIFY(answer.result);
+            QCOMPARE(answer.result->splitPaymentResult.cardAmount, 41.9);
+            QCOMPARE(tillReceiptPayments(bookedReceipts().value(0)), QStringList{u"NON_CASH 41.90"_s});
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(refusal), 5000);
             runUntilIdle();
-            QVERIFY(!answered);
+            QVERIFY(!answer.answered);
             QVERIFY(body->isVisible());
             QCOMPARE(banner->text(), shown);
             QVERIFY(bookedReceipts().isEmpty());
             QCOMPARE(cancelledTransactions(), 0);
             // The rest paid in cash: the dialog closes paid.
             QVERIFY(wholeprogram::payInCashDialog(body, u"5000"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
-            QVERIFY(answer);
-            QCOMPARE(answer->splitPaymentResult.cardAmount, 1.0);
-            QCOMPARE(answer->splitPaymentResult.cashAmount, 40.9);
+            QTRY_VERIFY_WITH_TIMEOUT(answer.answered, 10000);
+            QVERIFY(answer.result);
+            QCOMPARE(answer.result->splitPaymentResult.cardAmount, 1.0);
+            QCOMPARE(answer.result->splitPaymentResult.cashAmount, 40.9);
         }
         QCOMPARE(bookedReceipts().size(), 1);
         QCOMPARE(cancelledTransactions(), 0);

@@ -641,3 +641,12 @@ MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {
                           .withHeader("Content-Disposition", "attachment; filename=\"" + name + '"');
                   });
 })
+
+QStringList tillReceiptPayments(const Json &receipt)
+{
+    QStringList payments;
+    for (const Json &payment : receipt.value("payments", Json::array()))
+        payments << QString::fromStdString(payment.value("payment_type", "")) + u' ' +
+                        QString::number(payment.value("amount", 0.0), 'f', 2);
+    return payments;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "support/test_backend.h"
 
@@ -14,3 +15,5 @@ Json seedTill(TestBackend &backend, const QString &deviceIdentifier, const QStri
 QString makePosToken(TestBackend &backend, const QString &cashRegisterId, qint64 seconds = 900);
 // A fiscal transaction as the backend opens it (open, nothing booked).
 Json openTillTransaction(const QString &receiptNumber, const QString &cashRegisterId = QStringLiteral("kasse-1"));
+// A stored receipt's payments as "CASH 14.00", in their order, to compare whole.
+QStringList tillReceiptPayments(const Json &receipt);
