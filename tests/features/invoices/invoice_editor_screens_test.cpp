@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 
 #include "api_repository/api_error.h"
@@ -83,6 +88,29 @@ QList<QWidget *> shownDown(const QWidget *within, const QString &name)
             found << widget;
     return sortedDown(found);
 }
+
+// Hears every event the application delivers while it lives.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QObject *, QEvent *)> heard)
+        : m_heard(std::move(heard))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventWatch() override { qApp->removeEventFilter(this); }
+    EventWatch(const EventWatch &) = delete;
+    EventWatch &operator=(const EventWatch &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_heard(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_heard;
+};
 
 } // namespace
 
@@ -960,6 +988,115 @@ private Q_SLOTS:
             reached << named(QApplication::focusWidget());
         }
         QCOMPARE(reached, expected);
+    }
+
+    // A long stored invoice comes on screen with its head and the lines in view at once, not as a head
+    // above a few lines and the sums: the first picture with lines fills the page's view with them down
+    // to its foot, and the rest of the lines are not built yet then.
+    void aLongInvoiceComesWithItsHeadAndAScreenfulOfLines()
+    {
+        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-300"), 5950, 0, Invoice::openStatus);
+        invoice.positions.clear();
+        for (int i = 0; i < 300; ++i)
+            invoice.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        struct FirstPicture {
+            bool taken = false;
+            bool headShown = false;
+            qsizetype built = 0;
+            int sumsTop = 0; // in the view: the sums follow the last line built
+        } first;
+        EventWatch paints([&](QObject *watched, QEvent *event) {
+            auto *cell = qobject_cast<PositionProductCell *>(watched);
+            if (first.taken || !cell || event->type() != QEvent::Paint)
+                return;
+            auto *scroll = cell->window()->findChild<QScrollArea *>(QStringLiteral("invoiceFormScroll"));
+            if (!scroll)
+                return;
+            first.taken = true;
+            QWidget *view = scroll->viewport();
+            auto *customer = view->findChild<QWidget *>(QStringLiteral("customerField"));
+            first.headShown = customer && customer->isVisible() &&
+                              view->rect().contains(QRect(customer->mapTo(view, QPoint()), customer->size()));
+            first.built = view->findChildren<PositionProductCell *>().size();
+            auto *sums = view->findChild<QWidget *>(QStringLiteral("invoiceSumsBlock"));
+            first.sumsTop = sums ? sums->mapTo(view, QPoint()).y() : -1;
+        });
+        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = invoice.invoiceNumber});
+        auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("invoiceFormScroll"));
+        QVERIFY(scroll);
+        QTRY_COMPARE(editor->findChildren<PositionProductCell *>().size(), 300);
+        QVERIFY(first.taken);
+        QVERIFY2(first.headShown, "the head of the invoice not in view with its first lines");
+        QVERIFY2(first.sumsTop >= scroll->viewport()->height(),
+                 qPrintable(QStringLiteral("the lines end and the sums begin at %1 in a view %2 high")
+                                .arg(first.sumsTop)
+                                .arg(scroll->viewport()->height())));
+        QVERIFY2(first.built < 300, "every line built before the first was shown");
+    }
+
+    // While the lines of a long invoice come in, those already shown stay where they are and whole,
+    // and are not drawn again for each slice that comes in below them, only for each width the table
+    // takes (the scroll bar coming narrows it).
+    void theLinesShownStayInPlaceWhileTheRestComeIn()
+    {
+        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-200"), 5950, 0, Invoice::openStatus);
+        invoice.positions.clear();
+        for (int i = 0; i < 200; ++i)
+            invoice.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        // The table's width each time the first line's number was drawn.
+        QList<int> firstLineDrawn;
+        EventWatch paints([&](QObject *watched, QEvent *event) {
+            auto *cell = qobject_cast<QLabel *>(watched);
+            if (event->type() == QEvent::Paint && cell && cell->x() == 0 && cell->text() == QStringLiteral("1") &&
+                cell->parentWidget()->objectName() == QStringLiteral("invoiceLinesBlock"))
+                firstLineDrawn << cell->parentWidget()->parentWidget()->width();
+        });
+        AddInvoiceScreen *editor = m_fixture->openEditor(LoadInvoiceById{.invoiceId = invoice.invoiceNumber});
+        // Where each line shown stood first, and in a table of which width.
+        QHash<const QWidget *, std::pair<int, QPoint>> seen;
+        QStringList faults;
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype shown = 0;
+        while (shown < 200 && clock.elapsed() < 30000 && faults.size() < 5) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            shown = 0;
+            for (PositionProductCell *cell : editor->findChildren<PositionProductCell *>()) {
+                if (!cell->isVisible())
+                    continue;
+                ++shown;
+                const QWidget *block = cell->parentWidget();
+                const int tableWidth = block->parentWidget()->width();
+                const QString line = cell->text().section(u'<', 1, 1).section(u'>', 1);
+                if (!block->rect().contains(QRect(cell->pos(), cell->size())))
+                    faults << QStringLiteral("%1 cut: at y %2, %3 high in a block %4 high")
+                                  .arg(line)
+                                  .arg(cell->y())
+                                  .arg(cell->height())
+                                  .arg(block->height());
+                const auto place = seen.find(cell);
+                if (place == seen.end() || place->first != tableWidth)
+                    seen.insert(cell, {tableWidth, windowPlace(cell)});
+                else if (place->second != windowPlace(cell))
+                    faults << QStringLiteral("%1 moved from y %2 to %3")
+                                  .arg(line)
+                                  .arg(place->second.y())
+                                  .arg(windowPlace(cell).y());
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QCOMPARE(shown, qsizetype(200));
+        runUntilIdle();
+        // Once, and once more right after: a cell of rich text lays its text out for its place as it is
+        // first drawn and has itself drawn again, and the line with it.
+        const qsizetype widths = QSet<int>(firstLineDrawn.begin(), firstLineDrawn.end()).size();
+        QVERIFY(widths > 0);
+        QVERIFY2(firstLineDrawn.size() <= 2 * widths,
+                 qPrintable(QStringLiteral("the first line drawn %1 times in %2 widths of the table")
+                                .arg(firstLineDrawn.size())
+                                .arg(widths)));
     }
 
     void theSumsFollowTheBusinessFlag()

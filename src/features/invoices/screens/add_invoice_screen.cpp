@@ -105,6 +105,9 @@ AddInvoiceScreen::AddInvoiceScreen(AddInvoiceBloc &bloc, InvoiceServices service
     m_scroll = scrollArea();
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_form = formWidget();
+    // The form grows at its foot as the lines of a long invoice come in; it draws nothing of its own,
+    // so what it shows stays valid and only the room it gains is drawn, not the whole page again.
+    m_form->setAttribute(Qt::WA_StaticContents);
     buildForm(form());
     buildButtons(form());
     form()->addStretch();

@@ -113,6 +113,21 @@ int InvoiceLinesLayout::rowOf(const QWidget *cell) const
     return -1;
 }
 
+void InvoiceLinesLayout::measureRow(int row, int width) const
+{
+    const QMargins margins = contentsMargins();
+    const std::array<Span, columnCount> spans = columns(width - margins.left() - margins.right());
+    for (int column = 0; column < columnCount; ++column) {
+        QLayoutItem *item = m_rows.at(row).at(column);
+        if (!item || item->isEmpty())
+            continue;
+        // A widget's item measures its sizes all at once and keeps them, and its heights for a few widths.
+        item->minimumSize();
+        if (item->hasHeightForWidth())
+            item->heightForWidth(spans.at(column).width);
+    }
+}
+
 void InvoiceLinesLayout::addItem(QLayoutItem *item)
 {
     Row row{};

@@ -37,6 +37,11 @@ public:
     void removeRow(int row);
     // The row holding `cell`, or -1.
     int rowOf(const QWidget *cell) const;
+    // Has the cells of `row` measure themselves as the layout asks of them in a table `width` wide.
+    // Measuring a cell's text costs more than building it; each cell keeps what it measured until it
+    // changes, so that laying out the block later only reads it, and the measuring is done (and
+    // timed) where the row is built.
+    void measureRow(int row, int width) const;
     int rowCount() const { return int(m_rows.size()); }
 
     void addItem(QLayoutItem *item) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
@@ -68,6 +69,23 @@ QToolButton *positionsIconButton(IconKind icon, const QColor &color, const QStri
     return button;
 }
 
+InvoiceLinesLayout *linesLayout(QWidget *block)
+{
+    return static_cast<InvoiceLinesLayout *>(block->layout());
+}
+
+// `widget` made as tall as its layout asks at its width, where that is taller; whether it grew.
+bool growToLayout(QWidget *widget)
+{
+    QLayout *layout = widget->layout();
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(widget->width()) : layout->totalSizeHint().height();
+    if (height <= widget->height())
+        return false;
+    widget->resize(widget->width(), height);
+    return true;
+}
+
 // Each cell shown in a visible table would lay out its block, the table and the page above it at once
 // (Qt brings a shown widget's parents' layouts up to date): while this lives, the table's layout and
 // those of the blocks held are held, and each is laid out once for all the cells shown meanwhile.
@@ -90,14 +108,20 @@ public:
         // The table grows to the height of its lines first: laid out in its old height, every line
         // would be squeezed in and moved, then moved back once the page above has made room.
         QWidget *table = m_layout->parentWidget();
-        const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(table->width())
-                                                         : m_layout->totalSizeHint().height();
-        if (height > table->height())
-            table->resize(table->width(), height);
+        growToLayout(table);
         m_layout->activate();
         // A block whose size stayed is laid out here, the others were as they were resized.
         for (QLayout *held : std::as_const(m_held))
             held->activate();
+        // The widgets around the table grow too, up to the scroll area's page, each once the one
+        // inside it has told it its new height: laid out in its old height (the scroll area makes
+        // room only after the page has laid itself out), each would squeeze the table, and every
+        // block of lines would be laid out squeezed and then again in its own height.
+        for (QWidget *around = table->parentWidget(); around && !around->isWindow() && around->layout();
+             around = around->parentWidget()) {
+            if (!growToLayout(around))
+                break;
+        }
     }
     LinesShownTogether(const LinesShownTogether &) = delete;
     LinesShownTogether &operator=(const LinesShownTogether &) = delete;
@@ -107,16 +131,24 @@ public:
     {
         if (!m_layout || m_held.contains(block->layout()))
             return;
+        // Shown where it was made, in the table's top left corner, it would have the lines there drawn
+        // again once it is laid out in its place.
+        block->move(0, m_layout->parentWidget()->height());
         block->show();
         block->layout()->setEnabled(false);
         m_held << block->layout();
     }
 
+    // The cells of a line shown and measured for the table's width, so that the time they take
+    // counts where the line is built, not after the slice.
     void show(const QList<QWidget *> &cells) const
     {
-        if (m_layout)
-            for (QWidget *cell : cells)
-                cell->show();
+        if (!m_layout || cells.isEmpty())
+            return;
+        for (QWidget *cell : cells)
+            cell->show();
+        InvoiceLinesLayout *lines = linesLayout(cells.first()->parentWidget());
+        lines->measureRow(lines->rowOf(cells.first()), m_layout->parentWidget()->width());
     }
 
 private:
@@ -124,9 +156,10 @@ private:
     QList<QLayout *> m_held;
 };
 
-InvoiceLinesLayout *linesLayout(QWidget *block)
+QEvent::Type nextSliceEvent()
 {
-    return static_cast<InvoiceLinesLayout *>(block->layout());
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 // A widget built now joins its window's focus chain at the end: the focusable cells of a line built
@@ -192,6 +225,9 @@ void InvoiceRedrawnPart::redraw(const std::function<QWidget *()> &draw)
 InvoicePositionsView::InvoicePositionsView(QWidget *parent)
     : InvoiceRedrawnPart(QStringLiteral("invoicePositionsView"), parent)
 {
+    // It and its table grow at their foot as the lines come in and draw nothing of their own: only
+    // the room they gain is drawn, not every line in view again.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 QString InvoicePositionsView::netLine(const AddInvoiceState &state)
@@ -302,6 +338,7 @@ QWidget *InvoicePositionsView::buildSums(const AddInvoiceState &state)
 QWidget *InvoicePositionsView::buildDesktop(const AddInvoiceState &state)
 {
     auto *content = new QWidget;
+    content->setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto *blocks = new QVBoxLayout;
@@ -378,10 +415,22 @@ void InvoicePositionsView::buildPendingDesktopLines(qint64 turnNs)
     if (m_lines.size() == positions.size() || m_linesPending)
         return;
     m_linesPending = true;
-    QTimer::singleShot(0, this, [this, built] {
+    m_sinceSlice = built;
+    // The next slice comes in a turn of its own, after the one that lays out and paints this slice:
+    // Qt posts its paint requests at low priority, behind every other event, and this request, posted
+    // the same way after them, comes last in that turn and asks for the slice in the next.
+    QCoreApplication::postEvent(this, new QEvent(nextSliceEvent()), Qt::LowEventPriority);
+}
+
+bool InvoicePositionsView::event(QEvent *event)
+{
+    if (event->type() != nextSliceEvent())
+        return InvoiceRedrawnPart::event(event);
+    QTimer::singleShot(0, this, [this] {
         m_linesPending = false;
-        buildPendingDesktopLines(built.nsecsElapsed());
+        buildPendingDesktopLines(m_sinceSlice.nsecsElapsed());
     });
+    return true;
 }
 
 void InvoicePositionsView::dropDesktopLine(qsizetype index)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 
@@ -74,6 +75,9 @@ Q_SIGNALS:
     void editRequested(std::optional<int> index);
     void removeRequested(int index);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     // A line of the desktop table: the block of lines it is laid out in and its cells in column order.
     struct DesktopLine {
@@ -88,7 +92,8 @@ private:
     // before it stay.
     void buildDesktopLines(qsizetype from);
     // Builds the next slice of the shown lines not built yet, and has the rest built in later turns.
-    // `turnNs`: how long the turn of the event loop after the last slice took, if this one follows it.
+    // `turnNs`: how long the turns of the event loop between the last slice and this one took, if this
+    // one follows it.
     void buildPendingDesktopLines(qint64 turnNs = 0);
     // The line `index` in place, its widgets replaced.
     void replaceDesktopLine(const InvoicePosition &position, qsizetype index, bool b2b, bool editable);
@@ -108,6 +113,8 @@ private:
     QVBoxLayout *m_blocks = nullptr;
     QList<DesktopLine> m_lines;
     bool m_linesPending = false;
+    // Started when the last slice was in.
+    QElapsedTimer m_sinceSlice;
     QWidget *m_addButton = nullptr;
     QHBoxLayout *m_below = nullptr;
     QWidget *m_sums = nullptr;
