@@ -26,8 +26,9 @@ public:
 
     // `row` becomes the stack's child, shown at `at`.
     void insertRow(qsizetype at, QWidget *row);
-    // The row at `at` leaves the stack's order (it stays within the stack until deleted); the rows below
-    // move up.
+    // The row at `at` leaves the stack's order; the rows below move up. It stays within the stack, and
+    // the taker deletes it or puts it in again within the turn: a block left empty is deleted later,
+    // with whatever it still holds.
     QWidget *takeRow(qsizetype at);
     qsizetype count() const { return m_count; }
     QWidget *rowAt(qsizetype at) const;
