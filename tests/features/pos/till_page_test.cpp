@@ -357,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(m_rig->signIn());
         QList<ReceiptPosition> lines;
         for (int i = 0; i < 80; ++i)
-            lines << PosPaymentRig::line(u"Reparatur %1"_s.arg(i), 10 + i, 19, i == 1 ? 2 : i == 50 ? 3 : 1);
+            lines << PosPaymentRig::line(u"Reparatur %1"_s.arg(i), 10 + i, 19, i == 1 || i == 32 ? 2 : i == 50 ? 3 : 1);
         QVERIFY(m_rig->fill(lines));
         QWidget window;
         Pos *page = tillPageIn(window, QSize(1400, 800), *m_rig->bloc, tillScreenServices(m_dialogs));
@@ -419,6 +419,7 @@ private Q_SLOTS:
             return shown == fresh;
         };
         scroll->verticalScrollBar()->setValue(0);
+        m_rig->bloc->add(RemoveReceiptPosition{32, false}); // its row comes between two full blocks
         m_rig->bloc->add(AddReceiptPosition{PosPaymentRig::line(u"Akku"_s, 30, 19), std::nullopt});
         m_rig->bloc->add(RemoveReceiptPosition{60, true});
         m_rig->bloc->add(RemoveReceiptPosition{1, false});
@@ -426,6 +427,17 @@ private Q_SLOTS:
         m_rig->bloc->add(RemoveReceiptPosition{2, true});
         QTRY_COMPARE(m_rig->state().receiptPositions.size(), 80);
         QTRY_COMPARE(deleteKeys().size(), 80);
+        // Each row shows its own line, in the cart's order, one under the other.
+        int below = 0;
+        const QList<QWidget *> changed = deleteKeys();
+        for (int i = 0; i < changed.size(); ++i) {
+            const QWidget *row = changed.at(i)->parentWidget();
+            QCOMPARE(row->findChild<QLabel *>(u"positionNameLabel"_s)->text(),
+                     m_rig->state().receiptPositions.at(i).name);
+            const int top = row->mapTo(scroll->widget(), QPoint()).y();
+            QVERIFY2(top >= below, qPrintable(u"row %1 overlaps the one above"_s.arg(i)));
+            below = top + row->height();
+        }
         QVERIFY(shownAsDrawn());
         for (int i = 0; i < 76; ++i)
             m_rig->bloc->add(RemoveReceiptPosition{0, true});
