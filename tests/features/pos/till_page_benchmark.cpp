@@ -118,7 +118,7 @@ private:
     int newRows()
     {
         int built = 0;
-        for (QWidget *row : m_scroll->widget()->findChildren<QWidget *>(u"positionRow"_s, Qt::FindDirectChildrenOnly)) {
+        for (QWidget *row : m_scroll->widget()->findChildren<QWidget *>(u"positionRow"_s)) {
             if (row->isVisible() && !row->property("benchmarkSeen").toBool()) {
                 row->setProperty("benchmarkSeen", true);
                 ++built;

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -305,10 +306,11 @@ private Q_SLOTS:
         const auto shownRows = [scroll] {
             QCoreApplication::sendPostedEvents(scroll->widget(), QEvent::LayoutRequest); // placed
             QList<QWidget *> shown;
-            for (QWidget *row : scroll->widget()->findChildren<QWidget *>(u"positionRow"_s, Qt::FindDirectChildrenOnly))
+            for (QWidget *row : scroll->widget()->findChildren<QWidget *>(u"positionRow"_s))
                 if (row->isVisible())
                     shown << row;
-            std::ranges::sort(shown, {}, [](const QWidget *row) { return row->y(); });
+            std::ranges::sort(shown, {},
+                              [scroll](const QWidget *row) { return row->mapTo(scroll->widget(), QPoint()).y(); });
             return shown;
         };
         QTRY_COMPARE(shownRows().size(), 60);
@@ -343,6 +345,105 @@ private Q_SLOTS:
         for (int i = 0; i < after.size(); ++i)
             QCOMPARE(after.at(i)->findChild<QLabel *>(u"positionNameLabel"_s)->text(),
                      m_rig->state().receiptPositions.at(i).name);
+    }
+
+    // A cart far longer than its view: Tab walks from the first row's delete key through every row's,
+    // top to bottom, scrolling each into view, also past a row rebuilt for its change; and the cart
+    // shows on screen what it holds after lines changed below and within the view.
+    void tabReachesEveryRowOfALongCart()
+    {
+        m_rig = std::make_unique<PosPaymentRig>();
+        m_dialogs = std::make_shared<ScriptedTillDialogs>();
+        QVERIFY(m_rig->signIn());
+        QList<ReceiptPosition> lines;
+        for (int i = 0; i < 80; ++i)
+            lines << PosPaymentRig::line(u"Reparatur %1"_s.arg(i), 10 + i, 19, i == 1 || i == 32 ? 2 : i == 50 ? 3 : 1);
+        QVERIFY(m_rig->fill(lines));
+        QWidget window;
+        Pos *page = tillPageIn(window, QSize(1400, 800), *m_rig->bloc, tillScreenServices(m_dialogs));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *scroll = page->findChild<QScrollArea *>(u"positionsScroll"_s);
+        const auto deleteKeys = [scroll] {
+            QCoreApplication::sendPostedEvents(scroll->widget(), QEvent::LayoutRequest); // placed
+            QList<QWidget *> rows;
+            for (QWidget *row : scroll->widget()->findChildren<QWidget *>(u"positionRow"_s))
+                if (row->isVisible())
+                    rows << row;
+            std::ranges::sort(rows, {},
+                              [scroll](const QWidget *row) { return row->mapTo(scroll->widget(), QPoint()).y(); });
+            QList<QWidget *> keys;
+            for (QWidget *row : std::as_const(rows))
+                keys << row->findChild<QToolButton *>(u"deleteButton"_s);
+            return keys;
+        };
+        QTRY_COMPARE(deleteKeys().size(), 80);
+        // A piece taken off a line in between: its row is built anew.
+        m_rig->bloc->add(RemoveReceiptPosition{50, false});
+        QTRY_COMPARE(m_rig->state().receiptPositions.at(50).quantity, 2.0);
+        QTRY_VERIFY(!deleteKeys().contains(nullptr));
+        runUntilIdle();
+        const QList<QWidget *> keys = deleteKeys();
+        QCOMPARE(keys.size(), 80);
+
+        keys.first()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), keys.first());
+        QList<QWidget *> reached{keys.first()};
+        for (int press = 0; press < 200 && reached.size() < keys.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            if (!keys.contains(focused) || reached.contains(focused))
+                continue;
+            reached << focused;
+            // The cashier sees the key the focus went to.
+            const QRect shown(focused->mapTo(scroll->viewport(), QPoint()), focused->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown),
+                     qPrintable(u"row %1 outside the view"_s.arg(keys.indexOf(focused))));
+        }
+        QCOMPARE(reached.size(), keys.size());
+        // Top to bottom, but for the row built anew, which the focus meets after the others.
+        QList<QWidget *> inOrder = keys;
+        inOrder.move(50, inOrder.size() - 1);
+        QCOMPARE(reached, inOrder);
+
+        // Lines added and removed below the view, one changed and one removed within it, then the cart
+        // shrunk to fewer lines than the view holds: what the screen shows of the cart is what the cart,
+        // drawn afresh, looks like.
+        const auto shownAsDrawn = [&window, scroll] {
+            runUntilIdle();
+            const QRect view(scroll->viewport()->mapTo(&window, QPoint()), scroll->viewport()->size());
+            const QImage fresh = window.grab(view).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown = window.screen()
+                                     ->grabWindow(window.winId(), view.x(), view.y(), view.width(), view.height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            return shown == fresh;
+        };
+        scroll->verticalScrollBar()->setValue(0);
+        m_rig->bloc->add(RemoveReceiptPosition{32, false}); // its row comes between two full blocks
+        m_rig->bloc->add(AddReceiptPosition{PosPaymentRig::line(u"Akku"_s, 30, 19), std::nullopt});
+        m_rig->bloc->add(RemoveReceiptPosition{60, true});
+        m_rig->bloc->add(RemoveReceiptPosition{1, false});
+        m_rig->bloc->add(AddReceiptPosition{PosPaymentRig::line(u"Kabel"_s, 5, 19, 2), std::nullopt});
+        m_rig->bloc->add(RemoveReceiptPosition{2, true});
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 80);
+        QTRY_COMPARE(deleteKeys().size(), 80);
+        // Each row shows its own line, in the cart's order, one under the other.
+        int below = 0;
+        const QList<QWidget *> changed = deleteKeys();
+        for (int i = 0; i < changed.size(); ++i) {
+            const QWidget *row = changed.at(i)->parentWidget();
+            QCOMPARE(row->findChild<QLabel *>(u"positionNameLabel"_s)->text(),
+                     m_rig->state().receiptPositions.at(i).name);
+            const int top = row->mapTo(scroll->widget(), QPoint()).y();
+            QVERIFY2(top >= below, qPrintable(u"row %1 overlaps the one above"_s.arg(i)));
+            below = top + row->height();
+        }
+        QVERIFY(shownAsDrawn());
+        for (int i = 0; i < 76; ++i)
+            m_rig->bloc->add(RemoveReceiptPosition{0, true});
+        QTRY_COMPARE(m_rig->state().receiptPositions.size(), 4);
+        QTRY_COMPARE(deleteKeys().size(), 4);
+        QVERIFY(shownAsDrawn());
     }
 
     // However long the cart grows, the column keeps its width: the catalogue's search box and tiles

@@ -120,6 +120,9 @@ struct PosChanges {
 // predecessor's, so that a derived state never equals the one it came from and every emission
 // reaches the listeners. Keeping only these two, not the whole predecessor, bounds the memory.
 struct PosState {
+    // First, so that the comparison ends here for two states of different revisions, as it would end
+    // unequal anyway, before it compares a long cart line by line.
+    quint64 revision = 0;
     std::optional<CashRegisterClient> cashRegisterClient;
     std::optional<CashDrawerSession> cashDrawerSession; // none: the till is closed, nothing is sold
     std::optional<Receipt> activeTransaction;           // the open fiscal transaction of the cart
@@ -150,7 +153,6 @@ struct PosState {
     // state that follows while the status stays error. Never carried over.
     bool raisesNotice = false;
     std::optional<bool> previousPartTab; // of the state this one was derived from
-    quint64 revision = 0;
 
     bool operator==(const PosState &) const = default;
 

@@ -14,13 +14,66 @@ PositionRowStack::PositionRowStack(int rightMargin, QWidget *parent)
     : QWidget(parent)
     , m_rightMargin(rightMargin)
 {
+    // The stack paints nothing of its own and its rows stand from the top: grown or shrunk by a row far
+    // below the view, it repaints what was exposed, not every row in view.
+    setAttribute(Qt::WA_StaticContents);
+}
+
+namespace {
+
+// Rows per block as rows are added at the end: a change moves at most this many rows and the blocks
+// below, and the paint walks as many.
+constexpr qsizetype blockRows = 32;
+
+} // namespace
+
+PositionRowStack::Place PositionRowStack::placeOf(qsizetype at) const
+{
+    Place place;
+    for (; place.block < m_blocks.size(); ++place.block) {
+        const qsizetype rows = m_blocks.at(place.block).rows.size();
+        if (at < rows) {
+            place.row = at;
+            return place;
+        }
+        at -= rows;
+    }
+    place.row = at;
+    return place;
+}
+
+PositionRowStack::Place PositionRowStack::placeForNew(qsizetype at)
+{
+    Place place = placeOf(at);
+    // At the start of a block is at the end of the one before.
+    if (place.block > 0 && (place.row == 0 || place.block == m_blocks.size())) {
+        --place.block;
+        place.row = m_blocks.at(place.block).rows.size();
+    }
+    const bool edge =
+        place.block == m_blocks.size() || place.row == 0 || place.row == m_blocks.at(place.block).rows.size();
+    if (place.block < m_blocks.size() && (!edge || m_blocks.at(place.block).rows.size() < blockRows))
+        return place;
+    // No block yet, or a full one at whose edge the row comes.
+    const qsizetype before = place.block < m_blocks.size() && place.row > 0 ? place.block + 1 : place.block;
+    auto *widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("positionBlock"));
+    widget->setAttribute(Qt::WA_StaticContents);
+    widget->show();
+    m_blocks.insert(before, Block{.widget = widget, .rows = {}, .height = 0, .widest = 0, .arranged = false});
+    return Place{.block = before, .row = 0};
 }
 
 void PositionRowStack::insertRow(qsizetype at, QWidget *row)
 {
-    if (row->parentWidget() != this)
-        row->setParent(this);
-    m_rows.insert(at, Row{.widget = row, .height = 0, .leastWidth = 0, .measured = false});
+    const Place place = placeForNew(at);
+    Block &block = m_blocks[place.block];
+    // Within the same window the row keeps its place in the focus chain.
+    if (row->parentWidget() != block.widget)
+        row->setParent(block.widget);
+    block.rows.insert(place.row, Row{.widget = row, .height = 0, .leastWidth = 0, .measured = false});
+    block.arranged = false;
+    ++m_count;
     // A row whose content asks for another size is measured again.
     row->installEventFilter(this);
     row->show();
@@ -30,10 +83,26 @@ void PositionRowStack::insertRow(qsizetype at, QWidget *row)
 
 QWidget *PositionRowStack::takeRow(qsizetype at)
 {
-    QWidget *row = m_rows.takeAt(at).widget;
+    const Place place = placeOf(at);
+    Block &block = m_blocks[place.block];
+    QWidget *row = block.rows.takeAt(place.row).widget;
+    block.arranged = false;
+    --m_count;
     row->removeEventFilter(this);
+    if (block.rows.isEmpty()) {
+        // The taken row is deleted by its taker, or put in again, which moves it out of the block.
+        block.widget->hide();
+        block.widget->deleteLater();
+        m_blocks.removeAt(place.block);
+    }
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     return row;
+}
+
+QWidget *PositionRowStack::rowAt(qsizetype at) const
+{
+    const Place place = placeOf(at);
+    return m_blocks.at(place.block).rows.at(place.row).widget;
 }
 
 void PositionRowStack::setLeastRowWidth(int width)
@@ -53,7 +122,7 @@ QSize PositionRowStack::minimumSizeHint() const
 {
     // The scroll area adds the bar's room while it shows; without it the stack keeps that room itself.
     // An empty cart asks for no row's width: the catalogue beside it has the room while nothing is sold.
-    const int rows = m_rows.isEmpty() ? 0 : std::max(m_leastRowWidth, m_widestRow);
+    const int rows = m_blocks.isEmpty() ? 0 : std::max(m_leastRowWidth, m_widestRow);
     const int bar = barWidth();
     return {rows + std::max(m_rightMargin, bar) - (barShown() ? bar : 0), m_height};
 }
@@ -86,12 +155,19 @@ bool PositionRowStack::event(QEvent *event)
 bool PositionRowStack::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest) {
-        for (Row &row : m_rows) {
-            if (row.widget == watched) {
-                row.measured = false;
-                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
-                break;
+        const auto *row = qobject_cast<QWidget *>(watched);
+        for (Block &block : m_blocks) {
+            if (!row || block.widget != row->parentWidget())
+                continue;
+            for (Row &held : block.rows) {
+                if (held.widget == watched) {
+                    held.measured = false;
+                    block.arranged = false;
+                    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+                    break;
+                }
             }
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -132,19 +208,11 @@ void PositionRowStack::measure(Row &row) const
     row.measured = true;
 }
 
-void PositionRowStack::arrange()
+void PositionRowStack::arrangeBlock(Block &block, int width, int gap) const
 {
-    const int width = rowWidth();
-    if (width != m_measuredWidth) {
-        // Another width breaks the rows' texts elsewhere: each is measured anew.
-        for (Row &row : m_rows)
-            row.measured = false;
-        m_measuredWidth = width;
-    }
-    const int gap = spacing();
     int top = 0;
     int widest = 0;
-    for (Row &row : m_rows) {
+    for (Row &row : block.rows) {
         if (!row.measured)
             measure(row);
         widest = std::max(widest, row.leastWidth);
@@ -154,7 +222,36 @@ void PositionRowStack::arrange()
             row.widget->setGeometry(place);
         top += row.height + gap;
     }
-    const int height = m_rows.isEmpty() ? 0 : top - gap;
+    block.height = block.rows.isEmpty() ? 0 : top - gap;
+    block.widest = widest;
+    block.arranged = true;
+}
+
+void PositionRowStack::arrange()
+{
+    const int width = rowWidth();
+    if (width != m_measuredWidth) {
+        // Another width breaks the rows' texts elsewhere: each is measured anew.
+        for (Block &block : m_blocks) {
+            for (Row &row : block.rows)
+                row.measured = false;
+            block.arranged = false;
+        }
+        m_measuredWidth = width;
+    }
+    const int gap = spacing();
+    int top = 0;
+    int widest = 0;
+    for (Block &block : m_blocks) {
+        if (!block.arranged)
+            arrangeBlock(block, width, gap);
+        widest = std::max(widest, block.widest);
+        const QRect place(0, top, width, block.height);
+        if (block.widget->geometry() != place)
+            block.widget->setGeometry(place);
+        top += block.height + gap;
+    }
+    const int height = m_blocks.isEmpty() ? 0 : top - gap;
     if (height != m_height || widest != m_widestRow) {
         m_height = height;
         m_widestRow = widest;

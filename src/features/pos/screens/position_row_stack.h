@@ -15,6 +15,10 @@ namespace pos {
 // the cart's column keeps its width however many rows it holds: from its first row on the stack asks
 // for the width a row of ordinary amounts needs and for the scroll bar's room, whether the bar shows or
 // not, and for more only where a row needs more.
+// The rows stand in blocks of a few dozen, each a child widget of the stack: a row whose height changed
+// moves the rows below it in its own block and the blocks below, and Qt's paint walks the blocks and
+// the rows of the blocks it paints, not every row. A row never changes its block once in it, so that
+// it keeps its focus and its place in the focus chain; every row stays shown, so Tab reaches each.
 class PositionRowStack : public QWidget {
 public:
     // `rightMargin` is kept free right of the rows: the scroll bar's place, which it takes while it shows.
@@ -22,10 +26,12 @@ public:
 
     // `row` becomes the stack's child, shown at `at`.
     void insertRow(qsizetype at, QWidget *row);
-    // The row at `at` leaves the stack's order (it stays its child until deleted); the rows below move up.
+    // The row at `at` leaves the stack's order; the rows below move up. It stays within the stack, and
+    // the taker deletes it or puts it in again within the turn: a block left empty is deleted later,
+    // with whatever it still holds.
     QWidget *takeRow(qsizetype at);
-    qsizetype count() const { return m_rows.size(); }
-    QWidget *rowAt(qsizetype at) const { return m_rows.at(at).widget; }
+    qsizetype count() const { return m_count; }
+    QWidget *rowAt(qsizetype at) const;
     // The width any row may need: the stack's least width beside its right margin.
     void setLeastRowWidth(int width);
 
@@ -44,6 +50,19 @@ private:
         int leastWidth = 0;
         bool measured = false;
     };
+    // Rows placed within `widget`; `height` and `widest` hold while `arranged`.
+    struct Block {
+        QWidget *widget = nullptr;
+        QList<Row> rows;
+        int height = 0;
+        int widest = 0;
+        bool arranged = false;
+    };
+    // The block holding the stack's row at `at` and the row's place in it.
+    struct Place {
+        qsizetype block = 0;
+        qsizetype row = 0;
+    };
 
     int rowWidth() const;
     int spacing() const;
@@ -54,8 +73,15 @@ private:
     // Measures the rows not measured at the present width, moves the rows whose place or height
     // changed, and asks the scroll area for room when the whole height changed.
     void arrange();
+    // Places the rows of `block` one under the other, measuring those not measured.
+    void arrangeBlock(Block &block, int width, int gap) const;
+    Place placeOf(qsizetype at) const;
+    // The block a row at `at` goes into: a full block gets a new one beside it when the row comes at
+    // its edge, so that rows added at the end fill new blocks.
+    Place placeForNew(qsizetype at);
 
-    QList<Row> m_rows;
+    QList<Block> m_blocks;
+    qsizetype m_count = 0;
     int m_rightMargin;
     int m_height = 0; // of all rows with their spacing
     int m_leastRowWidth = 0;

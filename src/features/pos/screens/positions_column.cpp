@@ -288,8 +288,7 @@ void PositionsColumn::placeAboveLines(QWidget *widget)
 
 void PositionsColumn::setState(const PosState &state)
 {
-    if (m_shownPositions != state.receiptPositions)
-        renderRows(state.receiptPositions);
+    renderRows(state.receiptPositions);
     double sum = 0;
     for (const ReceiptPosition &position : state.receiptPositions)
         sum += position.totalPrice;
@@ -321,7 +320,16 @@ void PositionsColumn::renderRows(const QList<ReceiptPosition> &positions)
     // A change keeps the lines before and after it: only the rows between the two go and come. Each
     // row acts on the position it shows, found again by its value, so that a kept row stays right.
     const QList<ReceiptPosition> &shown = m_shownPositions;
+    // The same list the rows were built from, as after most changes of the till: nothing to compare.
+    // Otherwise the comparison of the ends finds the change; a first comparison of the whole lists
+    // would compare the lines before it twice.
+    if (shown.size() == positions.size() && shown.constData() == positions.constData())
+        return;
     const auto [head, tail] = unchangedEnds(shown, positions);
+    if (head == shown.size() && head == positions.size()) {
+        m_shownPositions = positions;
+        return;
+    }
     for (qsizetype at = shown.size() - tail - 1; at >= head; --at) {
         QWidget *row = m_rows->takeRow(at);
         row->hide();
