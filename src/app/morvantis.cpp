@@ -276,7 +276,8 @@ void Morvantis::closeExpiredDialog()
 
 void Morvantis::choose()
 {
-    if (!m_authentication)
+    // Kept pages stay whatever the shop state does meanwhile, until the worker signs in or gives up.
+    if (!m_authentication || m_keeping)
         return;
     const AuthenticationState &session = m_authentication->state();
     const bool hasShop = m_services.store->state().store.has_value();

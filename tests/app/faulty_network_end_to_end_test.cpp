@@ -295,7 +295,9 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         m_unanswered = false;
         QApplication::setActiveWindow(m_editor->window());
         note(u"types "_s + m_typed);
-        return m_form.fill(m_editor, m_typed) || fail(m_form.name + u": the editor could not be filled"_s);
+        // Refused halfway, the worker signs in again and leaves the half-filled editor.
+        return m_form.fill(m_editor, m_typed) || signedOutWithNothingTyped(true) ||
+               (signInOverKeptEditor() && leave(true)) || fail(m_form.name + u": the editor could not be filled"_s);
     }
 
     QString shownMark() const { return m_editor ? m_form.shownMark(m_editor) : QString(); }
@@ -385,7 +387,10 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
             return endProgram(); // at once, while the save is on its way
         const auto answeredNow = [&] {
             collectNotices();
-            return harness().backend().requestCount("POST", m_form.path) > sentBefore && settled();
+            // A refused session refuses the save before it is sent.
+            return (harness().backend().requestCount("POST", m_form.path) > sentBefore ||
+                    openDialog(u"sessionExpiredDialog"_s)) &&
+                   settled();
         };
         bool answered = QTest::qWaitFor(answeredNow, 2500);
         // Late, but on its way (a slow answer after a slow renewal): the worker waits for it.
@@ -570,8 +575,38 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         return true;
     }
 
+    // A refused session (a renewal's answer lost) takes an editor that holds nothing unsaved (still being
+    // filled, or stored), as it takes every page; the worker signs in again.
+    bool signedOutWithNothingTyped(bool filling = false)
+    {
+        if (!qEnvironmentVariableIsSet("MORVANTIS_NETWORK_LOST_RENEWAL") || m_editor ||
+            !(filling || m_editorStored || m_told.value(m_typed) == Told::stored) ||
+            !QTest::qWaitFor([&] { return harness().screen() == RootScreen::welcome; }, 5000))
+            return false;
+        endEditor();
+        return reachHome() != nullptr;
+    }
+
+    // The session was refused with typed work: the worker signs in again over it. False when no sign-in
+    // was asked for.
+    bool signInOverKeptEditor()
+    {
+        QDialog *expired = openDialog(u"sessionExpiredDialog"_s);
+        if (!expired)
+            return false;
+        note(u"signs in again over the kept editor"_s);
+        auto *password = expired->findChild<CustomTextField *>(u"passwordTextField"_s);
+        password->focusInput();
+        QTest::keyClicks(password->inputWidget(), m_demo.password);
+        QTest::mouseClick(expired->findChild<QAbstractButton *>(u"signInButton"_s), Qt::LeftButton);
+        return QTest::qWaitFor([] { return !openDialog(u"sessionExpiredDialog"_s); }, 10000) ||
+               fail(u"the sign-in over the kept editor did not end"_s);
+    }
+
     bool step()
     {
+        if (openDialog(u"sessionExpiredDialog"_s))
+            return signInOverKeptEditor();
         if (!m_editor)
             return chance(6) ? endProgram() : openEditor();
         if (m_unanswered) {
@@ -607,7 +642,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         default: {
             if (qEnvironmentVariableIsSet("MORVANTIS_NETWORK_LOST_RENEWAL") && chance(3)) {
                 // The backend renews and the answer is lost: the token the program holds was the one to use.
-                // Not in the suite: the session ends then, and the open editor with it (see the README).
+                // Not in the suite: the session ends then; typed work waits under the sign-in (see the README).
                 note(u"token renewal's answer lost"_s);
                 harness().backend().faultAfterHandling("POST", u"/auth/refresh"_s, BackendResponse::dropConnection(),
                                                        1);
@@ -622,7 +657,7 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
 
     bool settledAfterStep()
     {
-        if (!m_typed.isEmpty() && !m_editor)
+        if (!m_typed.isEmpty() && !m_editor && !signedOutWithNothingTyped())
             return fail(u"the editor with \"%1\" went without the worker leaving it"_s.arg(m_typed));
         if (m_unanswered)
             return true;

@@ -165,6 +165,11 @@ private Q_SLOTS:
         auto *home = homeScreen();
         QDialog *expired = saveIntoTheRefusedSession(editor, u"Ablauf"_s);
         QVERIFY(expired);
+        // The shop's state changing meanwhile (its figures asked for, refused) takes nothing away.
+        harness().app().store().add(store::LoadStoreStatistics{});
+        QTRY_VERIFY(harness().app().store().state().status != store::StoreStatus::loading);
+        QCOMPARE(harness().screen(), RootScreen::home);
+        QCOMPARE(harness().view().pages()->top(), editor);
 
         signInThere(expired, QString(), m_demo.password);
         QTRY_VERIFY_WITH_TIMEOUT(!openDialog(u"sessionExpiredDialog"_s), 10000);

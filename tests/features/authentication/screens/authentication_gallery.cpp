@@ -1,4 +1,5 @@
-// Draws the sign-in screen offscreen into PNG files, light and dark: authentication_gallery <folder>.
+// Draws the sign-in screen and the expired sign-in dialog offscreen into PNG files, light and dark:
+// authentication_gallery <folder>.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include "features/authentication/blocs/authentication_bloc.h"
 #include "features/authentication/blocs/sign_in_bloc.h"
 #include "features/authentication/fake_user_repository.h"
+#include "features/authentication/screens/session_expired_dialog.h"
 #include "features/authentication/screens/welcome_screen.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
@@ -52,6 +54,22 @@ void drawSignIn(const QString &folder, const QString &mode)
     repository->release();
 }
 
+// The sign-in over pages kept for a refused session, over a window of the program's size.
+void drawSessionExpired(const QString &folder, const QString &mode)
+{
+    auto repository = std::make_shared<FakeUserRepository>();
+    AuthenticationBloc authentication(repository, [] { return galleryNoPreferences(); });
+    SignInBloc signIn(&authentication, repository, [] {});
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    auto *dialog =
+        new SessionExpiredDialog(&signIn, QStringLiteral("anna@example.de"), QStringLiteral("Anna Berg"), &window);
+    dialog->open();
+    runUntilIdle();
+    dialog->grab().save(folder + QStringLiteral("/session_expired_%1.png").arg(mode));
+}
+
 int authenticationGallery(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -59,8 +77,10 @@ int authenticationGallery(int argc, char **argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     Theme::instance().applyTo(&app);
     drawSignIn(folder, QStringLiteral("light"));
+    drawSessionExpired(folder, QStringLiteral("light"));
     Theme::instance().setDarkMode(true);
     drawSignIn(folder, QStringLiteral("dark"));
+    drawSessionExpired(folder, QStringLiteral("dark"));
     return 0;
 }
 
