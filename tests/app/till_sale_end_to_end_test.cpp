@@ -204,6 +204,14 @@ class TillSaleEndToEndTest : public QObject, DemoTillProgramTest {
                });
     }
 
+    // The day started as startTillDay does and the part `name` tapped into the empty cart: the till page
+    // once the part is in an open sale, or null.
+    Pos *startSale(const QString &name)
+    {
+        Pos *page = startTillDay(false);
+        return page && tapIntoOpenSale(page, name) ? page : nullptr;
+    }
+
     // Taps "Panzerglas iPhone 13" (14,90 €) into the cart, lets the terminal charge 1,00 € of it and keeps
     // the charge, as a cashier does when the card covers part of the cart; false unless the till then holds
     // the charge.
@@ -452,10 +460,9 @@ private Q_SLOTS:
     void quittingWithTheTillShownClosesTheTillFirst()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
 
         QVERIFY(!harness.view().close()); // not yet: the till closes first
@@ -483,10 +490,9 @@ private Q_SLOTS:
     void quittingWhenTheSalesCancelIsRefusedKeepsTheWindow()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Interner Fehler"_s),
                                   1);
@@ -515,10 +521,9 @@ private Q_SLOTS:
     void leavingTheTillWithASaleAsksFirst()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         auto *home = harness.view().findChild<HomeScreen *>();
         QVERIFY(home);
@@ -867,10 +872,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QStringList, paid);
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         if (partial)
             m_terminal->approveCents = 100;
@@ -1061,10 +1065,9 @@ private Q_SLOTS:
     void quittingWithAChargedCardBooksTheReceiptItPaysWhole()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s),
                                   1);
@@ -1116,10 +1119,9 @@ private Q_SLOTS:
         QFETCH(QString, transactionState);
         QFETCH(QStringList, paid);
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         m_terminal->paymentDelayMs = 3000; // the card is read a few seconds after the close
         m_terminal->declineWith = declineWith;
