@@ -77,10 +77,15 @@ class InvoicesEndToEndTest : public QObject, DemoProgramTest {
         QTest::keyClicks(field->inputWidget(), text);
     }
 
-    // "Neue Rechnung" on the list: the customer Wolff taken and the one line "Reinigung und Diagnose" at
-    // 30 € added through the position dialog, not saved yet. The editor, or null when a step did not come.
-    static AddInvoiceScreen *newInvoiceWithOneLine(InvoicesScreen *list)
+    // Signed in, "Rechnungen" and "Neue Rechnung": the customer Wolff taken and the one line "Reinigung und
+    // Diagnose" at 30 € added through the position dialog, not saved yet. The editor, or null when a step
+    // did not come.
+    AddInvoiceScreen *newInvoiceWithOneLine()
     {
+        HomeScreen *home = signInToDemo(false, {1400, 900});
+        InvoicesScreen *list = home ? openInvoicesPage(home) : nullptr;
+        if (!list)
+            return nullptr;
         QTest::mouseClick(list->findChild<ContainerIconButton *>(u"addButton"_s), Qt::LeftButton);
         PageStack *stack = PageStack::of(list);
         AddInvoiceScreen *editor = nullptr;
@@ -223,12 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, email);
         AppHarness &harness = *m_harness;
         QVERIFY(harness.backend().updateRecord(u"customers"_s, u"10014"_s, {{"email", email.toStdString()}}));
-        auto *home = signInToDemo(false, {1400, 900});
-        QVERIFY(home);
-        InvoicesScreen *list = openInvoicesPage(home);
-        QVERIFY(list);
-
-        AddInvoiceScreen *editor = newInvoiceWithOneLine(list);
+        AddInvoiceScreen *editor = newInvoiceWithOneLine();
         QVERIFY(editor);
         QCOMPARE(editor->bloc().state().customer->email, email);
 
@@ -301,12 +301,7 @@ private Q_SLOTS:
             const std::vector<Json> invoices = backend.records(u"invoices"_s);
             return std::count_if(invoices.cbegin(), invoices.cend(), typed);
         };
-        auto *home = signInToDemo(false, {1400, 900});
-        QVERIFY(home);
-        InvoicesScreen *list = openInvoicesPage(home);
-        QVERIFY(list);
-
-        AddInvoiceScreen *editor = newInvoiceWithOneLine(list);
+        AddInvoiceScreen *editor = newInvoiceWithOneLine();
         QVERIFY(editor);
         QTest::mouseClick(editor->findChild<QWidget *>(u"saveInvoiceButton"_s), Qt::LeftButton);
 

@@ -75,14 +75,6 @@ class JobEditorEndToEndTest : public QObject, DemoProgramTest {
     // are reloaded right after it.
     std::optional<StatusRecorder<AddJobBloc>> m_statuses;
 
-    // The open dialog body of this kind, wherever its frame sits, once it is there.
-    template <typename T> T *dialogBody()
-    {
-        T *found = nullptr;
-        (void)QTest::qWaitFor([&] { return (found = wholeprogram::openDialogBody<T>()) != nullptr; }, 10000);
-        return found;
-    }
-
     // The requests sent to the backend, method, path and query, oldest first, from the time of `from`
     // (the request log's length then).
     QStringList sentRequests(qsizetype from = 0)
@@ -411,14 +403,14 @@ private Q_SLOTS:
         grab(harness().view().window(), u"job_editor_existing"_s);
 
         QTest::mouseClick(editor()->findChild<QWidget *>(u"kvaButton"_s), Qt::LeftButton);
-        auto *list = dialogBody<KVASelectionDialog>();
+        auto *list = wholeprogram::awaitDialogBody<KVASelectionDialog>(10000);
         QVERIFY(list);
         QCOMPARE(list->rows().size(), 2);
         // The latest estimate waits for the customer: no new one yet.
         QVERIFY(!list->findChild<QWidget *>(u"newKvaButton"_s)->isEnabled());
         grab(list->window(), u"job_editor_kva_list"_s);
         Q_EMIT list->findChildren<CustomDataCell *>(u"kvaRow"_s).first()->tapped();
-        auto *estimate = dialogBody<KVADialog>();
+        auto *estimate = wholeprogram::awaitDialogBody<KVADialog>(10000);
         QVERIFY(estimate);
         QCOMPARE(estimate->requiredGroups().size(), 1);
         QCOMPARE(estimate->requiredGroups().first().size(), 2);
@@ -456,7 +448,7 @@ private Q_SLOTS:
             return bloc->state().statusElement && bloc->state().statusElement->name == u"KVA angenommen"_s;
         }));
         QTest::mouseClick(editor()->findChild<QWidget *>(u"topSaveButton"_s), Qt::LeftButton);
-        auto *choice = dialogBody<KvaSelectOptionDialog>();
+        auto *choice = wholeprogram::awaitDialogBody<KvaSelectOptionDialog>(10000);
         QVERIFY(choice);
         QList<QCheckBox *> boxes = choice->findChildren<QCheckBox *>(u"optionCheckBox"_s);
         QCOMPARE(boxes.size(), 3);

@@ -230,6 +230,14 @@ class TillSaleEndToEndTest : public QObject, DemoTillProgramTest {
         return {part ? part->value("available_count", qint64{-1}) : -1, sold};
     }
 
+    // The day started as startTillDay does and the part `name` tapped into the empty cart: the till page
+    // once the part is in an open sale, or null.
+    Pos *startSale(const QString &name)
+    {
+        Pos *page = startTillDay(false);
+        return page && tapIntoOpenSale(page, name) ? page : nullptr;
+    }
+
     // Taps "Panzerglas iPhone 13" (14,90 €) into the cart, lets the terminal charge 1,00 € of it and keeps
     // the charge, as a cashier does when the card covers part of the cart; false unless the till then holds
     // the charge.
@@ -483,10 +491,9 @@ private Q_SLOTS:
     void quittingWithTheTillShownClosesTheTillFirst()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
 
         QVERIFY(!harness.view().close()); // not yet: the till closes first
@@ -514,10 +521,9 @@ private Q_SLOTS:
     void quittingWhenTheSalesCancelIsRefusedKeepsTheWindow()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Interner Fehler"_s),
                                   1);
@@ -546,10 +552,9 @@ private Q_SLOTS:
     void leavingTheTillWithASaleAsksFirst()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"USB-C Kabel 1 m"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"USB-C Kabel 1 m"_s));
         const std::string transaction = till->state().activeTransaction->transactionId.toStdString();
         auto *home = harness.view().findChild<HomeScreen *>();
         QVERIFY(home);
@@ -898,10 +903,9 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QStringList, paid);
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         if (partial)
             m_terminal->approveCents = 100;
@@ -1092,10 +1096,9 @@ private Q_SLOTS:
     void quittingWithAChargedCardBooksTheReceiptItPaysWhole()
     {
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         harness.backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s),
                                   1);
@@ -1147,10 +1150,9 @@ private Q_SLOTS:
         QFETCH(QString, transactionState);
         QFETCH(QStringList, paid);
         AppHarness &harness = *m_harness;
-        Pos *page = startTillDay(false);
+        Pos *page = startSale(u"Panzerglas iPhone 13"_s);
         QVERIFY(page);
         PosBloc *till = page->findChild<PosBloc *>();
-        QVERIFY(tapIntoOpenSale(page, u"Panzerglas iPhone 13"_s));
         const Json transaction(till->state().activeTransaction->transactionId.toStdString());
         m_terminal->paymentDelayMs = 3000; // the card is read a few seconds after the close
         m_terminal->declineWith = declineWith;

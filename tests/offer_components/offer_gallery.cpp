@@ -18,25 +18,6 @@
 
 namespace {
 
-QByteArray picture()
-{
-    QImage image(900, 500, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 500);
-    sky.setColorAt(0, QColor(0xff, 0xb7, 0x4d));
-    sky.setColorAt(1, QColor(0x4e, 0x34, 0x2e));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(0x26, 0x32, 0x38));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRect(380, 120, 140, 260), 20, 20);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 Offer offer(QString l1, QString l2, QString l3, quint32 c1, quint32 c2, bool enabled = true,
             std::optional<QString> url = std::nullopt)
 {
@@ -54,7 +35,7 @@ Offer offer(QString l1, QString l2, QString l3, quint32 c1, quint32 c2, bool ena
 
 QCoro::Task<QByteArray> pictureDownload(QString)
 {
-    co_return picture();
+    co_return gallery::offerPicture("JPG");
 }
 
 void tiles()

@@ -119,6 +119,14 @@ template <typename Body> Body *openDialogBody()
     return nullptr;
 }
 
+// The `Body` of a dialog once one shows within `timeout` milliseconds (see openDialogBody), or null.
+template <typename Body> Body *awaitDialogBody(int timeout = 5000)
+{
+    Body *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = openDialogBody<Body>()) != nullptr; }, timeout);
+    return found;
+}
+
 // Stands at the print preview that printing a document opens: a modal dialog whose own event loop runs
 // the test meanwhile. Each preview that shows is handed to `look` and then closed without printing, as
 // a worker who cancels; `shown` counts them.

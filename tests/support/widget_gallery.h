@@ -14,9 +14,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -36,6 +39,26 @@ inline QString &folder()
 {
     static QString path;
     return path;
+}
+
+// An offer's picture as the shop uploads it: a phone before an evening sky, encoded as `format`.
+inline QByteArray offerPicture(const char *format)
+{
+    QImage image(900, 500, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 500);
+    sky.setColorAt(0, QColor(0xff, 0xb7, 0x4d));
+    sky.setColorAt(1, QColor(0x4e, 0x34, 0x2e));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0x26, 0x32, 0x38));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(380, 120, 140, 260), 20, 20);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 inline bool &checkingFit()

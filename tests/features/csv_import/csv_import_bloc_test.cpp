@@ -11,6 +11,7 @@
 #include "support/api_test_environment.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_files.h"
 #include "support/test_main.h"
 
 using namespace csv_import;
@@ -34,16 +35,6 @@ private:
     QTemporaryDir m_folder;
     std::shared_ptr<FakeFileHandlingRepository> m_repository;
     std::unique_ptr<CsvImportBloc> m_bloc;
-
-    QString file(const QString &name, const QByteArray &content)
-    {
-        const QString path = m_folder.filePath(name);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            qFatal("cannot write the test file");
-        out.write(content);
-        return path;
-    }
 
     void choose(const QString &path)
     {
@@ -82,17 +73,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QList<std::optional<int>>, columns);
-        choose(file(QStringLiteral("geraete.csv"), content));
+        choose(writeTestFile(m_folder, QStringLiteral("geraete.csv"), content));
         QCOMPARE(m_bloc->state().status, CsvImportStatus::loaded);
         QCOMPARE(columnsOf(m_bloc->state().csvImportAttributes), columns);
     }
 
     void aSecondFileKeepsTheAssignmentsThatStillFit()
     {
-        choose(file(QStringLiteral("a.csv"), "a;b;c;d;e;f;g;h\n1;2;3;4;5;6;7;8"));
+        choose(writeTestFile(m_folder, QStringLiteral("a.csv"), "a;b;c;d;e;f;g;h\n1;2;3;4;5;6;7;8"));
         m_bloc->add(ChangeSelectedColumn{0, 7});
         m_bloc->add(ChangeSelectedColumn{1, 2});
-        choose(file(QStringLiteral("b.csv"), "a;b;c;d\n1;2;3;4"));
+        choose(writeTestFile(m_folder, QStringLiteral("b.csv"), "a;b;c;d\n1;2;3;4"));
         const QList<std::optional<int>> columns = columnsOf(m_bloc->state().csvImportAttributes);
         QCOMPARE(columns.mid(0, 4), (QList<std::optional<int>>{std::nullopt, 2, 2, 3}));
     }
@@ -108,7 +99,7 @@ private Q_SLOTS:
     void spreadsheetEncodingsAndMarksReadTheSame()
     {
         QFETCH(QByteArray, content);
-        choose(file(QStringLiteral("datei.csv"), content));
+        choose(writeTestFile(m_folder, QStringLiteral("datei.csv"), content));
         QCOMPARE(m_bloc->state().csvColumns,
                  std::optional(QStringList{QStringLiteral("Größe"), QStringLiteral("Preis")}));
         QCOMPARE(m_bloc->state().csvRows,
@@ -117,12 +108,12 @@ private Q_SLOTS:
 
     void aFileWithoutRowsIsAProcessingError()
     {
-        choose(file(QStringLiteral("leer.csv"), " \n \n"));
+        choose(writeTestFile(m_folder, QStringLiteral("leer.csv"), " \n \n"));
         QCOMPARE(m_bloc->state().status, CsvImportStatus::error);
         QVERIFY(m_bloc->state().message.startsWith(QStringLiteral("Fehler beim Verarbeiten der Datei ")));
         QVERIFY(!m_bloc->state().csvFile);
 
-        const QString good = file(QStringLiteral("gut.csv"), "a\n1");
+        const QString good = writeTestFile(m_folder, QStringLiteral("gut.csv"), "a\n1");
         choose(good);
         choose(m_folder.filePath(QStringLiteral("gibt-es-nicht.csv")));
         QCOMPARE(m_bloc->state().status, CsvImportStatus::error);
@@ -131,7 +122,8 @@ private Q_SLOTS:
 
     void theUploadGetsKindColumnsRowsAndTheSwitch()
     {
-        choose(file(QStringLiteral("geraete.csv"), "Gruppe;Hersteller;Modell\nHandy;Apple;X\nTablet;Acme;T1"));
+        choose(writeTestFile(m_folder, QStringLiteral("geraete.csv"),
+                             "Gruppe;Hersteller;Modell\nHandy;Apple;X\nTablet;Acme;T1"));
         m_bloc->add(ChangeSelectedColumn{2, std::nullopt});
         m_bloc->add(SetWipe{true});
         m_repository->progressSteps = {QStringLiteral("Gerät 1 von 2 wird abgeglichen")};
@@ -158,7 +150,7 @@ private Q_SLOTS:
         CsvImportBloc bloc(CsvImportCategory::storage, QStringLiteral("Lagerfach"), QStringLiteral("Lagerfächer"),
                            QString(), storageColumnsBeyondTheFile(),
                            std::make_shared<ApiFileHandlingRepository>(env.api()));
-        bloc.add(SelectedCsvFile{file(QStringLiteral("faecher.csv"), "Index;Name\n1;A")});
+        bloc.add(SelectedCsvFile{writeTestFile(m_folder, QStringLiteral("faecher.csv"), "Index;Name\n1;A")});
         QTRY_COMPARE(bloc.state().status, CsvImportStatus::loaded);
         bloc.add(UploadCsvFile{});
         QTRY_COMPARE(bloc.state().status, CsvImportStatus::error);

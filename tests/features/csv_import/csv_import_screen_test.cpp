@@ -15,6 +15,7 @@
 #include "features/csv_import/screens/csv_import_screen.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/test_files.h"
 #include "support/test_main.h"
 
 using namespace csv_import;
@@ -31,11 +32,7 @@ private:
 
     void chooseFile(const QByteArray &content)
     {
-        const QString path = m_folder.filePath(QStringLiteral("geraete.csv"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(content);
-        out.close();
+        const QString path = writeTestFile(m_folder, QStringLiteral("geraete.csv"), content);
         m_dialogs.openFileAnswers.enqueue(path);
         m_page->findChild<QToolButton *>(QStringLiteral("fileButton"))->click();
         QTRY_COMPARE(m_bloc->state().status, CsvImportStatus::loaded);

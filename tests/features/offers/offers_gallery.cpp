@@ -18,28 +18,9 @@ using namespace offers;
 
 namespace {
 
-QByteArray galleryPicture()
-{
-    QImage image(900, 500, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 500);
-    sky.setColorAt(0, QColor(0xff, 0xb7, 0x4d));
-    sky.setColorAt(1, QColor(0x4e, 0x34, 0x2e));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(0x26, 0x32, 0x38));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRect(380, 120, 140, 260), 20, 20);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QCoro::Task<QByteArray> galleryDownload(QString)
 {
-    co_return galleryPicture();
+    co_return gallery::offerPicture("PNG");
 }
 
 Offer galleryOffer(int id, QString l1, QString l2, QString l3, quint32 c1, quint32 c2, bool enabled,

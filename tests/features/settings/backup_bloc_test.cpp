@@ -14,6 +14,7 @@
 #include "support/repository_test_helpers.h"
 #include "support/run_until_idle.h"
 #include "support/state_recorder.h"
+#include "support/test_files.h"
 #include "support/test_main.h"
 
 using namespace settings;
@@ -25,16 +26,6 @@ private:
     QTemporaryDir m_folder;
     std::shared_ptr<FakeFileHandlingRepository> m_repository;
     std::unique_ptr<BackupBloc> m_bloc;
-
-    QString file(const QString &name, const QByteArray &content)
-    {
-        const QString path = m_folder.filePath(name);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            qFatal("cannot write the test file");
-        out.write(content);
-        return path;
-    }
 
 private Q_SLOTS:
     void init()
@@ -85,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, readable);
-        const QString path = file(QStringLiteral("sicherung.rep"), content);
+        const QString path = writeTestFile(m_folder, QStringLiteral("sicherung.rep"), content);
         m_bloc->add(SelectedFile{path});
         QTRY_VERIFY(m_bloc->state().status != BackupStatus::loading);
         QCOMPARE(m_bloc->state().file, std::optional(path));
@@ -101,7 +92,7 @@ private Q_SLOTS:
 
     void aFailedReadDropsTheDataOfAnEarlierFile()
     {
-        m_bloc->add(SelectedFile{file(QStringLiteral("gut.rep"), "{\"a\":1}")});
+        m_bloc->add(SelectedFile{writeTestFile(m_folder, QStringLiteral("gut.rep"), "{\"a\":1}")});
         QTRY_VERIFY(m_bloc->state().rawData.has_value());
         m_bloc->add(SelectedFile{m_folder.filePath(QStringLiteral("fehlt.rep"))});
         QTRY_COMPARE(m_bloc->state().status, BackupStatus::error);
@@ -110,7 +101,7 @@ private Q_SLOTS:
 
     void aRestoreReplacesAndKeepsTheDataWhenItFails()
     {
-        m_bloc->add(SelectedFile{file(QStringLiteral("gut.rep"), "{\"a\": 1}")});
+        m_bloc->add(SelectedFile{writeTestFile(m_folder, QStringLiteral("gut.rep"), "{\"a\": 1}")});
         QTRY_VERIFY(m_bloc->state().rawData.has_value());
         m_repository->script.failWith(QStringLiteral("uploadBackup"), UnknownError(502, QStringLiteral("Gateway")));
         StateRecorder<BackupBloc> recorder(*m_bloc);
@@ -135,7 +126,7 @@ private Q_SLOTS:
     void resetGoesBackToTheStartView()
     {
         m_bloc->add(SelectBackupType{BackupType::loadBackup});
-        m_bloc->add(SelectedFile{file(QStringLiteral("gut.rep"), "{}")});
+        m_bloc->add(SelectedFile{writeTestFile(m_folder, QStringLiteral("gut.rep"), "{}")});
         QTRY_COMPARE(m_bloc->state().status, BackupStatus::loaded);
         m_bloc->add(ResetBackup{});
         QCOMPARE(m_bloc->state(), BackupState{});

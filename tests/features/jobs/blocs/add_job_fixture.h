@@ -4,6 +4,7 @@
 // storage places, a recording file opener and printer, and waits that return at once but are recorded.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTimer>
@@ -151,6 +152,21 @@ struct AddJobFixture {
         job.errors = {addJobError(QStringLiteral("Display"))};
         jobs->jobs.insert(number, job);
         return job;
+    }
+
+    // The stored job 4711 of the main process, changed by `adjust`, opened as the job list opens it: the
+    // holder once it loaded.
+    jobs::AddJobBloc &openStoredJob(const std::function<void(Job &)> &adjust = {})
+    {
+        Job job = storedJob(QStringLiteral("4711"));
+        job.process = processes->mainProcess;
+        if (adjust)
+            adjust(job);
+        jobs->jobs.insert(job.jobNumber, job);
+        open(job);
+        bloc->add(jobs::LoadData{std::nullopt, true, false});
+        (void)QTest::qWaitFor([this] { return bloc->state().status == jobs::AddJobStatus::loaded; });
+        return *bloc;
     }
 
     // Opens the stored job and waits until its estimates are loaded; false when that never happens.

@@ -24,6 +24,7 @@
 #include "navigation/entry_points.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace jobs;
 
@@ -90,22 +91,6 @@ private:
 
     template <typename T = QWidget> T *child(const QString &name) { return m_dialog->findChild<T *>(name); }
 
-    template <typename T> T *openBody()
-    {
-        T *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (top->isVisible())
-                        if (T *body = top->findChild<T *>())
-                            found = body;
-                }
-                return found != nullptr;
-            },
-            3000);
-        return found;
-    }
-
     static bool flushBarShows(const QString &message)
     {
         return QTest::qWaitFor(
@@ -169,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QWidget>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
 
         // The job stands in "In Reparatur": the worker is asked about the status before the dialog ends.
-        auto *question = openBody<KVAStatusDialog>();
+        auto *question = wholeprogram::awaitDialogBody<KVAStatusDialog>(3000);
         QVERIFY(question);
         QVERIFY(done.isEmpty());
         QTest::mouseClick(question->findChild<QWidget *>(QStringLiteral("adjustStatusButton")), Qt::LeftButton);
@@ -329,7 +314,8 @@ private Q_SLOTS:
         QSignalSpy done(dialog, &KVADialog::done);
         QTest::mouseClick(child<QWidget>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
         QTRY_COMPARE(done.size(), 1);
-        QVERIFY(!openBody<KVAStatusDialog>() || !openBody<KVAStatusDialog>()->isVisible());
+        QVERIFY(!wholeprogram::awaitDialogBody<KVAStatusDialog>(3000) ||
+                !wholeprogram::awaitDialogBody<KVAStatusDialog>(3000)->isVisible());
     }
 
     void selectionListsThePendingEstimateFirstWithItsPrices()

@@ -31,19 +31,6 @@ class LoanerDialogsTest : public QObject {
 private:
     std::unique_ptr<AddJobFixture> m_fixture;
 
-    AddJobBloc &openJob(std::function<void(Job &)> adjust = {})
-    {
-        Job job = m_fixture->storedJob(QStringLiteral("4711"));
-        job.process = m_fixture->processes->mainProcess;
-        if (adjust)
-            adjust(job);
-        m_fixture->jobs->jobs.insert(job.jobNumber, job);
-        m_fixture->open(job);
-        m_fixture->bloc->add(LoadData{std::nullopt, true, false});
-        (void)QTest::qWaitFor([&] { return m_fixture->bloc->state().status == AddJobStatus::loaded; });
-        return *m_fixture->bloc;
-    }
-
 private Q_SLOTS:
     void init() { m_fixture = std::make_unique<AddJobFixture>(); }
     void cleanup()
@@ -70,7 +57,7 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QFETCH(bool, assigned);
         QFETCH(bool, offered);
-        AddJobBloc &editor = openJob([&](Job &job) {
+        AddJobBloc &editor = m_fixture->openStoredJob([&](Job &job) {
             if (saved)
                 job.loaner = loanerDialogsTestLoaner(QStringLiteral("7"));
         });
@@ -95,7 +82,8 @@ private Q_SLOTS:
 
     void typingAfterChoosingClearsTheChoiceAndSavingRemovesTheLoaner()
     {
-        AddJobBloc &editor = openJob([](Job &job) { job.loaner = loanerDialogsTestLoaner(QStringLiteral("7")); });
+        AddJobBloc &editor =
+            m_fixture->openStoredJob([](Job &job) { job.loaner = loanerDialogsTestLoaner(QStringLiteral("7")); });
         LoanerDialog dialog(&editor);
         dialog.show();
         QVERIFY(dialog.selectedLoaner().has_value());
@@ -112,7 +100,7 @@ private Q_SLOTS:
 
     void savingKeepsTheChosenLoaner()
     {
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         editor.add(ChangeData{.loaner = loanerDialogsTestLoaner(QStringLiteral("8"))});
         QTRY_VERIFY(editor.state().loaner.has_value());
         LoanerDialog dialog(&editor);

@@ -48,14 +48,7 @@ private:
 
     AddJobBloc &openJob(QList<IndividualPart> used = {})
     {
-        Job job = m_fixture->storedJob(QStringLiteral("4711"));
-        job.process = m_fixture->processes->mainProcess;
-        job.individualParts = used;
-        m_fixture->jobs->jobs.insert(job.jobNumber, job);
-        m_fixture->open(job);
-        m_fixture->bloc->add(LoadData{std::nullopt, true, false});
-        (void)QTest::qWaitFor([&] { return m_fixture->bloc->state().status == AddJobStatus::loaded; });
-        return *m_fixture->bloc;
+        return m_fixture->openStoredJob([&](Job &job) { job.individualParts = used; });
     }
 
     void scan(PartDialog &dialog, const QString &text)

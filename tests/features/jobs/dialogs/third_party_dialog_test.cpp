@@ -51,19 +51,6 @@ class ThirdPartyDialogTest : public QObject {
 private:
     std::unique_ptr<AddJobFixture> m_fixture;
 
-    AddJobBloc &openJob(std::function<void(Job &)> adjust = {})
-    {
-        Job job = m_fixture->storedJob(QStringLiteral("4711"));
-        job.process = m_fixture->processes->mainProcess;
-        if (adjust)
-            adjust(job);
-        m_fixture->jobs->jobs.insert(job.jobNumber, job);
-        m_fixture->open(job);
-        m_fixture->bloc->add(LoadData{std::nullopt, true, false});
-        (void)QTest::qWaitFor([&] { return m_fixture->bloc->state().status == AddJobStatus::loaded; });
-        return *m_fixture->bloc;
-    }
-
     static CustomTextField *field(QWidget &dialog, const QString &name)
     {
         return dialog.findChild<CustomTextField *>(name);
@@ -87,7 +74,7 @@ private Q_SLOTS:
 
     void aJobWithoutNoteOpensEmpty()
     {
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         ThirdPartyDialog dialog(&editor);
         dialog.show();
         QCOMPARE(field(dialog, QStringLiteral("workshopField"))->text(), QString());
@@ -120,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         if (answered)
             m_fixture->jobs->deliveryTargets = {otherThirdPartyTarget(), thirdPartyTestNote().deliveryTarget};
-        AddJobBloc &editor = openJob([stored](Job &job) {
+        AddJobBloc &editor = m_fixture->openStoredJob([stored](Job &job) {
             if (stored)
                 job.deliveryNotes = {thirdPartyTestNote()};
         });
@@ -137,7 +124,7 @@ private Q_SLOTS:
 
     void aStoredNoteOpensWithItsWorkshopTaskAndText()
     {
-        AddJobBloc &editor = openJob([](Job &job) { job.deliveryNotes = {thirdPartyTestNote()}; });
+        AddJobBloc &editor = m_fixture->openStoredJob([](Job &job) { job.deliveryNotes = {thirdPartyTestNote()}; });
         QTRY_VERIFY(editor.state().deliveryNote.has_value());
         ThirdPartyDialog dialog(&editor);
         dialog.show();
@@ -176,7 +163,7 @@ private Q_SLOTS:
         QFETCH(int, detailsLength);
         QFETCH(QString, failing);
         QFETCH(QString, message);
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         ThirdPartyDialog dialog(&editor);
         dialog.show();
         fillNewWorkshop(dialog);
@@ -193,7 +180,7 @@ private Q_SLOTS:
 
     void anEmptiedTaskFailsLikeARequiredField()
     {
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         ThirdPartyDialog dialog(&editor);
         dialog.show();
         fillNewWorkshop(dialog);
@@ -229,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, offered);
         QFETCH(QString, taken);
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         ThirdPartyDialog dialog(&editor);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
@@ -268,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, typed);
         m_fixture->jobs->deliveryTargets = {thirdPartyTestNote().deliveryTarget, otherThirdPartyTarget()};
-        AddJobBloc &editor = openJob();
+        AddJobBloc &editor = m_fixture->openStoredJob();
         CustomDialog frame(new ThirdPartyDialog(&editor));
         frame.show();
         QApplication::setActiveWindow(&frame);
@@ -296,7 +283,7 @@ private Q_SLOTS:
     void theJobsPinIsKeptAndANewOneHasSixDigitsOneToEight()
     {
         QFETCH(std::optional<qint64>, stored);
-        AddJobBloc &editor = openJob([&](Job &job) { job.externalAccessPin = stored; });
+        AddJobBloc &editor = m_fixture->openStoredJob([&](Job &job) { job.externalAccessPin = stored; });
         ThirdPartyDialog dialog(&editor);
         dialog.show();
         fillNewWorkshop(dialog);
@@ -323,7 +310,7 @@ private Q_SLOTS:
 
     void deletingClearsNoteAndPinWithoutAnyCheck()
     {
-        AddJobBloc &editor = openJob([](Job &job) {
+        AddJobBloc &editor = m_fixture->openStoredJob([](Job &job) {
             job.deliveryNotes = {thirdPartyTestNote()};
             job.externalAccessPin = 424242;
         });

@@ -32,6 +32,7 @@
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace jobs;
 using namespace Qt::StringLiterals;
@@ -112,22 +113,6 @@ private:
         bloc().add(AddErrorToList{addJobError(QStringLiteral("Display"))});
         type(QStringLiteral("serialField"), QStringLiteral("SN-1"));
         type(QStringLiteral("kvaFromField"), QStringLiteral("12,5"));
-    }
-
-    template <typename T> T *openBody()
-    {
-        T *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (top->isVisible())
-                        if (T *body = top->findChild<T *>())
-                            found = body;
-                }
-                return found != nullptr;
-            },
-            3000);
-        return found;
     }
 
     // The saved job 4711 on screen with its estimates loaded and everything the form requires.
@@ -492,11 +477,11 @@ private Q_SLOTS:
     {
         AddJobBloc &holder = openSavedJob();
         holder.estimates().add(LoadKvaInfos{true});
-        auto *dialog = openBody<KVADialog>();
+        auto *dialog = wholeprogram::awaitDialogBody<KVADialog>(3000);
         QVERIFY(dialog);
         dialog->findChild<CustomTextField *>(QStringLiteral("kvaPriceField"))->setText(QStringLiteral("120"));
         QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("saveKvaButton")), Qt::LeftButton);
-        auto *question = openBody<KVAStatusDialog>();
+        auto *question = wholeprogram::awaitDialogBody<KVAStatusDialog>(3000);
         QVERIFY(question);
         QTest::mouseClick(question->findChild<QWidget *>(QStringLiteral("keepStatusButton")), Qt::LeftButton);
         // The dialog's "true" makes the page save: the estimate goes with the job, the status stays.
@@ -519,7 +504,7 @@ private Q_SLOTS:
         holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
         QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
         QVERIFY(m_screen->saveJob());
-        auto *choice = openBody<KvaSelectOptionDialog>();
+        auto *choice = wholeprogram::awaitDialogBody<KvaSelectOptionDialog>(3000);
         QVERIFY(choice);
         QVERIFY(holder.state().selectedRequiredPositions.has_value());
         QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("cancelOptionsButton")), Qt::LeftButton);
@@ -539,7 +524,7 @@ private Q_SLOTS:
         holder.add(ChangeData{.status = m_fixture->statuses->statuses.at(3)});
         QTRY_COMPARE(holder.state().statusElement->type, StatusType::kvaAccepted);
         QVERIFY(m_screen->saveJob());
-        auto *choice = openBody<KvaSelectOptionDialog>();
+        auto *choice = wholeprogram::awaitDialogBody<KvaSelectOptionDialog>(3000);
         QVERIFY(choice);
         holder.estimates().add(ToggleKvaOptionSelection{0, 0, true});
         QTest::mouseClick(choice->findChild<QWidget *>(QStringLiteral("saveOptionsButton")), Qt::LeftButton);
@@ -848,7 +833,7 @@ private Q_SLOTS:
         outside.kvaPrice = 180;
         outside.email = QStringLiteral("service@werkstatt.de");
         openSavedJob({}, [&](Job &job) { job.externalKvas = {outside}; });
-        auto *offer = openBody<ExternalKVADialog>();
+        auto *offer = wholeprogram::awaitDialogBody<ExternalKVADialog>(3000);
         QVERIFY(offer);
         QTest::mouseClick(offer->findChild<QWidget *>(button), Qt::LeftButton);
         if (!accepted) {

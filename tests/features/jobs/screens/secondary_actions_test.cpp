@@ -18,6 +18,7 @@
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
 #include "support/test_main.h"
+#include "support/whole_program.h"
 
 using namespace jobs;
 using namespace pos;
@@ -79,22 +80,6 @@ private:
             return button && button->isVisible();
         }));
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    template <typename T> T *openBody()
-    {
-        T *found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (top->isVisible())
-                        if (T *body = top->findChild<T *>())
-                            found = body;
-                }
-                return found != nullptr;
-            },
-            3000);
-        return found;
     }
 
     static QDialog *frameOf(QWidget *body)
@@ -288,7 +273,7 @@ private Q_SLOTS:
         }
         openSavedJob();
         click(QStringLiteral("downPaymentActionButton"));
-        auto *dialog = openBody<DownPaymentDialog>();
+        auto *dialog = wholeprogram::awaitDialogBody<DownPaymentDialog>(3000);
         QVERIFY(dialog);
         auto *amount = dialog->findChild<CustomTextField *>(QStringLiteral("downPaymentAmountField"));
         amount->focusInput();
@@ -332,7 +317,7 @@ private Q_SLOTS:
             job.downPaymentSum = 50.0;
         });
         click(QStringLiteral("downPaymentActionButton"));
-        auto *dialog = openBody<DownPaymentDialog>();
+        auto *dialog = wholeprogram::awaitDialogBody<DownPaymentDialog>(3000);
         QVERIFY(dialog);
         auto *amount = dialog->findChild<CustomTextField *>(QStringLiteral("downPaymentAmountField"));
         QCOMPARE(amount->text(), QStringLiteral("50,00"));
