@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include <QSet>
 #include <QString>
 
 #include "support/test_backend.h"
@@ -14,3 +18,6 @@ Json seedTill(TestBackend &backend, const QString &deviceIdentifier, const QStri
 QString makePosToken(TestBackend &backend, const QString &cashRegisterId, qint64 seconds = 900);
 // A fiscal transaction as the backend opens it (open, nothing booked).
 Json openTillTransaction(const QString &receiptNumber, const QString &cashRegisterId = QStringLiteral("kasse-1"));
+// The first transaction of `booked` (those the backend ever held as FINISHED) that the till sent
+// CANCELLED after the request that booked it, or none.
+std::optional<std::string> bookedTransactionSentCancelled(const TestBackend &backend, const QSet<std::string> &booked);
