@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "app_test_support.h"
+#include "cash_register_repository/api_cash_register_repository.h"
 #include "components/container_icon_button.h"
 #include "components/custom_dialog.h"
 #include "components/custom_text_field.h"
@@ -662,6 +663,8 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         m_sale.clear();
         harness().end();
         harness().backend().releaseHanging(BackendResponse::dropConnection());
+        // A new process: its till checks for a transaction an earlier run left.
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
         harness().start({1400, 900});
         AppHarness::useQuickReceiptPrinter();
         note(u"restart"_s);
@@ -745,26 +748,67 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         return m_unanswered || readSale();
     }
 
-    // "Bar bezahlen" with 50 € handed over; the stock look-up or the booking meets a fault.
-    bool payCash()
+    // How the worker pays the sale in the cart.
+    enum class Payment { cash, card, heldCharge };
+
+    // The sale paid: "Bar bezahlen" with 50 € handed over, "Mit Karte bezahlen" at the terminal double,
+    // or "Beleg erneut buchen" for a card charge the till holds; the stock look-up or the booking meets a
+    // fault. A card's dialog stays until the booking ends, so no stall meets a card's booking.
+    bool pay(Payment payment)
     {
         static const QList<SaveRequest> requests{{"GET", u"/individual-parts"_s, u"stock look-up"_s},
                                                  {"PUT", u"/receipts/transactions"_s, u"booking"_s}};
-        const Fault fault = Fault(pick(8));
+        static const QList<Fault> cardFaults{Fault::none,       Fault::slow,      Fault::refuse,
+                                             Fault::dropBefore, Fault::dropAfter, Fault::slowDropAfter};
+        const Fault fault = payment == Payment::cash ? Fault(pick(8)) : cardFaults.at(pick(int(cardFaults.size())));
         const SaveRequest &faulted = requests.at(pick(int(requests.size())));
-        note(u"pays %1 in cash (%2, %3)"_s.arg(m_sale, faultText(fault), faulted.name));
+        static const QStringList ways{u"in cash"_s, u"by card"_s, u"with the held charge"_s};
+        note(u"pays %1 %2 (%3, %4)"_s.arg(m_sale, ways.at(int(payment)), faultText(fault), faulted.name));
         install(fault, faulted);
         collectNotices();
         m_newNotices.clear();
         const int sentBefore = sentCount(requests);
-        if (!wholeprogram::payInCashDialog(m_till, u"5000"_s))
-            return fail(u"the cash dialog did not open"_s);
+        if (payment == Payment::cash) {
+            if (!wholeprogram::payInCashDialog(m_till, u"5000"_s))
+                return fail(u"the cash dialog did not open"_s);
+        } else if (payment == Payment::heldCharge) {
+            QTest::mouseClick(m_till->findChild<QWidget *>(u"bookHeldCardButton"_s), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(m_till->findChild<QWidget *>(u"payCardButton"_s), Qt::LeftButton);
+            QDialog *card = nullptr;
+            if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }))
+                return fail(u"the card dialog did not open"_s);
+            m_sales[m_sale] = Told::unknown;
+            // The dialog closes itself once the sale is booked; after a failure the worker closes it.
+            const QPointer<QDialog> open(card);
+            const bool closed = QTest::qWaitFor(
+                [&] {
+                    if (!open || !open->isVisible())
+                        return true;
+                    if (tillBloc()->state().zvtStatus != std::optional(ZvtStatus::waiting) &&
+                        !tillBloc()->bookingReceipt()) {
+                        auto *close = open->findChild<QAbstractButton *>(u"closeButton"_s);
+                        if (close && close->isVisible())
+                            QTest::mouseClick(close, Qt::LeftButton);
+                    }
+                    return false;
+                },
+                20000);
+            if (!closed)
+                return fail(u"the card dialog stayed open"_s);
+        }
         m_sales[m_sale] = Told::unknown;
-        if (chance(4))
+        if (payment == Payment::cash && chance(4))
             return endProgram(); // at once, while the booking is on its way
         if (!awaitAnswer(requests, sentBefore))
             return false;
         return m_unanswered || readSale();
+    }
+
+    bool heldChargeShown() const
+    {
+        auto *banner = m_till->findChild<QWidget *>(u"heldCardBanner"_s);
+        return banner && banner->isVisible();
     }
 
     // What the worker reads at the till once it is answered: the sale paid (its cart empty, nothing
@@ -787,6 +831,9 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         }
         if (m_sales.value(m_sale) != Told::unknown)
             return true; // tapped, not paid yet
+        // A charge the till holds for the sale tells that its booking failed as a notice does.
+        if (failure.isEmpty() && heldChargeShown())
+            failure = u"held charge"_s;
         if (!failure.isEmpty()) {
             if (!saleOnScreen())
                 return fail(u"the failed sale %1 (%2) is no longer in the cart"_s.arg(m_sale, failure));
@@ -809,14 +856,25 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
         const QPointer<Pos> page = m_till;
         QTest::mouseClick(sideBarButton(home, HomeStatus::customers), Qt::LeftButton);
         QDialog *question = nullptr;
+        const auto refused = [&] {
+            return std::any_of(m_newNotices.cbegin(), m_newNotices.cend(), [](const QString &notice) {
+                return notice.contains(u"bevor Sie die Kasse verlassen"_s);
+            });
+        };
         if (!QTest::qWaitFor(
                 [&] {
                     collectNotices();
                     return !page || home->currentPage() != page ||
-                           (question = openDialog(u"discardChangesDialog"_s)) != nullptr;
+                           (question = openDialog(u"discardChangesDialog"_s)) != nullptr || refused();
                 },
                 5000))
             return fail(u"leaving the till neither left nor asked"_s);
+        if (page && home->currentPage() == page && !question) {
+            // A held charge keeps the worker at the till until it is booked.
+            note(u"the till stays"_s);
+            return heldChargeShown() ? readSale(false)
+                                     : fail(u"the till refused to be left: "_s + m_newNotices.join(u" | "_s));
+        }
         if (question) {
             if (!discard) {
                 note(u"keeps selling"_s);
@@ -840,6 +898,9 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
 
     bool tillStep()
     {
+        // A sale whose card charge the till held is back in its cart after a restart.
+        if (m_sale.isEmpty() && saleOnScreen() && tillBloc()->state().activeTransaction)
+            m_sale = tillBloc()->state().activeTransaction->receiptNumber;
         if (m_unanswered) {
             if (chance(2))
                 return endProgram();
@@ -862,11 +923,24 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                 return endProgram();
             }
         }
+        // A charge the till holds is booked again: the till takes no other payment beside it, nor leaves.
+        if (heldChargeShown()) {
+            switch (pick(4)) {
+            case 0:
+            case 1:
+                return pay(Payment::heldCharge);
+            case 2:
+                return leaveTill(true);
+            default:
+                return endProgram();
+            }
+        }
         switch (pick(6)) {
         case 0:
         case 1:
+            return pay(Payment::cash);
         case 2:
-            return payCash();
+            return pay(Payment::card);
         case 3:
             return leaveTill(chance(2));
         case 4:
