@@ -935,15 +935,16 @@ class FaultyNetworkEndToEndTest : public QObject, DemoProgramTest {
                 return endProgram();
             }
         }
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
         case 1:
             return pay(Payment::cash);
         case 2:
-            return pay(Payment::card);
         case 3:
-            return leaveTill(chance(2));
+            return pay(Payment::card);
         case 4:
+            return leaveTill(chance(2));
+        case 5:
             return endProgram();
         default:
             note(u"slow token renewal"_s);
