@@ -34,6 +34,7 @@
 #include "components/page_stack.h"
 #include "core/bloc/bloc_base.h"
 #include "core/utils/pending_work.h"
+#include "features/customers/blocs/add_customer_bloc.h"
 #include "features/customers/screens/add_customer_screen.h"
 #include "features/invoices/blocs/add_invoice_bloc.h"
 #include "features/invoices/screens/add_invoice_screen.h"
