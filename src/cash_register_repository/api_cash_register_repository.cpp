@@ -386,9 +386,18 @@ QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::cancelInterrupted
             co_await m_storage.remove(activeTransactionKey);
             co_return std::nullopt;
         }
-        logger().warning(QStringLiteral("Cancelling transaction left open by an earlier run: ") +
-                         interrupted->transactionId);
-        co_await cancelTransaction(*interrupted);
+        // The run may have ended while the transaction's booking was on its way: what the backend booked
+        // (or cancelled) meanwhile is left as it is.
+        const Receipt onBackend = co_await getReceipt(interrupted->receiptNumber);
+        if (onBackend.transactionState != QStringLiteral("ACTIVE")) {
+            logger().info(QStringLiteral("Transaction left by an earlier run is ") + onBackend.transactionState +
+                          QStringLiteral(" already: ") + interrupted->transactionId);
+            interrupted.reset();
+        } else {
+            logger().warning(QStringLiteral("Cancelling transaction left open by an earlier run: ") +
+                             interrupted->transactionId);
+            co_await cancelTransaction(*interrupted);
+        }
     } catch (const ApiError &error) {
         // The backend answered and will not cancel it (already finished or cancelled): nothing is left
         // to retry.

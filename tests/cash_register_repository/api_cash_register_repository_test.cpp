@@ -332,6 +332,29 @@ private Q_SLOTS:
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 1);
     }
 
+    // A run that ended while its booking was on its way left the note of a transaction the backend
+    // booked, or cancelled, meanwhile: the next start cancels nothing and forgets the note.
+    void transactionEndedMeanwhileIsOnlyForgotten_data()
+    {
+        QTest::addColumn<QString>("onBackend");
+        QTest::newRow("booked") << QStringLiteral("FINISHED");
+        QTest::newRow("cancelled") << QStringLiteral("CANCELLED");
+    }
+    void transactionEndedMeanwhileIsOnlyForgotten()
+    {
+        QFETCH(QString, onBackend);
+        const Receipt open = await(m_repository->startTransaction());
+        backend().updateRecord(QStringLiteral("receipts"), open.receiptNumber,
+                               Json{{"transaction_state", onBackend.toStdString()}});
+        backend().clearRequests();
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        QCOMPARE(await(m_repository->cancelInterruptedTransaction()), std::nullopt);
+        QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 0);
+        COMPARE_JSON(backend().record(QStringLiteral("receipts"), open.receiptNumber).value()["transaction_state"],
+                     onBackend.toStdString());
+        QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
+    }
+
     // A transaction noted with a card charge is never cancelled at the next start: it comes back with
     // its cart and charge while the backend holds it open, and its note goes once the backend says it
     // was booked after all (the run ended between the booking's answer and the note's removal).

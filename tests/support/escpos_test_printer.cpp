@@ -1,5 +1,6 @@
 #include "support/escpos_test_printer.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QTcpSocket>
@@ -16,6 +17,13 @@ EscPosTestPrinter::EscPosTestPrinter(QObject *parent)
 bool EscPosTestPrinter::listenOnLoopback(quint16 port)
 {
     return listen(QHostAddress::LocalHost, port);
+}
+
+bool EscPosTestPrinter::printedReceipt(const QString &receiptNumber) const
+{
+    const QString line = QStringLiteral("Belegnummer: ") + receiptNumber;
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+                       [&](const QByteArray &job) { return decodeEscPos(job).line(line) != nullptr; });
 }
 
 void EscPosTestPrinter::clear()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QTcpServer>
 
 class EscPosTestPrinter : public QTcpServer {
@@ -19,6 +20,8 @@ public:
 
     // The bytes of every closed connection, oldest first.
     const QList<QByteArray> &jobs() const { return m_jobs; }
+    // Whether a job printed the receipt numbered `receiptNumber` (its "Belegnummer: " line).
+    bool printedReceipt(const QString &receiptNumber) const;
     // Connections accepted so far (also those still open).
     int connectionCount() const { return m_connections; }
     void clear();

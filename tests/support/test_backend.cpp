@@ -35,7 +35,8 @@ bool isWebSocketUpgrade(const QHttpServerRequest &request)
     return request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
 }
 
-const QString uploadsPrefix = QStringLiteral("/uploads/");
+const QString uploadsSegment = QStringLiteral("uploads");
+const QString uploadsPrefix = u'/' + uploadsSegment + u'/';
 
 std::vector<std::pair<std::string, TestBackendExtension>> &extensionRegistry()
 {
@@ -639,6 +640,10 @@ bool TestBackend::matches(const Route &route, const BackendRequest &request, QMa
 {
     if (route.method != "*" && route.method != request.method)
         return false;
+    // The presigned upload addresses lie outside the API root: only a pattern that names them answers them.
+    const bool forUploads = !route.pattern.isEmpty() && route.pattern.first() == uploadsSegment;
+    if (forUploads != request.outsideApi)
+        return false;
     qsizetype index = 0;
     for (; index < route.pattern.size(); ++index) {
         const QString &part = route.pattern[index];
@@ -775,25 +780,23 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
         response =
             BackendResponse::error(500, QStringLiteral("Test backend failure: ") + QString::fromUtf8(error.what()));
     }
-    if (!logged.outsideApi) {
-        for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
-            QMap<QString, QString> ignored;
-            if (it->afterHandling && it->options.times != 0 && matches(*it, logged, &ignored)) {
-                const std::chrono::milliseconds delay = response.delay;
-                response = it->handler(logged);
-                response.delay += delay;
-                if (it->options.times > 0)
-                    --it->options.times;
-                break;
-            }
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        QMap<QString, QString> ignored;
+        if (it->afterHandling && it->options.times != 0 && matches(*it, logged, &ignored)) {
+            const std::chrono::milliseconds delay = response.delay;
+            response = it->handler(logged);
+            response.delay += delay;
+            if (it->options.times > 0)
+                --it->options.times;
+            break;
         }
-        for (Route &rule : m_routes) {
-            QMap<QString, QString> ignored;
-            if (rule.delay.count() > 0 && rule.options.times != 0 && matches(rule, logged, &ignored)) {
-                response.delay += rule.delay;
-                if (rule.options.times > 0)
-                    --rule.options.times;
-            }
+    }
+    for (Route &rule : m_routes) {
+        QMap<QString, QString> ignored;
+        if (rule.delay.count() > 0 && rule.options.times != 0 && matches(rule, logged, &ignored)) {
+            response.delay += rule.delay;
+            if (rule.options.times > 0)
+                --rule.options.times;
         }
     }
     m_log.append(logged);
@@ -803,11 +806,8 @@ void TestBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
 
 BackendResponse TestBackend::dispatch(BackendRequest &request)
 {
-    if (request.outsideApi) {
-        if (request.path.startsWith(uploadsPrefix))
-            return handleUploadAddress(request);
+    if (request.outsideApi && !request.path.startsWith(uploadsPrefix))
         return BackendResponse::error(404, QStringLiteral("Not found"));
-    }
 
     const bool isPublic = std::any_of(m_publicPaths.cbegin(), m_publicPaths.cend(),
                                       [&](const QString &prefix) { return request.path.startsWith(prefix); });
@@ -827,6 +827,8 @@ BackendResponse TestBackend::dispatch(BackendRequest &request)
         request.params = params;
         return route.handler(request);
     }
+    if (request.outsideApi)
+        return handleUploadAddress(request);
 
     QStringList rest;
     const QString collection = resolveCollection(request.segments, &rest);

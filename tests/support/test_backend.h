@@ -166,7 +166,9 @@ public:
 
     // Routes. A pattern is a path below the API root whose segments may be ":name" (one segment,
     // captured in `params`) or a final "*" (the rest). Method "*" matches any method. The newest
-    // matching route answers, so a test's route overrides an extension's or a built-in one.
+    // matching route answers, so a test's route overrides an extension's or a built-in one. A pattern
+    // that begins with "/uploads/" names the presigned upload addresses outside the API root (a stall or a
+    // lost answer of an upload), and only those; they carry no token, so their routes want none.
     int route(const QByteArray &method, const QString &pattern, RouteHandler handler, RouteOptions options = {});
     // A fixed answer (error, malformed body, slow or hanging answer ...), whatever the token.
     int respond(const QByteArray &method, const QString &pattern, BackendResponse response, int times = -1);

@@ -46,7 +46,8 @@ private:
     QCoro::Task<Reply> send(QByteArray method, QString path, QByteArray body = {},
                             QList<QPair<QByteArray, QByteArray>> headers = {}, bool withToken = true)
     {
-        QNetworkRequest request(QUrl(m_backend->baseUrl() + path));
+        // A whole address (a presigned upload's) as given, else a path below the API root.
+        QNetworkRequest request(QUrl(path.startsWith(u"http"_qs) ? path : m_backend->baseUrl() + path));
         // Cookies only as each test sets them.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -263,6 +264,38 @@ private Q_SLOTS:
         m_backend.reset();
         QVERIFY(await(std::move(held)).error != QNetworkReply::NoError);
         m_backend = std::make_unique<TestBackend>();
+    }
+
+    // A presigned upload is faulted through a pattern that names the upload addresses; the API's own
+    // patterns, however wide, never take it.
+    void uploadAddressesAnswerRulesOfTheirOwn()
+    {
+        const auto uploadAddress = [this] {
+            const Json answer = call("GET", QStringLiteral("/jobs/file-upload-url")).json();
+            return std::pair(QString::fromStdString(answer["fileName"].get<std::string>()),
+                             QString::fromStdString(answer["uploadUrl"].get<std::string>()));
+        };
+        const QList<QPair<QByteArray, QByteArray>> png{{"Content-Type", "image/png"}};
+
+        const auto [refusedName, refusedUrl] = uploadAddress();
+        m_backend->respond("PUT", QStringLiteral("/uploads/*"), BackendResponse::error(500, QStringLiteral("voll")), 1);
+        QCOMPARE(call("PUT", refusedUrl, "bild", png, false).status, 500);
+        QVERIFY(!m_backend->uploadedFiles().contains(refusedName));
+
+        const auto [lostName, lostUrl] = uploadAddress();
+        // For good: the network stack sends a PUT whose connection closed once more by itself.
+        const int lost =
+            m_backend->faultAfterHandling("PUT", QStringLiteral("/uploads/*"), BackendResponse::dropConnection());
+        QCOMPARE(call("PUT", lostUrl, "bild", png, false).error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(m_backend->uploadedFiles().value(lostName).bytes, QByteArray("bild"));
+        m_backend->removeRoute(lost);
+
+        const auto [name, url] = uploadAddress();
+        m_backend->respond("*", QStringLiteral("/*"), BackendResponse::error(418, QStringLiteral("Teepause")));
+        m_backend->faultAfterHandling("*", QStringLiteral("/*"), BackendResponse::dropConnection());
+        QCOMPARE(call("PUT", url, "bild", png, false).status, 200);
+        QCOMPARE(m_backend->uploadedFiles().value(name).bytes, QByteArray("bild"));
+        QCOMPARE(call("GET", QStringLiteral("/jobs")).error, QNetworkReply::RemoteHostClosedError);
     }
 
     void documentsAndExports()

@@ -3,6 +3,7 @@
 #include "bought_device_repository/api_bought_device_repository.h"
 #include "cash_register_repository/api_cash_register_repository.h"
 #include "cash_register_repository/device_keys.h"
+#include "core/bloc/bloc_base.h"
 #include "core/local_cache.h"
 #include "core/storage/in_memory_key_store.h"
 #include "features/pos/blocs/pos_bloc.h"
@@ -181,6 +182,83 @@ private Q_SLOTS:
         const Json sent = finishes().first().json();
         QCOMPARE(sent["payments"][0]["amount"].dump(), std::string("15.3"));
         QCOMPARE(sent["taxes"][0]["gross_amount"].dump(), std::string("10.3"));
+    }
+
+    // The program ended without waiting for the booking on its way ("Trotzdem beenden"): closing the till
+    // does not cancel the transaction the backend may have booked. Its note stays, and the next run asks
+    // the backend before it cancels what an earlier run left: the booked sale stays booked.
+    void endingWhileTheSaleIsBookedCancelsNothing()
+    {
+        openTill(false);
+        const QString number = state().activeTransaction->receiptNumber;
+        const auto receiptState = [this](const QString &receipt) {
+            return QString::fromStdString(
+                backend().record(QStringLiteral("receipts"), receipt).value()["transaction_state"].get<std::string>());
+        };
+        backend().faultAfterHandling("PUT", QStringLiteral("/receipts/transactions"), BackendResponse::hang(), 1);
+        m_bloc->add(PayReceipt{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15, {}})}, 20});
+        QTRY_COMPARE(backend().hangingCount(), 1);
+        m_bloc->close();
+        QTRY_COMPARE(closingWorkRunning(), 0);
+        backend().releaseHanging(BackendResponse::dropConnection());
+        runUntilIdle();
+        QCOMPARE(receiptState(number), QStringLiteral("FINISHED"));
+        QVERIFY(m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
+
+        ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
+        ApiCashRegisterRepository nextRun(m_env->api());
+        QCOMPARE(await(nextRun.cancelInterruptedTransaction()), std::nullopt);
+        for (const BackendRequest &request : backend().requests("PUT", QStringLiteral("/receipts/transactions")))
+            QCOMPARE(request.queryValue(QStringLiteral("state")), QStringLiteral("FINISHED"));
+        QCOMPARE(receiptState(number), QStringLiteral("FINISHED"));
+        QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
+    }
+
+    // The booking's answer is lost: the till asks the backend. Booked, the sale goes on as booked (its
+    // cart empties, nothing is sent again or cancelled); not booked, the cart stays with the failure told
+    // and the next payment books it.
+    void aBookingWhoseAnswerWasLostAsksTheBackend_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("booked, its answer lost") << true;
+        QTest::newRow("lost before it was booked") << false;
+    }
+    void aBookingWhoseAnswerWasLostAsksTheBackend()
+    {
+        QFETCH(bool, booked);
+        openTill(false);
+        const QString number = state().activeTransaction->receiptNumber;
+        const auto receiptState = [this, &number] {
+            return QString::fromStdString(
+                backend().record(QStringLiteral("receipts"), number).value()["transaction_state"].get<std::string>());
+        };
+        if (booked)
+            backend().faultAfterHandling("PUT", QStringLiteral("/receipts/transactions"),
+                                         BackendResponse::dropConnection(), 1);
+        else
+            backend().respond("PUT", QStringLiteral("/receipts/transactions"), BackendResponse::dropConnection(), 1);
+        const PayReceipt cash{{ReceiptPayment(ReceiptPaymentData{{}, {}, ReceiptPayment::cash, 15, {}})}, 20};
+        m_bloc->add(cash);
+        QTRY_VERIFY(!m_bloc->bookingReceipt());
+        QCOMPARE(backend().requestCount("GET", QStringLiteral("/receipts/") + number), 1);
+        if (booked) {
+            QVERIFY(state().receiptPositions.isEmpty());
+            QVERIFY(!state().activeTransaction);
+            QCOMPARE(receiptState(), QStringLiteral("FINISHED"));
+            QCOMPARE(finishes().size(), 1);
+            for (const BackendRequest &request : backend().requests("PUT", QStringLiteral("/receipts/transactions")))
+                QCOMPARE(request.queryValue(QStringLiteral("state")), QStringLiteral("FINISHED"));
+            return;
+        }
+        QCOMPARE(state().message.value_or(QString()),
+                 QStringLiteral("Fehler beim Abschließen des Belegs: Die Verbindung zum Server brach ab, bevor er "
+                                "antwortete. Der Beleg wurde nicht gebucht."));
+        QCOMPARE(state().receiptPositions.size(), 2);
+        QCOMPARE(state().activeTransaction->receiptNumber, number);
+        QCOMPARE(receiptState(), QStringLiteral("ACTIVE"));
+        m_bloc->add(cash);
+        QTRY_COMPARE(receiptState(), QStringLiteral("FINISHED"));
+        QTRY_VERIFY(state().receiptPositions.isEmpty());
     }
 
     void aRefusedFinishKeepsTheSaleAndTheRetryDoesNotChargeAgain()

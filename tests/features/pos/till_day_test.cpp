@@ -52,7 +52,6 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -79,9 +78,9 @@
 #include "features/store/blocs/store_bloc.h"
 #include "shop_repository/api_shop_repository.h"
 #include "statistics_repository/api_statistics_repository.h"
-#include "support/escpos_decoder.h"
 #include "support/escpos_test_printer.h"
 #include "support/press_where_shown.h"
+#include "support/routes/till_routes.h"
 #include "support/run_until_idle.h"
 #include "support/test_main.h"
 #include "support/wheel_turn.h"
@@ -1037,14 +1036,6 @@ class TillDayTest : public QObject {
             cents -= reversed;
         return cents;
     }
-    bool printed(const std::string &receiptNumber) const
-    {
-        const QString line = u"Belegnummer: "_s + QString::fromStdString(receiptNumber);
-        for (const QByteArray &job : m_printer->jobs())
-            if (decodeEscPos(job).line(line))
-                return true;
-        return false;
-    }
     bool printFailureTold(const std::string &receiptNumber) const
     {
         const QString told =
@@ -1086,18 +1077,8 @@ class TillDayTest : public QObject {
                        .arg(heldUnbooked)
                        .arg(state().activeTransaction ? state().activeTransaction->transactionId : u"none"_s);
 
-        // A cancel sent after the request that booked the transaction (its last finishing one).
-        QHash<std::string, qsizetype> lastFinishing;
-        const QList<BackendRequest> changes = backend().requests("PUT", u"/receipts/transactions"_s);
-        for (qsizetype at = 0; at < changes.size(); ++at)
-            if (changes.at(at).queryValue(u"state"_s) == u"FINISHED"_s)
-                lastFinishing[changes.at(at).json().value("transaction_id", "")] = at;
-        for (qsizetype at = 0; at < changes.size(); ++at) {
-            const std::string transaction = changes.at(at).json().value("transaction_id", "");
-            if (changes.at(at).queryValue(u"state"_s) == u"CANCELLED"_s && m_everBooked.contains(transaction) &&
-                lastFinishing.value(transaction, changes.size()) < at)
-                return u"(b) the booked transaction %1 was sent CANCELLED"_s.arg(QString::fromStdString(transaction));
-        }
+        if (const std::optional<std::string> cancelled = bookedTransactionSentCancelled(backend(), m_everBooked))
+            return u"(b) the booked transaction %1 was sent CANCELLED"_s.arg(QString::fromStdString(*cancelled));
 
         // A late printer prints when it accepts again; its receipts are checked then.
         if (m_printerMode != PrinterMode::late) {
@@ -1119,7 +1100,8 @@ class TillDayTest : public QObject {
                     unprinted.clear();
                     for (const Json &receipt : backend().records(u"receipts"_s)) {
                         const std::string number = receipt["receipt_number"].get<std::string>();
-                        if (receipt["transaction_state"] == "FINISHED" && !printed(number) && !printFailureTold(number))
+                        if (receipt["transaction_state"] == "FINISHED" &&
+                            !m_printer->printedReceipt(QString::fromStdString(number)) && !printFailureTold(number))
                             unprinted = number;
                     }
                     return unprinted.empty();

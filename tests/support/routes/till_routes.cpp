@@ -10,6 +10,7 @@
 #include <memory>
 #include <sodium.h>
 
+#include <QHash>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -333,6 +334,22 @@ Json openTillTransaction(const QString &receiptNumber, const QString &cashRegist
                 {"positions", Json::array()},
                 {"cash_movements", Json::array()},
                 {"given", nullptr}};
+}
+
+std::optional<std::string> bookedTransactionSentCancelled(const TestBackend &backend, const QSet<std::string> &booked)
+{
+    const QList<BackendRequest> changes = backend.requests("PUT", QStringLiteral("/receipts/transactions"));
+    QHash<std::string, qsizetype> lastFinishing;
+    for (qsizetype at = 0; at < changes.size(); ++at)
+        if (changes.at(at).queryValue(QStringLiteral("state")) == QStringLiteral("FINISHED"))
+            lastFinishing[changes.at(at).json().value("transaction_id", "")] = at;
+    for (qsizetype at = 0; at < changes.size(); ++at) {
+        const std::string transaction = changes.at(at).json().value("transaction_id", "");
+        if (changes.at(at).queryValue(QStringLiteral("state")) == QStringLiteral("CANCELLED") &&
+            booked.contains(transaction) && lastFinishing.value(transaction, changes.size()) < at)
+            return transaction;
+    }
+    return std::nullopt;
 }
 
 MORVANTIS_TEST_BACKEND_EXTENSION(till, [](TestBackend &backend) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,3 +21,6 @@ QString makePosToken(TestBackend &backend, const QString &cashRegisterId, qint64
 Json openTillTransaction(const QString &receiptNumber, const QString &cashRegisterId = QStringLiteral("kasse-1"));
 // A stored receipt's payments as "CASH 14.00", in their order, to compare whole.
 QStringList tillReceiptPayments(const Json &receipt);
+// The first transaction of `booked` (those the backend ever held as FINISHED) that the till sent
+// CANCELLED after the request that booked it, or none.
+std::optional<std::string> bookedTransactionSentCancelled(const TestBackend &backend, const QSet<std::string> &booked);

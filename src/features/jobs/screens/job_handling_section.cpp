@@ -79,7 +79,9 @@ JobHandlingSection::JobHandlingSection(std::shared_ptr<JobEditorContext> context
 {
     m_historyEditor =
         std::make_shared<jobhandling::BlocHistoryEditor>(m_bloc, [this](const JobHistory &entry, int index) {
-            if (index >= 0 && index < m_shownHistory.size())
+            // A row shows its own text and flag as they are changed; pictures added to it show only
+            // once its row is built again.
+            if (index >= 0 && index < m_shownHistory.size() && entry.images == m_shownHistory.at(index).images)
                 m_shownHistory[index] = entry;
         });
     auto *layout = new QVBoxLayout(this);

@@ -477,9 +477,12 @@ void PosBloc::onClose()
     // A closed till takes in no outcome: the terminal connection's close, itself awaited, ends the payment.
     m_cardPaymentRunning.end();
     // The program waits for it before it ends: the backend must learn that the transaction is cancelled.
-    runClosingWork(posCloseTill(m_cashRegister, state().activeTransaction, state().zvtService, state().receiptPositions,
-                                state().heldCardPayments),
-                   QStringLiteral("close"), QStringLiteral("Kasse wird geschlossen"));
+    // A transaction whose booking is on its way (the program ended without waiting for it) may be booked
+    // by now and is never cancelled here: its note stays, and the next start asks the backend about it.
+    const std::optional<Receipt> open = m_paying ? std::nullopt : state().activeTransaction;
+    runClosingWork(
+        posCloseTill(m_cashRegister, open, state().zvtService, state().receiptPositions, state().heldCardPayments),
+        QStringLiteral("close"), QStringLiteral("Kasse wird geschlossen"));
 }
 
 // --- catalogue ------------------------------------------------------------------------------------------

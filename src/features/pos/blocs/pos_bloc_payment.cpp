@@ -1,3 +1,5 @@
+#include <exception>
+
 #include <QPointer>
 
 #include "api_repository/api_error.h"
@@ -5,6 +7,7 @@
 #include "core/logging/logger.h"
 #include "core/utils/german_number.h"
 #include "core/utils/pending_work.h"
+#include "core/utils/shown_error.h"
 #include "features/pos/blocs/pos_bloc.h"
 #include "features/pos/blocs/receipt_printer.h"
 #include "features/pos/blocs/till_amounts.h"
@@ -278,11 +281,41 @@ QCoro::Task<void> PosBloc::onPayReceipt(PayReceipt event)
     // Built outside the awaited expression: GCC 12 destroys temporaries of a co_await expression twice.
     const Receipt finishing = finishingReceipt(transaction, cart, payments, given);
     Receipt finished;
+    std::exception_ptr failure;
+    bool answerLost = false;
     try {
         finished = co_await guard(m_cashRegister->endTransaction(finishing));
     } catch (const std::exception &error) {
-        // Cart, transaction and an approved card payment stay: paying again finishes this receipt.
-        emitError(logError(QStringLiteral("Fehler beim Abschließen des Belegs: "), error));
+        failure = std::current_exception();
+        answerLost = dynamic_cast<const OutcomeUnknown *>(&error) != nullptr;
+    }
+    if (answerLost) {
+        // The booking's answer was lost: the backend tells whether it booked the receipt. A booked sale
+        // goes on as booked, so that it prints and is never cancelled; one still open is paid again.
+        try {
+            const Receipt stored = co_await guard(m_cashRegister->getReceipt(transaction.receiptNumber));
+            if (stored.transactionState == QStringLiteral("FINISHED")) {
+                logger().info(QStringLiteral("Receipt booked although the answer was lost: ") + stored.receiptNumber);
+                finished = stored;
+                failure = nullptr;
+            } else if (stored.transactionState == QStringLiteral("ACTIVE")) {
+                logger().warning(QStringLiteral("Receipt not booked, its answer was lost: ") + stored.receiptNumber);
+                emitError(QStringLiteral("Fehler beim Abschließen des Belegs: Die Verbindung zum Server brach ab, "
+                                         "bevor er antwortete. Der Beleg wurde nicht gebucht."));
+                co_return;
+            }
+        } catch (const std::exception &error) {
+            logger().error(QStringLiteral("Reading a receipt whose booking lost its answer failed: ") +
+                           QString::fromUtf8(error.what()));
+        }
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            // Cart, transaction and an approved card payment stay: paying again finishes this receipt.
+            emitError(logError(QStringLiteral("Fehler beim Abschließen des Belegs: "), error));
+        }
         co_return;
     }
     m_cardInFlight.reset();

@@ -28,9 +28,11 @@
 #include "features/jobs/screens/add_job_screen.h"
 #include "features/jobs/screens/checklist.h"
 #include "history_components/history_row.h"
+#include "media_components/image_dialog.h"
 #include "navigation/entry_points.h"
 #include "support/run_until_idle.h"
 #include "support/scripted_dialog_service.h"
+#include "support/solid_png.h"
 #include "support/test_main.h"
 #include "support/whole_program.h"
 
@@ -813,6 +815,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture->jobs->updates.size(), 1);
         QCOMPARE(m_fixture->jobs->updates.first().edited.history.first().message,
                  QStringLiteral("Display bestellt, kommt Montag"));
+    }
+
+    // A picture chosen for a history entry shows on its row at once, marked as not stored yet.
+    void aPictureAddedToAnEntryShowsOnItsRow()
+    {
+        JobHistory entry = JobHistory::empty();
+        entry.jobHistoryId = QStringLiteral("h1");
+        entry.message = QStringLiteral("Display bestellt");
+        openSavedJob({}, [&](Job &job) { job.history = {entry}; });
+        QTRY_COMPARE(m_screen->findChildren<HistoryRow *>().size(), 1);
+        QVERIFY(!m_screen->findChild<QWidget *>(QStringLiteral("showImagesButton")));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("display.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(solidPng(Qt::blue, {20, 20}));
+        file.close();
+        m_dialogs->openFilesAnswers.enqueue({path});
+
+        QTest::mouseClick(
+            m_screen->findChild<HistoryRow *>()->findChild<QWidget *>(QStringLiteral("uploadImagesButton")),
+            Qt::LeftButton);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = wholeprogram::openDialogWith(QStringLiteral("imageDialogBody"))));
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("pickFilesButton")), Qt::LeftButton);
+        QTRY_COMPARE(dialog->findChild<ImageDialogBody *>()->collected().size(), 1);
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("addImagesButton")), Qt::LeftButton);
+
+        QWidget *show = nullptr;
+        QTRY_VERIFY(
+            (show = m_screen->findChild<HistoryRow *>()->findChild<QWidget *>(QStringLiteral("showImagesButton"))) &&
+            show->isVisible());
+        QVERIFY2(show->toolTip().contains(QStringLiteral("ungesicherte Änderungen")), qPrintable(show->toolTip()));
+        QCOMPARE(bloc().state().jobHistory.first().images.size(), 1);
     }
 
     void outsideEstimateIsOfferedOnOpeningAndItsAnswerSaved_data()
