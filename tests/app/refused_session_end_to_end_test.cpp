@@ -104,8 +104,15 @@ class RefusedSessionEndToEndTest : public QObject, DemoProgramTest {
             QTest::keyClicks(emailField->inputWidget(), email);
         }
         auto *passwordField = dialog->findChild<CustomTextField *>(u"passwordTextField"_s);
-        passwordField->focusInput();
-        QTest::keyClicks(passwordField->inputWidget(), password);
+        if (email.isEmpty()) {
+            // The expired worker's address stands in the form: the cursor waits in the password.
+            [&] {
+                QTRY_VERIFY(QApplication::focusWidget() == passwordField->inputWidget());
+            }();
+        } else {
+            passwordField->focusInput();
+        }
+        QTest::keyClicks(QApplication::focusWidget(), password);
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(u"signInButton"_s), Qt::LeftButton);
     }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,7 @@ SessionExpiredDialog::SessionExpiredDialog(SignInBloc *signIn, const QString &em
 
     m_form = new SignInScreen(signIn, body());
     m_form->setEmail(email);
+    m_emailGiven = !email.isEmpty();
     m_form->sendThrough(
         [this](const SignInRequired &request) { Q_EMIT signInRequested(request.email, request.password); });
     column->addWidget(m_form);
@@ -69,6 +71,21 @@ void SessionExpiredDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     CustomDialog::keyPressEvent(event);
+}
+
+void SessionExpiredDialog::showEvent(QShowEvent *event)
+{
+    CustomDialog::showEvent(event);
+    // The worker's address stands in the form already: the password is what is left to type. Queued, as
+    // the dialog gives its first field the focus once it is shown.
+    if (m_emailGiven)
+        QMetaObject::invokeMethod(
+            this,
+            [form = QPointer<SignInScreen>(m_form)] {
+                if (form)
+                    form->focusPassword();
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace authentication

@@ -5,6 +5,7 @@
 #include "components/custom_dialog.h"
 
 class QKeyEvent;
+class QShowEvent;
 
 namespace authentication {
 
@@ -32,9 +33,11 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     SignInScreen *m_form = nullptr;
+    bool m_emailGiven = false;
 };
 
 } // namespace authentication

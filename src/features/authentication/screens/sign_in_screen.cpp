@@ -81,6 +81,11 @@ void SignInScreen::setEmail(const QString &email)
     m_email->setText(email);
 }
 
+void SignInScreen::focusPassword()
+{
+    m_password->focusInput(Qt::OtherFocusReason);
+}
+
 void SignInScreen::onStateChanged()
 {
     m_button->setBusy(std::holds_alternative<SignInProcess>(m_signIn->state()));

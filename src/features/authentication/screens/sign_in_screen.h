@@ -29,6 +29,8 @@ public:
     // ask something passes the request on itself (or not).
     void sendThrough(std::function<void(const SignInRequired &)> send) { m_send = std::move(send); }
     void setEmail(const QString &email);
+    // Puts the cursor into the password field, for a form whose e-mail is already given.
+    void focusPassword();
 
 private:
     void onStateChanged();
