@@ -348,7 +348,7 @@ private Q_SLOTS:
     }
 
     // A cart far longer than its view: Tab walks from the first row's delete key through every row's,
-    // top to bottom, scrolling each into view, also past a row rebuilt for its change; and the cart
+    // top to bottom, scrolling each into view, also the row rebuilt for its change; and the cart
     // shows on screen what it holds after lines changed below and within the view.
     void tabReachesEveryRowOfALongCart()
     {
@@ -400,10 +400,8 @@ private Q_SLOTS:
                      qPrintable(u"row %1 outside the view"_s.arg(keys.indexOf(focused))));
         }
         QCOMPARE(reached.size(), keys.size());
-        // Top to bottom, but for the row built anew, which the focus meets after the others.
-        QList<QWidget *> inOrder = keys;
-        inOrder.move(50, inOrder.size() - 1);
-        QCOMPARE(reached, inOrder);
+        // Top to bottom, the row built anew in its place among them.
+        QCOMPARE(reached, keys);
 
         // Lines added and removed below the view, one changed and one removed within it, then the cart
         // shrunk to fewer lines than the view holds: what the screen shows of the cart is what the cart,

@@ -25,6 +25,19 @@ namespace {
 // below, and the paint walks as many.
 constexpr qsizetype blockRows = 32;
 
+// The widgets within `row` that Tab stops at, in the order of the window's focus chain.
+QList<QWidget *> tabStopsOf(QWidget *row)
+{
+    QList<QWidget *> stops;
+    if (row->focusPolicy() & Qt::TabFocus)
+        stops << row;
+    for (QWidget *widget = row->nextInFocusChain(); widget && widget != row; widget = widget->nextInFocusChain()) {
+        if (row->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            stops << widget;
+    }
+    return stops;
+}
+
 } // namespace
 
 PositionRowStack::Place PositionRowStack::placeOf(qsizetype at) const
@@ -77,6 +90,23 @@ void PositionRowStack::insertRow(qsizetype at, QWidget *row)
     // A row whose content asks for another size is measured again.
     row->installEventFilter(this);
     row->show();
+    // A row built anew joins the end of the window's focus chain; Tab meets it between its neighbours.
+    const QList<QWidget *> stops = tabStopsOf(row);
+    if (!stops.isEmpty()) {
+        QWidget *before = nullptr;
+        if (at > 0) {
+            const QList<QWidget *> above = tabStopsOf(rowAt(at - 1));
+            before = above.isEmpty() ? nullptr : above.last();
+        } else if (m_count > 1) {
+            const QList<QWidget *> below = tabStopsOf(rowAt(1));
+            before = below.isEmpty() ? nullptr : below.first()->previousInFocusChain();
+        }
+        if (before && before != stops.first() && !row->isAncestorOf(before)) {
+            QWidget::setTabOrder(before, stops.first());
+            for (qsizetype i = 1; i < stops.size(); ++i)
+                QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+        }
+    }
     // Placed with every other change of the same turn, once.
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
 }
