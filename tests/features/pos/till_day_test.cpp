@@ -989,7 +989,11 @@ class TillDayTest : public QObject {
             return !kept.isEmpty() && !endingShown();
         };
         if (!QTest::qWaitFor([&] { return !m_window->isVisible() || keptOpen(); }, 30000)) {
-            fail(u"the window's close neither ended the program nor said why not"_s);
+            QStringList waited;
+            for (const PendingEntry &entry : PendingWork::instance().running())
+                waited << entry.what;
+            fail(u"the window's close neither ended the program nor said why not (it waits for: %1)"_s.arg(
+                waited.join(u", "_s)));
             return true;
         }
         if (m_window->isVisible()) {
