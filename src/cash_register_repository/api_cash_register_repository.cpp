@@ -416,12 +416,14 @@ QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::cancelInterrupted
 QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::keptChargedTransaction(Receipt sale)
 {
     const QString charged = formatAmount(double(tillChargedCents(sale)) / 100);
-    // The run may have ended between the booking's answer and the note's removal: the backend says
-    // whether the receipt is booked. Without its answer the charge is held, as nothing is lost by that.
+    // The run may have ended after the backend booked the receipt and before the note's removal (the
+    // booking's answer lost or not yet taken in), and so before its print: the backend says whether the
+    // receipt is booked. Without its answer the charge is held, as nothing is lost by that.
+    std::optional<Receipt> kept;
     std::optional<QString> onBackend;
     try {
-        const Receipt kept = co_await getReceipt(sale.receiptNumber);
-        onBackend = kept.transactionState;
+        kept = co_await getReceipt(sale.receiptNumber);
+        onBackend = kept->transactionState;
     } catch (const std::exception &error) {
         logger().error(QStringLiteral("Fehler beim Lesen des Belegs mit belasteter Karte: ") + wire::what(error));
     }
@@ -429,7 +431,7 @@ QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::keptChargedTransa
         logger().info(QStringLiteral("Receipt with a charged card of an earlier run was booked: ") +
                       sale.receiptNumber);
         co_await forgetActiveTransaction(sale.transactionId);
-        co_return std::nullopt;
+        co_return kept;
     }
     if (onBackend == QStringLiteral("CANCELLED")) {
         // Nothing can be booked on it any more; the terminal's charge must be reversed there.

@@ -35,8 +35,10 @@ public:
     // Cancels a transaction an earlier run of the program left open (it crashed or was killed before
     // the transaction ended), unless the card terminal charged for it: that one is never cancelled but
     // handed back, with the cart it was charged for as its positions and the charges as its payments, to
-    // be booked or held. One the backend has booked already is forgotten. Cancels once per run; a
-    // charged transaction left by a till that went comes back to any later call. Never throws.
+    // be booked or held. One the backend has booked already (the run ended before the booking's answer,
+    // so its receipt never printed) is forgotten and handed back as the backend holds it, its state
+    // FINISHED. Cancels once per run; a charged transaction left by a till that went comes back to any
+    // later call. Never throws.
     virtual QCoro::Task<std::optional<Receipt>> cancelInterruptedTransaction() = 0;
     // Notes with the open transaction the cart it is for (`sale`'s positions) and what the terminal
     // charged for it (its payments, the terminal's receipt number as a payment's reference), so that

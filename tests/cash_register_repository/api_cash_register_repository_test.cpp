@@ -356,8 +356,9 @@ private Q_SLOTS:
     }
 
     // A transaction noted with a card charge is never cancelled at the next start: it comes back with
-    // its cart and charge while the backend holds it open, and its note goes once the backend says it
-    // was booked after all (the run ended between the booking's answer and the note's removal).
+    // its cart and charge while the backend holds it open; once the backend says it was booked after all
+    // (the run ended before it took in the booking's answer) its note goes and it comes back as booked,
+    // for the till to tell that its receipt never printed.
     void chargedTransactionLeftByAnEarlierRunIsKept_data()
     {
         QTest::addColumn<bool>("bookedMeanwhile");
@@ -390,7 +391,9 @@ private Q_SLOTS:
         const std::optional<Receipt> kept = await(m_repository->cancelInterruptedTransaction());
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 0);
         if (bookedMeanwhile) {
-            QCOMPARE(kept, std::nullopt);
+            QVERIFY(kept);
+            QCOMPARE(kept->receiptNumber, open.receiptNumber);
+            QCOMPARE(kept->transactionState, QStringLiteral("FINISHED"));
             QVERIFY(!stored().contains(ApiCashRegisterRepository::activeTransactionKey));
             return;
         }

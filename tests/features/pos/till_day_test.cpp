@@ -607,10 +607,20 @@ class TillDayTest : public QObject {
             return true;
         }
         QTest::keyClick(shares, Qt::Key_Return);
+        // A removal of the cart's last line still under way (an eager cashier's) empties the cart: the till
+        // then refuses the card's part, and no card dialog opens.
         QDialog *card = nullptr;
-        if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)); }, 5000)) {
+        const auto emptied = [this] {
+            return state().receiptPositions.isEmpty() && !till().changingCart();
+        };
+        if (!QTest::qWaitFor([&] { return (card = wholeprogram::openDialogWith(u"cardPaymentDialog"_s)) || emptied(); },
+                             5000) ||
+            !card) {
             resetTerminal();
-            fail(u"the card's part did not go to the terminal"_s);
+            if (card || !emptied())
+                fail(u"the card's part did not go to the terminal"_s);
+            else
+                m_steps.last() += u" (the cart emptied meanwhile)"_s;
             return true;
         }
         finishCard(card);
@@ -978,7 +988,11 @@ class TillDayTest : public QObject {
             return !kept.isEmpty() && !endingShown();
         };
         if (!QTest::qWaitFor([&] { return !m_window->isVisible() || keptOpen(); }, 30000)) {
-            fail(u"the window's close neither ended the program nor said why not"_s);
+            QStringList waited;
+            for (const PendingEntry &entry : PendingWork::instance().running())
+                waited << entry.what;
+            fail(u"the window's close neither ended the program nor said why not (it waits for: %1)"_s.arg(
+                waited.join(u", "_s)));
             return true;
         }
         if (m_window->isVisible()) {

@@ -3,6 +3,8 @@
 // charged, a terminal that charges another amount than asked, a day with both that ends in a daily
 // closing, and leaving the page with a sale in the cart.
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
@@ -530,6 +532,46 @@ private Q_SLOTS:
         QCOMPARE(tillReceiptPayments(receipt), paid);
         QCOMPARE(cancelledTransactions(), 0);
         QCOMPARE(m_terminal->approvedCents, QList<qint64>{approve.value_or(4190)});
+        QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
+    }
+
+    // The program ended (killed) after the backend booked a card sale and before the booking's answer
+    // came: nothing printed its receipt. The next start finds it booked, holds no charge for it, cancels
+    // nothing and tells the cashier that the receipt was booked but not printed, and how to print it.
+    void aSaleBookedAsTheProgramEndedIsToldUnprinted()
+    {
+        QVERIFY(openTillDay());
+        QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
+        const QString receiptNumber = till().state().activeTransaction->receiptNumber;
+        backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(3000), 1);
+        QVERIFY(payByCard());
+        QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000); // booked; its answer on the way
+        // Killed: what the going page would still send reaches nothing.
+        const int killed =
+            backend().respond("PUT", u"/receipts/transactions"_s, BackendResponse::error(500, u"Internal error"_s));
+        delete m_page;
+        QTRY_COMPARE_WITH_TIMEOUT(closingWorkRunning(), 0, 10000);
+        runUntilIdle();
+        backend().removeRoute(killed);
+        // The printer's jobs with bytes (the till's probe connects and sends none).
+        const auto printed = [this] {
+            return std::count_if(m_printer->jobs().cbegin(), m_printer->jobs().cend(),
+                                 [](const QByteArray &job) { return !job.isEmpty(); });
+        };
+        const qsizetype printedBefore = printed();
+
+        QVERIFY(startTillAgain(true));
+        const QString told = u"Fehler: Der Beleg "_s + receiptNumber +
+                             u" wurde gebucht, aber nicht gedruckt (das Programm wurde vor der Antwort der Buchung "
+                             u"beendet), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im "
+                             u"Menü der Kasse kann er erneut gedruckt werden."_s;
+        QTRY_VERIFY2_WITH_TIMEOUT(tillPageBars(m_window.get()).contains(told),
+                                  qPrintable(tillPageBars(m_window.get()).join(u'|')), 10000);
+        QCOMPARE(heldCardText(), QString());
+        QVERIFY(till().state().receiptPositions.isEmpty());
+        QCOMPARE(bookedReceipts().size(), 1);
+        QCOMPARE(cancelledTransactions(), 0);
+        QCOMPARE(printed(), printedBefore); // told, not printed behind the cashier's back
         QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
     }
 

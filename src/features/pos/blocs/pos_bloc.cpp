@@ -191,6 +191,13 @@ QCoro::Task<void> PosBloc::onPosLogin(quint64 attempt)
         std::optional<Receipt> interrupted;
         if (!ownLines)
             interrupted = co_await cashRegister->cancelInterruptedTransaction();
+        if (interrupted && interrupted->transactionState == QStringLiteral("FINISHED")) {
+            // The backend booked it after the run that sent it had ended: that run never printed it.
+            if (current())
+                emitError(notPrintedNotice(interrupted->receiptNumber,
+                                           QStringLiteral("das Programm wurde vor der Antwort der Buchung beendet")));
+            interrupted.reset();
+        }
         if (!current()) {
             if (interrupted)
                 logger().warning(QStringLiteral("Sale with a charged card of an earlier run left to the next "

@@ -200,6 +200,8 @@ private:
     static QCoro::Task<void> printBookedReceipt(QPointer<PosBloc> till, std::function<void(const QString &)> whenGone,
                                                 std::shared_ptr<ReceiptPrinter> printer, Receipt receipt,
                                                 QString address, int port, Shop shop);
+    // What the cashier is told of a booked receipt that did not print, and why (`reason`).
+    static QString notPrintedNotice(const QString &receiptNumber, const QString &reason);
     QCoro::Task<void> onStartCardPayment(StartCardPayment event);
     QCoro::Task<void> onCancelCardPayment();
     bool holdsApprovedCardPayment() const;

@@ -376,17 +376,21 @@ QCoro::Task<void> PosBloc::printBookedReceipt(QPointer<PosBloc> till, std::funct
     }
     if (!failure)
         co_return;
-    // The drawer opens with the receipt's print: neither happened.
-    const QString notPrinted =
-        QStringLiteral("Der Beleg ") + receipt.receiptNumber + QStringLiteral(" wurde gebucht, aber nicht gedruckt (") +
-        *failure +
-        QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im Menü der "
-                       "Kasse kann er erneut gedruckt werden.");
+    const QString notPrinted = notPrintedNotice(receipt.receiptNumber, *failure);
     printing.setOutcome(notPrinted, true);
     if (till && !till->isClosed())
         till->emitError(notPrinted);
     else if (whenGone)
         whenGone(notPrinted);
+}
+
+QString PosBloc::notPrintedNotice(const QString &receiptNumber, const QString &reason)
+{
+    // The drawer opens with the receipt's print: neither happened.
+    return QStringLiteral("Der Beleg ") + receiptNumber + QStringLiteral(" wurde gebucht, aber nicht gedruckt (") +
+           reason +
+           QStringLiteral("), und die Kassenschublade wurde nicht geöffnet. Über \"Belegkopie (Kasse)\" im Menü der "
+                          "Kasse kann er erneut gedruckt werden.");
 }
 
 void PosBloc::add(const StartCardPayment &event)

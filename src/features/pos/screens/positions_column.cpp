@@ -59,7 +59,7 @@ ReceiptPayment columnPayment(const QString &receiptNumber, const QString &type, 
 // Sends the card's part of a split to `bloc` and answers whether the till took it: a card dialog
 // opened for a part the till refused would wait for a payment that never went to the terminal. A till
 // that goes meanwhile took nothing.
-QCoro::Task<bool> splitCardPartTaken(QPointer<PosBloc> bloc, double euros)
+QCoro::Task<bool> splitCardPartTaken(PosBloc *bloc, double euros)
 {
     bool answered = false;
     bool taken = false;
