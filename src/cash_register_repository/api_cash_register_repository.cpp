@@ -387,8 +387,14 @@ QCoro::Task<std::optional<Receipt>> ApiCashRegisterRepository::cancelInterrupted
             co_return std::nullopt;
         }
         // The run may have ended while the transaction's booking was on its way: what the backend booked
-        // (or cancelled) meanwhile is left as it is.
+        // (or cancelled) meanwhile is left as it is. A booked one comes back for the till to tell that its
+        // receipt never printed (the note goes only once the booking's answer is taken in, before the print).
         const Receipt onBackend = co_await getReceipt(interrupted->receiptNumber);
+        if (onBackend.transactionState == QStringLiteral("FINISHED")) {
+            logger().info(QStringLiteral("Receipt of an earlier run was booked: ") + onBackend.receiptNumber);
+            co_await m_storage.remove(activeTransactionKey);
+            co_return onBackend;
+        }
         if (onBackend.transactionState != QStringLiteral("ACTIVE")) {
             logger().info(QStringLiteral("Transaction left by an earlier run is ") + onBackend.transactionState +
                           QStringLiteral(" already: ") + interrupted->transactionId);

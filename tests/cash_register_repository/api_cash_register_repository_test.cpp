@@ -334,13 +334,13 @@ private Q_SLOTS:
 
     // A run that ended while its booking was on its way left the note of a transaction the backend
     // booked, or cancelled, meanwhile: the next start cancels nothing and forgets the note.
-    void transactionEndedMeanwhileIsOnlyForgotten_data()
+    void transactionEndedMeanwhileIsNeverCancelled_data()
     {
         QTest::addColumn<QString>("onBackend");
         QTest::newRow("booked") << QStringLiteral("FINISHED");
         QTest::newRow("cancelled") << QStringLiteral("CANCELLED");
     }
-    void transactionEndedMeanwhileIsOnlyForgotten()
+    void transactionEndedMeanwhileIsNeverCancelled()
     {
         QFETCH(QString, onBackend);
         const Receipt open = await(m_repository->startTransaction());
@@ -348,7 +348,13 @@ private Q_SLOTS:
                                Json{{"transaction_state", onBackend.toStdString()}});
         backend().clearRequests();
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
-        QCOMPARE(await(m_repository->cancelInterruptedTransaction()), std::nullopt);
+        // A booked one comes back, for the till to tell that it never printed; a cancelled one is gone.
+        const std::optional<Receipt> handedBack = await(m_repository->cancelInterruptedTransaction());
+        QCOMPARE(handedBack.has_value(), onBackend == QStringLiteral("FINISHED"));
+        if (handedBack) {
+            QCOMPARE(handedBack->receiptNumber, open.receiptNumber);
+            QCOMPARE(handedBack->transactionState, onBackend);
+        }
         QCOMPARE(backend().requestCount("PUT", QStringLiteral("/receipts/transactions")), 0);
         COMPARE_JSON(backend().record(QStringLiteral("receipts"), open.receiptNumber).value()["transaction_state"],
                      onBackend.toStdString());

@@ -186,7 +186,8 @@ private Q_SLOTS:
 
     // The program ended without waiting for the booking on its way ("Trotzdem beenden"): closing the till
     // does not cancel the transaction the backend may have booked. Its note stays, and the next run asks
-    // the backend before it cancels what an earlier run left: the booked sale stays booked.
+    // the backend before it cancels what an earlier run left: the booked sale stays booked and is handed
+    // back as booked.
     void endingWhileTheSaleIsBookedCancelsNothing()
     {
         openTill(false);
@@ -207,7 +208,11 @@ private Q_SLOTS:
 
         ApiCashRegisterRepository::resetInterruptedTransactionCheckForTests();
         ApiCashRegisterRepository nextRun(m_env->api());
-        QCOMPARE(await(nextRun.cancelInterruptedTransaction()), std::nullopt);
+        // Handed back as booked, for the till to tell that its receipt never printed.
+        const std::optional<Receipt> left = await(nextRun.cancelInterruptedTransaction());
+        QVERIFY(left.has_value());
+        QCOMPARE(left->receiptNumber, number);
+        QCOMPARE(left->transactionState, QStringLiteral("FINISHED"));
         for (const BackendRequest &request : backend().requests("PUT", QStringLiteral("/receipts/transactions")))
             QCOMPARE(request.queryValue(QStringLiteral("state")), QStringLiteral("FINISHED"));
         QCOMPARE(receiptState(number), QStringLiteral("FINISHED"));

@@ -535,16 +535,32 @@ private Q_SLOTS:
         QVERIFY(!m_env->keyStore().values().contains(ApiCashRegisterRepository::activeTransactionKey));
     }
 
-    // The program ended (killed) after the backend booked a card sale and before the booking's answer
-    // came: nothing printed its receipt. The next start finds it booked, holds no charge for it, cancels
+    // The program ended (killed) after the backend booked a sale and before the booking's answer came:
+    // nothing printed its receipt. The next start finds it booked, holds no charge for it, cancels
     // nothing and tells the cashier that the receipt was booked but not printed, and how to print it.
+    void aSaleBookedAsTheProgramEndedIsToldUnprinted_data()
+    {
+        QTest::addColumn<bool>("byCard");
+        QTest::newRow("card") << true;
+        QTest::newRow("cash") << false;
+    }
     void aSaleBookedAsTheProgramEndedIsToldUnprinted()
     {
+        QFETCH(bool, byCard);
         QVERIFY(openTillDay());
         QVERIFY(tapTillTiles(m_page, {u"Displayschutz"_s}));
         const QString receiptNumber = till().state().activeTransaction->receiptNumber;
         backend().delayRoute("PUT", u"/receipts/transactions"_s, std::chrono::milliseconds(3000), 1);
-        QVERIFY(payByCard());
+        if (byCard) {
+            QVERIFY(payByCard());
+        } else {
+            click(u"payCashButton"_s);
+            QDialog *cash = nullptr;
+            QTRY_VERIFY((cash = wholeprogram::openDialogWith(u"cashPaymentDialog"_s)));
+            QWidget *entry = cash->findChild<QWidget *>(u"cashPaymentDialog"_s);
+            QTest::keyClicks(entry, u"5000"_s);
+            QTest::keyClick(entry, Qt::Key_Return);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(bookedReceipts().size(), 1, 10000); // booked; its answer on the way
         // Killed: what the going page would still send reaches nothing.
         const int killed =
