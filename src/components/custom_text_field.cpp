@@ -361,6 +361,7 @@ CustomTextField::CustomTextField(Options options, QWidget *parent)
     m_interaction.hasNoneRow = m_options.allowNone;
     m_interaction.fillOnSelect = m_options.fillOnSelect;
     m_interaction.holds = m_options.holds;
+    m_interaction.typedStands = m_options.typedStands;
     // A field that decides what it holds forgets its list when left, as one with a focus-lost action.
     m_interaction.keepsListUnfocused = !m_options.onFocusLost && m_options.holds == SuggestionInteraction::Holds::text;
     buildLayout();

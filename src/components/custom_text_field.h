@@ -81,6 +81,9 @@ struct FieldRow {
     // What the field holds once it is left (SuggestionInteraction): the typed text or the suggestion
     // taken, one of its options or nothing, or a record or nothing.
     SuggestionInteraction::Holds holds = SuggestionInteraction::Holds::text;
+    // New names are typed here, not chosen: a suggestion is taken only when it reads as typed or the
+    // worker moved to it (SuggestionInteraction::typedStands).
+    bool typedStands = false;
     bool multiSelect = false;
 
     // Asked with the empty text when the field takes the focus, and with the typed text once typing

@@ -263,8 +263,8 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
             // Only the answer to the text the field was left with decides; any other is stale.
             if (!state.leftWith || event.query != *state.leftWith || state.text != *state.leftWith)
                 break;
-            const int row =
-                state.escaped ? exactMatch(event.rows, event.query) : bestMatch(event.rows, event.query, state.holds);
+            const int row = state.escaped || state.typedStands ? exactMatch(event.rows, event.query)
+                                                               : bestMatch(event.rows, event.query, state.holds);
             state.reportLeave(effects, event.rows, row);
             break;
         }
@@ -284,7 +284,9 @@ SuggestionInteraction::Step SuggestionInteraction::reduce(SuggestionInteraction 
         state.pointerAt = event.pointer;
         // A text typed and erased again matches nothing: an emptied field takes no record by itself.
         const bool erased = state.touched && event.query.trimmed().isEmpty();
-        state.keyRow = erased ? -1 : bestMatch(state.rows, event.query, state.holds);
+        state.keyRow = erased              ? -1
+                       : state.typedStands ? exactMatch(state.rows, event.query)
+                                           : bestMatch(state.rows, event.query, state.holds);
         if (state.chooseOnAnswer) {
             state.chooseOnAnswer = false;
             if (state.keyRow >= 0)

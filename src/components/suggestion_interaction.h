@@ -19,7 +19,8 @@
 //   returns to the best match of the typed text (or the row the arrow keys reached). The one row shown
 //   highlighted is what Enter and leaving take, whichever hand put it there.
 // - Rows that open or change under a pointer resting where the hand left it are not highlighted.
-// - Escape closes the list: leaving then takes only a row that reads as typed.
+// - Escape closes the list: leaving then takes only a row that reads as typed; so does every leave of a
+//   field where new names are typed (`typedStands`), whose best match is only the row that reads as typed.
 // - Left before the answer to the typed text came, the answer decides what leaving took, unless the
 //   worker came back, typed again or the program gave the field a text meanwhile.
 // - What the field holds after leaving is set by its kind (`holds`): a free text holds what was typed
@@ -109,6 +110,9 @@ struct SuggestionInteraction {
     // Keeps its answer and highlight across focus changes (a field without a focus-lost action).
     bool keepsListUnfocused = false;
     Holds holds = Holds::text;
+    // A field where a new name is typed rather than chosen: only a row that reads as typed is highlighted,
+    // and leaving keeps the typed text unless that row or one the worker moved to was taken.
+    bool typedStands = false;
 
     bool focused = false;
     QString text{};

@@ -449,11 +449,26 @@ private Q_SLOTS:
         auto *group = screensFind<CustomTextField>(&screen, "groupField");
         group->focusInput();
         QTest::keyClicks(group->inputWidget(), QStringLiteral("Tab"));
+        // Left before and after the answer that offers "Tablet": the new name stays either way.
+        screensFind<CustomTextField>(&screen, "brandField")->focusInput();
         QTRY_VERIFY(m_env->logText().contains(QStringLiteral("API request to /devices/groups")));
         runUntilIdle();
+        QTRY_COMPARE(group->text(), QStringLiteral("Tab"));
+        group->focusInput();
+        QTest::keyClick(group->inputWidget(), Qt::Key_End);
+        QTest::keyClick(group->inputWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(group->inputWidget(), QStringLiteral("b"));
+        QTRY_VERIFY(group->interaction().listValid && group->interaction().rows.contains(QStringLiteral("Tablet")));
         screensFind<CustomTextField>(&screen, "brandField")->focusInput();
         runUntilIdle();
         QCOMPARE(group->text(), QStringLiteral("Tab"));
+        // Typed as it reads, the stored group is taken.
+        group->focusInput();
+        QTest::keyClicks(group->inputWidget(), QStringLiteral("let"));
+        QTRY_VERIFY(group->interaction().listValid && group->interaction().rows.contains(QStringLiteral("Tablet")));
+        screensFind<CustomTextField>(&screen, "brandField")->focusInput();
+        runUntilIdle();
+        QCOMPARE(group->text(), QStringLiteral("Tablet"));
     }
 
     void picturesComeOnlyFromTheWeb()

@@ -282,7 +282,8 @@ void AddDeviceScreen::connectCopyField()
 QList<FieldRow> AddDeviceScreen::deviceRows()
 {
     const std::shared_ptr<DeviceRepository> devices = m_bloc.deviceRepository();
-    return {// Leaving the field keeps what was typed, so a new group name is never replaced by a suggestion.
+    return {// A new group is made by typing its name: leaving keeps what was typed unless the worker took a
+            // group, so a new name is never replaced by a group that begins with it.
             {.label = QStringLiteral("Gruppe"),
              .noun = {.gender = GermanNoun::Gender::feminine},
              .objectName = QStringLiteral("groupField"),
@@ -292,6 +293,7 @@ QList<FieldRow> AddDeviceScreen::deviceRows()
                  QStringLiteral("Sie können wahlweise eine bestehende Gruppe auswählen oder eine neue erstellen, "
                                 "indem Sie einfach den Namen der neuen Gruppe in das Feld eintragen."),
              .allowFreeText = true,
+             .typedStands = true,
              .suggestions = [devices](QString text) -> QCoro::Task<SuggestionResult> {
                  const std::optional<QString> query = text;
                  const QStringList names = co_await devices->listDeviceGroups(query);
