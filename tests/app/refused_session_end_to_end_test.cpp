@@ -18,6 +18,7 @@
 #include "navigation/home/home_status.h"
 #include "shell/home_screen.h"
 #include "shell/home_side_bar.h"
+#include "support/demo_data.h"
 #include "support/test_main.h"
 
 using namespace authentication;
@@ -150,17 +151,7 @@ private Q_SLOTS:
     void init()
     {
         setUpDemo();
-        harness().backend().addUser({{"email", otherEmail.toStdString()},
-                                     {"first_name", "Jonas"},
-                                     {"last_name", "Peters"},
-                                     {"branch_number", 1},
-                                     {"admin", true},
-                                     {"blocked_statuses", Json::array()},
-                                     {"work_contracts", Json::array()},
-                                     {"notification_categories_enabled", 0},
-                                     {"has_terminal_pin", false},
-                                     {"permissions", Json::object()}},
-                                    otherPassword);
+        harness().backend().addUser(demoWorker(otherEmail.toStdString(), "Jonas", "Peters", true), otherPassword);
     }
     void cleanup() { tearDownDemo(); }
 

@@ -78,6 +78,20 @@ Json customer(const char *number, const char *firstName, const char *lastName, c
 
 } // namespace
 
+Json demoWorker(const std::string &email, const char *firstName, const char *lastName, bool admin)
+{
+    return {{"email", email},
+            {"first_name", firstName},
+            {"last_name", lastName},
+            {"branch_number", 1},
+            {"admin", admin},
+            {"blocked_statuses", Json::array()},
+            {"work_contracts", Json::array()},
+            {"notification_categories_enabled", 0},
+            {"has_terminal_pin", false},
+            {"permissions", Json::object()}};
+}
+
 DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
 {
     DemoSignIn signIn{1001, QStringLiteral("admin@handyklinik-mitte.de"), password};
@@ -107,17 +121,7 @@ DemoSignIn seedDemoData(TestBackend &backend, const QString &password)
                                               {"latitude", 52.5294},
                                               {"longitude", 13.4011}});
 
-    backend.addUser({{"email", signIn.email.toStdString()},
-                     {"first_name", "Katrin"},
-                     {"last_name", "Wegener"},
-                     {"branch_number", 1},
-                     {"admin", true},
-                     {"blocked_statuses", Json::array()},
-                     {"work_contracts", Json::array()},
-                     {"notification_categories_enabled", 0},
-                     {"has_terminal_pin", false},
-                     {"permissions", Json::object()}},
-                    password);
+    backend.addUser(demoWorker(signIn.email.toStdString(), "Katrin", "Wegener", true), password);
 
     backend.seedMany(QStringLiteral("status"), {
                                                    status(0, "Angenommen", 0, "#ff1e88e5", 3),

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include <QString>
 #include <QStringList>
 
-class TestBackend;
+#include "support/test_backend.h"
 
 // What a person needs to sign in to the demo shop.
 struct DemoSignIn {
@@ -11,6 +13,9 @@ struct DemoSignIn {
     QString email;
     QString password;
 };
+
+// A worker of branch 1 as the backend stores it, without a terminal PIN, permissions or contracts.
+Json demoWorker(const std::string &email, const char *firstName, const char *lastName, bool admin);
 
 // Seeds a plausible small shop for the standalone run: one shop with a branch, an administrator who
 // signs in with `password`, statuses, devices with prices, repair errors, customers and jobs, then

@@ -129,6 +129,17 @@ class InvoiceEditorScreensTest : public QObject {
         return editor;
     }
 
+    // A stored open invoice `number` of `lines` lines of one to three pieces each.
+    Invoice storeLongInvoice(const QString &number, int lines)
+    {
+        Invoice invoice = invoiceTestInvoice(number, 5950, 0, Invoice::openStatus);
+        invoice.positions.clear();
+        for (int i = 0; i < lines; ++i)
+            invoice.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
+        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        return invoice;
+    }
+
     AddInvoiceScreen *storedInvoice(const Invoice &invoice)
     {
         m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
@@ -995,11 +1006,7 @@ private Q_SLOTS:
     // to its foot, and the rest of the lines are not built yet then.
     void aLongInvoiceComesWithItsHeadAndAScreenfulOfLines()
     {
-        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-300"), 5950, 0, Invoice::openStatus);
-        invoice.positions.clear();
-        for (int i = 0; i < 300; ++i)
-            invoice.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
-        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        const Invoice invoice = storeLongInvoice(QStringLiteral("RE-300"), 300);
         struct FirstPicture {
             bool taken = false;
             bool headShown = false;
@@ -1040,11 +1047,7 @@ private Q_SLOTS:
     // takes (the scroll bar coming narrows it).
     void theLinesShownStayInPlaceWhileTheRestComeIn()
     {
-        Invoice invoice = invoiceTestInvoice(QStringLiteral("RE-200"), 5950, 0, Invoice::openStatus);
-        invoice.positions.clear();
-        for (int i = 0; i < 200; ++i)
-            invoice.positions << invoiceTestLine(i + 1, 1 + i % 3, 10 + i);
-        m_fixture->invoices->stored.insert(invoice.invoiceNumber, invoice);
+        const Invoice invoice = storeLongInvoice(QStringLiteral("RE-200"), 200);
         // The table's width each time the first line's number was drawn.
         QList<int> firstLineDrawn;
         EventWatch paints([&](QObject *watched, QEvent *event) {

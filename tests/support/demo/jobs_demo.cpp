@@ -79,16 +79,7 @@ MORVANTIS_DEMO_SEEDER(jobs, [](TestBackend &backend, const DemoSignIn &signIn) {
             jobsDemoCustomer("20005", "Paul", "Schneider", "", "Bernau", "paul.schneider@example.de"),
         });
 
-    const Json worker = {{"email", "werkstatt@handyklinik-mitte.de"},
-                         {"first_name", "Jonas"},
-                         {"last_name", "Brandt"},
-                         {"branch_number", 1},
-                         {"admin", false},
-                         {"blocked_statuses", Json::array()},
-                         {"work_contracts", Json::array()},
-                         {"notification_categories_enabled", 0},
-                         {"has_terminal_pin", false},
-                         {"permissions", Json::object()}};
+    const Json worker = demoWorker("werkstatt@handyklinik-mitte.de", "Jonas", "Brandt", false);
     const std::vector<Json> users = backend.records(QStringLiteral("users"));
     const std::vector<Json> customers = backend.records(QStringLiteral("customers"));
     const std::vector<Json> devices = backend.records(QStringLiteral("devices"));
